@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the tree.
+#   scripts/build.sh release   -> build/release  (the program directory is build/release/bin)
+#   scripts/build.sh test      -> build/test     (sanitizers on, tests built)
+#   scripts/build.sh bench     -> build/bench    (optimised, benchmarks built)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+shift || true
+jobs=${DV_JOBS:-$(nproc)}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_NOHASHDIR=true
+export CCACHE_BASEDIR=$top
+case "$flavour" in
+  release) opts=(-DCMAKE_BUILD_TYPE=Release -DDV_TESTS=OFF) ;;
+  test)    opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DDV_SANITIZE=ON -DDV_TESTS=ON) ;;
+  bench)   opts=(-DCMAKE_BUILD_TYPE=Release -DDV_TESTS=OFF -DDV_BENCH=ON) ;;
+  *) echo "unknown flavour $flavour" >&2; exit 2 ;;
+esac
+bdir=${DV_BUILD_DIR:-$top/build/$flavour}
+cmake -S "$top" -B "$bdir" -G Ninja "${opts[@]}" "$@" >/dev/null
+cmake --build "$bdir" -j "$jobs"
