@@ -39,6 +39,8 @@ struct FieldDef {
     int size = 0;           // characters for Alpha, in-record part for memos, 0 otherwise
     bool required = false;
     QVariant defaultValue;  // null QVariant: no default
+    bool bytes = false;     // Alpha only: the values are bytes (ciphertext), stored as BLOB and
+                            // read as QByteArray; the size counts bytes
 };
 
 enum IndexFlag : unsigned {

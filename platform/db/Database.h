@@ -1,0 +1,177 @@
+// A connection to the database of one folder.
+//
+// The whole database of a folder is one SQLite file, "Dorvane.db". Each table of the original
+// file set (WWein.DB, WKeller.DB, ...) is a table of that name in it; table names are compared
+// without regard to case and a trailing ".DB" is ignored. The engine keeps a catalogue of every
+// table in the file (field order, type letters, sizes, required flags, defaults and indexes with
+// their flags); the catalogue, not SQLite's declared types, is what tableDef() reports.
+//
+// Connections run in WAL mode with synchronous FULL, so each commit is durable when it returns.
+// Double-quoted string literals are switched off: a statement with "text" literals fails.
+// The engine registers the collation INTL (case folded, accented Latin letters with their base
+// letter, "ß" as "ss"; used by case-insensitive indexes) and the functions lower() and upper()
+// that fold every Latin letter, not only ASCII.
+//
+// Table password: access control, not encryption. The file records a salted hash of the
+// password; open() with another password fails with InsufficientRights (10498). Callers read
+// the password from their setting (whose default is the built-in password) and set it before
+// open().
+//
+// Creating a database from table definitions:
+//
+//     dv::db::Database db;
+//     db.setFolder(folder);
+//     db.setPassword(password);
+//     db.open(dv::db::Database::CreateIfMissing);   // new file records the password's hash
+//     for (const dv::db::TableDef &def : dv::data::tableDefs())
+//         db.createTable(def);
+//
+// Exclusive use: restructure(), pack() and regenerateIndexes() take the table's exclusive lock
+// (an flock on "<table>.lock" beside the database file, name in lower case); every open Table
+// holds the shared lock of its table. While any other cursor (this or another process) has the
+// table open, the exclusive lock is refused with TableInUse.
+#pragma once
+
+#include "platform/db/Error.h"
+#include "platform/db/TableDef.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace dv::db {
+
+class Dataset;
+
+// A per-table lock that other processes respect. Shared locks coexist; an exclusive lock
+// coexists with nothing. Released by the destructor.
+class TableLock
+{
+public:
+    enum Mode { Shared, Exclusive };
+
+    TableLock() = default;
+    // Takes the lock without waiting; throws EngineError(TableInUse) when it is held otherwise.
+    TableLock(const QString &folder, const QString &table, Mode mode);
+    TableLock(TableLock &&other) noexcept;
+    TableLock &operator=(TableLock &&other) noexcept;
+    TableLock(const TableLock &) = delete;
+    TableLock &operator=(const TableLock &) = delete;
+    ~TableLock();
+
+    bool isHeld() const { return m_fd >= 0; }
+    void release();
+
+    // The lock file of a table: "<folder>/<table in lower case>.lock".
+    static QString lockFilePath(const QString &folder, const QString &table);
+
+private:
+    int m_fd = -1;
+};
+
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    enum OpenMode { OpenExisting, CreateIfMissing };
+
+    static constexpr const char *FileName = "Dorvane.db";
+
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    // The database folder, with or without a trailing separator.
+    void setFolder(const QString &folder);
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+    void setPassword(const QString &password) { m_password = password; }
+
+    // Opens the connection. OpenExisting fails with DatabaseNotFound when the folder has no
+    // database file; a wrong password fails with InsufficientRights. Opening twice is a no-op.
+    void open(OpenMode mode = OpenExisting);
+    // Closes every dataset of this connection, then the connection (the WAL is checkpointed
+    // and its files removed when no other connection remains).
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Probes that never create a file.
+    static bool exists(const QString &folder);
+    static bool holdsTable(const QString &folder, const QString &table);
+
+    // Catalogue.
+    QStringList tableNames() const;
+    bool hasTable(const QString &table) const;
+    // The table's structure as the catalogue records it; TableNotFound when there is none.
+    TableDef tableDef(const QString &table) const;
+    // Creates the table (replacing one of the same name, its rows lost) with its indexes.
+    void createTable(const TableDef &def);
+    void dropTable(const QString &table);
+    // Rewrites the table to the given structure, data kept: fields are matched by name without
+    // regard to case; matched fields take the new name, type and size (text cut to the size,
+    // values that the new type cannot take become null); new fields are empty (or their
+    // default); fields that the definition does not name are dropped; indexes are rebuilt from
+    // the definition. Auto-increment counters are kept. Needs exclusive use of the table.
+    void restructure(const TableDef &def);
+    // Rewrites the table without free space (VACUUM of the file). Needs exclusive use.
+    void pack(const QString &table);
+    // Rebuilds every index of the table. Needs exclusive use.
+    void regenerateIndexes(const QString &table);
+    // Exclusive use of a table while the returned lock lives.
+    TableLock lockExclusive(const QString &table) const;
+
+    // Runs one statement without parameters (schema work, fixtures); prefer Query elsewhere.
+    void execute(const QString &sql);
+
+    bool inTransaction() const;
+    sqlite3 *handle() const { return m_db; }
+
+    // Canonical table name: without ".DB", in the catalogue's spelling when the table exists.
+    QString canonicalName(const QString &table) const;
+    static QString stripExtension(const QString &table);
+
+    // Throws the engine error for an SQLite result code (constraint → KeyViolation, etc.).
+    [[noreturn]] void raise(int sqliteCode, const QString &context = QString()) const;
+
+private:
+    friend class Dataset;
+    friend class Transaction;
+    void attach(Dataset *ds);
+    void detach(Dataset *ds);
+    void ensureOpen() const;
+    void checkPassword(bool createdNow);
+    void loadCatalogue();
+    void storeCatalogue(const TableDef &def);
+
+    QString m_folder;
+    QString m_password;
+    sqlite3 *m_db = nullptr;
+    QList<TableDef> m_catalogue;
+    QList<Dataset *> m_datasets;
+    int m_txDepth = 0;
+};
+
+// Groups writes: everything done through the connection between construction and commit()
+// is committed together; the destructor rolls back unless commit() ran. Nests (inner objects
+// become savepoints). A post inside a transaction is durable only with the outer commit.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Database &m_db;
+    int m_level;
+    bool m_done = false;
+};
+
+} // namespace dv::db
