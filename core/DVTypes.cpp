@@ -1,5 +1,7 @@
 #include "core/DVTypes.h"
 
+#include "core/Colors.h"
+
 #include <cstring>
 
 void SetParaText(char *dest, std::size_t size, const QString &text)
@@ -35,8 +37,8 @@ const char *const WineTypeNames[WineTypeCount] = {
 
 const uint32_t TagStateColors[TagStateCount] = {0xFFFFFF, 0x31E919, 0x4BEFCE, 0x7B19E9};
 
-// Entry 0 is the system's window colour (high bit set, index 5).
-const uint32_t MaturityColors[MaturityCount] = {0x80000005, 0xC6A166, 0x4BEFCE,
+// Entry 0 is the system's window colour.
+const uint32_t MaturityColors[MaturityCount] = {SystemColor(SysColorWindow), 0xC6A166, 0x4BEFCE,
                                                 0x31E919,   0x7B19E9, 0x2D8199};
 
 QDate StartDate;
