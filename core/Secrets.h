@@ -1,0 +1,19 @@
+// The two secrets every deliverable that opens the cellar tables shares: the table password
+// and the constant from which the key of the enciphered site names is built. Both are
+// settings under "Setup" whose defaults are the values the installation's data was made with.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Setup value "TablePassword" (stored scrambled like the proxy password, see
+// PasswordToStored); a missing, empty or unreadable value gives the built-in password.
+QString TablePassword();
+
+// Setup value "DataKeyConstant" (plain text); a missing or empty value gives the built-in
+// 7-character constant.
+QString DataKeyConstant();
+
+// The key of the site names: the constant passed through the stream cipher under its
+// design-time key "forestgrove" (default level, long keys off). Built at run time only.
+QByteArray BuildDataKey(const QString &constant);
