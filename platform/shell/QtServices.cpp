@@ -1,0 +1,284 @@
+#include "platform/shell/QtServices.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLibrary>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace dv::shell {
+
+namespace {
+
+QWidget *owner()
+{
+    return QApplication::activeWindow();
+}
+
+struct ButtonSpec {
+    MsgButton button;
+    const char *caption;
+    QDialogButtonBox::ButtonRole role;
+    MsgResult result;
+};
+
+// Captions of the German desktop's message boxes.
+constexpr ButtonSpec kButtons[] = {
+    {MsgButton::Yes, "&Ja", QDialogButtonBox::YesRole, MsgResult::Yes},
+    {MsgButton::No, "&Nein", QDialogButtonBox::NoRole, MsgResult::No},
+    {MsgButton::Ok, "OK", QDialogButtonBox::AcceptRole, MsgResult::Ok},
+    {MsgButton::Cancel, "Abbrechen", QDialogButtonBox::RejectRole, MsgResult::Cancel},
+    {MsgButton::Abort, "&Abbrechen", QDialogButtonBox::RejectRole, MsgResult::Abort},
+    {MsgButton::Retry, "&Wiederholen", QDialogButtonBox::AcceptRole, MsgResult::Retry},
+    {MsgButton::Ignore, "&Ignorieren", QDialogButtonBox::AcceptRole, MsgResult::Ignore},
+    {MsgButton::All, "&Alle", QDialogButtonBox::AcceptRole, MsgResult::All},
+    {MsgButton::NoToAll, "N&ein für alle", QDialogButtonBox::NoRole, MsgResult::NoToAll},
+    {MsgButton::YesToAll, "J&a für alle", QDialogButtonBox::YesRole, MsgResult::YesToAll},
+    {MsgButton::Help, "&Hilfe", QDialogButtonBox::HelpRole, MsgResult::Closed},
+};
+
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QStyle::StandardPixmap pixmapOf(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QStyle::SP_MessageBoxInformation;
+    case MsgIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case MsgIcon::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case MsgIcon::Confirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    case MsgIcon::None:
+        break;
+    }
+    return QStyle::SP_CustomBase;
+}
+
+} // namespace
+
+MsgResult QtPrompter::message(const MessageRequest &request)
+{
+    // A dialog of our own rather than QMessageBox: its help button must open the help and
+    // leave the box open, and the captions must be the German ones whatever Qt's locale.
+    QDialog box(owner());
+    QString title = request.title.isEmpty() ? defaultTitle(request.icon) : request.title;
+    if (title.isEmpty())
+        title = QApplication::applicationDisplayName();
+    box.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&box);
+    auto *row = new QHBoxLayout;
+    if (request.icon != MsgIcon::None) {
+        auto *icon = new QLabel(&box);
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        icon->setPixmap(box.style()->standardIcon(pixmapOf(request.icon)).pixmap(size, size));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon);
+    }
+    auto *label = new QLabel(displayText(request.text), &box);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    layout->addLayout(row);
+
+    auto *buttons = new QDialogButtonBox(&box);
+    MsgResult result = MsgResult::Closed;
+    const MsgButtons wanted = request.buttons ? request.buttons : kOk;
+    for (const ButtonSpec &spec : kButtons) {
+        if (!wanted.testFlag(spec.button))
+            continue;
+        QPushButton *b = buttons->addButton(QString::fromUtf8(spec.caption), spec.role);
+        if (spec.button == MsgButton::Help) {
+            const int context = request.helpContext;
+            QObject::connect(b, &QPushButton::clicked, &box, [context] {
+                if (servicesInstalled() && services().help)
+                    dv::shell::help().showContext(context);
+            });
+            continue;
+        }
+        const MsgResult r = spec.result;
+        QObject::connect(b, &QPushButton::clicked, &box, [&box, &result, r] {
+            result = r;
+            box.done(QDialog::Accepted);
+        });
+    }
+    layout->addWidget(buttons);
+    box.exec();
+    // Esc or the close box: Cancel where the box has that button, else a result of its own.
+    if (result == MsgResult::Closed && wanted.testFlag(MsgButton::Cancel))
+        result = MsgResult::Cancel;
+    return result;
+}
+
+std::optional<QString> QtPrompter::input(const InputRequest &request)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(), request.title, displayText(request.prompt),
+                                               QLineEdit::Normal, request.value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+std::optional<QString> runFileDialog(const FileDialogRequest &request, bool save)
+{
+    QFileDialog dlg(owner(), request.title, request.folder, qtFileFilter(request.filter));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save || !request.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(request.fileName);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFileInfo(dlg.selectedFiles().first()).absoluteFilePath();
+}
+} // namespace
+
+std::optional<QString> QtFileDialogs::openFile(const FileDialogRequest &request)
+{
+    return runFileDialog(request, false);
+}
+
+std::optional<QString> QtFileDialogs::saveFile(const FileDialogRequest &request)
+{
+    return runFileDialog(request, true);
+}
+
+std::optional<QString> QtFileDialogs::chooseFolder(const QString &title, const QString &start)
+{
+    const QString dir = QFileDialog::getExistingDirectory(owner(), title, start);
+    if (dir.isEmpty())
+        return std::nullopt;
+    return dir;
+}
+
+std::optional<QColor> QtFileDialogs::chooseColor(const QColor &initial)
+{
+    const QColor c = QColorDialog::getColor(initial, owner());
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+QStringList QtPrintDialogs::printerNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString QtPrintDialogs::defaultPrinterName()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+bool QtPrintDialogs::printerSetup(QPrinter &printer)
+{
+    QPrintDialog dlg(&printer, owner());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtOpener::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtProcessStarter::startDetached(const QString &program, const QStringList &arguments,
+                                     const QString &workingFolder)
+{
+    return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+namespace {
+class QtLoadedLibrary : public LoadedLibrary {
+public:
+    explicit QtLoadedLibrary(const QString &path) : m_lib(path) {}
+    bool load() { return m_lib.load(); }
+    QString errorString() const { return m_lib.errorString(); }
+    ~QtLoadedLibrary() override { m_lib.unload(); }
+    void *resolve(const char *symbol) override
+    {
+        return reinterpret_cast<void *>(m_lib.resolve(symbol));
+    }
+
+private:
+    QLibrary m_lib;
+};
+} // namespace
+
+LibraryLoad QtLibraryLoader::load(const QString &absolutePath)
+{
+    LibraryLoad result;
+    if (!QFileInfo(absolutePath).isAbsolute()) {
+        result.error = QStringLiteral("not an absolute path: %1").arg(absolutePath);
+        return result;
+    }
+    // QLibrary tries other suffixes when the exact file is missing; only the named file counts.
+    if (!QFileInfo(absolutePath).isFile()) {
+        result.error = QStringLiteral("file not found: %1").arg(absolutePath);
+        return result;
+    }
+    auto lib = std::make_unique<QtLoadedLibrary>(absolutePath);
+    if (!lib->load()) {
+        result.error = lib->errorString();
+        return result;
+    }
+    result.library = std::move(lib);
+    return result;
+}
+
+bool QtHelpService::showHelp(const QString &helpFile, int context)
+{
+    Q_UNUSED(context)
+    if (helpFile.isEmpty())
+        return false;
+    const QString path = m_folder + helpFile;
+    if (!QFileInfo(path).isFile())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QDateTime SystemClock::now()
+{
+    return QDateTime::currentDateTime();
+}
+
+void SystemClock::sleep(int milliseconds)
+{
+    if (milliseconds > 0)
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void installQtServices(const QString &programFolder)
+{
+    QString folder = programFolder;
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    installServices(Services{std::make_shared<QtPrompter>(), std::make_shared<QtFileDialogs>(),
+                             std::make_shared<QtPrintDialogs>(), std::make_shared<QtOpener>(),
+                             std::make_shared<QtProcessStarter>(), std::make_shared<QtLibraryLoader>(),
+                             std::make_shared<QtHelpService>(folder), std::make_shared<SystemClock>()});
+}
+
+} // namespace dv::shell
