@@ -1,0 +1,549 @@
+// Parsed formulas (reverse Polish token arrays) turned back into formula text.
+#include "exchange/XLSInternal.h"
+
+#include <cstring>
+
+namespace {
+
+QString columnName(int col)
+{
+    QString name;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
+QString cellText(int row, int col, bool rowRel, bool colRel)
+{
+    return (colRel ? QString() : QStringLiteral("$")) + columnName(col) +
+           (rowRel ? QString() : QStringLiteral("$")) + QString::number(row + 1);
+}
+
+QString quoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+// Formula text of the token array; the operand layouts depend on the file version.
+class FormulaDecoder
+{
+public:
+    FormulaDecoder(const TXLSRead &reader, int version, const quint8 *tokens, int length,
+                   const quint8 *extra, int extraLength, int baseRow, int baseCol)
+        : v(version), t(tokens), len(length), x(extra), xlen(extraLength), baseRow(baseRow),
+          baseCol(baseCol)
+    {
+        Q_UNUSED(reader);
+    }
+
+    // Hooks into the reader's lists and texts.
+    std::function<QString(int)> errorText;
+    std::function<QString(const quint8 *, int, bool)> text8or16;
+    std::function<QString(int)> name;
+    std::function<QString(int)> externName;
+    std::function<QString(int, int, int, bool)> sheetRef;  // (index, first, last, biff8)
+    QString strTrue, strFalse;
+    QChar sep;
+
+    QString run();
+
+private:
+    int v;
+    const quint8 *t;
+    int len;
+    const quint8 *x;
+    int xlen;
+    int baseRow, baseCol;
+    int pos = 0;
+    int xpos = 0;
+    QStringList stack;
+    bool inExternal = false;
+    bool done = false;
+
+    static const QString missing;
+
+    bool has(int n) const { return pos + n <= len; }
+    bool hasExtra(int n) const { return xpos + n <= xlen; }
+    void end(const QString &text)
+    {
+        stack.append(text);
+        done = true;
+    }
+    QString pop()
+    {
+        if (stack.isEmpty())
+            return missing;
+        return stack.takeLast();
+    }
+    bool pop(QString &out)
+    {
+        if (stack.isEmpty())
+            return false;
+        out = stack.takeLast();
+        return true;
+    }
+
+    QString ref(bool relative);
+    QString area(bool relative);
+    void binary(const QString &op);
+    void function(int index, int count, bool fixed);
+    bool arrayConstant();
+    void ref3d(bool isArea, bool isError);
+};
+
+const QString FormulaDecoder::missing = QStringLiteral("<Val missing>");
+
+QString FormulaDecoder::ref(bool relative)
+{
+    int row, col;
+    bool rowRel, colRel;
+    if (v == 6) {
+        row = le16(t + pos);
+        const int c = le16(t + pos + 2);
+        rowRel = c & 0x4000;
+        colRel = c & 0x8000;
+        col = c & (relative ? 0xFF : 0x3FFF);
+        if (relative && rowRel)
+            row = (baseRow + qint16(row)) & 0xFFFF;
+        if (relative && colRel)
+            col = (baseCol + qint8(col)) & 0xFF;
+        pos += 4;
+    } else {
+        const int r = le16(t + pos);
+        rowRel = r & 0x8000;
+        colRel = r & 0x4000;
+        row = r & 0x3FFF;
+        col = t[pos + 2];
+        if (relative && rowRel)
+            row = (baseRow + ((row & 0x2000) ? row - 0x4000 : row)) & 0x3FFF;
+        if (relative && colRel)
+            col = (baseCol + qint8(col)) & 0xFF;
+        pos += 3;
+    }
+    return cellText(row, col, rowRel, colRel);
+}
+
+QString FormulaDecoder::area(bool relative)
+{
+    int r1, r2, c1, c2;
+    if (v == 6) {
+        r1 = le16(t + pos);
+        r2 = le16(t + pos + 2);
+        c1 = le16(t + pos + 4);
+        c2 = le16(t + pos + 6);
+        pos += 8;
+    } else {
+        const int a = le16(t + pos), b = le16(t + pos + 2);
+        // Move the older layout's flags to where the newer one keeps them.
+        r1 = a & 0x3FFF;
+        r2 = b & 0x3FFF;
+        c1 = t[pos + 4] | ((a & 0x8000) ? 0x4000 : 0) | ((a & 0x4000) ? 0x8000 : 0);
+        c2 = t[pos + 5] | ((b & 0x8000) ? 0x4000 : 0) | ((b & 0x4000) ? 0x8000 : 0);
+        pos += 6;
+    }
+    auto corner = [&](int row, int c) {
+        const bool rowRel = c & 0x4000, colRel = c & 0x8000;
+        int col = c & (relative ? 0xFF : 0x3FFF);
+        if (relative && rowRel) {
+            const int off = v == 6 ? qint16(row) : ((row & 0x2000) ? row - 0x4000 : row);
+            row = (baseRow + off) & (v == 6 ? 0xFFFF : 0x3FFF);
+        }
+        if (relative && colRel)
+            col = (baseCol + qint8(col)) & 0xFF;
+        return cellText(row, col, rowRel, colRel);
+    };
+    return corner(r1, c1) + QLatin1Char(':') + corner(r2, c2);
+}
+
+void FormulaDecoder::binary(const QString &op)
+{
+    if (stack.size() < 2) {
+        stack.append(missing);
+        return;
+    }
+    const QString right = stack.takeLast();
+    const QString left = stack.takeLast();
+    stack.append(left + op + right);
+}
+
+void FormulaDecoder::function(int index, int count, bool fixed)
+{
+    QString fname;
+    if (index < 0 || index >= ExcelFunctionCount) {
+        fname = QStringLiteral("?<%1>?").arg(index);
+        if (fixed)
+            count = 1;
+    } else {
+        fname = QString::fromLatin1(TExcelFunctions[index].Name);
+        if (fixed)
+            count = TExcelFunctions[index].MinArgs;
+    }
+    if (count > stack.size()) {
+        stack.clear();
+        end(missing);
+        return;
+    }
+    QStringList args = stack.mid(stack.size() - count);
+    stack.resize(stack.size() - count);
+    if (!fixed && !fname.isEmpty() && fname[0].isDigit()) {
+        // A call through the first argument (add-in and macro functions).
+        fname = args.isEmpty() ? fname : args.takeFirst();
+    }
+    stack.append(fname + QLatin1Char('(') + args.join(sep) + QLatin1Char(')'));
+}
+
+bool FormulaDecoder::arrayConstant()
+{
+    if (!hasExtra(3))
+        return false;
+    int cols = x[xpos] + 1;
+    if (v < 6 && cols == 1 && x[xpos] == 0xFF)
+        cols = 256;
+    const int rows = le16(x + xpos + 1) + 1;
+    xpos += 3;
+    QStringList rowTexts;
+    for (int r = 0; r < rows; ++r) {
+        QStringList elems;
+        for (int c = 0; c < cols; ++c) {
+            if (!hasExtra(1))
+                return false;
+            const int type = x[xpos++];
+            if (type == 1) {
+                if (!hasExtra(8))
+                    return false;
+                double d;
+                std::memcpy(&d, x + xpos, 8);
+                xpos += 8;
+                elems.append(xlsFormatNumber(d));
+            } else if (type == 2) {
+                int n;
+                bool wide = false;
+                if (v == 6) {
+                    if (!hasExtra(3))
+                        return false;
+                    n = le16(x + xpos);
+                    wide = x[xpos + 2] & 0x01;
+                    xpos += 3;
+                } else {
+                    if (!hasExtra(1))
+                        return false;
+                    n = x[xpos++];
+                }
+                const int bytes = wide ? 2 * n : n;
+                if (!hasExtra(bytes))
+                    return false;
+                elems.append(quoted(text8or16(x + xpos, n, wide)));
+                xpos += bytes;
+            } else {
+                stack.append(QStringLiteral("Bad element ID#%1 in array").arg(type));
+                done = true;
+                return true;
+            }
+        }
+        rowTexts.append(elems.join(sep));
+    }
+    if (rows == 1)
+        stack.append(QLatin1Char('{') + rowTexts.first() + QLatin1Char('}'));
+    else
+        stack.append(QStringLiteral("{{") + rowTexts.join(QLatin1String("}") + sep + QLatin1String("{")) +
+                     QStringLiteral("}}"));
+    return true;
+}
+
+void FormulaDecoder::ref3d(bool isArea, bool isError)
+{
+    QString sheet;
+    if (v == 6) {
+        sheet = sheetRef(le16(t + pos), 0, 0, true);
+        pos += 2;
+    } else {
+        const int ext = qint16(le16(t + pos));
+        const int first = qint16(le16(t + pos + 10));
+        const int last = qint16(le16(t + pos + 12));
+        sheet = sheetRef(ext, first, last, false);
+        pos += 14;
+    }
+    QString target;
+    if (isError) {
+        pos += isArea ? (v == 6 ? 8 : 6) : (v == 6 ? 4 : 3);
+        target = QStringLiteral("#REF!");
+    } else {
+        target = isArea ? area(false) : ref(false);
+    }
+    stack.append(sheet + QLatin1Char('!') + target);
+}
+
+QString FormulaDecoder::run()
+{
+    const int refSize = v == 6 ? 4 : 3;
+    const int areaSize = v == 6 ? 8 : 6;
+    while (pos < len && !done) {
+        const int token = t[pos++];
+        const int base = token >= 0x20 ? ((token & 0x1F) | 0x20) : token;
+        auto need = [&](int n) {
+            if (has(n))
+                return true;
+            end(QStringLiteral("[ERROR]"));
+            return false;
+        };
+        switch (base) {
+        case 0x00:
+            done = true;
+            break;
+        case 0x01:
+            end(QStringLiteral("<Shared>"));
+            break;
+        case 0x03: binary(QStringLiteral("+")); break;
+        case 0x04: binary(QStringLiteral("-")); break;
+        case 0x05: binary(QStringLiteral("*")); break;
+        case 0x06: binary(QStringLiteral("/")); break;
+        case 0x07: binary(QStringLiteral("^")); break;
+        case 0x08: binary(QStringLiteral("&")); break;
+        case 0x09: binary(QStringLiteral("<")); break;
+        case 0x0A: binary(QStringLiteral("<=")); break;
+        case 0x0B: binary(QStringLiteral("=")); break;
+        case 0x0C: binary(QStringLiteral(">=")); break;
+        case 0x0D: binary(QStringLiteral(">")); break;
+        case 0x0E: binary(QStringLiteral("<>")); break;
+        case 0x0F: binary(QStringLiteral(" ")); break;
+        case 0x10: binary(QString(sep)); break;
+        case 0x11: binary(QStringLiteral(":")); break;
+        case 0x12:
+            break;
+        case 0x13:
+            stack.append(QLatin1Char('-') + pop());
+            break;
+        case 0x14:
+            stack.append(pop() + QLatin1Char('%'));
+            break;
+        case 0x15:
+            stack.append(QLatin1Char('(') + pop() + QLatin1Char(')'));
+            break;
+        case 0x16:
+            stack.append(QString());
+            break;
+        case 0x17: {
+            if (!need(v == 6 ? 2 : 1))
+                break;
+            const int n = t[pos++];
+            const bool wide = v == 6 && (t[pos++] & 0x01);
+            if (!need(wide ? 2 * n : n))
+                break;
+            stack.append(quoted(text8or16(t + pos, n, wide)));
+            pos += wide ? 2 * n : n;
+            break;
+        }
+        case 0x19: {
+            if (!need(v <= 1 ? 2 : 3))
+                break;
+            const int option = t[pos];
+            const int data = v <= 1 ? t[pos + 1] : le16(t + pos + 1);
+            pos += v <= 1 ? 2 : 3;
+            if (option & 0x04)
+                pos += (data + 1) * (v <= 1 ? 1 : 2);  // jump table of CHOOSE
+            else if (option & 0x10)
+                stack.append(QStringLiteral("SUM(") + pop() + QLatin1Char(')'));
+            break;
+        }
+        case 0x1A:
+        case 0x1B:
+            if (v > 3) {
+                end(QStringLiteral("Unknown ptg[%1]")
+                        .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+                break;
+            }
+            inExternal = base == 0x1A;
+            pos += base == 0x1A ? (v <= 1 ? 4 : 10) : (v <= 1 ? 3 : 4);
+            break;
+        case 0x1C:
+            if (need(1))
+                stack.append(errorText(t[pos++]));
+            break;
+        case 0x1D:
+            if (need(1))
+                stack.append(t[pos++] ? strTrue : strFalse);
+            break;
+        case 0x1E:
+            if (need(2)) {
+                stack.append(QString::number(le16(t + pos)));
+                pos += 2;
+            }
+            break;
+        case 0x1F:
+            if (need(8)) {
+                double d;
+                std::memcpy(&d, t + pos, 8);
+                pos += 8;
+                stack.append(xlsFormatNumber(d));
+            }
+            break;
+        case 0x20:
+            if (!need(v <= 1 ? 6 : 7))
+                break;
+            pos += v <= 1 ? 6 : 7;
+            if (!arrayConstant())
+                end(QStringLiteral("[ERROR]"));
+            break;
+        case 0x21: {
+            const int size = v <= 2 ? 1 : 2;
+            if (!need(size))
+                break;
+            const int index = size == 1 ? t[pos] : le16(t + pos);
+            pos += size;
+            function(index, 0, true);
+            break;
+        }
+        case 0x22: {
+            const int size = v <= 2 ? 1 : 2;
+            if (!need(1 + size))
+                break;
+            const int count = t[pos] & 0x7F;
+            const int index = size == 1 ? t[pos + 1] : (le16(t + pos + 1) & 0x7FFF);
+            pos += 1 + size;
+            function(index, count, false);
+            break;
+        }
+        case 0x23: {
+            const int size = v <= 1 ? 7 : v <= 3 ? 10 : v <= 5 ? 14 : 4;
+            if (!need(size))
+                break;
+            const int index = le16(t + pos);
+            pos += size;
+            stack.append(v <= 3 && inExternal ? externName(index) : name(index));
+            break;
+        }
+        case 0x24:
+            if (need(refSize))
+                stack.append(ref(false));
+            break;
+        case 0x25:
+            if (need(areaSize))
+                stack.append(area(false));
+            break;
+        case 0x26:  // the operands of a reference sub-expression follow as ordinary tokens
+        case 0x27:
+        case 0x28:
+        case 0x2E:
+        case 0x2F:
+            if (need(v <= 1 ? 5 : 6))
+                pos += v <= 1 ? 5 : 6;
+            break;
+        case 0x29:
+            if (need(v <= 1 ? 1 : 2))
+                pos += v <= 1 ? 1 : 2;
+            break;
+        case 0x2A:
+            if (need(refSize)) {
+                pos += refSize;
+                stack.append(QStringLiteral("#REF!"));
+            }
+            break;
+        case 0x2B:
+            if (need(areaSize)) {
+                pos += areaSize;
+                stack.append(QStringLiteral("#REF!"));
+            }
+            break;
+        case 0x2C:
+            if (need(refSize))
+                stack.append(ref(true));
+            break;
+        case 0x2D:
+            if (need(areaSize))
+                stack.append(area(true));
+            break;
+        case 0x39:
+            if (v < 4) {
+                end(QStringLiteral("Unknown ptg[%1]")
+                        .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+            } else if (need(v == 6 ? 6 : 24)) {
+                const int index = le16(t + pos + (v == 6 ? 2 : 10));
+                pos += v == 6 ? 6 : 24;
+                stack.append(externName(index));
+            }
+            break;
+        case 0x3A:
+        case 0x3B:
+        case 0x3C:
+        case 0x3D: {
+            const bool isArea = base == 0x3B || base == 0x3D;
+            if (v < 4) {
+                end(QStringLiteral("Unknown ptg[%1]")
+                        .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+                break;
+            }
+            const int size = (v == 6 ? 2 : 14) + (isArea ? areaSize : refSize);
+            if (need(size))
+                ref3d(isArea, base >= 0x3C);
+            break;
+        }
+        default:
+            end(QStringLiteral("Unknown ptg[%1]")
+                    .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+            break;
+        }
+    }
+    return stack.isEmpty() ? QStringLiteral("[ERROR]") : stack.last();
+}
+
+} // namespace
+
+QString TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *extra,
+                                int extraLength, int baseRow, int baseCol) const
+{
+    FormulaDecoder d(*this, m_version, tokens, length, extra, std::max(extraLength, 0), baseRow,
+                     baseCol);
+    d.strTrue = StrTRUE;
+    d.strFalse = StrFALSE;
+    d.sep = FuncArgSeparator;
+    d.errorText = [this](int code) { return ErrorText(code); };
+    d.text8or16 = [this](const quint8 *p, int n, bool wide) {
+        if (!wide)
+            return EightBitText(reinterpret_cast<const char *>(p), n);
+        QString s(n, Qt::Uninitialized);
+        for (int i = 0; i < n; ++i)
+            s[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+        return s;
+    };
+    d.name = [this](int index) {
+        return index >= 0 && index < m_names.size() ? m_names[index]
+                                                    : QStringLiteral("<Np%1>").arg(index);
+    };
+    d.externName = [this](int index) {
+        return index >= 0 && index < m_externNames.size() ? m_externNames[index]
+                                                          : QStringLiteral("<Ep%1>").arg(index);
+    };
+    d.sheetRef = [this](int index, int first, int last, bool biff8) -> QString {
+        auto sheetName = [this](int i) {
+            return i >= 0 && i < m_sheets.size() ? m_sheets[i].name : QString();
+        };
+        if (biff8) {
+            if (m_externSheets.isEmpty()) {
+                // Without an EXTERNSHEET table the index is taken as the sheet's number.
+                return index < m_sheets.size() ? m_sheets[index].name
+                                               : QStringLiteral("<??? Ref3d>");
+            }
+            if (index >= m_externSheets.size())
+                return QStringLiteral("<??? Ref3d>");
+            const ExternSheet &e = m_externSheets[index];
+            const bool internal =
+                e.supbook < m_supbookInternal.size() && m_supbookInternal[e.supbook];
+            if (!internal)
+                return QStringLiteral("[EXTERN ???]");
+            first = e.first;
+            last = e.last;
+        } else if (index > 0) {
+            return QStringLiteral("[EXTERN ???]:") +
+                   (first == last ? sheetName(first) : sheetName(first) + ':' + sheetName(last));
+        }
+        if (first < 0 || last < 0)
+            return QStringLiteral("[DELETED]");
+        const QString a = sheetName(first), b = sheetName(last);
+        if (a.isEmpty() || b.isEmpty())
+            return QStringLiteral("<??? Ref3d>");
+        return first == last ? a : a + QLatin1Char(':') + b;
+    };
+    return d.run();
+}
