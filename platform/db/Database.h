@@ -143,13 +143,11 @@ private:
     void detach(Dataset *ds);
     void ensureOpen() const;
     void checkPassword(bool createdNow);
-    void loadCatalogue();
     void storeCatalogue(const TableDef &def);
 
     QString m_folder;
     QString m_password;
     sqlite3 *m_db = nullptr;
-    QList<TableDef> m_catalogue;
     QList<Dataset *> m_datasets;
     int m_txDepth = 0;
 };

@@ -191,6 +191,8 @@ protected:
                             const std::vector<bool> &changed, qint64 rowid);
     virtual void removeRow(qint64 rowid);
     virtual QVariant readOnDemand(qint64 rowid, int column) const;
+    virtual std::unique_ptr<Row> fetchRow(qint64 rowid) const;   // a stored row, read again
+    virtual qint64 autoIncKey(qint64 rowid) const { (void)rowid; return 0; }
     virtual int compareRows(const Row &a, const Row &b) const;   // view order
     virtual bool inRange(const Row &row) const;                  // range and master link
     virtual void prepareNewRow(std::vector<QVariant> &values);  // defaults, master link
@@ -223,7 +225,7 @@ private:
     void buildFields();
     bool passes(Row &row);
     void compileFilter();
-    void place(Row *row);      // inserts a posted row into m_rows and the view
+    void place(std::unique_ptr<Row> row);   // puts a posted row into m_rows and the view
     void moveTo(int index, bool fireScroll = true);
     QVariant fieldValue(const Field &f) const;
     void setFieldValue(Field &f, const QVariant &v);

@@ -79,7 +79,8 @@ public:
     QString displayFormat;
     QVariant minValue;              // null: no limit
     QVariant maxValue;
-    int displaySize = 0;            // characters a control shows; 0: the field's size
+    int displaySize = 0;            // a smaller size of the field's component: controls show
+                                    // and assignments keep at most this many characters
 
     // Handlers. onGetText(field, text, forDisplay) fills text; onSetText(field, text) stores;
     // onValidate(field) runs before a new value is kept; onChange(field) after.

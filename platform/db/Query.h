@@ -53,6 +53,8 @@ private:
     QHash<QString, QVariant> m_named;
     QHash<int, QVariant> m_positional;
     int m_rowsAffected = 0;
+    std::vector<std::unique_ptr<Row>> m_pendingRows;   // read by doOpen, taken by loadRows
+    bool m_havePending = false;
 };
 
 } // namespace dv::db

@@ -73,6 +73,8 @@ protected:
                     const std::vector<bool> &changed, qint64 rowid) override;
     void removeRow(qint64 rowid) override;
     QVariant readOnDemand(qint64 rowid, int column) const override;
+    std::unique_ptr<Row> fetchRow(qint64 rowid) const override;
+    qint64 autoIncKey(qint64 rowid) const override;
     int compareRows(const Row &a, const Row &b) const override;
     bool inRange(const Row &row) const override;
     void prepareNewRow(std::vector<QVariant> &values) override;

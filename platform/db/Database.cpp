@@ -1,0 +1,721 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Values.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace dv::db {
+
+namespace {
+
+struct Stmt
+{
+    Stmt(const Database &db, const QString &sql) : db(db)
+    {
+        const QByteArray u = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &s, nullptr);
+        if (rc != SQLITE_OK)
+            db.raise(rc, sql);
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    bool step()
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            db.raise(rc);
+        return false;
+    }
+    QString text(int c) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    }
+    const Database &db;
+    sqlite3_stmt *s = nullptr;
+};
+
+int collateIntl(void *, int na, const void *a, int nb, const void *b)
+{
+    return intlCompare(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
+}
+
+void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString in = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                         sqlite3_value_bytes(argv[0]));
+    const bool upper = sqlite3_user_data(ctx) != nullptr;
+    const QByteArray out = (upper ? engineUpper(in) : engineLower(in)).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+QJsonObject toJson(const TableDef &def)
+{
+    QJsonObject o;
+    o[QLatin1String("name")] = def.name;
+    o[QLatin1String("languageDriver")] = def.languageDriver;
+    o[QLatin1String("blockSize")] = def.blockSize;
+    QJsonArray fields;
+    for (const FieldDef &f : def.fields) {
+        QJsonObject fo;
+        fo[QLatin1String("name")] = f.name;
+        fo[QLatin1String("type")] = QString(QLatin1Char(char(f.type)));
+        fo[QLatin1String("size")] = f.size;
+        fo[QLatin1String("required")] = f.required;
+        fo[QLatin1String("bytes")] = f.bytes;
+        if (f.defaultValue.isValid() && !f.defaultValue.isNull())
+            fo[QLatin1String("default")] = QJsonValue::fromVariant(f.defaultValue);
+        fields.append(fo);
+    }
+    o[QLatin1String("fields")] = fields;
+    QJsonArray indexes;
+    for (const IndexDef &i : def.indexes) {
+        QJsonObject io;
+        io[QLatin1String("name")] = i.name;
+        io[QLatin1String("fields")] = QJsonArray::fromStringList(i.fields);
+        io[QLatin1String("flags")] = int(i.flags);
+        indexes.append(io);
+    }
+    o[QLatin1String("indexes")] = indexes;
+    return o;
+}
+
+TableDef fromJson(const QByteArray &json)
+{
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    TableDef def;
+    def.name = o.value(QLatin1String("name")).toString();
+    def.languageDriver = o.value(QLatin1String("languageDriver")).toString();
+    def.blockSize = o.value(QLatin1String("blockSize")).toInt();
+    for (const QJsonValue &v : o.value(QLatin1String("fields")).toArray()) {
+        const QJsonObject fo = v.toObject();
+        FieldDef f;
+        f.name = fo.value(QLatin1String("name")).toString();
+        const QString t = fo.value(QLatin1String("type")).toString();
+        f.type = FieldType(t.isEmpty() ? 'A' : t.at(0).toLatin1());
+        f.size = fo.value(QLatin1String("size")).toInt();
+        f.required = fo.value(QLatin1String("required")).toBool();
+        f.bytes = fo.value(QLatin1String("bytes")).toBool();
+        if (fo.contains(QLatin1String("default"))) {
+            bool ok = true;
+            f.defaultValue = toFieldValue(fo.value(QLatin1String("default")).toVariant(), f.type, f.size, f.bytes, ok);
+        }
+        def.fields.append(f);
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("indexes")).toArray()) {
+        const QJsonObject io = v.toObject();
+        IndexDef i;
+        i.name = io.value(QLatin1String("name")).toString();
+        for (const QJsonValue &fv : io.value(QLatin1String("fields")).toArray())
+            i.fields << fv.toString();
+        i.flags = unsigned(io.value(QLatin1String("flags")).toInt());
+        def.indexes.append(i);
+    }
+    return def;
+}
+
+QString sqlLiteral(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
+        return v.toString();
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    default: {
+        QString s = v.toString();
+        s.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    }
+}
+
+// The field that becomes SQLite's INTEGER PRIMARY KEY AUTOINCREMENT, so that numbers are never
+// reused: the first auto-increment field.
+int autoIncField(const TableDef &def)
+{
+    for (int i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].type == FieldType::AutoInc)
+            return i;
+    return -1;
+}
+
+QString sqliteIndexName(const QString &table, const IndexDef &idx)
+{
+    return table + QLatin1String("__") + (idx.name.isEmpty() ? QStringLiteral("primary") : idx.name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TableLock
+
+QString TableLock::lockFilePath(const QString &folder, const QString &table)
+{
+    return QDir(folder).filePath(Database::stripExtension(table).toLower() + QLatin1String(".lock"));
+}
+
+TableLock::TableLock(const QString &folder, const QString &table, Mode mode)
+{
+    const QByteArray path = QFile::encodeName(lockFilePath(folder, table));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        throw EngineError(TableInUse, QStringLiteral("Lock file of table %1 cannot be opened.").arg(table));
+    if (::flock(m_fd, (mode == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw EngineError(TableInUse, QStringLiteral("Table is busy. Table: %1").arg(table));
+    }
+}
+
+TableLock::TableLock(TableLock &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+TableLock &TableLock::operator=(TableLock &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+TableLock::~TableLock() { release(); }
+
+void TableLock::release()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+Database::Database(QObject *parent) : QObject(parent) {}
+
+Database::~Database() { close(); }
+
+void Database::setFolder(const QString &folder) { m_folder = QDir::cleanPath(folder); }
+
+QString Database::filePath() const { return QDir(m_folder).filePath(QLatin1String(FileName)); }
+
+bool Database::exists(const QString &folder)
+{
+    return QFileInfo(QDir(folder).filePath(QLatin1String(FileName))).isFile();
+}
+
+bool Database::holdsTable(const QString &folder, const QString &table)
+{
+    if (!exists(folder))
+        return false;
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(FileName)));
+    bool found = false;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)", -1, &s, nullptr) == SQLITE_OK) {
+            const QByteArray n = stripExtension(table).toUtf8();
+            sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            found = sqlite3_step(s) == SQLITE_ROW;
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return found;
+}
+
+QString Database::stripExtension(const QString &table)
+{
+    QString n = table.trimmed();
+    if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        n.chop(3);
+    return n;
+}
+
+void Database::open(OpenMode mode)
+{
+    if (m_db)
+        return;
+    const bool existed = exists(m_folder);
+    if (!existed && mode == OpenExisting)
+        throw EngineError(DatabaseNotFound,
+                          QStringLiteral("No database in folder %1.").arg(QDir::toNativeSeparators(m_folder)));
+    if (!existed && !QDir().mkpath(m_folder))
+        throw EngineError(EngineFailure, QStringLiteral("Folder %1 cannot be created.").arg(m_folder));
+    const QByteArray path = QFile::encodeName(filePath());
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path.constData(), &db,
+                             SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        throw EngineError(EngineFailure, QStringLiteral("Database %1 cannot be opened: %2").arg(filePath(), msg));
+    }
+    m_db = db;
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_create_collation_v2(db, "INTL", SQLITE_UTF8, nullptr, collateIntl, nullptr);
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, caseFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, "upper", 1, flags, reinterpret_cast<void *>(1), caseFunction, nullptr, nullptr, nullptr);
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_catalogue (name TEXT PRIMARY KEY, definition TEXT NOT NULL)"));
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_meta (key TEXT PRIMARY KEY, value BLOB)"));
+        checkPassword(!existed);
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void Database::checkPassword(bool)
+{
+    QByteArray salt, hash;
+    {
+        Stmt s(*this, QStringLiteral("SELECT key, value FROM dv_meta WHERE key IN ('password_salt', 'password_hash')"));
+        while (s.step()) {
+            const QByteArray v(static_cast<const char *>(sqlite3_column_blob(s.s, 1)), sqlite3_column_bytes(s.s, 1));
+            (s.text(0) == QLatin1String("password_salt") ? salt : hash) = v;
+        }
+    }
+    auto digest = [this](const QByteArray &salt) {
+        return QCryptographicHash::hash(salt + m_password.toUtf8(), QCryptographicHash::Sha256);
+    };
+    if (hash.isEmpty()) {
+        // A new file: record the password it is opened with.
+        salt.resize(16);
+        for (char &c : salt)
+            c = char(QRandomGenerator::system()->bounded(256));
+        Stmt s(*this, QStringLiteral("INSERT OR REPLACE INTO dv_meta(key, value) VALUES ('password_salt', ?1), ('password_hash', ?2)"));
+        bindValue(s.s, 1, salt);
+        bindValue(s.s, 2, digest(salt));
+        s.step();
+        return;
+    }
+    if (digest(salt) != hash)
+        throw EngineError(InsufficientRights,
+                          QStringLiteral("Insufficient table rights: the password is wrong. Database: %1").arg(filePath()));
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    const auto datasets = m_datasets;
+    for (Dataset *ds : datasets)
+        if (ds->isActive())
+            ds->close();
+    while (m_txDepth > 0) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_txDepth = 0;
+    }
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Database::ensureOpen() const
+{
+    if (!m_db)
+        throw EngineError(InactiveDataset, QStringLiteral("The database is not open."));
+}
+
+void Database::raise(int rc, const QString &context) const
+{
+    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString ctx = context.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(context);
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        throw EngineError(KeyViolation, QStringLiteral("Key violation.") + ctx);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        throw EngineError(RequiredFieldMissing, QStringLiteral("Field value required.") + ctx);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_BUSY_SNAPSHOT:
+        throw EngineError(TableInUse, QStringLiteral("Table is busy: %1").arg(msg) + ctx);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        throw EngineError(EngineFailure, QStringLiteral("The database file is damaged: %1").arg(msg) + ctx);
+    default:
+        break;
+    }
+    if ((rc & 0xff) == SQLITE_ERROR) {
+        if (msg.startsWith(QLatin1String("no such table")))
+            throw EngineError(TableNotFound, QStringLiteral("Table does not exist: %1").arg(msg) + ctx);
+        throw EngineError(ParseError, QStringLiteral("Statement cannot be run: %1").arg(msg) + ctx);
+    }
+    throw EngineError(EngineFailure, msg + ctx);
+}
+
+void Database::execute(const QString &sql)
+{
+    ensureOpen();
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        raise(rc, sql);
+}
+
+bool Database::inTransaction() const { return m_txDepth > 0; }
+
+void Database::attach(Dataset *ds)
+{
+    if (!m_datasets.contains(ds))
+        m_datasets.append(ds);
+}
+
+void Database::detach(Dataset *ds) { m_datasets.removeAll(ds); }
+
+QStringList Database::tableNames() const
+{
+    ensureOpen();
+    QStringList out;
+    Stmt s(*this, QStringLiteral("SELECT name FROM dv_catalogue ORDER BY name"));
+    while (s.step())
+        out << s.text(0);
+    return out;
+}
+
+bool Database::hasTable(const QString &table) const
+{
+    ensureOpen();
+    Stmt s(*this, QStringLiteral("SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(s.s, 1, stripExtension(table));
+    return s.step();
+}
+
+QString Database::canonicalName(const QString &table) const
+{
+    const QString bare = stripExtension(table);
+    if (!m_db)
+        return bare;
+    Stmt s(*this, QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(s.s, 1, bare);
+    return s.step() ? s.text(0) : bare;
+}
+
+TableDef Database::tableDef(const QString &table) const
+{
+    ensureOpen();
+    Stmt s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(s.s, 1, stripExtension(table));
+    if (!s.step())
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)));
+    return fromJson(s.text(0).toUtf8());
+}
+
+void Database::storeCatalogue(const TableDef &def)
+{
+    Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(del.s, 1, def.name);
+    del.step();
+    Stmt s(*this, QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
+    bindValue(s.s, 1, def.name);
+    bindValue(s.s, 2, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact)));
+    s.step();
+}
+
+namespace {
+
+QString createTableSql(const TableDef &def)
+{
+    const int autoInc = autoIncField(def);
+    QStringList cols;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const FieldDef &f = def.fields[i];
+        QString c = quoteId(f.name) + QLatin1Char(' ');
+        if (i == autoInc) {
+            c += QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT");
+        } else {
+            c += QLatin1String(sqlType(f.type, f.bytes));
+            bool ok = true;
+            const QVariant d = toFieldValue(f.defaultValue, f.type, f.size, f.bytes, ok);
+            if (d.isValid())
+                c += QLatin1String(" DEFAULT ") + sqlLiteral(d);
+        }
+        cols << c;
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(def.name), cols.join(QLatin1String(", ")));
+}
+
+QStringList createIndexSql(const TableDef &def)
+{
+    QStringList out;
+    const int autoInc = autoIncField(def);
+    for (const IndexDef &idx : def.indexes) {
+        if (autoInc >= 0 && idx.fields.size() == 1
+            && idx.fields[0].compare(def.fields[autoInc].name, Qt::CaseInsensitive) == 0
+            && !(idx.flags & IndexDescending))
+            continue;   // the rowid is this index
+        QStringList parts;
+        for (const QString &fn : idx.fields) {
+            const FieldDef *f = def.field(fn);
+            QString p = quoteId(f ? f->name : fn);
+            if ((idx.flags & IndexCaseInsensitive) && f && isTextType(f->type) && !f->bytes)
+                p += QLatin1String(" COLLATE INTL");
+            if (idx.flags & IndexDescending)
+                p += QLatin1String(" DESC");
+            parts << p;
+        }
+        const bool unique = idx.flags & (IndexPrimary | IndexUnique);
+        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
+                        quoteId(sqliteIndexName(def.name, idx)), quoteId(def.name),
+                        parts.join(QLatin1String(", ")));
+    }
+    return out;
+}
+
+void checkDefinition(const TableDef &def)
+{
+    if (def.name.trimmed().isEmpty() || def.fields.isEmpty())
+        throw EngineError(InvalidValue, QStringLiteral("A table needs a name and at least one field."));
+    for (const IndexDef &idx : def.indexes)
+        for (const QString &fn : idx.fields)
+            if (!def.field(fn))
+                throw EngineError(FieldNotFound,
+                                  QStringLiteral("Index %1 of table %2 names the unknown field %3.").arg(idx.name, def.name, fn));
+}
+
+} // namespace
+
+void Database::createTable(const TableDef &def)
+{
+    ensureOpen();
+    checkDefinition(def);
+    TableLock lock = lockExclusive(def.name);
+    Transaction tx(*this);
+    const bool existed = hasTable(def.name);
+    if (existed) {
+        const QString old = canonicalName(def.name);
+        execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(old)));
+        Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+        bindValue(del.s, 1, old);
+        del.step();
+    } else {
+        execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(def.name)));
+    }
+    execute(createTableSql(def));
+    for (const QString &sql : createIndexSql(def))
+        execute(sql);
+    storeCatalogue(def);
+    tx.commit();
+}
+
+void Database::dropTable(const QString &table)
+{
+    ensureOpen();
+    const QString name = canonicalName(table);
+    if (!hasTable(name))
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name));
+    TableLock lock = lockExclusive(name);
+    Transaction tx(*this);
+    execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(name)));
+    Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(del.s, 1, name);
+    del.step();
+    tx.commit();
+}
+
+void Database::restructure(const TableDef &def)
+{
+    ensureOpen();
+    checkDefinition(def);
+    if (!hasTable(def.name)) {
+        createTable(def);
+        return;
+    }
+    const TableDef old = tableDef(def.name);
+    TableLock lock = lockExclusive(def.name);
+    Transaction tx(*this);
+
+    qint64 sequence = 0;
+    {
+        Stmt s(*this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?1)"));
+        bindValue(s.s, 1, old.name);
+        if (s.step())
+            sequence = sqlite3_column_int64(s.s, 0);
+    }
+    const QString tmp = QStringLiteral("dv_restructure_old");
+    execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(tmp)));
+    {
+        QStringList indexes;
+        Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?1) AND sql IS NOT NULL"));
+        bindValue(s.s, 1, old.name);
+        while (s.step())
+            indexes << s.text(0);
+        for (const QString &i : indexes)
+            execute(QStringLiteral("DROP INDEX %1").arg(quoteId(i)));
+    }
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteId(old.name), quoteId(tmp)));
+    execute(createTableSql(def));
+
+    // Copy the rows value by value, converting each kept field to its new type.
+    QList<int> source;   // old field position per new field, -1 for a new field
+    for (const FieldDef &f : def.fields) {
+        int pos = -1;
+        for (int i = 0; i < old.fields.size(); ++i)
+            if (old.fields[i].name.compare(f.name, Qt::CaseInsensitive) == 0)
+                pos = i;
+        source << pos;
+    }
+    QStringList oldCols, newCols, marks;
+    oldCols << QStringLiteral("rowid");
+    for (const FieldDef &f : old.fields)
+        oldCols << quoteId(f.name);
+    newCols << QStringLiteral("rowid");
+    marks << QStringLiteral("?1");
+    for (int i = 0; i < def.fields.size(); ++i) {
+        newCols << quoteId(def.fields[i].name);
+        marks << QStringLiteral("?%1").arg(i + 2);
+    }
+    {
+        Stmt read(*this, QStringLiteral("SELECT %1 FROM %2").arg(oldCols.join(QLatin1String(", ")), quoteId(tmp)));
+        Stmt write(*this, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoteId(def.name), newCols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+        while (read.step()) {
+            sqlite3_reset(write.s);
+            sqlite3_bind_int64(write.s, 1, sqlite3_column_int64(read.s, 0));
+            for (int i = 0; i < def.fields.size(); ++i) {
+                const FieldDef &nf = def.fields[i];
+                QVariant v;
+                if (source[i] >= 0) {
+                    const FieldDef &of = old.fields[source[i]];
+                    const QVariant raw = columnValue(read.s, source[i] + 1, of.type, of.bytes);
+                    bool ok = true;
+                    v = toFieldValue(raw, nf.type, nf.size, nf.bytes, ok);
+                } else if (nf.defaultValue.isValid()) {
+                    bool ok = true;
+                    v = toFieldValue(nf.defaultValue, nf.type, nf.size, nf.bytes, ok);
+                }
+                if (nf.type == FieldType::AutoInc && !v.isValid() && i == autoIncField(def))
+                    v = QVariant(qint64(sqlite3_column_int64(read.s, 0)));
+                bindValue(write.s, i + 2, v);
+            }
+            if (sqlite3_step(write.s) != SQLITE_DONE)
+                raise(sqlite3_errcode(m_db), def.name);
+        }
+    }
+    execute(QStringLiteral("DROP TABLE %1").arg(quoteId(tmp)));
+    if (autoIncField(def) >= 0) {
+        Stmt seq(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
+        bindValue(seq.s, 1, def.name);
+        bindValue(seq.s, 2, sequence);
+        seq.step();
+        if (sqlite3_changes(m_db) == 0 && sequence > 0) {
+            Stmt ins(*this, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)"));
+            bindValue(ins.s, 1, def.name);
+            bindValue(ins.s, 2, sequence);
+            ins.step();
+        }
+    }
+    for (const QString &sql : createIndexSql(def))
+        execute(sql);
+    {
+        Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+        bindValue(del.s, 1, old.name);
+        del.step();
+    }
+    storeCatalogue(def);
+    tx.commit();
+}
+
+void Database::pack(const QString &table)
+{
+    ensureOpen();
+    const QString name = canonicalName(table);
+    if (!hasTable(name))
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name));
+    TableLock lock = lockExclusive(name);
+    if (m_txDepth > 0)
+        throw EngineError(TableInUse, QStringLiteral("A table cannot be packed inside a transaction."));
+    execute(QStringLiteral("VACUUM"));
+}
+
+void Database::regenerateIndexes(const QString &table)
+{
+    ensureOpen();
+    const QString name = canonicalName(table);
+    if (!hasTable(name))
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name));
+    TableLock lock = lockExclusive(name);
+    execute(QStringLiteral("REINDEX %1").arg(quoteId(name)));
+}
+
+TableLock Database::lockExclusive(const QString &table) const
+{
+    return TableLock(m_folder, canonicalName(table), TableLock::Exclusive);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Database &db) : m_db(db), m_level(db.m_txDepth)
+{
+    db.ensureOpen();
+    db.execute(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT dv_sp%1").arg(m_level));
+    ++db.m_txDepth;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_db.execute(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE dv_sp%1").arg(m_level));
+    m_done = true;
+    m_db.m_txDepth = m_level;
+}
+
+void Transaction::rollback()
+{
+    if (m_done || !m_db.m_db)
+        return;
+    m_done = true;
+    m_db.m_txDepth = m_level;
+    if (m_level == 0)
+        m_db.execute(QStringLiteral("ROLLBACK"));
+    else
+        m_db.execute(QStringLiteral("ROLLBACK TO dv_sp%1; RELEASE dv_sp%1").arg(m_level));
+}
+
+} // namespace dv::db

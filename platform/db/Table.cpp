@@ -1,0 +1,477 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Values.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace dv::db {
+
+namespace {
+
+struct Statement
+{
+    Statement(const Database &db, const QString &sql) : db(db)
+    {
+        const QByteArray u = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &s, nullptr);
+        if (rc != SQLITE_OK)
+            db.raise(rc, sql);
+    }
+    ~Statement() { sqlite3_finalize(s); }
+    bool step()
+    {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            db.raise(sqlite3_extended_errcode(db.handle()));
+        return false;
+    }
+    const Database &db;
+    sqlite3_stmt *s = nullptr;
+};
+
+QStringList splitFields(const QString &text)
+{
+    QStringList out;
+    for (const QString &p : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            out << p.trimmed();
+    return out;
+}
+
+} // namespace
+
+Table::Table(Database *db, QObject *parent) : Dataset(db, parent) {}
+
+Table::~Table()
+{
+    try {
+        if (isActive()) {
+            if (isEditing())
+                cancel();
+            close();
+        }
+    } catch (...) {
+    }
+}
+
+void Table::setTableName(const QString &name)
+{
+    if (isActive())
+        throw EngineError(InvalidValue, QStringLiteral("Cannot change the table of an open dataset."));
+    m_tableName = Database::stripExtension(name);
+}
+
+void Table::setIndexName(const QString &name)
+{
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (isActive()) {
+        resolveOrder();
+        refresh();
+        first();
+    }
+}
+
+void Table::setIndexFieldNames(const QString &fields)
+{
+    m_indexFieldNames = splitFields(fields);
+    m_indexName.clear();
+    if (isActive()) {
+        resolveOrder();
+        refresh();
+        first();
+    }
+}
+
+QStringList Table::indexFields() const
+{
+    QStringList out;
+    for (const KeyPart &k : m_key)
+        out << columns()[size_t(k.column)].name;
+    return out;
+}
+
+TableDef Table::tableDef() const
+{
+    if (!m_database)
+        throw EngineError(InactiveDataset, QStringLiteral("The database is not open."));
+    return m_database->tableDef(m_tableName);
+}
+
+void Table::resolveOrder()
+{
+    m_key.clear();
+    QStringList keyFields;
+    unsigned flags = 0;
+    if (!m_indexFieldNames.isEmpty()) {
+        keyFields = m_indexFieldNames;
+        // An index that starts with these fields gives their flags.
+        for (const IndexDef &idx : m_def.indexes) {
+            if (idx.fields.size() < keyFields.size())
+                continue;
+            bool same = true;
+            for (int i = 0; i < keyFields.size() && same; ++i)
+                same = idx.fields[i].compare(keyFields[i], Qt::CaseInsensitive) == 0;
+            if (same) {
+                flags = idx.flags;
+                break;
+            }
+        }
+    } else {
+        const IndexDef *idx = nullptr;
+        if (m_indexName.isEmpty()) {
+            for (const IndexDef &i : m_def.indexes)
+                if (i.flags & IndexPrimary)
+                    idx = &i;
+        } else {
+            idx = m_def.index(m_indexName);
+            if (!idx)
+                throw EngineError(IndexNotFound,
+                                  QStringLiteral("Index %1 not found in table %2.").arg(m_indexName, m_def.name));
+        }
+        if (idx) {
+            keyFields = idx->fields;
+            flags = idx->flags;
+        }
+    }
+    QStringList order;
+    for (const QString &fn : keyFields) {
+        const int c = columnOf(fn);
+        if (c < 0)
+            throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found in table %2.").arg(fn, m_def.name));
+        const ColumnInfo &ci = columns()[size_t(c)];
+        KeyPart k{c, (flags & IndexCaseInsensitive) && isTextType(ci.type) && !ci.bytes,
+                  (flags & IndexDescending) != 0};
+        m_key.push_back(k);
+        order << quoteId(ci.name) + (k.caseInsensitive ? QStringLiteral(" COLLATE INTL") : QString())
+                     + (k.descending ? QStringLiteral(" DESC") : QString());
+    }
+    order << QStringLiteral("rowid");
+    m_orderBy = order.join(QLatin1String(", "));
+}
+
+void Table::doOpen(std::vector<ColumnInfo> &cols)
+{
+    if (m_tableName.isEmpty())
+        throw EngineError(TableNotFound, QStringLiteral("No table name given."));
+    m_def = m_database->tableDef(m_tableName);
+    m_lock = TableLock(m_database->folder(), m_def.name, m_exclusive ? TableLock::Exclusive : TableLock::Shared);
+    QStringList select;
+    select << QStringLiteral("rowid");
+    m_autoIncColumn = -1;
+    for (const FieldDef &f : m_def.fields) {
+        ColumnInfo ci;
+        ci.name = f.name;
+        ci.type = f.type;
+        ci.size = f.size;
+        ci.required = f.required;
+        ci.bytes = f.bytes;
+        ci.loadOnDemand = isDeferredType(f.type);
+        ci.defaultValue = f.defaultValue;
+        if (f.type == FieldType::AutoInc && m_autoIncColumn < 0)
+            m_autoIncColumn = int(cols.size());
+        select << (ci.loadOnDemand ? QStringLiteral("(%1 IS NOT NULL)").arg(quoteId(f.name)) : quoteId(f.name));
+        cols.push_back(ci);
+    }
+    m_selectList = select.join(QLatin1String(", "));
+}
+
+void Table::doClose()
+{
+    m_lock.release();
+}
+
+QVariantList Table::masterValues() const
+{
+    QVariantList out;
+    Dataset *master = m_master ? m_master->dataset() : nullptr;
+    for (const QString &mf : m_masterFields) {
+        QVariant v;
+        if (master && master->isActive())
+            if (Field *f = master->findField(mf))
+                v = f->value();
+        out << v;
+    }
+    return out;
+}
+
+void Table::loadRows()
+{
+    // Columns are known once open() has assigned them; the order needs them.
+    resolveOrder();
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_selectList, quoteId(m_def.name));
+    QStringList where;
+    if (m_master) {
+        m_linkValues = masterValues();
+        for (int i = 0; i < m_detailFields.size(); ++i)
+            where << QStringLiteral("%1 = ?%2").arg(quoteId(m_detailFields[i])).arg(i + 1);
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + m_orderBy;
+    Statement st(*m_database, sql);
+    for (int i = 0; i < m_linkValues.size() && m_master; ++i) {
+        bool ok = true;
+        const int c = columnOf(m_detailFields[i]);
+        const QVariant v = c >= 0 ? toFieldValue(m_linkValues[i], columns()[size_t(c)].type, 0, false, ok) : m_linkValues[i];
+        bindValue(st.s, i + 1, v);
+    }
+    while (st.step())
+        addRow(makeRow(sqlite3_column_int64(st.s, 0), st.s, 1));
+}
+
+std::unique_ptr<Row> Table::fetchRow(qint64 rowid) const
+{
+    Statement st(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(m_selectList, quoteId(m_def.name)));
+    sqlite3_bind_int64(st.s, 1, rowid);
+    if (!st.step())
+        return nullptr;
+    return makeRow(rowid, st.s, 1);
+}
+
+qint64 Table::autoIncKey(qint64 rowid) const { return m_autoIncColumn >= 0 ? rowid : 0; }
+
+QVariant Table::readOnDemand(qint64 rowid, int column) const
+{
+    if (!isActive() || column < 0)
+        return {};
+    const ColumnInfo &ci = columns()[size_t(column)];
+    Statement st(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoteId(ci.name), quoteId(m_def.name)));
+    sqlite3_bind_int64(st.s, 1, rowid);
+    if (!st.step())
+        return {};
+    return columnValue(st.s, 0, ci.type, ci.bytes);
+}
+
+qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values, const std::vector<bool> &changed, qint64 rowid)
+{
+    QStringList names;
+    std::vector<size_t> which;
+    for (size_t c = 0; c < columns().size(); ++c) {
+        if (int(c) == m_autoIncColumn || columns()[c].type == FieldType::AutoInc)
+            continue;
+        if (!changed[c])
+            continue;
+        names << quoteId(columns()[c].name);
+        which.push_back(c);
+    }
+    if (inserting) {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteId(m_def.name));
+        } else {
+            QStringList marks;
+            for (size_t i = 0; i < which.size(); ++i)
+                marks << QStringLiteral("?%1").arg(i + 1);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteId(m_def.name), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        }
+        Statement st(*m_database, sql);
+        for (size_t i = 0; i < which.size(); ++i)
+            bindValue(st.s, int(i) + 1, values[which[i]]);
+        st.step();
+        rowid = sqlite3_last_insert_rowid(m_database->handle());
+    } else if (!names.isEmpty()) {
+        QStringList sets;
+        for (int i = 0; i < names.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
+        Statement st(*m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                      .arg(quoteId(m_def.name), sets.join(QLatin1String(", ")))
+                                      .arg(which.size() + 1));
+        for (size_t i = 0; i < which.size(); ++i)
+            bindValue(st.s, int(i) + 1, values[which[i]]);
+        sqlite3_bind_int64(st.s, int(which.size()) + 1, rowid);
+        st.step();
+    }
+    if (m_autoIncColumn >= 0)
+        m_lastKey = rowid;
+    return rowid;
+}
+
+void Table::removeRow(qint64 rowid)
+{
+    Statement st(*m_database, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteId(m_def.name)));
+    sqlite3_bind_int64(st.s, 1, rowid);
+    st.step();
+}
+
+int Table::compareRows(const Row &a, const Row &b) const
+{
+    for (const KeyPart &k : m_key) {
+        int c = compareCells(a, k.column, b, k.caseInsensitive);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return a.rowid < b.rowid ? -1 : (a.rowid > b.rowid ? 1 : 0);
+}
+
+int Table::compareKey(const Row &row, const QVariantList &values, int parts) const
+{
+    for (int i = 0; i < parts; ++i) {
+        const KeyPart &k = m_key[size_t(i)];
+        const ColumnInfo &ci = columns()[size_t(k.column)];
+        bool ok = true;
+        QVariant v = toFieldValue(values[i], ci.type, 0, ci.bytes, ok);
+        if (!ok)
+            throw EngineError(InvalidValue, QStringLiteral("'%1' is not a valid value for field '%2'.")
+                                                .arg(values[i].toString(), ci.name));
+        int c = compareCellValue(row, k.column, v, k.caseInsensitive);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
+
+bool Table::inRange(const Row &row) const
+{
+    if (m_master) {
+        for (int i = 0; i < m_detailFields.size(); ++i) {
+            const int c = columnOf(m_detailFields[i]);
+            const QVariant v = i < m_linkValues.size() ? m_linkValues[i] : QVariant();
+            if (c < 0 || !v.isValid())
+                return false;
+            bool ok = true;
+            const QVariant typed = toFieldValue(v, columns()[size_t(c)].type, 0, columns()[size_t(c)].bytes, ok);
+            if (compareCellValue(row, c, typed, false) != 0)
+                return false;
+        }
+    }
+    if (m_hasRange) {
+        const int n = int(std::min<size_t>(m_key.size(), size_t(std::max(m_rangeStart.size(), m_rangeEnd.size()))));
+        for (int i = 0; i < n; ++i) {
+            const KeyPart &k = m_key[size_t(i)];
+            const ColumnInfo &ci = columns()[size_t(k.column)];
+            bool ok = true;
+            if (i < m_rangeStart.size()) {
+                const QVariant lo = toFieldValue(m_rangeStart[i], ci.type, 0, ci.bytes, ok);
+                if (compareCellValue(row, k.column, lo, k.caseInsensitive) < 0)
+                    return false;
+            }
+            if (i < m_rangeEnd.size()) {
+                const QVariant hi = toFieldValue(m_rangeEnd[i], ci.type, 0, ci.bytes, ok);
+                if (compareCellValue(row, k.column, hi, k.caseInsensitive) > 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Table::prepareNewRow(std::vector<QVariant> &values)
+{
+    Dataset::prepareNewRow(values);
+    if (!m_master)
+        return;
+    const QVariantList link = masterValues();
+    for (int i = 0; i < m_detailFields.size() && i < link.size(); ++i) {
+        const int c = columnOf(m_detailFields[i]);
+        if (c < 0)
+            continue;
+        bool ok = true;
+        values[size_t(c)] = toFieldValue(link[i], columns()[size_t(c)].type, columns()[size_t(c)].size,
+                                         columns()[size_t(c)].bytes, ok);
+    }
+}
+
+void Table::setMasterSource(DataSource *master, const QString &masterFields, const QString &detailFields)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterFields = splitFields(masterFields);
+    m_detailFields = detailFields.isEmpty() ? m_masterFields : splitFields(detailFields);
+    if (m_master) {
+        connect(m_master, &DataSource::dataChanged, this, [this](Field *) { masterChanged(); });
+        connect(m_master, &DataSource::stateChanged, this, [this] { masterChanged(); });
+    }
+    if (isActive())
+        refresh();
+}
+
+void Table::masterChanged()
+{
+    if (!isActive())
+        return;
+    const QVariantList now = masterValues();
+    if (now == m_linkValues)
+        return;
+    checkBrowseMode();
+    clearRows();
+    loadRows();
+    rebuildView(true);
+    notifyDataChanged();
+}
+
+bool Table::findKey(const QVariantList &values)
+{
+    if (!isActive())
+        throw EngineError(InactiveDataset, QStringLiteral("Cannot perform this operation on a closed dataset."));
+    checkBrowseMode();
+    if (m_key.empty())
+        throw EngineError(IndexNotFound, QStringLiteral("Table %1 has no index for a key search.").arg(m_def.name));
+    const int parts = int(std::min<size_t>(m_key.size(), size_t(values.size())));
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), values,
+                                     [this, parts](const Row *r, const QVariantList &v) { return compareKey(*r, v, parts) < 0; });
+    if (it == m_view.end() || compareKey(**it, values, parts) != 0)
+        return false;
+    setRecNo(int(it - m_view.begin()) + 1);
+    return true;
+}
+
+void Table::findNearest(const QVariantList &values)
+{
+    if (!isActive())
+        throw EngineError(InactiveDataset, QStringLiteral("Cannot perform this operation on a closed dataset."));
+    checkBrowseMode();
+    if (m_key.empty())
+        throw EngineError(IndexNotFound, QStringLiteral("Table %1 has no index for a key search.").arg(m_def.name));
+    if (m_view.empty())
+        return;
+    const int parts = int(std::min<size_t>(m_key.size(), size_t(values.size())));
+    const auto it = std::lower_bound(m_view.begin(), m_view.end(), values,
+                                     [this, parts](const Row *r, const QVariantList &v) { return compareKey(*r, v, parts) < 0; });
+    const int index = it == m_view.end() ? int(m_view.size()) - 1 : int(it - m_view.begin());
+    setRecNo(index + 1);
+}
+
+void Table::setRange(const QVariantList &start, const QVariantList &end)
+{
+    m_hasRange = true;
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    if (isActive()) {
+        checkBrowseMode();
+        clearRows();
+        loadRows();
+        rebuildView(true);
+        notifyDataChanged();
+    }
+}
+
+void Table::cancelRange()
+{
+    if (!m_hasRange)
+        return;
+    m_hasRange = false;
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    if (isActive()) {
+        checkBrowseMode();
+        clearRows();
+        loadRows();
+        rebuildView(true);
+        notifyDataChanged();
+    }
+}
+
+void Table::refresh()
+{
+    Dataset::refresh();
+}
+
+} // namespace dv::db

@@ -1,0 +1,505 @@
+#include "platform/db/Values.h"
+
+#include "platform/db/Collation.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace dv::db {
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString TimeFormat = QStringLiteral("hh:mm:ss");
+
+QDate parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 10) {
+        const QDate iso = QDate::fromString(t.left(10), DateFormat);
+        if (iso.isValid())
+            return iso;
+    }
+    for (const char *f : {"dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy"}) {
+        QDate d = QDate::fromString(t.section(QLatin1Char(' '), 0, 0), QLatin1String(f));
+        if (d.isValid()) {
+            if (std::strcmp(f, "dd.MM.yy") == 0 && d.year() < 1950)
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+QTime parseTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *f : {"hh:mm:ss.zzz", "hh:mm:ss", "hh:mm", "h:mm"}) {
+        const QTime v = QTime::fromString(t, QLatin1String(f));
+        if (v.isValid())
+            return v;
+    }
+    return {};
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char('T'), QLatin1Char(' '));
+    const QDate d = parseDate(t);
+    if (!d.isValid())
+        return {};
+    const int blank = int(t.indexOf(QLatin1Char(' ')));
+    QTime time(0, 0);
+    if (blank > 0) {
+        time = parseTime(t.mid(blank + 1));
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(d, time);
+}
+
+bool parseDouble(QString t, double &out)
+{
+    t = t.trimmed();
+    if (t.contains(QLatin1Char(',')))
+        t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok;
+}
+
+QString textOf(const Row &row, const Cell &c)
+{
+    return QString::fromUtf8(row.bytes.constData() + c.off, int(c.len));
+}
+
+int rank(CellType t)
+{
+    switch (t) {
+    case CellNull: return 0;
+    case CellInt: case CellReal: return 1;
+    case CellText: return 2;
+    default: return 3;
+    }
+}
+
+int cmpNum(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+} // namespace
+
+void readCells(Row &row, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred)
+{
+    row.cells.resize(size_t(count));
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        const int t = sqlite3_column_type(stmt, first + i);
+        if ((t == SQLITE_TEXT || t == SQLITE_BLOB) && !deferred[size_t(i)])
+            total += sqlite3_column_bytes(stmt, first + i);
+    }
+    row.bytes.resize(total);
+    char *out = row.bytes.data();
+    quint32 pos = 0;
+    for (int i = 0; i < count; ++i) {
+        Cell &c = row.cells[size_t(i)];
+        const int col = first + i;
+        if (deferred[size_t(i)]) {
+            c.type = sqlite3_column_int(stmt, col) ? CellDeferred : CellNull;
+            continue;
+        }
+        switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            c.type = CellInt;
+            c.i = sqlite3_column_int64(stmt, col);
+            break;
+        case SQLITE_FLOAT:
+            c.type = CellReal;
+            c.d = sqlite3_column_double(stmt, col);
+            break;
+        case SQLITE_TEXT: {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+            const int n = sqlite3_column_bytes(stmt, col);
+            c.type = CellText;
+            c.off = pos;
+            c.len = quint32(n);
+            if (n)
+                std::memcpy(out + pos, p, size_t(n));
+            pos += quint32(n);
+            break;
+        }
+        case SQLITE_BLOB: {
+            const void *p = sqlite3_column_blob(stmt, col);
+            const int n = sqlite3_column_bytes(stmt, col);
+            c.type = CellBlob;
+            c.off = pos;
+            c.len = quint32(n);
+            if (n)
+                std::memcpy(out + pos, p, size_t(n));
+            pos += quint32(n);
+            break;
+        }
+        default:
+            c.type = CellNull;
+        }
+    }
+}
+
+static QVariant typed(const QVariant &raw, FieldType type, bool bytes)
+{
+    if (!raw.isValid() || raw.isNull())
+        return {};
+    bool ok = true;
+    const QVariant v = toFieldValue(raw, type, 0, bytes, ok);
+    return ok ? v : QVariant();
+}
+
+QVariant cellValue(const Row &row, int column, FieldType type, bool bytes)
+{
+    const Cell &c = row.cells[size_t(column)];
+    switch (c.type) {
+    case CellNull:
+    case CellDeferred:
+        return {};
+    case CellInt:
+        switch (type) {
+        case FieldType::Integer: case FieldType::Short: case FieldType::AutoInc:
+            return QVariant(qint64(c.i));
+        case FieldType::Logical:
+            return QVariant(c.i != 0);
+        case FieldType::Number: case FieldType::Money: case FieldType::BCD:
+            return QVariant(double(c.i));
+        default:
+            return typed(QVariant(qint64(c.i)), type, bytes);
+        }
+    case CellReal:
+        if (type == FieldType::Number || type == FieldType::Money || type == FieldType::BCD)
+            return QVariant(c.d);
+        return typed(QVariant(c.d), type, bytes);
+    case CellText:
+        if (type == FieldType::Alpha || type == FieldType::Memo || type == FieldType::FmtMemo) {
+            if (bytes)
+                return QVariant(row.bytes.mid(c.off, c.len));
+            return QVariant(textOf(row, c));
+        }
+        return typed(QVariant(textOf(row, c)), type, bytes);
+    case CellBlob:
+        if (type == FieldType::Alpha && !bytes)
+            return QVariant(textOf(row, c));
+        if (type == FieldType::Memo || type == FieldType::FmtMemo)
+            return QVariant(textOf(row, c));
+        return QVariant(row.bytes.mid(c.off, c.len));
+    }
+    return {};
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type, bool bytes)
+{
+    Row r;
+    readCells(r, stmt, column, 1, std::vector<bool>{false});
+    return cellValue(r, 0, type, bytes);
+}
+
+int compareCells(const Row &a, int column, const Row &b, bool ci)
+{
+    const Cell &x = a.cells[size_t(column)];
+    const Cell &y = b.cells[size_t(column)];
+    const int rx = rank(x.type), ry = rank(y.type);
+    if (rx != ry)
+        return rx < ry ? -1 : 1;
+    switch (rx) {
+    case 0:
+        return 0;
+    case 1: {
+        if (x.type == CellInt && y.type == CellInt)
+            return x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+        return cmpNum(x.type == CellInt ? double(x.i) : x.d, y.type == CellInt ? double(y.i) : y.d);
+    }
+    case 2:
+        if (ci)
+            return intlCompare(a.bytes.constData() + x.off, int(x.len), b.bytes.constData() + y.off, int(y.len));
+        [[fallthrough]];
+    default: {
+        const int n = std::memcmp(a.bytes.constData() + x.off, b.bytes.constData() + y.off, std::min(x.len, y.len));
+        if (n)
+            return n < 0 ? -1 : 1;
+        return x.len == y.len ? 0 : (x.len < y.len ? -1 : 1);
+    }
+    }
+}
+
+int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
+{
+    // Build a one-cell row for the value in its storage form and compare.
+    Row other;
+    other.cells.resize(1);
+    Cell &c = other.cells[0];
+    if (!value.isValid() || value.isNull()) {
+        c.type = CellNull;
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            c.type = CellInt;
+            c.i = value.toBool() ? 1 : 0;
+            break;
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+            c.type = CellInt;
+            c.i = value.toLongLong();
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            c.type = CellReal;
+            c.d = value.toDouble();
+            break;
+        case QMetaType::QByteArray:
+            c.type = CellBlob;
+            other.bytes = value.toByteArray();
+            c.off = 0;
+            c.len = quint32(other.bytes.size());
+            break;
+        default: {
+            QString text;
+            if (value.typeId() == QMetaType::QDate)
+                text = value.toDate().toString(DateFormat);
+            else if (value.typeId() == QMetaType::QDateTime)
+                text = value.toDateTime().toString(DateTimeFormat);
+            else if (value.typeId() == QMetaType::QTime)
+                text = value.toTime().toString(TimeFormat);
+            else
+                text = value.toString();
+            other.bytes = text.toUtf8();
+            c.type = CellText;
+            c.off = 0;
+            c.len = quint32(other.bytes.size());
+        }
+        }
+    }
+    // A text cell read as blob (bytes fields) compares as bytes.
+    if (row.cells[size_t(column)].type == CellBlob && c.type == CellText)
+        c.type = CellBlob;
+    return compareCells(row, column, other, ci);
+}
+
+QVariant toFieldValue(const QVariant &in, FieldType type, int size, bool bytes, bool &ok)
+{
+    ok = true;
+    if (!in.isValid() || in.isNull())
+        return {};
+    const int t = in.typeId();
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FmtMemo: {
+        if (bytes) {
+            // Text given for a bytes field maps one character to one byte (Latin-1), the
+            // inverse of Field::asString() on such a field.
+            QByteArray b = t == QMetaType::QByteArray ? in.toByteArray() : in.toString().toLatin1();
+            if (type == FieldType::Alpha && size > 0 && b.size() > size)
+                b.truncate(size);
+            return b.isEmpty() ? QVariant() : QVariant(b);
+        }
+        QString s;
+        if (t == QMetaType::QByteArray)
+            s = QString::fromUtf8(in.toByteArray());
+        else if (t == QMetaType::QDate)
+            s = in.toDate().toString(DateFormat);
+        else if (t == QMetaType::QDateTime)
+            s = in.toDateTime().toString(DateTimeFormat);
+        else if (t == QMetaType::Double)
+            s = QString::number(in.toDouble(), 'g', 15);
+        else
+            s = in.toString();
+        if (type == FieldType::Alpha && size > 0 && s.size() > size)
+            s.truncate(size);
+        if (s.trimmed().isEmpty())
+            return {};
+        return s;
+    }
+    case FieldType::Integer:
+    case FieldType::Short:
+    case FieldType::AutoInc: {
+        qint64 v = 0;
+        if (t == QMetaType::QString || t == QMetaType::QByteArray) {
+            const QString s = in.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            v = s.toLongLong(&ok);
+            if (!ok) {
+                double d = 0;
+                ok = parseDouble(s, d) && d == double(qint64(d));
+                v = qint64(d);
+            }
+        } else if (t == QMetaType::Double || t == QMetaType::Float) {
+            const double d = in.toDouble();
+            v = qint64(d < 0 ? d - 0.5 : d + 0.5);
+        } else if (t == QMetaType::Bool) {
+            v = in.toBool() ? 1 : 0;
+        } else {
+            v = in.toLongLong(&ok);
+        }
+        if (!ok)
+            return {};
+        if (type == FieldType::Short && (v < -32768 || v > 32767)) {
+            ok = false;
+            return {};
+        }
+        if (type != FieldType::Short && (v < INT32_MIN || v > INT32_MAX)) {
+            ok = false;
+            return {};
+        }
+        return QVariant(v);
+    }
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD: {
+        double d = 0;
+        if (t == QMetaType::QString || t == QMetaType::QByteArray) {
+            const QString s = in.toString();
+            if (s.trimmed().isEmpty())
+                return {};
+            ok = parseDouble(s, d);
+        } else {
+            d = in.toDouble(&ok);
+        }
+        return ok ? QVariant(d) : QVariant();
+    }
+    case FieldType::Logical: {
+        if (t == QMetaType::Bool)
+            return in;
+        if (t == QMetaType::QString || t == QMetaType::QByteArray) {
+            const QString s = in.toString().trimmed().toLower();
+            if (s.isEmpty())
+                return {};
+            if (s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("1")
+                || s == QLatin1String("yes") || s == QLatin1String("ja"))
+                return true;
+            if (s == QLatin1String("false") || s == QLatin1String("f") || s == QLatin1String("0")
+                || s == QLatin1String("no") || s == QLatin1String("nein"))
+                return false;
+            ok = false;
+            return {};
+        }
+        return QVariant(in.toLongLong() != 0);
+    }
+    case FieldType::Date: {
+        if (t == QMetaType::QDate)
+            return in;
+        if (t == QMetaType::QDateTime)
+            return in.toDateTime().date();
+        const QString s = in.toString();
+        if (s.trimmed().isEmpty())
+            return {};
+        const QDate d = parseDate(s);
+        ok = d.isValid();
+        return ok ? QVariant(d) : QVariant();
+    }
+    case FieldType::DateTime: {
+        if (t == QMetaType::QDateTime) {
+            QDateTime dt = in.toDateTime();
+            dt.setTime(QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+            return dt;
+        }
+        if (t == QMetaType::QDate)
+            return QDateTime(in.toDate(), QTime(0, 0));
+        const QString s = in.toString();
+        if (s.trimmed().isEmpty())
+            return {};
+        const QDateTime dt = parseDateTime(s);
+        ok = dt.isValid();
+        return ok ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Time: {
+        if (t == QMetaType::QTime)
+            return in;
+        if (t == QMetaType::QDateTime)
+            return in.toDateTime().time();
+        const QString s = in.toString();
+        if (s.trimmed().isEmpty())
+            return {};
+        const QTime tm = parseTime(s);
+        ok = tm.isValid();
+        return ok ? QVariant(tm) : QVariant();
+    }
+    default: {
+        const QByteArray b = t == QMetaType::QByteArray ? in.toByteArray() : in.toString().toUtf8();
+        return b.isEmpty() ? QVariant() : QVariant(b);
+    }
+    }
+}
+
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double: case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate:
+        return sqlite3_bind_text(stmt, index, value.toDate().toString(DateFormat).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    case QMetaType::QDateTime:
+        return sqlite3_bind_text(stmt, index, value.toDateTime().toString(DateTimeFormat).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    case QMetaType::QTime:
+        return sqlite3_bind_text(stmt, index, value.toTime().toString(TimeFormat).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    default: {
+        const QByteArray u = value.toString().toUtf8();
+        return sqlite3_bind_text64(stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+const char *sqlType(FieldType type, bool bytes)
+{
+    switch (type) {
+    case FieldType::Alpha:
+        return bytes ? "BLOB" : "TEXT";
+    case FieldType::Memo: case FieldType::FmtMemo:
+    case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+        return "TEXT";
+    case FieldType::Integer: case FieldType::Short: case FieldType::AutoInc: case FieldType::Logical:
+        return "INTEGER";
+    case FieldType::Number: case FieldType::Money: case FieldType::BCD:
+        return "REAL";
+    default:
+        return "BLOB";
+    }
+}
+
+bool isDeferredType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Memo: case FieldType::FmtMemo: case FieldType::Graphic:
+    case FieldType::Ole: case FieldType::Binary:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::Alpha || type == FieldType::Memo || type == FieldType::FmtMemo;
+}
+
+QString quoteId(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace dv::db

@@ -1,0 +1,72 @@
+// Inside the engine: rows held in memory, and the conversion of values between the fields'
+// types, SQLite's storage classes and bound parameters.
+#pragma once
+
+#include "platform/db/TableDef.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace dv::db {
+
+enum CellType : quint8 { CellNull, CellInt, CellReal, CellText, CellBlob, CellDeferred };
+
+// One stored value. Text and blob bytes live in the row's byte buffer at [off, off + len).
+struct Cell
+{
+    CellType type = CellNull;
+    quint32 len = 0;
+    union {
+        qint64 i;
+        double d;
+        quint32 off;
+    };
+    Cell() : i(0) {}
+};
+
+// A row: one allocation for the cells and one for all their bytes, so that large tables load
+// quickly. Deferred cells (memos, pictures) hold no bytes; the engine reads them when asked.
+struct Row
+{
+    qint64 rowid = 0;
+    std::vector<Cell> cells;
+    QByteArray bytes;
+};
+
+// Reads columns [first, first + count) of the current result row into a Row. Columns listed
+// as deferred were selected as "(column IS NOT NULL)" and become CellDeferred or CellNull.
+void readCells(Row &row, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred);
+
+// A stored cell as a typed value of the field's type (see Field::value()).
+QVariant cellValue(const Row &row, int column, FieldType type, bool bytes);
+// A value straight from SQLite (column of a statement) as a typed value.
+QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type, bool bytes);
+
+// Compares two cells as SQLite orders them (null first, numbers, text, blobs); text with the
+// international collation when caseInsensitive.
+int compareCells(const Row &a, int column, const Row &b, bool caseInsensitive);
+// Compares a cell with a typed value in the same order.
+int compareCellValue(const Row &row, int column, const QVariant &value, bool caseInsensitive);
+
+// Converts a value for storage in a field: text cut to size and blank text to null, numbers
+// from text (German comma or point), logical values from true/false texts, dates from ISO or
+// German texts. ok is false (and the result null) when the value cannot be taken.
+QVariant toFieldValue(const QVariant &in, FieldType type, int size, bool bytes, bool &ok);
+
+// Binds a typed value to a statement parameter (dates as ISO text, bool as 1/0).
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+
+// The storage class SQLite declares for a field type.
+const char *sqlType(FieldType type, bool bytes);
+bool isDeferredType(FieldType type);
+bool isTextType(FieldType type);
+
+// Quotes an identifier for SQL text.
+QString quoteId(const QString &name);
+
+} // namespace dv::db
