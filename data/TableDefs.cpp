@@ -28,6 +28,13 @@ FieldDef required(FieldDef f)
     return f;
 }
 
+// Ciphertext kept as bytes: the size counts bytes, and no text conversion may touch it.
+FieldDef ciphertext(FieldDef f)
+{
+    f.bytes = true;
+    return f;
+}
+
 FieldDef withDefault(FieldDef f, const QVariant &value)
 {
     f.defaultValue = value;
@@ -326,7 +333,8 @@ TableDef lagen()
                  {
                      field("La_LageID", AutoInc),
                      field("La_Key", Alpha, 4),
-                     field("La_Name", Alpha, 32),
+                     // Site names are stored enciphered with the site-name key.
+                     ciphertext(field("La_Name", Alpha, 32)),
                      field("La_GebietKey", Alpha, 4),
                      field("La_GebietID", Integer),
                      field("La_System", Logical),
