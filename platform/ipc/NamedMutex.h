@@ -1,0 +1,30 @@
+// A named mutex between the processes of one user, for refusing a second running instance.
+// It is an exclusive lock on a file in the runtime folder: the system drops the lock when the
+// process ends, however it ends, so a crashed instance never blocks the next start.
+#pragma once
+
+#include <QString>
+
+namespace dv::ipc {
+
+class NamedMutex {
+public:
+    explicit NamedMutex(const QString &name);
+    ~NamedMutex();
+    NamedMutex(const NamedMutex &) = delete;
+    NamedMutex &operator=(const NamedMutex &) = delete;
+
+    // Takes the mutex without waiting. False when another holder has it (the mutex "already
+    // exists"), or when the lock file cannot be opened.
+    bool tryAcquire();
+    bool isHeld() const { return m_fd >= 0; }
+    void release();
+
+    const QString &lockPath() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+} // namespace dv::ipc

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace dv::ipc {
+
+// The user's private folder for locks and sockets: $XDG_RUNTIME_DIR, or a folder of the user
+// (mode 0700) in the temporary folder when that is not set. Ends without a separator.
+QString runtimeFolder();
+
+// A name made safe as a file name: characters other than letters, digits, ".", "-" and "_"
+// become "_" ("Dorvane 2000" -> "Dorvane_2000").
+QString fileNameOf(const QString &name);
+
+} // namespace dv::ipc

@@ -1,0 +1,151 @@
+#include "platform/ipc/GlobalAtom.h"
+#include "platform/ipc/NamedMutex.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace dv::ipc;
+
+namespace {
+// Names of their own, so that the tests never meet a real running program nor each other
+// when CTest runs them side by side.
+const QString kMutex = QStringLiteral("Dorvane 2000 test %1").arg(QCoreApplication::applicationPid());
+const QString kAtom = QStringLiteral("DV2-X118-test-%1").arg(QCoreApplication::applicationPid());
+
+void tellReady()
+{
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+}
+
+bool waitReady(QProcess &p)
+{
+    while (!p.canReadLine())
+        if (!p.waitForReadyRead(10000))
+            return false;
+    return p.readLine().trimmed() == "ready";
+}
+
+// Runs the event loop until `done` holds or the time is up.
+template <typename F> bool spinUntil(F done, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+} // namespace
+
+// Holds the mutex until killed.
+DV_CHILD_MAIN(holdMutex)
+{
+    NamedMutex m(args.value(0));
+    if (!m.tryAcquire())
+        return 2;
+    tellReady();
+    QEventLoop().exec();
+    return 0;
+}
+
+// Holds the atom; ends with 0 when the registered message arrives.
+DV_CHILD_MAIN(holdAtom)
+{
+    GlobalAtom atom(args.value(0));
+    if (!atom.add())
+        return 2;
+    QObject::connect(&atom, &GlobalAtom::messageReceived, [] { QCoreApplication::exit(0); });
+    tellReady();
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(3); });
+    return QCoreApplication::exec();
+}
+
+TEST(NamedMutex, SecondHolderIsRefusedUntilTheFirstEndsEvenByCrash)
+{
+    {
+        NamedMutex first(kMutex), second(kMutex);
+        EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), runtimeFolder());
+        EXPECT_TRUE(first.lockPath().endsWith(
+            QStringLiteral("/Dorvane_2000_test_%1.lock").arg(QCoreApplication::applicationPid())));
+        ASSERT_TRUE(first.tryAcquire());
+        EXPECT_FALSE(second.tryAcquire());
+        first.release();
+        EXPECT_TRUE(second.tryAcquire());
+    }
+
+    QProcess child;
+    dv::test::startChild(child, "holdMutex", {kMutex});
+    ASSERT_TRUE(waitReady(child));
+    NamedMutex mine(kMutex);
+    EXPECT_FALSE(mine.tryAcquire());
+    child.kill(); // no clean-up code runs in the child
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_TRUE(mine.tryAcquire());
+}
+
+TEST(GlobalAtom, BroadcastEndsTheHolderAndTheAtomGoesWithIt)
+{
+    EXPECT_FALSE(atomExists(kAtom));
+    EXPECT_FALSE(broadcastMessage(kAtom));
+    QProcess child;
+    dv::test::startChild(child, "holdAtom", {kAtom});
+    ASSERT_TRUE(waitReady(child));
+    EXPECT_TRUE(atomExists(kAtom));
+    GlobalAtom second(kAtom);
+    EXPECT_FALSE(second.add()) << "a live holder keeps the atom";
+
+    ASSERT_TRUE(broadcastMessage(kAtom));
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitCode(), 0) << "the holder must have received the message";
+    EXPECT_FALSE(atomExists(kAtom));
+}
+
+TEST(GlobalAtom, SocketLeftByACrashedHolderIsTakenOver)
+{
+    QProcess child;
+    dv::test::startChild(child, "holdAtom", {kAtom});
+    ASSERT_TRUE(waitReady(child));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_TRUE(QFileInfo::exists(GlobalAtom::socketPath(kAtom))) << "stale socket expected";
+    EXPECT_FALSE(atomExists(kAtom));
+
+    GlobalAtom atom(kAtom);
+    ASSERT_TRUE(atom.add());
+    QStringList received;
+    QObject::connect(&atom, &GlobalAtom::messageReceived,
+                     [&](const QString &m) { received << m; });
+    EXPECT_TRUE(broadcastMessage(kAtom));
+    EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{kAtom});
+    atom.remove();
+    EXPECT_FALSE(QFileInfo::exists(GlobalAtom::socketPath(kAtom)));
+    EXPECT_FALSE(atomExists(kAtom));
+}
+
+TEST(GlobalAtom, OtherTextOnTheSocketIsNotTheMessage)
+{
+    GlobalAtom atom(kAtom);
+    ASSERT_TRUE(atom.add());
+    int received = 0;
+    QObject::connect(&atom, &GlobalAtom::messageReceived, [&] { ++received; });
+    // Another program's message name sent to this atom's socket.
+    QLocalSocket socket;
+    socket.connectToServer(GlobalAtom::socketPath(kAtom));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write("WM_OTHER\n");
+    socket.waitForBytesWritten(1000);
+    EXPECT_TRUE(spinUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(received, 0);
+}
