@@ -3,7 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace {
+namespace
+{
 
 QColor systemColor(uint32_t index)
 {

@@ -12,7 +12,8 @@ void SetParaText(char *dest, std::size_t size, const QString &text)
     std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(utf8.size()), size - 1);
     // Never leave half a character: step back over UTF-8 continuation bytes (10xxxxxx).
     if (n < static_cast<std::size_t>(utf8.size())) {
-        while (n > 0 && (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
+        while (n > 0 &&
+               (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
             --n;
     }
     std::memcpy(dest, utf8.constData(), n);
@@ -28,18 +29,19 @@ QString ParaText(const char *src, std::size_t size)
     return QString::fromUtf8(src, static_cast<qsizetype>(n));
 }
 
-const char *const MustWeightNames[MustWeightCount] = {"Öchsle", "KMW/Babo", "Brix/Balling", "Baumé"};
+const char *const MustWeightNames[MustWeightCount] = {"Öchsle", "KMW/Babo", "Brix/Balling",
+                                                      "Baumé"};
 
 // The German defaults of the language ids 39100 to 39107.
 const char *const WineTypeNames[WineTypeCount] = {
-    "", "Rotwein", "Weißwein", "Rosé", "Perl- / Schaumwein", "Süßwein", "Likörwein", "Brandwein",
-    "sonstiges"};
+    "",        "Rotwein",   "Weißwein",  "Rosé",     "Perl- / Schaumwein",
+    "Süßwein", "Likörwein", "Brandwein", "sonstiges"};
 
 const uint32_t TagStateColors[TagStateCount] = {0xFFFFFF, 0x31E919, 0x4BEFCE, 0x7B19E9};
 
 // Entry 0 is the system's window colour.
-const uint32_t MaturityColors[MaturityCount] = {SystemColor(SysColorWindow), 0xC6A166, 0x4BEFCE,
-                                                0x31E919,   0x7B19E9, 0x2D8199};
+const uint32_t MaturityColors[MaturityCount] = {
+    SystemColor(SysColorWindow), 0xC6A166, 0x4BEFCE, 0x31E919, 0x7B19E9, 0x2D8199};
 
 QDate StartDate;
 QString ProgDir;

@@ -21,16 +21,16 @@ struct TVersionRec {
     QString CompanyName;
     QString LegalCopyright;
     QString FileDescription;
-    QString FileVersion;   // four numbers separated by dots
-    QString ShortVersion;  // second and third number of FileVersion joined by "."
+    QString FileVersion;  // four numbers separated by dots
+    QString ShortVersion; // second and third number of FileVersion joined by "."
     QString Comments;
-    QString SpecialBuild;  // empty when the version block has no such value
+    QString SpecialBuild; // empty when the version block has no such value
 };
 
 // One currency. Rate is units of this currency per unit of the base currency (euro = 1).
 struct TMyCurrency {
     double Rate = 0.0;
-    QString Symbol;  // at most 3 characters
+    QString Symbol; // at most 3 characters
     QString Name;
 };
 
@@ -38,32 +38,32 @@ struct TMyCurrency {
 // Plain C layout, strings as NUL-terminated UTF-8 in fixed arrays. The arrays are sized in
 // bytes for the longest text in UTF-8 (up to 4 bytes a character) plus the terminator, so that
 // "°C" or a path with umlauts is never cut in the middle.
-inline constexpr std::size_t DVParaShortText = 2 * 4 + 1;    // "°C" / "°F"
-inline constexpr std::size_t DVParaText255 = 255 * 4 + 1;    // string of at most 255 characters
-inline constexpr std::size_t DVParaPath = 4096;              // a folder path (PATH_MAX)
+inline constexpr std::size_t DVParaShortText = 2 * 4 + 1; // "°C" / "°F"
+inline constexpr std::size_t DVParaText255 = 255 * 4 + 1; // string of at most 255 characters
+inline constexpr std::size_t DVParaPath = 4096;           // a folder path (PATH_MAX)
 
 extern "C" {
 
 struct TExDLLPara {
-    char LanguageFile[DVParaText255];  // Setup value LNGFile (file name or "Deutsch")
-    int32_t StartMode;                 // 1 print branch, 2 export branch
-    char DbDir[DVParaPath];            // DBPath
-    char NetDir[DVParaPath];           // PathNetFile (print call), empty otherwise
-    char WorkDir[DVParaPath];          // ProgDir (print call) or PathExport (spreadsheet call)
-    int32_t WineID;                    // W_WeinID of the current wine
-    uint8_t MustWeightUnit;            // DefMostItem, 0..3
-    char TempUnit[DVParaShortText];    // "°C" or "°F"
+    char LanguageFile[DVParaText255]; // Setup value LNGFile (file name or "Deutsch")
+    int32_t StartMode;                // 1 print branch, 2 export branch
+    char DbDir[DVParaPath];           // DBPath
+    char NetDir[DVParaPath];          // PathNetFile (print call), empty otherwise
+    char WorkDir[DVParaPath];         // ProgDir (print call) or PathExport (spreadsheet call)
+    int32_t WineID;                   // W_WeinID of the current wine
+    uint8_t MustWeightUnit;           // DefMostItem, 0..3
+    char TempUnit[DVParaShortText];   // "°C" or "°F"
 };
 
 struct TABDLLPara {
     int32_t Reserved1;
     int32_t Reserved2;
-    char DbDir[DVParaPath];  // DBPath
+    char DbDir[DVParaPath]; // DBPath
     char Reserved3[DVParaText255];
     char Reserved4[DVParaText255];
 };
 
-}  // extern "C"
+} // extern "C"
 
 // Copies text into a fixed parameter array as UTF-8, cut at a character boundary so that the
 // result always fits with its terminator. size is the array's size in bytes.
@@ -81,24 +81,24 @@ template <std::size_t N> QString ParaText(const char (&src)[N])
 
 // Constant tables. Colours are the stored BGR integers (0x00BBGGRR, see core/Colors.h).
 inline constexpr int MustWeightCount = 4;
-extern const char *const MustWeightNames[MustWeightCount];  // index: Setup DefMostItem
+extern const char *const MustWeightNames[MustWeightCount]; // index: Setup DefMostItem
 inline constexpr int WineTypeCount = 9;
-extern const char *const WineTypeNames[WineTypeCount];      // index: W_Typ, 0 = no type
+extern const char *const WineTypeNames[WineTypeCount]; // index: W_Typ, 0 = no type
 inline constexpr int TagStateCount = 4;
-extern const uint32_t TagStateColors[TagStateCount];        // free, in use, consumed, locked
+extern const uint32_t TagStateColors[TagStateCount]; // free, in use, consumed, locked
 inline constexpr int MaturityCount = 6;
-extern const uint32_t MaturityColors[MaturityCount];        // index: J_Trinkreife
+extern const uint32_t MaturityColors[MaturityCount]; // index: J_Trinkreife
 
 // Run-time globals of the main program. Code below the windows takes what it needs as
 // parameters where that is simple; tests may set any of these.
-extern QDate StartDate;                      // the day the program started
-extern QString ProgDir;                      // folder of the executable, ends in "/"
-extern TSetupPara *Setup;                    // settings
-extern TDVLanguage *Language;                // language object
-extern QString DBPath;                       // database folder, ends in "/"
-extern TVersionRec VersionRec;               // version of the running program
-extern QString DBAccessErrorText;            // text 90041
-extern std::vector<TMyCurrency> Currencies;  // index = currency number (W_Waehrung, DefCurrency)
-extern QStringList CurrencyList;             // the currency lines Currencies was built from
-extern QByteArray DataKey;                   // key of the site-name cipher, built at run time
-extern std::vector<TWebSearchRec> WebSearchEntries;  // web-search engines
+extern QDate StartDate;                     // the day the program started
+extern QString ProgDir;                     // folder of the executable, ends in "/"
+extern TSetupPara *Setup;                   // settings
+extern TDVLanguage *Language;               // language object
+extern QString DBPath;                      // database folder, ends in "/"
+extern TVersionRec VersionRec;              // version of the running program
+extern QString DBAccessErrorText;           // text 90041
+extern std::vector<TMyCurrency> Currencies; // index = currency number (W_Waehrung, DefCurrency)
+extern QStringList CurrencyList;            // the currency lines Currencies was built from
+extern QByteArray DataKey;                  // key of the site-name cipher, built at run time
+extern std::vector<TWebSearchRec> WebSearchEntries; // web-search engines

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 bool isPlaceholder(QChar c)
 {
@@ -200,8 +201,7 @@ QString FormatFloat(const QString &mask, double value)
                                  : (value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF"));
     // The shortest decimal that reads back as the same double: what the user typed or the
     // table stored, so that 2.675 rounds to 2.68 and not by its binary neighbour.
-    const QString shortest =
-        QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
     const qsizetype point = shortest.indexOf(QLatin1Char('.'));
     const QString intDigits = point < 0 ? shortest : shortest.left(point);
     const QString fracDigits = point < 0 ? QString() : shortest.mid(point + 1);
@@ -211,9 +211,11 @@ QString FormatFloat(const QString &mask, double value)
 QString FormatFixed4(const QString &mask, int64_t units)
 {
     const bool negative = units < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
     const QString intDigits = QString::number(magnitude / 10000);
-    const QString fracDigits = QString::number(magnitude % 10000).rightJustified(4, QLatin1Char('0'));
+    const QString fracDigits =
+        QString::number(magnitude % 10000).rightJustified(4, QLatin1Char('0'));
     return formatDecimal(mask, negative, intDigits, fracDigits);
 }
 

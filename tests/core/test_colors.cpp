@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(Colors, StoredValuesAreBlueGreenRedFromTheHighByteDown)
 {
@@ -14,10 +15,8 @@ TEST(Colors, StoredValuesAreBlueGreenRedFromTheHighByteDown)
         uint32_t stored;
         QColor color;
     } const cases[] = {
-        {0x000000FF, QColor(255, 0, 0)},
-        {0x0000FF00, QColor(0, 255, 0)},
-        {0x00FF0000, QColor(0, 0, 255)},
-        {0x0031E919, QColor(0x19, 0xE9, 0x31)},
+        {0x000000FF, QColor(255, 0, 0)},     {0x0000FF00, QColor(0, 255, 0)},
+        {0x00FF0000, QColor(0, 0, 255)},     {0x0031E919, QColor(0x19, 0xE9, 0x31)},
         {0x00FFFFFF, QColor(255, 255, 255)},
     };
     for (const Case &c : cases) {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct MaskCase {
     const char *mask;
@@ -12,7 +13,9 @@ struct MaskCase {
     const char *expected;
 };
 
-class FormatFloatTest : public ::testing::TestWithParam<MaskCase> {};
+class FormatFloatTest : public ::testing::TestWithParam<MaskCase>
+{
+};
 
 TEST_P(FormatFloatTest, ShowsTheValueAsTheUserSeesIt)
 {
@@ -31,13 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"#0.00", 9.995, "10,00"}, MaskCase{"#0.00", 0, "0,00"},
         MaskCase{"#0.00", -0.001, "0,00"}, MaskCase{"#0.00", 12, "12,00"},
         // thousands
-        MaskCase{"#,##0.00", 1234567.891, "1.234.567,89"}, MaskCase{"#,##0.00", 999.999, "1.000,00"},
-        MaskCase{"#,##0.00", -1234.5, "-1.234,50"}, MaskCase{"#,##0.00", 0.5, "0,50"},
-        MaskCase{"#,##0.00", 100, "100,00"},
+        MaskCase{"#,##0.00", 1234567.891, "1.234.567,89"},
+        MaskCase{"#,##0.00", 999.999, "1.000,00"}, MaskCase{"#,##0.00", -1234.5, "-1.234,50"},
+        MaskCase{"#,##0.00", 0.5, "0,50"}, MaskCase{"#,##0.00", 100, "100,00"},
         // leading digits
         MaskCase{"##0.00", 5.5, "5,50"}, MaskCase{"00.00", 5.5, "05,50"},
-        MaskCase{"00.00", 123.456, "123,46"}, MaskCase{"#.##", 0.5, ",5"},
-        MaskCase{"0", 2.5, "3"}, MaskCase{"0", -2.5, "-3"},
+        MaskCase{"00.00", 123.456, "123,46"}, MaskCase{"#.##", 0.5, ",5"}, MaskCase{"0", 2.5, "3"},
+        MaskCase{"0", -2.5, "-3"},
         // literal text and sections
         MaskCase{"#0.00 \"€\"", 3.1, "3,10 €"}, MaskCase{"0.00;(0.00)", -4, "(4,00)"},
         MaskCase{"0.00;-0.00;\"null\"", 0.001, "null"},

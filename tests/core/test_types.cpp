@@ -7,7 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
-namespace {
+namespace
+{
 
 static_assert(std::is_standard_layout_v<TExDLLPara> && std::is_trivially_copyable_v<TExDLLPara>);
 static_assert(std::is_standard_layout_v<TABDLLPara> && std::is_trivially_copyable_v<TABDLLPara>);
