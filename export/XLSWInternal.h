@@ -1,0 +1,95 @@
+// Helpers shared by the workbook writer's source files: little-endian record building and the
+// text encodings of the file versions.
+#pragma once
+
+#include "export/XLSWrite.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <cstring>
+
+namespace dv::xlsw::detail {
+
+// Fills a record's data little-endian into a fixed buffer; going past its end throws the
+// writer's record-size error instead of writing beyond it.
+class Rec
+{
+public:
+    Rec(uint8_t *data, int capacity) : m_data(data), m_cap(capacity) {}
+
+    Rec &u8(unsigned v)
+    {
+        room(1);
+        m_data[m_len++] = uint8_t(v);
+        return *this;
+    }
+    Rec &u16(unsigned v)
+    {
+        room(2);
+        m_data[m_len++] = uint8_t(v);
+        m_data[m_len++] = uint8_t(v >> 8);
+        return *this;
+    }
+    Rec &u32(uint32_t v)
+    {
+        room(4);
+        for (int i = 0; i < 4; ++i)
+            m_data[m_len++] = uint8_t(v >> (8 * i));
+        return *this;
+    }
+    Rec &f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        room(8);
+        for (int i = 0; i < 8; ++i)
+            m_data[m_len++] = uint8_t(bits >> (8 * i));
+        return *this;
+    }
+    Rec &bytes(const void *src, int n)
+    {
+        room(n);
+        std::memcpy(m_data + m_len, src, size_t(n));
+        m_len += n;
+        return *this;
+    }
+    Rec &bytes(const QByteArray &b) { return bytes(b.constData(), int(b.size())); }
+    Rec &fill(uint8_t v, int n)
+    {
+        room(n);
+        std::memset(m_data + m_len, v, size_t(n));
+        m_len += n;
+        return *this;
+    }
+    int size() const { return m_len; }
+
+private:
+    void room(int n) const
+    {
+        if (m_len + n > m_cap)
+            throw XLSWriteError(QStringLiteral("Data size to large, max %1 bytes").arg(m_cap));
+    }
+    uint8_t *m_data;
+    int m_cap;
+    int m_len = 0;
+};
+
+// Code page 1252, the code page the 4.0 and 5.0/95 files declare. Characters it lacks
+// become "?".
+QByteArray toCp1252(const QString &text);
+// The code page 1252 byte of one character, or -1 when the code page lacks it.
+int cp1252Byte(char32_t c);
+
+// True when every character is below U+0100, so one byte per character holds the text in a
+// 97/2000 file (option byte 0); other texts are written as UTF-16 (option byte 1).
+bool isLatin1(const QString &text);
+
+// A 97/2000 string: the character count (one byte or two), the option byte, the characters.
+void putBiff8String(Rec &rec, const QString &text, int countBytes);
+
+// The little-endian bytes of one record: header and data.
+void appendRecord(QByteArray &out, uint16_t id, const uint8_t *data, int length);
+
+} // namespace dv::xlsw::detail

@@ -1,0 +1,616 @@
+#include "export/XLSWrite.h"
+
+#include "export/XLSWInternal.h"
+#include "platform/cfb/CfbWriter.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace dv::xlsw {
+
+using detail::Rec;
+
+namespace {
+
+// Record ids of the file format.
+enum : uint16_t {
+    rFiller = 0x0000,
+    rEof = 0x000A,
+    rCalcCount = 0x000C,
+    rCalcMode = 0x000D,
+    rPrecision = 0x000E,
+    rRefMode = 0x000F,
+    rDelta = 0x0010,
+    rIteration = 0x0011,
+    rProtect = 0x0012,
+    rPassword = 0x0013,
+    rHeader = 0x0014,
+    rFooter = 0x0015,
+    rExternCount = 0x0016,
+    rExternSheet = 0x0017,
+    rWindowProtect = 0x0019,
+    rSelection = 0x001D,
+    r1904 = 0x0022,
+    rPrintHeaders = 0x002A,
+    rPrintGridlines = 0x002B,
+    rWindow1 = 0x003D,
+    rBackup = 0x0040,
+    rCodepage = 0x0042,
+    rDefColWidth = 0x0055,
+    rWriteAccess = 0x005C,
+    rUncalced = 0x005E,
+    rSaveRecalc = 0x005F,
+    rGuts = 0x0080,
+    rWsBool = 0x0081,
+    rGridSet = 0x0082,
+    rHCenter = 0x0083,
+    rVCenter = 0x0084,
+    rBoundSheet = 0x0085,
+    rCountry = 0x008C,
+    rHideObj = 0x008D,
+    rFnGroupCount = 0x009C,
+    rBookBool = 0x00DA,
+    rSst = 0x00FC,
+    rLabelSst = 0x00FD,
+    rContinue = 0x003C,
+    rTabId = 0x013D,
+    rUsesElfs = 0x0160,
+    rDsf = 0x0161,
+    rProt4Rev = 0x01AF,
+    rRefreshAll = 0x01B7,
+    rProt4RevPass = 0x01BC,
+    rDimensions = 0x0200,
+    rLabel = 0x0204,
+    rDefaultRowHeight = 0x0225,
+    rWindow2 = 0x023E,
+    rBof = 0x0809,
+    rBof4 = 0x0409,
+};
+
+constexpr int kMaxBuff8 = 8224;
+constexpr int kMaxBuff = 2080;
+constexpr int kMaxRow = 65535;  // rows and columns are 16-bit and 8-bit in every record
+constexpr int kMaxCol = 255;
+
+} // namespace
+
+TCustomXLSWrite::TCustomXLSWrite() = default;
+
+TCustomXLSWrite::~TCustomXLSWrite()
+{
+    try {
+        CloseFile();
+    } catch (...) {
+        // A destructor has nobody to report to; CloseFile has already dropped the partial file.
+    }
+}
+
+int TCustomXLSWrite::MaxBuffsize() const
+{
+    return isBiff8() ? kMaxBuff8 : kMaxBuff;
+}
+
+void TCustomXLSWrite::SetXLSVersion(TXLSVersion version)
+{
+    if (FileIsOpen())
+        throw XLSWriteError(QStringLiteral("Version can not be changed while file is open"));
+    m_version = version;
+    m_reservedExtnames = std::min(m_reservedExtnames, MaxBuffsize());
+}
+
+void TCustomXLSWrite::SetReservedExtnamesSize(int size)
+{
+    if (size < 256)
+        return;
+    m_reservedExtnames = std::min(size, MaxBuffsize());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record writer
+
+void TCustomXLSWrite::WriteRecord(uint16_t id, int length)
+{
+    if (!FileIsOpen())
+        throw XLSWriteError(QStringLiteral("Can not write records when file is closed"));
+    const QString tooLarge = QStringLiteral("Data size to large, max %1 bytes").arg(MaxBuffsize());
+    if (length < 0 || length > MaxBuffsize())
+        throw XLSWriteError(tooLarge);
+    TBIFFHeader header{id, uint16_t(length)};
+    uint8_t *data = Buffer();
+    if (OnWriteData)
+        OnWriteData(*this, header, data);
+    if (header.Length > MaxBuffsize())
+        throw XLSWriteError(tooLarge);
+    detail::appendRecord(m_stream, header.Id, data, header.Length);
+}
+
+void TCustomXLSWrite::WriteWordRecord(uint16_t id, uint16_t value)
+{
+    Rec(Buffer(), MaxBuffsize()).u16(value);
+    WriteRecord(id, 2);
+}
+
+void TCustomXLSWrite::writeDirect(uint16_t id, const uint8_t *data, int length)
+{
+    detail::appendRecord(m_stream, id, data, length);
+}
+
+void TCustomXLSWrite::writeDirect(uint16_t id, const QByteArray &data)
+{
+    writeDirect(id, reinterpret_cast<const uint8_t *>(data.constData()), int(data.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void TCustomXLSWrite::OpenFile()
+{
+    if (Sheets.isEmpty())
+        throw XLSWriteError(QStringLiteral("Sheet Name is missing"));
+    for (const QString &name : Sheets) {
+        if (name.isEmpty())
+            throw XLSWriteError(QStringLiteral("Sheet Name is missing"));
+    }
+    if (m_version == TXLSVersion::xls40)
+        openBiff4();
+    else
+        openCompound();
+}
+
+void TCustomXLSWrite::openBiff4()
+{
+    if (FileIsOpen())
+        throw XLSWriteError(QStringLiteral("File is already open"));
+    if (FileName.trimmed().isEmpty())
+        throw XLSWriteError(QStringLiteral("Filename is missing"));
+    m_plainFile = std::make_unique<QSaveFile>(FileName);
+    if (!m_plainFile->open(QIODevice::WriteOnly)) {
+        const QString text = m_plainFile->errorString();
+        m_plainFile.reset();
+        throw XLSWriteError(text);
+    }
+    m_buffer = QByteArray(MaxBuffsize(), '\0');
+    m_stream.clear();
+
+    static const uint8_t bof[8] = {0x00, 0x04, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
+    writeDirect(rBof4, bof, sizeof bof);
+    // Without a code page readers take the bytes of umlauts and the euro sign for ASCII.
+    static const uint8_t codepage[2] = {0xE4, 0x04};  // 1252
+    writeDirect(rCodepage, codepage, sizeof codepage);
+    writeBiff4Globals();
+    static const uint8_t dimensions[10] = {};
+    noteDimensions(sizeof dimensions);
+    writeDirect(rDimensions, dimensions, sizeof dimensions);
+    m_sheetIndex = 0;
+}
+
+void TCustomXLSWrite::openCompound()
+{
+    if (FileIsOpen())
+        throw XLSWriteError(QStringLiteral("File is allready open"));
+    if (FileName.trimmed().isEmpty())
+        throw XLSWriteError(QStringLiteral("Filename is missing"));
+    m_sstIndex.clear();
+    m_sstStrings.clear();
+    m_compound = std::make_unique<cfb::CfbWriter>(FileName);
+    try {
+        m_compound->open();
+    } catch (const cfb::CfbError &e) {
+        m_compound.reset();
+        throw XLSWriteError(QString::fromUtf8(e.what()));
+    }
+    m_buffer = QByteArray(MaxBuffsize(), '\0');
+    m_stream.clear();
+    try {
+        writeGlobals();
+        if (!WriteGlobalData)
+            NextSheet();
+    } catch (...) {
+        resetState();
+        throw;
+    }
+}
+
+void TCustomXLSWrite::writeGlobals()
+{
+    const bool b8 = isBiff8();
+    const int max = MaxBuffsize();
+    const int sheetCount = int(Sheets.size());
+
+    if (b8)
+        Rec(Buffer(), max).u16(0x0600).u16(0x0005).u16(0).u16(1998).u32(0).u32(6);
+    else
+        Rec(Buffer(), max).u16(0x0500).u16(0x0005).u16(3515).u16(1998);
+    WriteRecord(rBof, b8 ? 16 : 8);
+
+    if (b8) {
+        Rec(Buffer(), max).u16(1).u8(0).u8('X').fill(' ', 108);
+        WriteRecord(rWriteAccess, 112);
+    } else {
+        Rec(Buffer(), max).u8(0).fill(' ', 30).u8(0);
+        WriteRecord(rWriteAccess, 32);
+    }
+    WriteWordRecord(rCodepage, b8 ? 1200 : 1252);
+
+    if (b8) {
+        WriteWordRecord(rDsf, 0);
+        Rec tabs(Buffer(), max);
+        for (int i = 1; i <= sheetCount; ++i)
+            tabs.u16(unsigned(i));
+        WriteRecord(rTabId, tabs.size());
+        WriteWordRecord(rFnGroupCount, 14);
+    } else {
+        WriteWordRecord(rFnGroupCount, 14);
+        // References to the workbook's own sheets; 97/2000 files keep these in another form
+        // that only formulas need, so they get none.
+        WriteWordRecord(rExternCount, uint16_t(sheetCount));
+        for (const QString &name : Sheets) {
+            const QByteArray bytes = detail::toCp1252(name.left(254));
+            Rec(Buffer(), max).u8(unsigned(bytes.size() + 1)).u8(0x03).bytes(bytes);
+            WriteRecord(rExternSheet, int(bytes.size()) + 2);
+        }
+    }
+
+    WriteWordRecord(rWindowProtect, 0);
+    WriteWordRecord(rProtect, Options.testFlag(soProtected) ? 1 : 0);
+    WriteWordRecord(rPassword, 0);
+    if (b8) {
+        WriteWordRecord(rProt4Rev, 0);
+        WriteWordRecord(rProt4RevPass, 0);
+    }
+    Rec(Buffer(), max).u16(120).u16(120).u16(23820).u16(15720).u16(0x0038).u16(0).u16(0).u16(1).u16(
+        600);
+    WriteRecord(rWindow1, 18);
+    WriteWordRecord(rBackup, 0);
+    WriteWordRecord(rHideObj, 0);
+    WriteWordRecord(r1904, 0);
+    WriteWordRecord(rPrecision, 1);
+    WriteWordRecord(rRefreshAll, 0);
+    WriteWordRecord(rBookBool, 0);
+
+    writeFormatRecords();
+    writeXfRecords();
+    writeFontRecords();
+    writeStyleAndPalette();
+    if (b8)
+        WriteWordRecord(rUsesElfs, 1);
+
+    m_boundsheetPos.clear();
+    for (const QString &name : Sheets) {
+        Rec rec(Buffer(), max);
+        rec.u32(0).u16(0);  // stream position, filled in when the sheet begins; visible sheet
+        if (b8) {
+            detail::putBiff8String(rec, name.left(255), 1);
+        } else {
+            const QByteArray bytes = detail::toCp1252(name.left(255));
+            rec.u8(unsigned(bytes.size())).bytes(bytes);
+        }
+        m_boundsheetPos.append(m_stream.size() + 4);
+        WriteRecord(rBoundSheet, rec.size());
+    }
+    if (b8) {
+        Rec(Buffer(), max).u16(1).u16(1);
+        WriteRecord(rCountry, 4);
+    }
+    m_sstPos = m_stream.size();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sheets
+
+void TCustomXLSWrite::NextSheet()
+{
+    if (!FileIsOpen())
+        throw XLSWriteError(QStringLiteral("Call to NextSheet without OpenFile"));
+    if (m_version == TXLSVersion::xls40 || m_sheetIndex + 1 >= m_boundsheetPos.size())
+        throw XLSWriteError(QStringLiteral("Sheet index out of range"));
+    if (m_sheetIndex >= 0 && m_trailerDue)
+        writeSheetTrailer();
+    WriteRecord(rEof, 0);  // ends the globals or the previous sheet
+
+    ++m_sheetIndex;
+    const qsizetype field = m_boundsheetPos.at(m_sheetIndex);
+    const quint32 pos = quint32(m_stream.size());
+    for (int i = 0; i < 4; ++i)
+        m_stream[field + i] = char(pos >> (8 * i));
+    writeSheetHeader();
+    m_trailerDue = true;
+}
+
+void TCustomXLSWrite::writeSheetHeader()
+{
+    const bool b8 = isBiff8();
+    const int max = MaxBuffsize();
+    if (b8)
+        Rec(Buffer(), max).u16(0x0600).u16(0x0010).u16(0).u16(1998).u32(0).u32(6);
+    else
+        Rec(Buffer(), max).u16(0x0500).u16(0x0010).u16(3515).u16(1998);
+    WriteRecord(rBof, b8 ? 16 : 8);
+
+    WriteWordRecord(rUncalced, 0);
+    WriteWordRecord(rCalcMode, 1);
+    WriteWordRecord(rCalcCount, 100);
+    WriteWordRecord(rRefMode, 1);
+    WriteWordRecord(rIteration, 0);
+    Rec(Buffer(), max).f64(0.001);
+    WriteRecord(rDelta, 8);
+    WriteWordRecord(rSaveRecalc, 1);
+    WriteWordRecord(rPrintHeaders, 0);
+    WriteWordRecord(rPrintGridlines, 0);
+    WriteWordRecord(rGridSet, 1);
+    Rec(Buffer(), max).fill(0, 8);
+    WriteRecord(rGuts, 8);
+    Rec(Buffer(), max).u16(0).u16(255);
+    WriteRecord(rDefaultRowHeight, 4);
+    Rec(Buffer(), max).u16(1).u16(1);
+    WriteRecord(rCountry, 4);
+    WriteWordRecord(rWsBool, 0x04C1);
+    WriteRecord(rHeader, 0);
+    WriteRecord(rFooter, 0);
+    WriteWordRecord(rHCenter, 0);
+    WriteWordRecord(rVCenter, 0);
+    writePageSetup();
+    if (!b8) {
+        WriteWordRecord(rExternCount, 1);
+        Rec(Buffer(), max).u8(0x01).u8(0x02);  // the sheet itself
+        WriteRecord(rExternSheet, 2);
+    }
+    // Room kept for the external names that formulas may register; filler otherwise.
+    Rec(Buffer(), max).fill(0, m_reservedExtnames);
+    WriteRecord(rFiller, m_reservedExtnames);
+    WriteWordRecord(rDefColWidth, 8);
+    if (b8) {
+        Rec(Buffer(), max).u32(0).u32(1).u16(0).u16(1).u16(0);
+        noteDimensions(14);
+        WriteRecord(rDimensions, 14);
+    }
+}
+
+void TCustomXLSWrite::writeSheetTrailer()
+{
+    const bool b8 = isBiff8();
+    const int max = MaxBuffsize();
+    if (!b8) {
+        Rec(Buffer(), max).u16(120).u16(120).u16(23820).u16(15720).u16(0x0038).u16(0).u16(0).u16(
+            1).u16(600);
+        WriteRecord(rWindow1, 18);
+    }
+    unsigned options = m_sheetIndex == 0 ? 0x06B0 : 0x04B0;
+    if (Options.testFlag(soGridlines))
+        options |= 0x0002;
+    if (Options.testFlag(soRowColHeadings))
+        options |= 0x0004;
+    patchDimensions();
+    Rec window2(Buffer(), max);
+    window2.u16(options).fill(0, b8 ? 16 : 8);
+    WriteRecord(rWindow2, window2.size());
+    Rec(Buffer(), max).u8(3).u16(0).u16(0).u16(0).u16(1).u16(0).u16(0).u8(0).u8(0);
+    WriteRecord(rSelection, 15);
+    m_trailerDue = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells
+
+void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int FormatIndex)
+{
+    if (Text.isEmpty())
+        return;
+    if (!FileIsOpen())
+        throw XLSWriteError(QStringLiteral("Can not write cells when file is closed"));
+    const QString where = QStringLiteral("Cell R%1,C%2: ").arg(Row).arg(Col);
+    if (Row < 0 || Row > kMaxRow || Col < 0 || Col > kMaxCol)
+        throw XLSWriteError(where + QStringLiteral("Cell position out of range"));
+
+    uint16_t xf = 0;
+    if (m_version != TXLSVersion::xls40) {
+        if (FormatIndex >= m_cellXfCount)
+            throw XLSWriteError(where + QStringLiteral("Format index out of range"));
+        xf = uint16_t(FormatIndex < 0 ? 15 : 16 + FormatIndex);
+    }
+
+    if (m_lastRow < 0) {
+        m_firstRow = m_lastRow = Row;
+        m_firstCol = m_lastCol = Col;
+    } else {
+        m_firstRow = std::min(m_firstRow, Row);
+        m_lastRow = std::max(m_lastRow, Row);
+        m_firstCol = std::min(m_firstCol, Col);
+        m_lastCol = std::max(m_lastCol, Col);
+    }
+
+    Rec rec(Buffer(), MaxBuffsize());
+    rec.u16(unsigned(Row)).u16(unsigned(Col)).u16(xf);
+    if (isBiff8()) {
+        if (Text.size() > 32767)
+            throw XLSWriteError(where + QStringLiteral("String length more than 32767 bytes"));
+        auto it = m_sstIndex.constFind(Text);
+        uint32_t index;
+        if (it != m_sstIndex.constEnd()) {
+            index = it.value();
+        } else {
+            index = uint32_t(m_sstStrings.size());
+            m_sstIndex.insert(Text, index);
+            m_sstStrings.append(Text);
+        }
+        rec.u32(index);
+        WriteRecord(rLabelSst, rec.size());
+        return;
+    }
+    const QByteArray bytes = detail::toCp1252(Text);
+    if (bytes.size() > 255)
+        throw XLSWriteError(where + QStringLiteral("String length more than 255 bytes"));
+    rec.u16(unsigned(bytes.size())).bytes(bytes).u8(0);
+    WriteRecord(rLabel, rec.size());
+}
+
+// DIMENSIONS is written before the cells with a placeholder extent; readers that size the sheet
+// by it would miss cells, so it is set to the cells' real extent when the sheet ends.
+void TCustomXLSWrite::noteDimensions(int length)
+{
+    m_dimPos = m_stream.size();
+    m_dimLength = length;
+    m_lastRow = m_lastCol = -1;
+}
+
+void TCustomXLSWrite::patchDimensions()
+{
+    const qsizetype at = m_dimPos;
+    m_dimPos = -1;
+    // Only when the record still stands as written (a record hook may have changed it).
+    if (at < 0 || at + 4 + m_dimLength > m_stream.size() ||
+        uint8_t(m_stream.at(at)) != (rDimensions & 0xFF) ||
+        uint8_t(m_stream.at(at + 1)) != (rDimensions >> 8) ||
+        uint8_t(m_stream.at(at + 2)) != m_dimLength || m_stream.at(at + 3) != 0)
+        return;
+    const bool any = m_lastRow >= 0;
+    const uint32_t firstRow = any ? uint32_t(m_firstRow) : 0;
+    const uint32_t rowAfter = any ? uint32_t(m_lastRow) + 1 : 0;
+    const uint16_t firstCol = any ? uint16_t(m_firstCol) : 0;
+    const uint16_t colAfter = any ? uint16_t(m_lastCol + 1) : 0;
+    uint8_t data[14] = {};
+    Rec rec(data, sizeof data);
+    if (m_dimLength == 14)
+        rec.u32(firstRow).u32(rowAfter);
+    else
+        rec.u16(firstRow).u16(std::min<uint32_t>(rowAfter, 0xFFFF));  // 4.0: 16-bit rows
+    rec.u16(firstCol).u16(colAfter);
+    std::copy(data, data + rec.size(), m_stream.begin() + at + 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void TCustomXLSWrite::CloseFile()
+{
+    if (!FileIsOpen())
+        return;
+    try {
+        if (m_version == TXLSVersion::xls40)
+            closeBiff4();
+        else
+            closeCompound();
+    } catch (...) {
+        resetState();
+        throw;
+    }
+    resetState();
+}
+
+void TCustomXLSWrite::closeBiff4()
+{
+    patchDimensions();
+    static const uint8_t window1[10] = {0x78, 0x00, 0x2D, 0x00, 0x32, 0x19, 0xBD, 0x15, 0x00, 0x00};
+    writeDirect(rWindow1, window1, sizeof window1);
+    unsigned options = 0x00B0;
+    if (Options.testFlag(soGridlines))
+        options |= 0x0002;
+    if (Options.testFlag(soRowColHeadings))
+        options |= 0x0004;
+    const uint8_t window2[10] = {uint8_t(options), uint8_t(options >> 8)};
+    writeDirect(rWindow2, window2, sizeof window2);
+    writeDirect(rEof, nullptr, 0);
+    if (m_plainFile->write(m_stream) != m_stream.size() || !m_plainFile->commit())
+        throw XLSWriteError(m_plainFile->errorString());
+}
+
+void TCustomXLSWrite::closeCompound()
+{
+    while (m_sheetIndex + 1 < m_boundsheetPos.size())
+        NextSheet();
+    if (m_trailerDue)
+        writeSheetTrailer();
+    if (isBiff8())
+        placeSst();
+    WriteRecord(rEof, 0);
+    try {
+        m_compound->addStream(isBiff8() ? QStringLiteral("Workbook") : QStringLiteral("Book"),
+                              m_stream);
+        m_stream = QByteArray();  // the compound writer holds the only copy now
+        m_compound->commit();
+    } catch (const cfb::CfbError &e) {
+        throw XLSWriteError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TCustomXLSWrite::placeSst()
+{
+    // Each string keeps its 3-byte header (count and option byte) in one record: a string that
+    // does not fit into the rest of a record starts the next one; only strings longer than a
+    // whole record are split, each further piece starting with the option byte again.
+    const int max = MaxBuffsize();
+    QByteArray block;
+    QByteArray current;
+    uint16_t currentId = rSst;
+    auto flush = [&] {
+        detail::appendRecord(block, currentId,
+                             reinterpret_cast<const uint8_t *>(current.constData()),
+                             int(current.size()));
+        current.clear();
+        currentId = rContinue;
+    };
+    const auto count = quint32(m_sstStrings.size());
+    for (int i = 0; i < 2; ++i) {
+        for (int b = 0; b < 4; ++b)
+            current.append(char(count >> (8 * b)));
+    }
+
+    for (const QString &text : std::as_const(m_sstStrings)) {
+        const bool narrow = detail::isLatin1(text);
+        const int charBytes = narrow ? 1 : 2;
+        const int need = 3 + int(text.size()) * charBytes;
+        if (current.size() + need > max)
+            flush();
+        const quint16 n = quint16(text.size());
+        current.append(char(n & 0xFF)).append(char(n >> 8)).append(char(narrow ? 0 : 1));
+        qsizetype at = 0;
+        while (true) {
+            const qsizetype room = (max - current.size()) / charBytes;
+            const qsizetype take = std::min(room, text.size() - at);
+            for (qsizetype k = at; k < at + take; ++k) {
+                const char16_t c = text.at(k).unicode();
+                current.append(char(c & 0xFF));
+                if (!narrow)
+                    current.append(char(c >> 8));
+            }
+            at += take;
+            if (at >= text.size())
+                break;
+            flush();
+            current.append(char(narrow ? 0 : 1));
+        }
+    }
+    flush();
+
+    m_stream.insert(m_sstPos, block);
+    const auto shift = quint32(block.size());
+    for (qsizetype field : std::as_const(m_boundsheetPos)) {
+        quint32 pos = 0;
+        for (int i = 0; i < 4; ++i)
+            pos |= quint32(uint8_t(m_stream.at(field + i))) << (8 * i);
+        pos += shift;
+        for (int i = 0; i < 4; ++i)
+            m_stream[field + i] = char(pos >> (8 * i));
+    }
+}
+
+void TCustomXLSWrite::resetState()
+{
+    m_buffer = QByteArray();
+    m_stream = QByteArray();
+    m_plainFile.reset();  // an uncommitted file removes its temporary file
+    m_compound.reset();
+    m_sheetIndex = -1;
+    m_trailerDue = false;
+    m_boundsheetPos.clear();
+    m_sstPos = 0;
+    m_cellXfCount = 0;
+    m_dimPos = -1;
+    m_lastRow = m_lastCol = -1;
+    m_sstIndex.clear();
+    m_sstStrings.clear();
+    m_fonts.Clear();
+}
+
+} // namespace dv::xlsw

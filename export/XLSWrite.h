@@ -1,0 +1,286 @@
+// Workbook writer: writes text cells into a workbook file of the binary spreadsheet format in
+// one of three versions: 4.0 (a plain record stream), 5.0/95 (stream "Book") or 97/2000
+// (stream "Workbook"), the latter two inside a compound file. Besides the cells it writes the
+// workbook globals: sheet list, number formats, cell formats (XF) with their fonts, styles,
+// palette, and the page setup of every sheet.
+//
+// The whole stream is built in memory and written once when the file is closed: the string
+// table goes in front of the sheets and their positions are patched, and a failure leaves any
+// existing file of that name untouched (the new one is written to a temporary file beside it
+// and renamed over it).
+//
+// Errors are XLSWriteError exceptions carrying fixed English texts.
+#pragma once
+
+#include <QByteArray>
+#include <QFlags>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QSaveFile;
+
+namespace dv::cfb {
+class CfbWriter;
+}
+
+namespace dv::xlsw {
+
+class XLSWriteError : public std::runtime_error
+{
+public:
+    explicit XLSWriteError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class TXLSVersion { xls40, xls50, xls97 };
+
+// Colours as the file's palette knows them; written through a fixed table of palette indexes.
+enum class TExcelColor : uint8_t {
+    xcBlack, xc1, xc2, xc3, xc4, xc5, xc6, xc7, xc8, xc9, xc10, xc11, xc12, xc13, xc14, xc15,
+    xc16, xc17, xc18, xc19, xc20, xc21, xc22, xc23, xc24, xc25, xc26, xc27, xc28, xc29, xc30,
+    xc31, xc32, xc33, xc34, xc35, xc36, xc37, xc38, xcWhite, xc40, xc41, xc42, xc43, xc44, xc45,
+    xc46, xc47, xc48, xc49, xc50, xc51, xc52, xc53, xc54, xc55, xc56, xc57, xc58, xc59, xc60,
+    xc61, xc62, xc63, xcNoColor
+};
+// The palette index a colour is written as (xcBlack 8, xcWhite 9, xcNoColor 64 = automatic).
+uint16_t colorIndex(TExcelColor color);
+
+enum TExcelFontStyle { xfsBold = 1, xfsItalic = 2, xfsStrikeOut = 4 };
+Q_DECLARE_FLAGS(TExcelFontStyles, TExcelFontStyle)
+enum class TExcelSubSuperscript { xssNone, xssSuperscript, xssSubscript };
+enum class TExcelUnderline { xulNone, xulSingle, xulDouble, xulSingleAccount, xulDoubleAccount };
+
+struct TExcelFont {
+    QString Name = QStringLiteral("Arial");
+    int Size = 10;  // points
+    uint8_t Charset = 0;
+    TExcelColor Color = TExcelColor::xcBlack;
+    TExcelFontStyles Style;
+    TExcelSubSuperscript SubSuperScript = TExcelSubSuperscript::xssNone;
+    TExcelUnderline Underline = TExcelUnderline::xulNone;
+
+    // Same font: the names compare with letter case, all other attributes must be equal.
+    bool operator==(const TExcelFont &other) const = default;
+};
+
+// The distinct fonts of the cell formats, in the order they were first added.
+class TFontList
+{
+public:
+    // Index of an equal font already in the list, else of the font appended.
+    int Add(const TExcelFont &font);
+    int Count() const { return int(m_fonts.size()); }
+    void Clear() { m_fonts.clear(); }
+    // Throws "Font index out of range" outside 0 .. Count() - 1.
+    const TExcelFont &Items(int index) const;
+
+private:
+    QList<TExcelFont> m_fonts;
+};
+
+enum class TTextFormat {
+    tfGeneral, tf2Dec, tf0Dec1000, tf2Dec1000, tfPercent, tfCurrency0Dec, tfCurrency2Dec, tfDate,
+    tfTime, tfText, tfUser
+};
+enum TCellProtection { cpLocked = 1, cpHidden = 2 };
+Q_DECLARE_FLAGS(TCellProtections, TCellProtection)
+enum class TCellHorizAlignment {
+    chaGeneral, chaLeft, chaCenter, chaRight, chaFill, chaJustify, chaCenterAcross
+};
+enum class TCellVertAlignment { cvaTop, cvaCenter, cvaBottom, cvaJustify };
+enum TCellBorder { cbLeft = 1, cbTop = 2, cbRight = 4, cbBottom = 8, cbDiag = 16 };
+Q_DECLARE_FLAGS(TCellBorders, TCellBorder)
+
+struct TCellFormat {
+    QString Name;
+    TExcelFont Font;
+    TTextFormat TextFormat = TTextFormat::tfGeneral;
+    QString TextFormatUser;  // number format text for tfUser
+    bool WrapText = false;
+    TExcelColor CellColor = TExcelColor::xcNoColor;
+    TCellProtections Protection;
+    TCellHorizAlignment HorizAlignment = TCellHorizAlignment::chaGeneral;
+    TCellVertAlignment VertAlignment = TCellVertAlignment::cvaTop;
+    TCellBorders Border;
+};
+
+// Cell format i is written as XF 16 + i; WriteCell's format index counts in this collection.
+class TCellFormats
+{
+public:
+    // Appends a format named "Format " + its index.
+    TCellFormat &Add();
+    int Count() const { return int(m_items.size()); }
+    TCellFormat &Items(int index) { return m_items.at(size_t(index)); }
+    const TCellFormat &Items(int index) const { return m_items.at(size_t(index)); }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::deque<TCellFormat> m_items;  // references stay valid while formats are added
+};
+
+enum TPageSetupOption {
+    psoLeftToRight = 1, psoPortrait = 2, psoNoColor = 8, psoDraftQuality = 16, psoPrintNotes = 32
+};
+Q_DECLARE_FLAGS(TPageSetupOptions, TPageSetupOption)
+
+struct TPageSetup {
+    TPageSetupOptions Options = psoPortrait;
+    uint16_t ScalingFactor = 46;  // percent
+    uint16_t StartingPage = 1;
+    uint16_t Copies = 0;
+    double HeaderMargin = 0;  // inches
+    double FooterMargin = 0;
+    double MarginLeft = -1;  // inches; below 0: no margin record
+    double MarginRight = -1;
+    double MarginTop = -1;
+    double MarginBottom = -1;
+};
+
+enum TSheetOption { soGridlines = 1, soRowColHeadings = 2, soProtected = 4 };
+Q_DECLARE_FLAGS(TSheetOptions, TSheetOption)
+
+// The regional settings the number formats are made from. The defaults are the German
+// settings the program runs with everywhere.
+struct XLSLocale {
+    QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+    QString ShortTimeFormat = QStringLiteral("hh:mm");
+    QString CurrencyString = QStringLiteral("\u20AC");
+    int CurrencyFormat = 3;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int NegCurrFormat = 8;   // 0 .. 15, the system's negative currency forms
+    QChar ListSeparator = QLatin1Char(';');
+};
+
+struct TBIFFHeader {
+    uint16_t Id = 0;
+    uint16_t Length = 0;
+};
+
+class TCustomXLSWrite;
+// Called for each record that goes through the record writer, before it is written; it may
+// change the header and the data, or point Data at other bytes.
+using TRecordEvent =
+    std::function<void(TCustomXLSWrite &Sender, TBIFFHeader &Header, uint8_t *&Data)>;
+
+class TCustomXLSWrite
+{
+public:
+    TCustomXLSWrite();
+    virtual ~TCustomXLSWrite();  // closes an open file; errors are dropped then
+    TCustomXLSWrite(const TCustomXLSWrite &) = delete;
+    TCustomXLSWrite &operator=(const TCustomXLSWrite &) = delete;
+
+    TXLSVersion XLSVersion() const { return m_version; }
+    // Throws "Version can not be changed while file is open".
+    void SetXLSVersion(TXLSVersion version);
+
+    int ReservedExtnamesSize() const { return m_reservedExtnames; }
+    // Values below 256 are ignored; larger ones are capped at MaxBuffsize().
+    void SetReservedExtnamesSize(int size);
+
+    int CurrSheetIndex() const { return m_sheetIndex; }
+    bool FileIsOpen() const { return !m_buffer.isEmpty(); }
+    // Largest record data of the version: 2080 bytes, 8224 for 97/2000.
+    int MaxBuffsize() const;
+
+    QString FileName;
+    QStringList Sheets{QStringLiteral("Sheet1")};
+    TExcelFont Font;
+    TCellFormats Formats;
+    TPageSetup PageSetup;
+    TSheetOptions Options = TSheetOptions(soGridlines) | soRowColHeadings;
+    bool WriteGlobalData = false;  // when true, the caller begins the first sheet
+    XLSLocale Locale;
+    QChar FuncArgSeparator = Locale.ListSeparator;
+    QString StrTRUE = QStringLiteral("TRUE");
+    QString StrFALSE = QStringLiteral("FALSE");
+    bool RecalcFormulas = true;
+    TRecordEvent OnWriteData;
+
+    void OpenFile();
+    void NextSheet();
+    // Writes a text cell into the current sheet; FormatIndex counts in Formats, negative for
+    // none. An empty text writes nothing.
+    void WriteCell(int Col, int Row, const QString &Text, int FormatIndex);
+    void CloseFile();
+
+    // Record writer: writes the header and Length bytes of Buffer() through OnWriteData.
+    void WriteRecord(uint16_t id, int length);
+    void WriteWordRecord(uint16_t id, uint16_t value);
+    // The record buffer (MaxBuffsize() bytes) while a file is open.
+    uint8_t *Buffer() { return reinterpret_cast<uint8_t *>(m_buffer.data()); }
+
+private:
+    bool isBiff8() const { return m_version == TXLSVersion::xls97; }
+    void writeDirect(uint16_t id, const uint8_t *data, int length);
+    void writeDirect(uint16_t id, const QByteArray &data);
+
+    void openBiff4();
+    void closeBiff4();
+    void openCompound();
+    void closeCompound();
+    void writeGlobals();
+    void writeSheetTrailer();
+    void writeSheetHeader();
+    void placeSst();
+    void noteDimensions(int length);
+    void patchDimensions();
+    void resetState();
+
+    // Globals from the formats, fonts and page setup (XLSWFormats.cpp).
+    void writeFormatRecords();
+    void writeXfRecords();
+    void writeFontRecords();
+    void writeStyleAndPalette();
+    void writePageSetup();
+    void writeBiff4Globals();
+
+    TXLSVersion m_version = TXLSVersion::xls50;
+    int m_reservedExtnames = 256;
+
+    QByteArray m_buffer;  // record buffer; not empty while a file is open
+    QByteArray m_stream;  // the whole record stream, written at close
+    std::unique_ptr<QSaveFile> m_plainFile;
+    std::unique_ptr<cfb::CfbWriter> m_compound;
+    int m_sheetIndex = -1;
+    bool m_trailerDue = false;
+    QList<qsizetype> m_boundsheetPos;  // offsets of each BOUNDSHEET's stream-position field
+    qsizetype m_sstPos = 0;
+    int m_cellXfCount = 0;  // cell formats written as XF 16 onwards
+    // The current sheet's DIMENSIONS record and the extent of its cells, set when it ends.
+    qsizetype m_dimPos = -1;
+    int m_dimLength = 0;
+    int m_firstRow = 0, m_lastRow = -1, m_firstCol = 0, m_lastCol = -1;
+    TFontList m_fonts;
+
+    // Shared string table (97/2000).
+    QHash<QString, uint32_t> m_sstIndex;
+    QStringList m_sstStrings;
+};
+
+// The writer component as the export dialog uses it.
+class TXLSWrite : public TCustomXLSWrite
+{
+};
+
+} // namespace dv::xlsw
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(dv::xlsw::TExcelFontStyles)
+Q_DECLARE_OPERATORS_FOR_FLAGS(dv::xlsw::TCellProtections)
+Q_DECLARE_OPERATORS_FOR_FLAGS(dv::xlsw::TCellBorders)
+Q_DECLARE_OPERATORS_FOR_FLAGS(dv::xlsw::TPageSetupOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(dv::xlsw::TSheetOptions)
