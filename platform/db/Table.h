@@ -24,6 +24,7 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 
 #include <QStringList>

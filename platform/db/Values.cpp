@@ -205,10 +205,8 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type, bool bytes)
     return cellValue(r, 0, type, bytes);
 }
 
-int compareCells(const Row &a, int column, const Row &b, bool ci)
+static int compareRaw(const Row &a, const Cell &x, const Row &b, const Cell &y, bool ci)
 {
-    const Cell &x = a.cells[size_t(column)];
-    const Cell &y = b.cells[size_t(column)];
     const int rx = rank(x.type), ry = rank(y.type);
     if (rx != ry)
         return rx < ry ? -1 : 1;
@@ -231,6 +229,11 @@ int compareCells(const Row &a, int column, const Row &b, bool ci)
         return x.len == y.len ? 0 : (x.len < y.len ? -1 : 1);
     }
     }
+}
+
+int compareCells(const Row &a, int column, const Row &b, bool ci)
+{
+    return compareRaw(a, a.cells[size_t(column)], b, b.cells[size_t(column)], ci);
 }
 
 int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
@@ -282,7 +285,7 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
     // A text cell read as blob (bytes fields) compares as bytes.
     if (row.cells[size_t(column)].type == CellBlob && c.type == CellText)
         c.type = CellBlob;
-    return compareCells(row, column, other, ci);
+    return compareRaw(row, row.cells[size_t(column)], other, c, ci);
 }
 
 QVariant toFieldValue(const QVariant &in, FieldType type, int size, bool bytes, bool &ok)
