@@ -1,0 +1,45 @@
+#include "data/install/InstallDatabase.h"
+
+#include "core/DVSystem.h"
+#include "data/CreateDatabase.h"
+#include "platform/registry/RegKey.h"
+
+#include <QDir>
+
+namespace dv::data {
+
+namespace {
+
+void fillInstallationRows(dv::db::Database &db)
+{
+    // >>> Reference content of the installation (countries, regions, sites, quality levels,
+    // >>> vintage charts, grape varieties, lexicon, system texts): its loader is called here.
+
+    // <<< End of the reference content.
+
+    // The program refuses to start without the system texts of its language.
+    ensureSystemRow(db, QStringLiteral("DE"));
+}
+
+} // namespace
+
+InstallResult installProgramDirectory(const QString &programDir, const QString &password)
+{
+    const QString progDir = QDir(programDir).absolutePath();
+    InstallResult result;
+    result.databaseFolder = QDir(progDir).filePath(QStringLiteral("Data")) + QLatin1Char('/');
+    result.databaseCreated = createDatabase(result.databaseFolder, password, fillInstallationRows);
+
+    using dv::registry::RegKey;
+    const QString valueName = QStringLiteral("InstallPath");
+    RegKey key = RegKey::open(dv::registry::Root::CurrentUser, ProgramSubkey(QStringLiteral("System")),
+                              RegKey::Mode::Create);
+    // A value of another type reads as missing and is replaced.
+    if (!key.readString(valueName)) {
+        key.writeString(valueName, QDir::toNativeSeparators(progDir));
+        result.installPathWritten = true;
+    }
+    return result;
+}
+
+} // namespace dv::data
