@@ -536,9 +536,11 @@ void TCustomXLSWrite::closeCompound()
 
 void TCustomXLSWrite::placeSst()
 {
-    // Each string keeps its 3-byte header (count and option byte) in one record: a string that
-    // does not fit into the rest of a record starts the next one; only strings longer than a
-    // whole record are split, each further piece starting with the option byte again.
+    // A string that fits into one record is never split: when the rest of the current record
+    // cannot take it, it starts the next one. Only strings longer than a whole record are split;
+    // they begin where the current record leaves room for their 3-byte header (count, option
+    // byte) and a character, and each further piece starts with the option byte again. (Readers
+    // expect the SST record itself to begin with a string, so it never holds the counts alone.)
     const int max = MaxBuffsize();
     QByteArray block;
     QByteArray current;
@@ -560,8 +562,11 @@ void TCustomXLSWrite::placeSst()
         const bool narrow = detail::isLatin1(text);
         const int charBytes = narrow ? 1 : 2;
         const int need = 3 + int(text.size()) * charBytes;
-        if (current.size() + need > max)
-            flush();
+        if (current.size() + need > max) {
+            const bool sstEmpty = currentId == rSst && current.size() == 8;
+            if ((need <= max && !sstEmpty) || current.size() + 3 + charBytes > max)
+                flush();
+        }
         const quint16 n = quint16(text.size());
         current.append(char(n & 0xFF)).append(char(n >> 8)).append(char(narrow ? 0 : 1));
         qsizetype at = 0;
