@@ -131,6 +131,14 @@ QString TXLSRead::EightBitText(const char *data, int length) const
     if (m_version == 6)
         return QString::fromLatin1(data, length);  // BIFF8 one-byte text is UTF-16 with the high byte dropped
     const int cp = m_codepageProperty > 0 ? m_codepageProperty : m_fileCodepage;
+    if (cp == 1200) {
+        // Some writers mark older-version files as UTF-16 and then store texts outside ASCII
+        // as UTF-16 bytes, the others as one byte per character. One-byte text has no zero
+        // bytes, UTF-16 of Latin letters has.
+        if (length % 2 == 0 && std::memchr(data, 0, size_t(length)))
+            return xlsDecodeCodepage(data, length, 1200);
+        return xlsDecodeCodepage(data, length, 1252);
+    }
     return xlsDecodeCodepage(data, length, cp);
 }
 
@@ -182,6 +190,28 @@ QString TXLSRead::ErrorText(int code) const
 
 // ---- Cells ---------------------------------------------------------------------------------
 
+QByteArray TXLSRead::TakeContinues(qint64 want)
+{
+    QByteArray out;
+    while (out.size() < want) {
+        const qint64 at = m_input->pos();
+        quint8 head[4];
+        if (at + 4 > m_input->size() || !m_input->read(head, 4))
+            break;
+        const quint16 id = quint16(head[0] | (head[1] << 8));
+        const int length = head[2] | (head[3] << 8);
+        if (id != idContinue || length > m_maxRecordSize || m_input->pos() + length > m_input->size()) {
+            m_input->seek(at);
+            break;
+        }
+        const qsizetype old = out.size();
+        out.resize(old + length);
+        if (!m_input->read(out.data() + old, length))
+            break;
+    }
+    return out;
+}
+
 void TXLSRead::ReportNumber(int col, int row, int xf, double value, bool isFormulaValue)
 {
     if (OnDateTimeCell && IsDateXF(xf))
@@ -217,6 +247,18 @@ void TXLSRead::ReadCell(const XLSRecord &rec)
         break;
     case 0x0204: {  // LABEL
         const int xf = rec.u16(4);
+        const int length = rec.u16(6);
+        if (m_version <= 5 && rec.has(8, 0) && length > rec.length - 8) {
+            // A text longer than one record goes on in CONTINUE records (older versions store
+            // it without a marker byte there).
+            QByteArray bytes(reinterpret_cast<const char *>(rec.data + 8), rec.length - 8);
+            bytes += TakeContinues(length - bytes.size());
+            if (bytes.size() < length)
+                rec.need(8, length);
+            if (OnStringCell)
+                OnStringCell(this, col, row, xf, EightBitText(bytes.constData(), length), false);
+            break;
+        }
         const QString text = RecordText(rec, 6, 2);
         if (OnStringCell)
             OnStringCell(this, col, row, xf, text, false);

@@ -174,6 +174,7 @@ private:
     // Cells, strings and workbook records (XLSCells.cpp)
     void ReadCell(const XLSRecord &rec);
     void ReadRK(int col, int row, int xf, quint32 rk);
+    QByteArray TakeContinues(qint64 want);
     void ReadLabelSST(const XLSRecord &rec);
     void ReadRString(const XLSRecord &rec);
     void ReadSST(const XLSRecord &rec);
