@@ -1,0 +1,10 @@
+# The large test cellar: a library that other benchmarks call, and a program that builds one
+# in a folder given on the command line.
+add_library(dv_bench_cellar STATIC ${CMAKE_CURRENT_LIST_DIR}/generate_cellar.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/generate_cellar.h)
+target_include_directories(dv_bench_cellar PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(dv_bench_cellar PUBLIC dv_data)
+
+add_executable(generate_cellar ${CMAKE_CURRENT_LIST_DIR}/generate_cellar_main.cpp)
+set_target_properties(generate_cellar PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+target_link_libraries(generate_cellar PRIVATE dv_bench_cellar)
