@@ -1,0 +1,227 @@
+#include "app/Startup.h"
+
+#include "app/DVSplash.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+
+#include "platform/ipc/NamedMutex.h"
+#include "platform/shell/Services.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QVariant>
+
+Q_LOGGING_CATEGORY(lcStartup, "dorvane.app.startup")
+
+namespace
+{
+
+bool terminationRequested = false;
+
+// The start-up owns the settings and the language object for the whole run; the globals point
+// at them.
+std::unique_ptr<TSetupPara> ownedSetup;
+std::unique_ptr<TDVLanguage> ownedLanguage;
+
+QString translate(int id, const char *germanDefault)
+{
+    const QString fallback = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, fallback) : fallback;
+}
+
+std::unique_ptr<QWidget> placeholderMainWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("MainForm"));
+    window->setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    window->resize(640, 480);
+    return window;
+}
+
+} // namespace
+
+QString CurrentHelpFile()
+{
+    return qApp ? qApp->property("HelpFile").toString() : QString();
+}
+
+void SetCurrentHelpFile(const QString &fileName)
+{
+    if (qApp)
+        qApp->setProperty("HelpFile", fileName);
+}
+
+void TerminateApplication()
+{
+    // QCoreApplication::exit does nothing while no loop runs; the flag keeps the request for
+    // the loop that the start-up would enter.
+    terminationRequested = true;
+    QCoreApplication::exit(0);
+}
+
+bool ApplicationTerminating()
+{
+    return terminationRequested;
+}
+
+void ResetApplicationTermination()
+{
+    terminationRequested = false;
+}
+
+void ShowExceptionMessage(const QString &message)
+{
+    qCWarning(lcStartup).noquote() << "error:" << message;
+    try {
+        if (dv::shell::servicesInstalled())
+            dv::shell::messageDlg(message, dv::shell::MsgIcon::Error, dv::shell::kOk);
+    } catch (const std::exception &e) {
+        qCCritical(lcStartup) << "cannot show the error:" << e.what();
+    }
+}
+
+TStartup::TStartup(TStartupSeams seams) : m_seams(std::move(seams)) {}
+
+TStartup::~TStartup()
+{
+    while (!m_kept.empty())
+        m_kept.pop_back();
+    m_mainWindow.reset();
+    if (Language == ownedLanguage.get())
+        Language = nullptr;
+    if (Setup == ownedSetup.get())
+        Setup = nullptr;
+    ownedLanguage.reset();
+    ownedSetup.reset();
+}
+
+int TStartup::Run(const QStringList &parameters, const QString &exeFile)
+{
+    StartDate = dv::shell::clockService().today();
+
+    // One running instance per user. The lock goes with the process, however it ends.
+    const QString title = QString::fromLatin1(ApplicationTitle);
+    m_mutex = std::make_unique<dv::ipc::NamedMutex>(title);
+    if (!m_mutex->tryAcquire()) {
+        m_mutex.reset();
+        dv::shell::showMessage(FormatText(QStringLiteral("%s läuft bereits!!!"), title) +
+                               QStringLiteral("\r\n") +
+                               FormatText(QStringLiteral("%s already runs!!!"), title));
+        return 0;
+    }
+
+    try {
+        return RunSteps(parameters, exeFile);
+    } catch (const std::exception &e) {
+        ShowExceptionMessage(QString::fromUtf8(e.what()));
+    }
+    return 1;
+}
+
+int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
+{
+    if (qApp) {
+        QApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
+        SetCurrentHelpFile(QString::fromLatin1(ApplicationHelpFile));
+    }
+    const QFileInfo exe(exeFile);
+    ProgDir = AddBackslash(exe.absolutePath());
+
+    ownedSetup = std::make_unique<TSetupPara>(ProgDir);
+    Setup = ownedSetup.get();
+    Setup->LoadFromRegistry();
+
+    ownedLanguage = std::make_unique<TDVLanguage>(ProgDir);
+    Language = ownedLanguage.get();
+    Language->LoadLanguage(Setup->LNGFile);
+
+    DBPath = AddBackslash(Setup->PathDBData);
+    if (m_seams.setEngineFolders)
+        m_seams.setEngineFolders(Setup->PathNetFile);
+
+    // The splash window stays until the kept objects exist, also when a step fails.
+    std::unique_ptr<QWidget> splash =
+        m_seams.createSplash ? m_seams.createSplash(exe.absoluteFilePath())
+                             : std::make_unique<TSplashForm>(nullptr, exe.absoluteFilePath());
+    if (splash) {
+        splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        splash->show();
+        // Painted now: the pause below blocks the loop.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    dv::shell::clockService().sleep(SplashPauseMs);
+
+    m_mainWindow = m_seams.createMainWindow ? m_seams.createMainWindow() : placeholderMainWindow();
+
+    if (m_seams.testEngine) {
+        if (const std::optional<QString> error = m_seams.testEngine()) {
+            const QString text =
+                translate(90006, "Der Programmstart ist leider nicht möglich") +
+                QStringLiteral("\r\n") +
+                translate(90007, "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
+                QStringLiteral("\r\n") + translate(90008, "Fehler: [%s]");
+            dv::shell::messageDlg(FormatText(text, *error), dv::shell::MsgIcon::Error,
+                                  dv::shell::kOk);
+            return 1;
+        }
+    }
+
+    DBAccessErrorText = translate(90041, "Fehler beim Zugriff auf Pdoxusrs.net");
+
+    TDBCheckerStart check;
+    check.UpdateFlag = !parameters.isEmpty() && parameters.front() == QLatin1String(UpdateSwitch);
+    check.CheckActionText = translate(90036, "Die Datenbank \"%s\" wird aktualisiert...");
+    check.IndexRepairText = translate(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+    check.ConvertText = translate(90038, "Die \"%s\" werden konvertiert...");
+    check.ConvertDoneText = translate(90039, "Die Konvertierung ist abgeschlossen...");
+    check.ConvertErrorText =
+        translate(90043, "Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
+    check.DatabaseConvertText = translate(90044, "Ihre \"Redovodazived\" wird konvertiert...");
+    if (m_seams.runStructureCheck)
+        m_seams.runStructureCheck(check);
+
+    // Only now: the conversions compare against the version of the previous run.
+    WriteVersionValue(exe.fileName(), VersionRec.FileVersion);
+
+    if (m_seams.createDataModule)
+        m_kept.push_back(m_seams.createDataModule());
+    // Without a database the program is ending: no dialog is built over tables that were
+    // never opened.
+    if (!ApplicationTerminating()) {
+        for (const auto &create :
+             {m_seams.createAddressDialog, m_seams.createGrapeDialog, m_seams.createKindDialog}) {
+            if (create)
+                m_kept.push_back(create());
+        }
+    }
+
+    splash.reset();
+
+    if (ApplicationTerminating())
+        return 0;
+    m_mainWindow->show();
+    return m_seams.runMessageLoop ? m_seams.runMessageLoop() : QApplication::exec();
+}
+
+TDVApplication::TDVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool DeliverShowingErrors(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception &e) {
+        ShowExceptionMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowExceptionMessage(QStringLiteral("Unbekannter Fehler"));
+    }
+    return false;
+}
+
+bool TDVApplication::notify(QObject *receiver, QEvent *event)
+{
+    return DeliverShowingErrors([&] { return QApplication::notify(receiver, event); });
+}

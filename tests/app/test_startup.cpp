@@ -1,0 +1,294 @@
+#include "app/Startup.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+
+#include "platform/ipc/NamedMutex.h"
+#include "platform/shell/ScriptedServices.h"
+
+#include "tests/support/TempRegistry.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace
+{
+
+using dv::shell::MsgIcon;
+
+// Everything the start-up touches is private to the test: registry file, runtime folder (the
+// single-instance lock), shell services, program folder.
+class StartupTest : public dv::test::RegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid() && progDir.isValid());
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        ResetApplicationTermination();
+        exeFile = progDir.filePath("dorvane");
+        VersionRec = TVersionRec();
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        ResetApplicationTermination();
+    }
+
+    // Seams that write each step into the log.
+    TStartupSeams loggingSeams()
+    {
+        TStartupSeams s;
+        s.setEngineFolders = [this](const QString &folder) {
+            log << "engine folders";
+            engineFolder = folder;
+        };
+        s.createSplash = [this](const QString &exe) {
+            log << "splash";
+            splashExe = exe;
+            sleepsAtSplash = shell.clock->sleeps.size();
+            VersionRec.FileVersion = QStringLiteral("2.5.5.0");
+            auto w = std::make_unique<QWidget>();
+            QObject::connect(w.get(), &QObject::destroyed, [this] { log << "splash released"; });
+            return w;
+        };
+        s.createMainWindow = [this] {
+            log << "main window";
+            sleepsAtMainWindow = shell.clock->sleeps;
+            auto w = std::make_unique<QWidget>();
+            mainWindow = w.get();
+            return w;
+        };
+        s.testEngine = [this]() -> std::optional<QString> {
+            log << "engine test";
+            return engineError;
+        };
+        s.runStructureCheck = [this](const TDBCheckerStart &start) {
+            log << "structure check";
+            checkStart = start;
+            versionDuringCheck = ReadVersionValue("dorvane");
+            if (!checkError.isEmpty())
+                throw std::runtime_error(checkError.toStdString());
+        };
+        s.createDataModule = [this] {
+            log << "data module";
+            if (databaseMissing)
+                TerminateApplication();
+            return std::make_unique<QObject>();
+        };
+        s.createAddressDialog = [this] { return kept("address dialog"); };
+        s.createGrapeDialog = [this] { return kept("grape dialog"); };
+        s.createKindDialog = [this] { return kept("kind dialog"); };
+        s.runMessageLoop = [this] {
+            log << "message loop";
+            mainWindowVisibleInLoop = mainWindow && mainWindow->isVisible();
+            return 0;
+        };
+        return s;
+    }
+    std::unique_ptr<QObject> kept(const char *name)
+    {
+        log << name;
+        return std::make_unique<QObject>();
+    }
+    int run(const QStringList &parameters = {})
+    {
+        TStartup startup(loggingSeams());
+        return startup.Run(parameters, exeFile);
+    }
+
+    dv::shell::ScriptedServices shell;
+    QTemporaryDir runtime, progDir;
+    QByteArray previousRuntime;
+    QString exeFile;
+
+    QStringList log;
+    QString engineFolder, splashExe, versionDuringCheck;
+    qsizetype sleepsAtSplash = -1;
+    QList<int> sleepsAtMainWindow;
+    QWidget *mainWindow = nullptr;
+    bool mainWindowVisibleInLoop = false;
+    std::optional<QString> engineError;
+    QString checkError;
+    bool databaseMissing = false;
+    TDBCheckerStart checkStart;
+};
+
+TEST_F(StartupTest, RunsEveryStepInOrder)
+{
+    WriteVersionValue("dorvane", "2.4.0.0");
+    shell.clock->current = QDateTime(QDate(2005, 6, 30), QTime(23, 59, 0));
+
+    EXPECT_EQ(run(), 0);
+
+    EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
+                                "structure check", "data module", "address dialog", "grape dialog",
+                                "kind dialog", "splash released", "message loop"}));
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+    EXPECT_TRUE(mainWindowVisibleInLoop);
+
+    // The splash pause lies between the splash window and the main window.
+    EXPECT_EQ(sleepsAtSplash, 0);
+    EXPECT_EQ(sleepsAtMainWindow, QList<int>({555}));
+
+    // The check still sees the version of the previous run; this run's comes after it.
+    EXPECT_EQ(versionDuringCheck, "2.4.0.0");
+    EXPECT_EQ(ReadVersionValue("dorvane"), "2.5.5.0");
+
+    EXPECT_EQ(StartDate, QDate(2005, 6, 30));
+    const QString prog = progDir.path() + "/";
+    EXPECT_EQ(ProgDir, prog);
+    EXPECT_EQ(splashExe, exeFile);
+    EXPECT_EQ(DBPath, prog + "Data/");
+    EXPECT_EQ(engineFolder, GetTempDir());
+    EXPECT_EQ(DBAccessErrorText, "Fehler beim Zugriff auf Pdoxusrs.net");
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Dorvane 2000");
+    EXPECT_EQ(CurrentHelpFile(), "Dorvane.hlp");
+    EXPECT_TRUE(RegString(false, "Setup", "PathDBData") == prog + "Data")
+        << "the settings of a new user are written at start";
+
+    EXPECT_FALSE(checkStart.UpdateFlag);
+    EXPECT_EQ(checkStart.CheckActionText, "Die Datenbank \"%s\" wird aktualisiert...");
+    EXPECT_EQ(checkStart.IndexRepairText, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+    EXPECT_EQ(checkStart.ConvertText, "Die \"%s\" werden konvertiert...");
+    EXPECT_EQ(checkStart.ConvertDoneText, "Die Konvertierung ist abgeschlossen...");
+    EXPECT_EQ(checkStart.ConvertErrorText,
+              "Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
+    EXPECT_EQ(checkStart.DatabaseConvertText, "Ihre \"Redovodazived\" wird konvertiert...");
+}
+
+TEST_F(StartupTest, StoredSettingsAndLanguageDecideFoldersAndTexts)
+{
+    RegString(true, "Setup", "PathDBData", "/srv/keller");
+    RegString(true, "Setup", "PathNetFile", "/srv/net");
+    RegString(true, "Setup", "LNGFile", "English.lng");
+    QFile lng(progDir.filePath("English.lng"));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write("[System]\nDescription=English\n[Texts]\n90041=Cannot access Pdoxusrs.net\n"
+              "90036=Updating database \"%s\"...\n");
+    lng.close();
+
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(DBPath, "/srv/keller/");
+    EXPECT_EQ(engineFolder, "/srv/net");
+    EXPECT_EQ(DBAccessErrorText, "Cannot access Pdoxusrs.net");
+    EXPECT_EQ(checkStart.CheckActionText, "Updating database \"%s\"...");
+    EXPECT_EQ(checkStart.ConvertDoneText, "Die Konvertierung ist abgeschlossen...");
+}
+
+TEST_F(StartupTest, OnlyAnExactFirstParameterAsksForTheConversions)
+{
+    struct Case {
+        QStringList parameters;
+        bool flag;
+    } const cases[] = {
+        {{"-upd"}, true},       {{"-upd", "x"}, true}, {{"-UPD"}, false},
+        {{"x", "-upd"}, false}, {{"-upd2"}, false},    {{}, false},
+    };
+    for (const Case &c : cases) {
+        checkStart = TDBCheckerStart();
+        checkStart.UpdateFlag = !c.flag;
+        run(c.parameters);
+        EXPECT_EQ(checkStart.UpdateFlag, c.flag) << c.parameters.join(' ').toStdString();
+    }
+}
+
+TEST_F(StartupTest, SecondInstanceShowsTwoLinesAndEnds)
+{
+    dv::ipc::NamedMutex first("Dorvane 2000");
+    ASSERT_TRUE(first.tryAcquire());
+
+    EXPECT_EQ(run(), 0);
+
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    const auto &box = shell.prompter->messages.front();
+    EXPECT_EQ(box.text, "Dorvane 2000 läuft bereits!!!\r\nDorvane 2000 already runs!!!");
+    EXPECT_EQ(box.icon, MsgIcon::None);
+    EXPECT_TRUE(log.isEmpty()) << log.join(", ").toStdString();
+    EXPECT_TRUE(registry.fileContent().isEmpty()) << "no registry access";
+    EXPECT_TRUE(shell.clock->sleeps.isEmpty());
+    EXPECT_TRUE(first.isHeld()) << "the first instance is unaffected";
+
+    // Once the first instance has ended, the program starts again.
+    first.release();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(log.contains("message loop"));
+}
+
+TEST_F(StartupTest, EngineFailureShowsOneErrorAndEndsBeforeTheCheck)
+{
+    engineError = QStringLiteral("libsqlite fehlt");
+    EXPECT_NE(run(), 0);
+
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    const auto &box = shell.prompter->messages.front();
+    EXPECT_EQ(box.text, "Der Programmstart ist leider nicht möglich\r\n"
+                        "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!\r\n"
+                        "Fehler: [libsqlite fehlt]");
+    EXPECT_EQ(box.icon, MsgIcon::Error);
+    EXPECT_EQ(box.buttons, dv::shell::kOk);
+    EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
+                                "splash released"}));
+    EXPECT_EQ(ReadVersionValue("dorvane"), "");
+}
+
+TEST_F(StartupTest, MissingDatabaseEndsCleanlyWithoutKeptDialogsOrLoop)
+{
+    databaseMissing = true;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
+                                "structure check", "data module", "splash released"}));
+    EXPECT_TRUE(ApplicationTerminating());
+}
+
+TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)
+{
+    WriteVersionValue("dorvane", "2.4.0.0");
+    checkError = QStringLiteral("Tabelle WWein ist gesperrt");
+    EXPECT_NE(run(), 0);
+
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages.front().text, "Tabelle WWein ist gesperrt");
+    EXPECT_EQ(shell.prompter->messages.front().icon, MsgIcon::Error);
+    EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
+                                "structure check", "splash released"}));
+    EXPECT_EQ(ReadVersionValue("dorvane"), "2.4.0.0") << "no conversion was finished";
+}
+
+TEST_F(StartupTest, QuitRequestedInsideTheLoopEndsIt)
+{
+    TStartupSeams seams;
+    seams.runMessageLoop = [] {
+        QTimer::singleShot(0, [] { TerminateApplication(); });
+        // A loop that is not ended by the request fails the test instead of hanging it.
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(77); });
+        return QApplication::exec();
+    };
+    TStartup startup(std::move(seams));
+    EXPECT_EQ(startup.Run({}, exeFile), 0);
+    ASSERT_NE(startup.MainWindow(), nullptr);
+    EXPECT_EQ(startup.MainWindow()->windowTitle(), "Dorvane 2000");
+}
+
+TEST(EventDelivery, AnEscapingExceptionIsShownAndTheProgramGoesOn)
+{
+    dv::shell::ScriptedServices shell;
+    EXPECT_FALSE(
+        DeliverShowingErrors([]() -> bool { throw std::runtime_error("Feld W_Name fehlt"); }));
+    EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw 42; }));
+    EXPECT_TRUE(DeliverShowingErrors([] { return true; }));
+
+    ASSERT_EQ(shell.prompter->messages.size(), 2);
+    EXPECT_EQ(shell.prompter->messages.at(0).text, "Feld W_Name fehlt");
+    EXPECT_EQ(shell.prompter->messages.at(0).icon, MsgIcon::Error);
+    EXPECT_FALSE(shell.prompter->messages.at(1).text.isEmpty());
+}
+
+} // namespace
