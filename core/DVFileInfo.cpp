@@ -17,18 +17,25 @@ void TFileInfo::GetInfo(TFileVersionInfo &info) const
     if (!block)
         return;
     // Key names compare without regard to case, as version resources did.
-    info.CompanyName = block->value(QStringLiteral("CompanyName"));
-    info.FileDescription = block->value(QStringLiteral("FileDescription"));
-    info.FileVersion = block->value(QStringLiteral("FileVersion"));
-    info.InternalName = block->value(QStringLiteral("InternalName"));
-    info.LegalCopyRight = block->value(QStringLiteral("LegalCopyRight"));
-    info.LegalTradeMarks = block->value(QStringLiteral("LegalTradeMarks"));
-    info.OriginalFileName = block->value(QStringLiteral("OriginalFileName"));
-    info.ProductName = block->value(QStringLiteral("ProductName"));
-    info.ProductVersion = block->value(QStringLiteral("ProductVersion"));
-    info.Comments = block->value(QStringLiteral("Comments"));
-    info.SpecialBuild = block->value(QStringLiteral("SpecialBuild"));
-    info.PrivateBuild = block->value(QStringLiteral("PrivateBuild"));
+    static const struct {
+        QString TFileVersionInfo::*field;
+        const char *key;
+    } keys[] = {
+        {&TFileVersionInfo::CompanyName, "CompanyName"},
+        {&TFileVersionInfo::FileDescription, "FileDescription"},
+        {&TFileVersionInfo::FileVersion, "FileVersion"},
+        {&TFileVersionInfo::InternalName, "InternalName"},
+        {&TFileVersionInfo::LegalCopyRight, "LegalCopyRight"},
+        {&TFileVersionInfo::LegalTradeMarks, "LegalTradeMarks"},
+        {&TFileVersionInfo::OriginalFileName, "OriginalFileName"},
+        {&TFileVersionInfo::ProductName, "ProductName"},
+        {&TFileVersionInfo::ProductVersion, "ProductVersion"},
+        {&TFileVersionInfo::Comments, "Comments"},
+        {&TFileVersionInfo::SpecialBuild, "SpecialBuild"},
+        {&TFileVersionInfo::PrivateBuild, "PrivateBuild"},
+    };
+    for (const auto &k : keys)
+        info.*k.field = block->value(QString::fromLatin1(k.key));
 }
 
 void GetVersionInfo(TVersionRec &rec, const QString &fileName)

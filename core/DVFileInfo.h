@@ -23,7 +23,8 @@ struct TFileVersionInfo {
     QString PrivateBuild;
 };
 
-class TFileInfo {
+class TFileInfo
+{
 public:
     explicit TFileInfo(const QString &fileName);
     const QString &FileName() const { return m_fileName; }

@@ -4,9 +4,11 @@
 
 #include <QLocalSocket>
 
-namespace dv::ipc {
+namespace dv::ipc
+{
 
-namespace {
+namespace
+{
 // One line: the message's name in UTF-8 followed by a line feed.
 constexpr qint64 kMaxMessage = 256;
 } // namespace

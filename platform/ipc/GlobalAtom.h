@@ -9,9 +9,11 @@
 #include <QObject>
 #include <QString>
 
-namespace dv::ipc {
+namespace dv::ipc
+{
 
-class GlobalAtom : public QObject {
+class GlobalAtom : public QObject
+{
     Q_OBJECT
 public:
     explicit GlobalAtom(const QString &name, QObject *parent = nullptr);

@@ -9,7 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace dv::ipc {
+namespace dv::ipc
+{
 
 NamedMutex::NamedMutex(const QString &name)
     : m_path(runtimeFolder() + QLatin1Char('/') + fileNameOf(name) + QStringLiteral(".lock"))

@@ -5,9 +5,11 @@
 
 #include <QString>
 
-namespace dv::ipc {
+namespace dv::ipc
+{
 
-class NamedMutex {
+class NamedMutex
+{
 public:
     explicit NamedMutex(const QString &name);
     ~NamedMutex();

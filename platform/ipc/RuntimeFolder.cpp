@@ -5,7 +5,8 @@
 
 #include <unistd.h>
 
-namespace dv::ipc {
+namespace dv::ipc
+{
 
 QString runtimeFolder()
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace dv::ipc {
+namespace dv::ipc
+{
 
 // The user's private folder for locks and sockets: $XDG_RUNTIME_DIR, or a folder of the user
 // (mode 0700) in the temporary folder when that is not set. Ends without a separator.

@@ -1,8 +1,10 @@
 #include "platform/registry/RegKey.h"
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-namespace {
+namespace
+{
 // Line breaks in names would break the line structure of the file.
 bool hasLineBreak(const QString &s)
 {
@@ -111,8 +113,8 @@ QStringList RegKey::subkeyNames() const
 
 bool RegKey::hasSubkey(const QString &relativePath) const
 {
-    return isOpen() && m_file->snapshot().findKey(m_root, m_path + QLatin1Char('\\') +
-                                                              relativePath) != nullptr;
+    return isOpen() &&
+           m_file->snapshot().findKey(m_root, m_path + QLatin1Char('\\') + relativePath) != nullptr;
 }
 
 std::optional<QString> RegKey::readString(const QString &name) const

@@ -17,9 +17,11 @@
 #include <memory>
 #include <optional>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-class RegKey {
+class RegKey
+{
 public:
     enum class Mode {
         ReadOnly,  // the key must exist; writes throw RegistryError

@@ -2,9 +2,11 @@
 
 #include <QStringDecoder>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-namespace {
+namespace
+{
 
 // Windows-1252 in 0x80..0x9F; 0 marks the five unassigned bytes, which map to themselves.
 constexpr char16_t kCp1252High[32] = {

@@ -16,7 +16,8 @@
 #include <QList>
 #include <QStringList>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
 struct RegScriptEntry {
     enum class Kind { Key, DeleteKey, Value, DeleteValue };

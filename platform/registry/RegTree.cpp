@@ -1,8 +1,10 @@
 #include "platform/registry/RegTree.h"
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-namespace {
+namespace
+{
 bool isBelow(const QString &path, const QString &parent)
 {
     if (parent.isEmpty())
@@ -86,8 +88,8 @@ bool RegTree::removeValue(Root root, const QString &path, const QString &name)
     if (i < 0)
         return false;
     return m_keys[i].values.removeIf([&](const RegValue &v) {
-               return v.name.compare(name, Qt::CaseInsensitive) == 0;
-           }) > 0;
+        return v.name.compare(name, Qt::CaseInsensitive) == 0;
+    }) > 0;
 }
 
 QStringList RegTree::subkeyNames(Root root, const QString &path) const

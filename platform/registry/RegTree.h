@@ -8,7 +8,8 @@
 #include <QList>
 #include <QStringList>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
 // "\Software\Talvern\\Dorvane\" -> "Software\Talvern\Dorvane": separators at the ends and
 // doubled ones inside carry no meaning.
@@ -23,7 +24,8 @@ struct RegKeyData {
     bool operator==(const RegKeyData &) const = default;
 };
 
-class RegTree {
+class RegTree
+{
 public:
     const RegKeyData *findKey(Root root, const QString &path) const;
     // The key, created with every missing parent when it does not exist yet.

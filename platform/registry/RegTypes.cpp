@@ -2,9 +2,11 @@
 
 #include <array>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-namespace {
+namespace
+{
 struct RootEntry {
     Root root;
     const char *name;
@@ -37,29 +39,17 @@ std::optional<Root> rootFromName(QStringView name)
 
 RegValue RegValue::string(const QString &name, const QString &text)
 {
-    RegValue v;
-    v.name = name;
-    v.type = ValueType::String;
-    v.text = text;
-    return v;
+    return RegValue{name, ValueType::String, text, 0, {}};
 }
 
 RegValue RegValue::integer(const QString &name, quint32 value)
 {
-    RegValue v;
-    v.name = name;
-    v.type = ValueType::DWord;
-    v.dword = value;
-    return v;
+    return RegValue{name, ValueType::DWord, {}, value, {}};
 }
 
 RegValue RegValue::binary(const QString &name, const QByteArray &bytes)
 {
-    RegValue v;
-    v.name = name;
-    v.type = ValueType::Binary;
-    v.bytes = bytes;
-    return v;
+    return RegValue{name, ValueType::Binary, {}, 0, bytes};
 }
 
 RegistryError::RegistryError(const QString &message) : std::runtime_error(message.toStdString()) {}

@@ -9,7 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
 enum class Root {
     ClassesRoot,
@@ -34,9 +35,9 @@ enum class ValueType {
 struct RegValue {
     QString name; // empty: the key's default value
     ValueType type = ValueType::String;
-    QString text;       // String
-    quint32 dword = 0;  // DWord
-    QByteArray bytes;   // Binary
+    QString text;      // String
+    quint32 dword = 0; // DWord
+    QByteArray bytes;  // Binary
 
     static RegValue string(const QString &name, const QString &text);
     static RegValue integer(const QString &name, quint32 value);
@@ -46,7 +47,8 @@ struct RegValue {
 
 // Raised when the store's file cannot be locked, read or written, or when a write goes to a
 // key opened read-only. The message is meant for the user.
-class RegistryError : public std::runtime_error {
+class RegistryError : public std::runtime_error
+{
 public:
     explicit RegistryError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }

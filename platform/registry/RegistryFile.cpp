@@ -17,13 +17,16 @@
 
 Q_LOGGING_CATEGORY(lcRegistry, "dv.registry")
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-namespace {
+namespace
+{
 
 QString sysError(const QString &what, const QString &path, int err)
 {
-    return QStringLiteral("%1 \"%2\": %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
+    return QStringLiteral("%1 \"%2\": %3")
+        .arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Holds an open descriptor and closes it on every way out.
@@ -115,7 +118,8 @@ RegTree RegistryFile::readLocked()
         }
         throw RegistryError(sysError(QStringLiteral("Cannot open"), m_path, errno));
     }
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(f.fd, &st) != 0)
         throw RegistryError(sysError(QStringLiteral("Cannot read"), m_path, errno));
     const Stamp stamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),

@@ -15,9 +15,11 @@
 #include <functional>
 #include <memory>
 
-namespace dv::registry {
+namespace dv::registry
+{
 
-class RegistryFile {
+class RegistryFile
+{
 public:
     explicit RegistryFile(const QString &path);
 

@@ -9,14 +9,15 @@
 
 class QPrinter;
 
-namespace dv::shell {
+namespace dv::shell
+{
 
 struct FileDialogRequest {
     QString title;
-    QString folder;        // start folder
-    QString fileName;      // proposed name
-    QString filter;        // "Bitmaps (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg"
-    QString defaultSuffix; // "jpg", added to a typed name without one
+    QString folder;               // start folder
+    QString fileName;             // proposed name
+    QString filter;               // "Bitmaps (*.bmp)|*.bmp|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg"
+    QString defaultSuffix;        // "jpg", added to a typed name without one
     bool mustExist = true;        // open: the file must exist
     bool confirmOverwrite = true; // save: ask before replacing a file
     bool operator==(const FileDialogRequest &) const = default;
@@ -25,7 +26,8 @@ struct FileDialogRequest {
 // "Desc|*.a;*.b|Other|*.c" -> "Desc (*.a *.b);;Other (*.c)", the form Qt's dialogs take.
 QString qtFileFilter(const QString &filter);
 
-class FileDialogs {
+class FileDialogs
+{
 public:
     virtual ~FileDialogs() = default;
     // The chosen absolute path, or nothing when cancelled.
@@ -35,7 +37,8 @@ public:
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
 };
 
-class PrintDialogs {
+class PrintDialogs
+{
 public:
     virtual ~PrintDialogs() = default;
     virtual QStringList printerNames() = 0;

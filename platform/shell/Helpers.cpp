@@ -3,7 +3,8 @@
 #include "platform/shell/Services.h"
 #include "platform/shell/System.h"
 
-namespace dv::shell {
+namespace dv::shell
+{
 
 QString qtFileFilter(const QString &filter)
 {

@@ -2,7 +2,8 @@
 
 #include "platform/shell/Services.h"
 
-namespace dv::shell {
+namespace dv::shell
+{
 
 QString defaultTitle(MsgIcon icon)
 {

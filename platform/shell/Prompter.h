@@ -7,10 +7,11 @@
 
 #include <optional>
 
-namespace dv::shell {
+namespace dv::shell
+{
 
 enum class MsgIcon {
-    None,         // a plain box
+    None, // a plain box
     Information,
     Warning,
     Error,
@@ -45,8 +46,8 @@ inline constexpr MsgButtons kAbortRetryIgnore =
 enum class MsgResult { Closed, Ok, Cancel, Yes, No, Abort, Retry, Ignore, All, NoToAll, YesToAll };
 
 struct MessageRequest {
-    QString title;        // empty: the default caption of the icon, or the application's name
-    QString text;         // as the caller built it; "\r\n" is shown as a line break
+    QString title; // empty: the default caption of the icon, or the application's name
+    QString text;  // as the caller built it; "\r\n" is shown as a line break
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = kOk;
     int helpContext = 0;
@@ -60,7 +61,8 @@ struct InputRequest {
     bool operator==(const InputRequest &) const = default;
 };
 
-class Prompter {
+class Prompter
+{
 public:
     virtual ~Prompter() = default;
     virtual MsgResult message(const MessageRequest &request) = 0;

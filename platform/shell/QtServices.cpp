@@ -20,9 +20,11 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-namespace dv::shell {
+namespace dv::shell
+{
 
-namespace {
+namespace
+{
 
 QWidget *owner()
 {
@@ -140,7 +142,8 @@ std::optional<QString> QtPrompter::input(const InputRequest &request)
     return text;
 }
 
-namespace {
+namespace
+{
 std::optional<QString> runFileDialog(const FileDialogRequest &request, bool save)
 {
     QFileDialog dlg(owner(), request.title, request.folder, qtFileFilter(request.filter));
@@ -210,8 +213,10 @@ bool QtProcessStarter::startDetached(const QString &program, const QStringList &
     return QProcess::startDetached(program, arguments, workingFolder);
 }
 
-namespace {
-class QtLoadedLibrary : public LoadedLibrary {
+namespace
+{
+class QtLoadedLibrary : public LoadedLibrary
+{
 public:
     explicit QtLoadedLibrary(const QString &path) : m_lib(path) {}
     bool load() { return m_lib.load(); }
@@ -275,10 +280,11 @@ void installQtServices(const QString &programFolder)
     QString folder = programFolder;
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    installServices(Services{std::make_shared<QtPrompter>(), std::make_shared<QtFileDialogs>(),
-                             std::make_shared<QtPrintDialogs>(), std::make_shared<QtOpener>(),
-                             std::make_shared<QtProcessStarter>(), std::make_shared<QtLibraryLoader>(),
-                             std::make_shared<QtHelpService>(folder), std::make_shared<SystemClock>()});
+    installServices(
+        Services{std::make_shared<QtPrompter>(), std::make_shared<QtFileDialogs>(),
+                 std::make_shared<QtPrintDialogs>(), std::make_shared<QtOpener>(),
+                 std::make_shared<QtProcessStarter>(), std::make_shared<QtLibraryLoader>(),
+                 std::make_shared<QtHelpService>(folder), std::make_shared<SystemClock>()});
 }
 
 } // namespace dv::shell

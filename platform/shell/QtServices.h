@@ -3,15 +3,18 @@
 
 #include "platform/shell/Services.h"
 
-namespace dv::shell {
+namespace dv::shell
+{
 
-class QtPrompter : public Prompter {
+class QtPrompter : public Prompter
+{
 public:
     MsgResult message(const MessageRequest &request) override;
     std::optional<QString> input(const InputRequest &request) override;
 };
 
-class QtFileDialogs : public FileDialogs {
+class QtFileDialogs : public FileDialogs
+{
 public:
     std::optional<QString> openFile(const FileDialogRequest &request) override;
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
@@ -19,30 +22,35 @@ public:
     std::optional<QColor> chooseColor(const QColor &initial) override;
 };
 
-class QtPrintDialogs : public PrintDialogs {
+class QtPrintDialogs : public PrintDialogs
+{
 public:
     QStringList printerNames() override;
     QString defaultPrinterName() override;
     bool printerSetup(QPrinter &printer) override;
 };
 
-class QtOpener : public Opener {
+class QtOpener : public Opener
+{
 public:
     bool openUrl(const QUrl &url) override;
 };
 
-class QtProcessStarter : public ProcessStarter {
+class QtProcessStarter : public ProcessStarter
+{
 public:
     bool startDetached(const QString &program, const QStringList &arguments,
                        const QString &workingFolder) override;
 };
 
-class QtLibraryLoader : public LibraryLoader {
+class QtLibraryLoader : public LibraryLoader
+{
 public:
     LibraryLoad load(const QString &absolutePath) override;
 };
 
-class QtHelpService : public HelpService {
+class QtHelpService : public HelpService
+{
 public:
     explicit QtHelpService(QString programFolder) : m_folder(std::move(programFolder)) {}
     bool showHelp(const QString &helpFile, int context) override;
@@ -51,7 +59,8 @@ private:
     QString m_folder;
 };
 
-class SystemClock : public Clock {
+class SystemClock : public Clock
+{
 public:
     QDateTime now() override;
     void sleep(int milliseconds) override;

@@ -1,8 +1,10 @@
 #include "platform/shell/ScriptedServices.h"
 
-namespace dv::shell {
+namespace dv::shell
+{
 
-namespace {
+namespace
+{
 template <typename T> T next(QQueue<T> &queue, const QString &what)
 {
     if (queue.isEmpty())
@@ -13,10 +15,10 @@ template <typename T> T next(QQueue<T> &queue, const QString &what)
 MsgResult onlyAnswer(MsgButtons buttons)
 {
     const std::pair<MsgButton, MsgResult> map[] = {
-        {MsgButton::Ok, MsgResult::Ok},       {MsgButton::Cancel, MsgResult::Cancel},
-        {MsgButton::Yes, MsgResult::Yes},     {MsgButton::No, MsgResult::No},
-        {MsgButton::Abort, MsgResult::Abort}, {MsgButton::Retry, MsgResult::Retry},
-        {MsgButton::Ignore, MsgResult::Ignore}, {MsgButton::All, MsgResult::All},
+        {MsgButton::Ok, MsgResult::Ok},           {MsgButton::Cancel, MsgResult::Cancel},
+        {MsgButton::Yes, MsgResult::Yes},         {MsgButton::No, MsgResult::No},
+        {MsgButton::Abort, MsgResult::Abort},     {MsgButton::Retry, MsgResult::Retry},
+        {MsgButton::Ignore, MsgResult::Ignore},   {MsgButton::All, MsgResult::All},
         {MsgButton::NoToAll, MsgResult::NoToAll}, {MsgButton::YesToAll, MsgResult::YesToAll},
     };
     for (const auto &[button, result] : map)
@@ -88,8 +90,10 @@ bool ScriptedProcessStarter::startDetached(const QString &program, const QString
     return result;
 }
 
-namespace {
-class ScriptedLibrary : public LoadedLibrary {
+namespace
+{
+class ScriptedLibrary : public LoadedLibrary
+{
 public:
     ScriptedLibrary(ScriptedLibraryLoader::Symbols symbols, std::shared_ptr<int> unloaded)
         : m_symbols(std::move(symbols)), m_unloaded(std::move(unloaded))

@@ -18,25 +18,29 @@
 
 #include <stdexcept>
 
-namespace dv::shell {
+namespace dv::shell
+{
 
-class UnscriptedQuestion : public std::logic_error {
+class UnscriptedQuestion : public std::logic_error
+{
 public:
     explicit UnscriptedQuestion(const QString &what) : std::logic_error(what.toStdString()) {}
 };
 
-class ScriptedPrompter : public Prompter {
+class ScriptedPrompter : public Prompter
+{
 public:
     QList<MessageRequest> messages; // every box shown, in order
     QList<InputRequest> inputs;
-    QQueue<MsgResult> answers;      // for boxes with more than one button
+    QQueue<MsgResult> answers;                   // for boxes with more than one button
     QQueue<std::optional<QString>> inputAnswers; // nothing: the user cancels
 
     MsgResult message(const MessageRequest &request) override;
     std::optional<QString> input(const InputRequest &request) override;
 };
 
-class ScriptedFileDialogs : public FileDialogs {
+class ScriptedFileDialogs : public FileDialogs
+{
 public:
     QList<FileDialogRequest> opened, saved;
     QStringList folderTitles;
@@ -50,9 +54,10 @@ public:
     std::optional<QColor> chooseColor(const QColor &initial) override;
 };
 
-class ScriptedPrintDialogs : public PrintDialogs {
+class ScriptedPrintDialogs : public PrintDialogs
+{
 public:
-    QStringList printers;   // what printerNames() gives
+    QStringList printers; // what printerNames() gives
     QString defaultPrinter;
     QQueue<bool> setupAnswers;
     int setupCalls = 0;
@@ -62,14 +67,16 @@ public:
     bool printerSetup(QPrinter &printer) override;
 };
 
-class ScriptedOpener : public Opener {
+class ScriptedOpener : public Opener
+{
 public:
     QList<QUrl> opened;
     bool result = true;
     bool openUrl(const QUrl &url) override;
 };
 
-class ScriptedProcessStarter : public ProcessStarter {
+class ScriptedProcessStarter : public ProcessStarter
+{
 public:
     struct Start {
         QString program;
@@ -84,7 +91,8 @@ public:
 };
 
 // Libraries are tables of functions that the test provides, by absolute path.
-class ScriptedLibraryLoader : public LibraryLoader {
+class ScriptedLibraryLoader : public LibraryLoader
+{
 public:
     using Symbols = QHash<QByteArray, void *>;
     QHash<QString, Symbols> libraries; // path -> exported functions
@@ -97,7 +105,8 @@ private:
     std::shared_ptr<int> m_unloaded = std::make_shared<int>(0);
 };
 
-class ScriptedHelpService : public HelpService {
+class ScriptedHelpService : public HelpService
+{
 public:
     struct Call {
         QString helpFile;
@@ -109,7 +118,8 @@ public:
 };
 
 // A clock that stands still until the test sets it; sleeping moves it on.
-class ScriptedClock : public Clock {
+class ScriptedClock : public Clock
+{
 public:
     QDateTime current = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0));
     QList<int> sleeps;
@@ -118,7 +128,8 @@ public:
 };
 
 // All scripted services, installed for the lifetime of the object.
-class ScriptedServices {
+class ScriptedServices
+{
 public:
     ScriptedServices();
     ~ScriptedServices();

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
-namespace dv::shell {
+namespace dv::shell
+{
 
-namespace {
+namespace
+{
 QMutex &mutex()
 {
     static QMutex m;
@@ -44,13 +46,37 @@ const Services &services()
     return current();
 }
 
-Prompter &prompter() { return get(current().prompter, "prompter"); }
-FileDialogs &fileDialogs() { return get(current().fileDialogs, "file dialogs"); }
-PrintDialogs &printDialogs() { return get(current().printDialogs, "print dialogs"); }
-Opener &opener() { return get(current().opener, "opener"); }
-ProcessStarter &processes() { return get(current().processes, "process starter"); }
-LibraryLoader &libraries() { return get(current().libraries, "library loader"); }
-HelpService &help() { return get(current().help, "help"); }
-Clock &clockService() { return get(current().clock, "clock"); }
+Prompter &prompter()
+{
+    return get(current().prompter, "prompter");
+}
+FileDialogs &fileDialogs()
+{
+    return get(current().fileDialogs, "file dialogs");
+}
+PrintDialogs &printDialogs()
+{
+    return get(current().printDialogs, "print dialogs");
+}
+Opener &opener()
+{
+    return get(current().opener, "opener");
+}
+ProcessStarter &processes()
+{
+    return get(current().processes, "process starter");
+}
+LibraryLoader &libraries()
+{
+    return get(current().libraries, "library loader");
+}
+HelpService &help()
+{
+    return get(current().help, "help");
+}
+Clock &clockService()
+{
+    return get(current().clock, "clock");
+}
 
 } // namespace dv::shell

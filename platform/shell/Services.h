@@ -13,7 +13,8 @@
 
 #include <memory>
 
-namespace dv::shell {
+namespace dv::shell
+{
 
 struct Services {
     std::shared_ptr<Prompter> prompter;
@@ -47,7 +48,8 @@ Clock &clockService();
 void installQtServices(const QString &programFolder = QString());
 
 // Installs a set for the lifetime of the object and puts the previous one back afterwards.
-class ServicesScope {
+class ServicesScope
+{
 public:
     explicit ServicesScope(Services services) : m_previous(installServices(std::move(services))) {}
     ~ServicesScope() { installServices(std::move(m_previous)); }

@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 
-namespace dv::shell {
+namespace dv::shell
+{
 
-class Opener {
+class Opener
+{
 public:
     virtual ~Opener() = default;
     // Hands the address to the desktop; false when it could not.
@@ -26,7 +28,8 @@ std::optional<QUrl> storedAddressUrl(const QString &address);
 // Opens a stored address through the installed opener when storedAddressUrl accepts it.
 bool openStoredAddress(const QString &address);
 
-class ProcessStarter {
+class ProcessStarter
+{
 public:
     virtual ~ProcessStarter() = default;
     // Starts the program without waiting for it; false when it could not be started.
@@ -35,7 +38,8 @@ public:
 };
 
 // A loaded companion library; unloaded when destroyed.
-class LoadedLibrary {
+class LoadedLibrary
+{
 public:
     virtual ~LoadedLibrary() = default;
     // The exported function, or nullptr.
@@ -51,7 +55,8 @@ struct LibraryLoad {
     QString error;                          // why, for the message to the user
 };
 
-class LibraryLoader {
+class LibraryLoader
+{
 public:
     virtual ~LibraryLoader() = default;
     // Loads exactly the file at `absolutePath`; relative paths are refused, so that no search
@@ -59,7 +64,8 @@ public:
     virtual LibraryLoad load(const QString &absolutePath) = 0;
 };
 
-class HelpService {
+class HelpService
+{
 public:
     virtual ~HelpService() = default;
     // Opens `helpFile` (a file name in the program folder) at `context`. Nothing happens, and
@@ -76,7 +82,8 @@ private:
     QString m_helpFile;
 };
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() = 0;

@@ -7,9 +7,11 @@
 
 #include <cstring>
 
-namespace dv::version {
+namespace dv::version
+{
 
-namespace {
+namespace
+{
 
 const QByteArray kMagic = QByteArrayLiteral("DV-VERSION-BLOCK 1\n");
 const QByteArray kSection = QByteArrayLiteral(".dv_version");
@@ -60,6 +62,21 @@ std::optional<Section> sectionAt(const RangeReader &read, const ElfLayout &elf, 
     return s;
 }
 
+struct SectionTable {
+    quint64 offset;
+    quint32 entrySize, count, namesIndex;
+};
+
+template <typename Ehdr>
+std::optional<SectionTable> readHeader(const RangeReader &read, const ElfLayout &elf)
+{
+    Ehdr h;
+    if (!readStruct(read(0, sizeof h), 0, h))
+        return std::nullopt;
+    return SectionTable{elf.fix(h.e_shoff), elf.fix(h.e_shentsize), elf.fix(h.e_shnum),
+                        elf.fix(h.e_shstrndx)};
+}
+
 } // namespace
 
 QString VersionBlock::value(const QString &key) const
@@ -91,7 +108,8 @@ std::optional<VersionBlock> parseVersionBlock(const QByteArray &section)
         const qsizetype eq = line.indexOf('=');
         if (eq <= 0)
             continue;
-        block.values.append({QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1))});
+        block.values.append(
+            {QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1))});
     }
     return block;
 }
@@ -111,25 +129,11 @@ std::optional<VersionBlock> readVersionBlock(const RangeReader &read)
     else if (ident[EI_DATA] != ELFDATA2LSB)
         return std::nullopt;
 
-    quint64 shoff = 0;
-    quint32 shentsize = 0, shnum = 0, shstrndx = 0;
-    if (elf.is64) {
-        Elf64_Ehdr h;
-        if (!readStruct(read(0, sizeof h), 0, h))
-            return std::nullopt;
-        shoff = elf.fix(h.e_shoff);
-        shentsize = elf.fix(h.e_shentsize);
-        shnum = elf.fix(h.e_shnum);
-        shstrndx = elf.fix(h.e_shstrndx);
-    } else {
-        Elf32_Ehdr h;
-        if (!readStruct(read(0, sizeof h), 0, h))
-            return std::nullopt;
-        shoff = elf.fix(h.e_shoff);
-        shentsize = elf.fix(h.e_shentsize);
-        shnum = elf.fix(h.e_shnum);
-        shstrndx = elf.fix(h.e_shstrndx);
-    }
+    const auto header =
+        elf.is64 ? readHeader<Elf64_Ehdr>(read, elf) : readHeader<Elf32_Ehdr>(read, elf);
+    if (!header)
+        return std::nullopt;
+    const auto [shoff, shentsize, shnum, shstrndx] = *header;
     if (shoff == 0 || shnum == 0 || shstrndx >= shnum || shentsize == 0)
         return std::nullopt;
     // Guard the offset arithmetic against headers that point past any real file.

@@ -12,7 +12,8 @@
 #include <functional>
 #include <optional>
 
-namespace dv::version {
+namespace dv::version
+{
 
 struct VersionBlock {
     QList<QPair<QString, QString>> values; // in the order of the block

@@ -2,9 +2,11 @@
 
 #include <QStringList>
 
-namespace dv::version {
+namespace dv::version
+{
 
-namespace {
+namespace
+{
 quint64 leadingNumber(const QString &part)
 {
     quint64 n = 0;

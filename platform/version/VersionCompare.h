@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace dv::version {
+namespace dv::version
+{
 
 // Negative, zero or positive as a is below, equal to or above b.
 int compareVersions(const QString &a, const QString &b);

@@ -20,17 +20,20 @@ TEST(FileInfo, VersionRecordFromTheFilesBlock)
           "FileVersion=2.5.5.0", "Comments=Testlauf", "SpecialBuild=Beta 3"},
          {"Talvern", "(c) Talvern", "Dorvane 2000", "2.5.5.0", "5.5", "Testlauf", "Beta 3"}},
         {"version without dots", {"FileVersion=7"}, {"", "", "", "7", ".", "", ""}},
-        {"keys in other case", {"companyname=T", "FILEVERSION=2.10.0.0"},
+        {"keys in other case",
+         {"companyname=T", "FILEVERSION=2.10.0.0"},
          {"T", "", "", "2.10.0.0", "10.0", "", ""}},
-        {"special build under another name", {"FileVersion=1.2.3.4", "Special Build=x"},
+        {"special build under another name",
+         {"FileVersion=1.2.3.4", "Special Build=x"},
          {"", "", "", "1.2.3.4", "2.3", "", ""}},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath("file");
-        ASSERT_TRUE(dv::test::writeFile(path, c.lines.isEmpty() ? QByteArray("plain text\n")
-                                                                 : dv::test::makeVersionedElf(c.lines)));
+        ASSERT_TRUE(dv::test::writeFile(path, c.lines.isEmpty()
+                                                  ? QByteArray("plain text\n")
+                                                  : dv::test::makeVersionedElf(c.lines)));
         TVersionRec rec;
         rec.FileVersion = "stale"; // every field is replaced
         GetVersionInfo(rec, path);

@@ -5,9 +5,11 @@
 
 #include <cstring>
 
-namespace dv::test {
+namespace dv::test
+{
 
-namespace {
+namespace
+{
 QMap<QString, ChildMain> &children()
 {
     static QMap<QString, ChildMain> map;

@@ -12,7 +12,8 @@
 
 #include <functional>
 
-namespace dv::test {
+namespace dv::test
+{
 
 using ChildMain = std::function<int(const QStringList &args)>;
 
@@ -30,8 +31,8 @@ int runChild(const QString &name, const QStringList &args = {}, int timeoutMs = 
 
 } // namespace dv::test
 
-#define DV_CHILD_MAIN(name)                                                                    \
-    static int dvChild_##name(const QStringList &args);                                        \
-    [[maybe_unused]] static const bool dvChildRegistered_##name =                              \
-        ::dv::test::registerChild(#name, dvChild_##name);                                      \
+#define DV_CHILD_MAIN(name)                                                                        \
+    static int dvChild_##name(const QStringList &args);                                            \
+    [[maybe_unused]] static const bool dvChildRegistered_##name =                                  \
+        ::dv::test::registerChild(#name, dvChild_##name);                                          \
     static int dvChild_##name([[maybe_unused]] const QStringList &args)

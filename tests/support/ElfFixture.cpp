@@ -6,9 +6,11 @@
 
 #include <cstring>
 
-namespace dv::test {
+namespace dv::test
+{
 
-namespace {
+namespace
+{
 template <typename T> void append(QByteArray &out, const T &v)
 {
     out.append(reinterpret_cast<const char *>(&v), sizeof v);

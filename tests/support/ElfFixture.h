@@ -7,7 +7,8 @@
 #include <QPair>
 #include <QString>
 
-namespace dv::test {
+namespace dv::test
+{
 
 // Sections as (name, content) pairs. 64-bit little-endian unless `is64` is false.
 QByteArray makeElf(const QList<QPair<QByteArray, QByteArray>> &sections, bool is64 = true);

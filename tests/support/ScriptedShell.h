@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace dv::test {
+namespace dv::test
+{
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test
+{
 protected:
     dv::shell::ScriptedServices shell;
 };

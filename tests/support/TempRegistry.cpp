@@ -2,11 +2,13 @@
 
 #include <QFile>
 
-namespace dv::test {
+namespace dv::test
+{
 
 TempRegistry::TempRegistry()
     : m_path(m_dir.filePath(QStringLiteral("registry.reg"))),
-      m_previous(qgetenv("DORVANE_REGISTRY")), m_hadPrevious(qEnvironmentVariableIsSet("DORVANE_REGISTRY"))
+      m_previous(qgetenv("DORVANE_REGISTRY")),
+      m_hadPrevious(qEnvironmentVariableIsSet("DORVANE_REGISTRY"))
 {
     qputenv("DORVANE_REGISTRY", QFile::encodeName(m_path));
 }

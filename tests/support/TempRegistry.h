@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
-namespace dv::test {
+namespace dv::test
+{
 
-class TempRegistry {
+class TempRegistry
+{
 public:
     TempRegistry();
     ~TempRegistry();
@@ -32,7 +34,8 @@ private:
 };
 
 // A test fixture with its own registry file.
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test
+{
 protected:
     TempRegistry registry;
 };

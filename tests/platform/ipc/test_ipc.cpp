@@ -17,10 +17,12 @@
 
 using namespace dv::ipc;
 
-namespace {
+namespace
+{
 // Names of their own, so that the tests never meet a real running program nor each other
 // when CTest runs them side by side.
-const QString kMutex = QStringLiteral("Dorvane 2000 test %1").arg(QCoreApplication::applicationPid());
+const QString kMutex =
+    QStringLiteral("Dorvane 2000 test %1").arg(QCoreApplication::applicationPid());
 const QString kAtom = QStringLiteral("DV2-X118-test-%1").arg(QCoreApplication::applicationPid());
 
 void tellReady()
@@ -124,8 +126,7 @@ TEST(GlobalAtom, SocketLeftByACrashedHolderIsTakenOver)
     GlobalAtom atom(kAtom);
     ASSERT_TRUE(atom.add());
     QStringList received;
-    QObject::connect(&atom, &GlobalAtom::messageReceived,
-                     [&](const QString &m) { received << m; });
+    QObject::connect(&atom, &GlobalAtom::messageReceived, [&](const QString &m) { received << m; });
     EXPECT_TRUE(broadcastMessage(kAtom));
     EXPECT_TRUE(spinUntil([&] { return !received.isEmpty(); }));
     EXPECT_EQ(received, QStringList{kAtom});

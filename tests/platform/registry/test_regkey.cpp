@@ -13,10 +13,13 @@
 
 using namespace dv::registry;
 
-namespace {
+namespace
+{
 const QString kSetup = QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Setup");
 
-class RegKeyTest : public dv::test::RegistryTest {};
+class RegKeyTest : public dv::test::RegistryTest
+{
+};
 } // namespace
 
 TEST_F(RegKeyTest, TypedValuesAreWrittenToTheFileInOrderAndReadBack)
@@ -51,8 +54,8 @@ TEST_F(RegKeyTest, TypedValuesAreWrittenToTheFileInOrderAndReadBack)
               QStringLiteral("/home/u/Etiketten \"neu\"\\"));
     EXPECT_EQ(again.readInteger(QStringLiteral("DefCurrency")), -2);
     EXPECT_EQ(again.readBinary(QStringLiteral("cColor1")), QByteArray::fromHex("0000ff00ffffff00"));
-    EXPECT_EQ(again.valueNames(), (QStringList{"ShowQuickTip", "PathLabel", "DefCurrency",
-                                               "cColor1", "LNGFile"}));
+    EXPECT_EQ(again.valueNames(),
+              (QStringList{"ShowQuickTip", "PathLabel", "DefCurrency", "cColor1", "LNGFile"}));
     EXPECT_EQ(QFileInfo(registry.path()).permissions() & 0x7777,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
@@ -68,9 +71,9 @@ TEST_F(RegKeyTest, ValueOfAnotherTypeReadsAsMissing)
         const char *name;
         bool string, integer, boolean, binary;
     };
-    for (const Case &c : {Case{"S", true, false, false, false}, Case{"I", false, true, true, false},
-                          Case{"B", false, false, false, true},
-                          Case{"Missing", false, false, false, false}}) {
+    for (const Case &c :
+         {Case{"S", true, false, false, false}, Case{"I", false, true, true, false},
+          Case{"B", false, false, false, true}, Case{"Missing", false, false, false, false}}) {
         SCOPED_TRACE(c.name);
         const QString n = QString::fromLatin1(c.name);
         EXPECT_EQ(key.readString(n).has_value(), c.string);
@@ -88,8 +91,8 @@ TEST_F(RegKeyTest, OpenModesAndKeyManagement)
     EXPECT_FALSE(RegKey::keyExists(Root::CurrentUser, kSetup));
     EXPECT_TRUE(registry.fileContent().isEmpty()) << "a failed open must not create the file";
 
-    RegKey program = RegKey::open(Root::CurrentUser, "Software\\Talvern\\Dorvane\\2000\\",
-                                  RegKey::Mode::Create);
+    RegKey program =
+        RegKey::open(Root::CurrentUser, "Software\\Talvern\\Dorvane\\2000\\", RegKey::Mode::Create);
     for (const char *sub : {"Setup", "View", "Version", "View\\Deep"})
         RegKey::open(Root::CurrentUser, program.path() + "\\" + sub, RegKey::Mode::Create);
     EXPECT_EQ(program.subkeyNames(), (QStringList{"Setup", "View", "Version"}));
@@ -126,8 +129,8 @@ TEST_F(RegKeyTest, DamagedLinesOfTheFileAreSkippedAndTheRestStaysReadable)
                             "\"Broken\"=dword:xyz\n"
                             "garbage line\n"
                             "\"StretchLabel\"=dword:00000001\n");
-    const RegKey view =
-        RegKey::open(Root::CurrentUser, "Software\\Talvern\\Dorvane\\2000\\View", RegKey::Mode::ReadOnly);
+    const RegKey view = RegKey::open(Root::CurrentUser, "Software\\Talvern\\Dorvane\\2000\\View",
+                                     RegKey::Mode::ReadOnly);
     EXPECT_EQ(view.readString("BtnPath"), QStringLiteral("/skins/blue"));
     EXPECT_EQ(view.readBool("StretchLabel"), true);
     EXPECT_FALSE(view.valueExists("Broken"));

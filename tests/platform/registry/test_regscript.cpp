@@ -4,7 +4,8 @@
 
 using namespace dv::registry;
 
-namespace {
+namespace
+{
 RegTree treeOf(const QByteArray &script)
 {
     RegTree tree;
@@ -33,7 +34,8 @@ TEST(RegScript, ReadsEveryValueForm)
         {R"("Neg"=dword:FFFFFFFF)", RegValue::integer("Neg", 0xFFFFFFFFu)},
         {R"("B"=hex:00,ff,10)", RegValue::binary("B", QByteArray("\x00\xff\x10", 3))},
         {R"("Empty"=hex:)", RegValue::binary("Empty", QByteArray())},
-        {"\"Wrapped\"=hex:01,02,\\\n   03,04", RegValue::binary("Wrapped", QByteArray("\1\2\3\4", 4))},
+        {"\"Wrapped\"=hex:01,02,\\\n   03,04",
+         RegValue::binary("Wrapped", QByteArray("\1\2\3\4", 4))},
         {R"("Sz"=hex(1):41,42,00)", RegValue::string("Sz", "AB")},
         {R"("Expand"=hex(2):25,50,25,00)", RegValue::string("Expand", "%P%")},
         {R"("Dw4"=hex(4):02,01,00,00)", RegValue::integer("Dw4", 0x102)},

@@ -13,8 +13,11 @@
 
 using namespace dv::shell;
 
-namespace {
-class Shell : public dv::test::ShellTest {};
+namespace
+{
+class Shell : public dv::test::ShellTest
+{
+};
 } // namespace
 
 TEST_F(Shell, ShortcutsRecordTheBoxAndReturnTheScriptedAnswer)
@@ -70,13 +73,15 @@ TEST(ShellHelpers, FileFilterBecomesQtForm)
         const char *original, *qt;
     };
     for (const Case &c : {
-             Case{"Alle Dateien (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp",
-                  "Alle Dateien (*.bmp;*.jpg;*.jpeg) (*.bmp *.jpg *.jpeg);;Bitmaps (*.bmp) (*.bmp)"},
+             Case{
+                 "Alle Dateien (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp",
+                 "Alle Dateien (*.bmp;*.jpg;*.jpeg) (*.bmp *.jpg *.jpeg);;Bitmaps (*.bmp) (*.bmp)"},
              Case{"Bitmap (*.bmp)| *.bmp", "Bitmap (*.bmp) (*.bmp)"},
              Case{"Microsoft Excel|*.xls", "Microsoft Excel (*.xls)"},
              Case{"", ""},
          }) {
-        EXPECT_EQ(qtFileFilter(QString::fromUtf8(c.original)), QString::fromUtf8(c.qt)) << c.original;
+        EXPECT_EQ(qtFileFilter(QString::fromUtf8(c.original)), QString::fromUtf8(c.qt))
+            << c.original;
     }
 }
 
@@ -142,7 +147,8 @@ TEST(QtShell, HelpOpensNothingWithoutAHelpFile)
     EXPECT_FALSE(help.showHelp("Dorvane.hlp", 110)) << "file not in the program folder";
 }
 
-namespace {
+namespace
+{
 // Acts on the message box once it is shown; the box runs its own event loop.
 template <typename F> void whenBoxShown(F action)
 {
@@ -186,8 +192,8 @@ TEST(QtShell, MessageBoxShowsGermanButtonsAndHelpKeepsItOpen)
         buttonNamed(dlg, "&Nein")->click();
     });
     QtPrompter prompter;
-    const MsgResult r = prompter.message(
-        {"", "Löschen?", MsgIcon::Confirmation, kYesNo | MsgButton::Help, 350});
+    const MsgResult r =
+        prompter.message({"", "Löschen?", MsgIcon::Confirmation, kYesNo | MsgButton::Help, 350});
     EXPECT_EQ(r, MsgResult::No);
     EXPECT_EQ(title, "Bestätigen");
     captions.sort();

@@ -9,7 +9,8 @@
 
 using namespace dv::version;
 
-namespace {
+namespace
+{
 // The project version of the top CMakeLists.txt, as the build wrote it into every block.
 const QString kProjectVersion = QStringLiteral("2.10.0.0");
 } // namespace
@@ -47,8 +48,9 @@ TEST(VersionBlock, BuiltLibraryAndExecutableCarryTheirBlocks)
         QString file, internalName, originalName;
     };
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const Case &c : {Case{dir + "/libDVVersionProbe.so", "DVVersionProbe", "libDVVersionProbe.so"},
-                          Case{QCoreApplication::applicationFilePath(), "test_version", "test_version"}}) {
+    for (const Case &c :
+         {Case{dir + "/libDVVersionProbe.so", "DVVersionProbe", "libDVVersionProbe.so"},
+          Case{QCoreApplication::applicationFilePath(), "test_version", "test_version"}}) {
         SCOPED_TRACE(c.file.toStdString());
         const auto block = readVersionBlock(c.file);
         ASSERT_TRUE(block.has_value());
@@ -97,7 +99,8 @@ TEST(VersionBlock, FilesWithoutAWellFormedBlockGiveNothing)
             is64);
         const auto block = readVersionBlockFromBytes(elf);
         ASSERT_TRUE(block.has_value()) << is64;
-        EXPECT_EQ(block->values, (QList<QPair<QString, QString>>{{"FileVersion", "2.5.5.0"},
-                                                                 {"Comments", QStringLiteral(u"a=b ü")}}));
+        EXPECT_EQ(block->values,
+                  (QList<QPair<QString, QString>>{{"FileVersion", "2.5.5.0"},
+                                                  {"Comments", QStringLiteral(u"a=b ü")}}));
     }
 }
