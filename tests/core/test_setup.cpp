@@ -175,6 +175,23 @@ TEST_F(SetupParaTest, ProxyPasswordIsStoredScrambledAndReadBack)
     }
 }
 
+TEST_F(SetupParaTest, ProxyPasswordWhoseScrambledFormHoldsANulByteSurvivesTheFile)
+{
+    QString pwd;
+    for (ushort a = 0x20; a < 0x100 && pwd.isEmpty(); ++a) {
+        for (ushort b = 0x20; b < 0x100 && pwd.isEmpty(); ++b) {
+            const QString candidate = QString(QChar(a)) + QChar(b);
+            if (PasswordToStored(candidate).contains(QChar(0)))
+                pwd = candidate;
+        }
+    }
+    ASSERT_FALSE(pwd.isEmpty());
+    TSetupPara s(Prog);
+    s.ProxyPWD = pwd;
+    ASSERT_TRUE(s.SaveToRegistry());
+    EXPECT_EQ(loaded().ProxyPWD, pwd);
+}
+
 TEST_F(SetupParaTest, CelsiusSwitchSetsTheTemperatureUnit)
 {
     setupKey().writeBool("DefSetCelsius", false);
