@@ -114,6 +114,7 @@ RegTree RegistryFile::readLocked()
             m_cache = RegTree();
             m_stamp = Stamp();
             m_cacheValid = true;
+            m_damaged = false;
             return m_cache;
         }
         throw RegistryError(sysError(QStringLiteral("Cannot open"), m_path, errno));
@@ -134,6 +135,7 @@ RegTree RegistryFile::readLocked()
         qCWarning(lcRegistry).noquote() << m_path << e;
     RegTree tree;
     applyRegScript(script, tree);
+    m_damaged = !script.errors.isEmpty();
     m_cache = tree;
     m_stamp = stamp;
     m_cacheValid = true;
@@ -176,6 +178,14 @@ void RegistryFile::modify(const std::function<bool(RegTree &)> &change)
     if (tmp.fd < 0)
         throw RegistryError(sysError(QStringLiteral("Cannot write"), m_path, errno));
     const QByteArray target = QFile::encodeName(m_path);
+    if (m_damaged) {
+        // Lines we could not read are not written back: keep the file as it was beside the
+        // new one, so that nothing the user wrote by hand is lost.
+        const QByteArray backup = QFile::encodeName(m_path + QStringLiteral(".bak"));
+        ::unlink(backup.constData());
+        if (::link(target.constData(), backup.constData()) != 0)
+            qCWarning(lcRegistry).noquote() << "cannot keep" << m_path << "as" << backup;
+    }
     if (!writeAll(tmp.fd, data) || ::fchmod(tmp.fd, 0600) != 0 || ::fsync(tmp.fd) != 0 ||
         ::rename(tmpName.constData(), target.constData()) != 0) {
         const int err = errno;

@@ -33,7 +33,8 @@ public:
     const QString &path() const { return m_path; }
 
     // The current content; a missing file is an empty registry. Lines of the file that cannot
-    // be read are skipped (and reported through the log), the rest stays readable.
+    // be read are skipped (and reported through the log), the rest stays readable. The first
+    // change after that keeps the damaged file as path + ".bak".
     RegTree snapshot();
 
     // Applies `change` to the current content under the lock and writes the result. When
@@ -53,6 +54,7 @@ private:
         bool operator==(const Stamp &) const = default;
     } m_stamp;
     bool m_cacheValid = false;
+    bool m_damaged = false; // the file had lines that could not be read
 };
 
 } // namespace dv::registry

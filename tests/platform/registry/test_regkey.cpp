@@ -134,6 +134,16 @@ TEST_F(RegKeyTest, DamagedLinesOfTheFileAreSkippedAndTheRestStaysReadable)
     EXPECT_EQ(view.readString("BtnPath"), QStringLiteral("/skins/blue"));
     EXPECT_EQ(view.readBool("StretchLabel"), true);
     EXPECT_FALSE(view.valueExists("Broken"));
+
+    // A change writes what could be read; the file as it was stays beside it.
+    const QByteArray damaged = registry.fileContent();
+    RegKey::open(Root::CurrentUser, "Software\\Talvern\\Dorvane\\2000\\View")
+        .writeBool("WebSearch", true);
+    QFile backup(registry.path() + ".bak");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), damaged);
+    EXPECT_FALSE(registry.fileContent().contains("garbage"));
+    EXPECT_TRUE(registry.fileContent().contains("\"WebSearch\"=dword:00000001"));
 }
 
 TEST(RegistryFileLocation, DefaultsToTheUserConfigFolder)
