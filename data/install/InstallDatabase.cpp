@@ -2,6 +2,7 @@
 
 #include "core/DVSystem.h"
 #include "data/CreateDatabase.h"
+#include "data/ReferenceContent.h"
 #include "platform/registry/RegKey.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ void fillInstallationRows(dv::db::Database &db)
 {
     // >>> Reference content of the installation (countries, regions, sites, quality levels,
     // >>> vintage charts, grape varieties, lexicon, system texts): its loader is called here.
+    loadReferenceContent(db, referenceContentFolder());
 
     // <<< End of the reference content.
 
