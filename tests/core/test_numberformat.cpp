@@ -13,6 +13,11 @@ struct MaskCase {
     const char *expected;
 };
 
+void PrintTo(const MaskCase &c, std::ostream *os)
+{
+    *os << '"' << c.mask << "\" " << c.value;
+}
+
 class FormatFloatTest : public ::testing::TestWithParam<MaskCase>
 {
 };
