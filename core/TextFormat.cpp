@@ -187,7 +187,7 @@ bool ReadCount(const QString &t, qsizetype &pos, const QVariantList &args, qsize
     if (pos < t.size() && t[pos] == QLatin1Char('*')) {
         ++pos;
         present = true;
-        if (argIndex >= args.size())
+        if (argIndex < 0 || argIndex >= args.size())
             return false;
         const std::optional<qlonglong> n = ToInteger(args[argIndex++]);
         if (!n)

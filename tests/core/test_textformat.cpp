@@ -53,6 +53,7 @@ TEST(TextFormat, NeverReadsPastItsArguments)
         {"%d Flaschen in %s", {}, "%d Flaschen in %s"},
         {"%5:s", {QStringLiteral("a")}, "%5:s"},
         {"%*d", {}, "%*d"},
+        {"%*:s %*d", {-7, QStringLiteral("x")}, "%*:s %*d"},
         {"%s", {QVariant()}, ""},
         {"Ende %", {1}, "Ende %"},
         {"%q%s", {QStringLiteral("x")}, "%qx"},
