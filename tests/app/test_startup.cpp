@@ -8,14 +8,32 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/shell/ScriptedServices.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempRegistry.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+// A first instance of the program: the whole start-up with scripted services, then a message
+// loop that runs until the process is killed.
+DV_CHILD_MAIN(firstInstance)
+{
+    dv::shell::ScriptedServices shell;
+    TStartupSeams seams;
+    seams.createSplash = [](const QString &) { return std::make_unique<QWidget>(); };
+    seams.runMessageLoop = [] {
+        fputs("running\n", stdout);
+        fflush(stdout);
+        return QApplication::exec();
+    };
+    TStartup startup(std::move(seams));
+    return startup.Run({}, args.value(0));
+}
 
 namespace
 {
@@ -219,6 +237,28 @@ TEST_F(StartupTest, SecondInstanceShowsTwoLinesAndEnds)
     // Once the first instance has ended, the program starts again.
     first.release();
     EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(log.contains("message loop"));
+}
+
+TEST_F(StartupTest, SecondStartBesideARunningProgramIsRefused)
+{
+    QProcess first;
+    dv::test::startChild(first, "firstInstance", {exeFile});
+    ASSERT_TRUE(first.waitForReadyRead(20000)) << "the first instance did not start";
+    ASSERT_TRUE(first.readAll().contains("running"));
+
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages.front().text,
+              "Dorvane 2000 läuft bereits!!!\r\nDorvane 2000 already runs!!!");
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first instance is unaffected";
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    shell.prompter->messages.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
     EXPECT_TRUE(log.contains("message loop"));
 }
 

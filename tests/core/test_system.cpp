@@ -4,11 +4,13 @@
 
 #include "platform/registry/RegistryFile.h"
 #include "tests/core/test_system_print.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScriptedShell.h"
 #include "tests/support/TempRegistry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -20,6 +22,21 @@
 
 using dv::registry::RegKey;
 using dv::registry::Root;
+
+// Another program holding a classic record lock on the file until it is killed.
+DV_CHILD_MAIN(holdRecordLock)
+{
+    const int fd = ::open(QFile::encodeName(args.value(0)).constData(), O_RDWR);
+    struct flock lk = {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lk) != 0)
+        return 2;
+    fputs("locked\n", stdout);
+    fflush(stdout);
+    ::pause();
+    return 0;
+}
 
 namespace
 {
@@ -195,6 +212,16 @@ TEST(Files, FileInUseSeesLocksOfOthers)
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
     EXPECT_TRUE(FileInUse(name)) << "record lock held";
     ::close(fd);
+
+    // A record lock of another process.
+    QProcess holder;
+    dv::test::startChild(holder, "holdRecordLock", {name});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_TRUE(holder.readAll().contains("locked"));
+    EXPECT_TRUE(FileInUse(name)) << "record lock of another process";
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_FALSE(FileInUse(name)) << "the holder has ended";
 
     // An office program's lock file beside the document.
     QFile lockFile(dir.filePath(".~lock.Import.xls#"));
