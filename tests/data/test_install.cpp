@@ -36,6 +36,13 @@ protected:
     QString dataFolder() const { return QDir(progDir.path()).filePath(QStringLiteral("Data")); }
     QString databaseFile() const { return QDir(dataFolder()).filePath(QStringLiteral("Dorvane.db")); }
 
+    void openInstalled(Database &db) const
+    {
+        db.setFolder(dataFolder());
+        db.setPassword(Password);
+        db.open();
+    }
+
     QByteArray fileHash() const
     {
         QFile f(databaseFile());
@@ -66,9 +73,7 @@ TEST_F(Install, CreatesTheDatabaseAndNamesTheProgramDirectory)
               QDir(progDir.path()).absolutePath());
 
     Database db;
-    db.setFolder(dataFolder());
-    db.setPassword(Password);
-    db.open();
+    openInstalled(db);
     EXPECT_EQ(db.tableNames().size(), 13);
     // The program starts on its language's system row and offers its bottle types; a new wine
     // takes the fourth, the standard bottle.
@@ -89,9 +94,7 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     installProgramDirectory(progDir.path(), Password);
     {
         Database db;
-        db.setFolder(dataFolder());
-        db.setPassword(Password);
-        db.open();
+        openInstalled(db);
         dv::db::Table wine(&db);
         wine.setTableName(QStringLiteral("WWein"));
         wine.open();
@@ -111,9 +114,7 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     EXPECT_EQ(systemKey().readString(QStringLiteral("InstallPath")), QStringLiteral("/opt/dorvane"));
 
     Database db;
-    db.setFolder(dataFolder());
-    db.setPassword(Password);
-    db.open();
+    openInstalled(db);
     dv::db::Query q(&db);
     q.setSql(QStringLiteral("select w_name from wwein"));
     q.open();

@@ -113,6 +113,11 @@ TEST_F(NewDatabase, HoldsEveryTableWithItsFieldsInRecordOrder)
     expectedTables.sort(Qt::CaseInsensitive);
     EXPECT_EQ(tables, expectedTables);
 
+    // The definitions are found by the names the program uses, with or without ".DB".
+    ASSERT_NE(dv::data::tableDef(QStringLiteral("wwein.db")), nullptr);
+    EXPECT_EQ(dv::data::tableDef(QStringLiteral("wwein.db"))->name, QStringLiteral("WWein"));
+    EXPECT_EQ(dv::data::tableDef(QStringLiteral("WTk95")), nullptr);
+
     for (const auto &[table, fields] : expected) {
         SCOPED_TRACE(table.toStdString());
         QStringList catalogue;
