@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -461,9 +462,14 @@ struct Loader
 
 QString referenceContentFolder()
 {
-    // The content files are kept in the source tree, in resources/db beside this folder.
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                           + QStringLiteral("/../resources/db"));
+    // The content files are kept in the source tree, in resources/db beside this folder. The
+    // compiler names this file by an absolute path, or, when the compiler cache rewrote it, by
+    // one relative to the build folder, in which the executables sit one level down (bin,
+    // tools, tests-bin).
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
+    return QDir::cleanPath(QFileInfo(source).absolutePath() + QStringLiteral("/../resources/db"));
 }
 
 ReferenceContentCounts loadReferenceContent(Database &db, const QString &folder)
