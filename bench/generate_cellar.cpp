@@ -1,6 +1,8 @@
 #include "bench/generate_cellar.h"
 
 #include "data/CreateDatabase.h"
+#include "data/ReferenceContent.h"
+#include "platform/db/Query.h"
 #include "platform/db/Error.h"
 
 #include <QDate>
@@ -292,12 +294,19 @@ struct Address
     QString shortName;
 };
 
+// A row of a reference table: its key number and its short key, which wines carry as well.
+struct Region
+{
+    qint64 id;
+    QString key;
+};
+
 struct RefIds
 {
     std::vector<qint64> country;                 // per country
-    std::vector<std::vector<qint64>> region;     // per country, per region
-    std::vector<qint64> kind;
-    std::vector<qint64> grape;
+    std::vector<std::vector<Region>> region;     // per country
+    std::vector<Region> kind;
+    std::vector<Region> grape;
 };
 
 struct Booking
@@ -324,44 +333,84 @@ public:
 
     void build()
     {
-        dv::data::ensureSystemRow(m_db, QStringLiteral("DE"));
         writeReference();
+        dv::data::ensureSystemRow(m_db, QStringLiteral("DE"));
         writeAddresses();
         writeWines();
         writeTags();
     }
 
 private:
+    // The installation's reference content, then whatever of the vocabulary it lacks.
     void writeReference()
     {
+        dv::data::loadReferenceContent(m_db, dv::data::referenceContentFolder());
+
         RowWriter land(m_db, QStringLiteral("WLand"),
                        {"L_Key", "L_Name", "L_ISO2", "L_ISO3", "L_System"});
         RowWriter region(m_db, QStringLiteral("WGebiet"),
                          {"G_Key", "G_Name", "G_LandKey", "G_LandID", "G_System"});
         for (const Country &c : countries()) {
-            const qint64 id = land.write({c.key, QString::fromUtf8(c.name), c.iso2, c.iso3, true});
-            m_ref.country.push_back(id);
-            std::vector<qint64> regions;
+            QVariant id = scalar(QStringLiteral("select L_LandID from WLand where L_Key = ?"), {c.key});
+            if (!id.isValid())
+                id = land.write({c.key, QString::fromUtf8(c.name), c.iso2, c.iso3, true});
+            m_ref.country.push_back(id.toLongLong());
+
+            std::vector<Region> regions;
+            dv::db::Query q(&m_db);
+            q.setSql(QStringLiteral("select G_GebietID, G_Key from WGebiet where G_LandID = ? order by G_GebietID"));
+            q.setParam(1, id);
+            for (q.open(); !q.eof(); q.next())
+                regions.push_back({q.field(0)->asInteger(), q.field(1)->asString()});
             int n = 0;
-            for (const char *r : c.regions)
-                regions.push_back(region.write({QStringLiteral("%1%2").arg(QLatin1String(c.iso2)).arg(++n),
-                                                QString::fromUtf8(r), c.key, id, true}));
-            m_counts.regions += n;
+            for (const char *r : c.regions) {
+                if (!regions.empty())
+                    break;
+                const QString key = QStringLiteral("%1%2").arg(QLatin1String(c.iso2)).arg(++n);
+                regions.push_back({region.write({key, QString::fromUtf8(r), c.key, id, true}), key});
+            }
             m_ref.region.push_back(std::move(regions));
         }
-        m_counts.countries = qint64(countries().size());
 
         RowWriter kind(m_db, QStringLiteral("WArten"), {"A_Name", "A_Key"});
-        for (const Kind &k : kKinds)
-            m_ref.kind.push_back(kind.write({QString::fromUtf8(k.name), QString::fromUtf8(k.key)}));
-        m_counts.kinds = qint64(kKinds.size());
+        for (const Kind &k : kKinds) {
+            QVariant id = scalar(QStringLiteral("select A_ArtenID from WArten where A_Name = ?"),
+                                 {QString::fromUtf8(k.name)});
+            if (!id.isValid())
+                id = kind.write({QString::fromUtf8(k.name), QString::fromUtf8(k.key)});
+            m_ref.kind.push_back({id.toLongLong(), QString::fromUtf8(k.key)});
+        }
 
         RowWriter grape(m_db, QStringLiteral("WSorten"),
                         {"S_Key", "S_Name", "S_Rot", "S_Weiss", "S_IsSyno", "S_System"});
-        for (const Grape &g : kGrapes)
-            m_ref.grape.push_back(grape.write({QString::fromUtf8(g.key), QString::fromUtf8(g.name),
-                                               g.red, !g.red, false, true}));
-        m_counts.grapes = qint64(kGrapes.size());
+        for (const Grape &g : kGrapes) {
+            dv::db::Query q(&m_db);
+            q.setSql(QStringLiteral("select S_SortenID, S_Key from WSorten where S_Name = ? order by S_IsSyno, S_SortenID"));
+            q.setParam(1, QString::fromUtf8(g.name));
+            q.open();
+            if (!q.isEmpty() && !q.field(1)->isNull())
+                m_ref.grape.push_back({q.field(0)->asInteger(), q.field(1)->asString()});
+            else
+                m_ref.grape.push_back({grape.write({QString::fromUtf8(g.key), QString::fromUtf8(g.name),
+                                                    g.red, !g.red, false, true}),
+                                       QString::fromUtf8(g.key)});
+        }
+
+        m_counts.countries = scalar(QStringLiteral("select count(*) from WLand"), {}).toLongLong();
+        m_counts.regions = scalar(QStringLiteral("select count(*) from WGebiet"), {}).toLongLong();
+        m_counts.kinds = scalar(QStringLiteral("select count(*) from WArten"), {}).toLongLong();
+        m_counts.grapes = scalar(QStringLiteral("select count(*) from WSorten"), {}).toLongLong();
+    }
+
+    // The first column of the first row, null without a row.
+    QVariant scalar(const QString &sql, const QVariantList &params)
+    {
+        dv::db::Query q(&m_db);
+        q.setSql(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.setParam(i + 1, params[i]);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.field(0)->value();
     }
 
     void writeAddresses()
@@ -484,7 +533,7 @@ private:
             const qint64 wineId = w + 1;
             const int ci = m_rnd.weighted(countries());
             const Country &c = countries()[size_t(ci)];
-            const int ri = m_rnd.between(0, int(c.regions.size()) - 1);
+            const Region &reg = m_rnd.pick(m_ref.region[size_t(ci)]);
             const int ki = m_rnd.weighted(kKinds);
             const Kind &k = kKinds[size_t(ki)];
             const bool red = k.type == 1 || (k.type == 6 && m_rnd.chance(0.5));
@@ -526,8 +575,8 @@ private:
                 QStringLiteral("Dorvane"),
                 name,
                 QString::fromUtf8(g.name) + QLatin1Char(' ') + predicate,
-                QString::fromUtf8(k.key),
-                m_ref.kind[size_t(ki)],
+                m_ref.kind[size_t(ki)].key,
+                m_ref.kind[size_t(ki)].id,
                 cents(alcohol * 7.89),
                 alcohol,
                 // Official test number of German wines: office, producer, lot and year.
@@ -548,8 +597,8 @@ private:
                 red && m_rnd.chance(0.3) ? QVariant(30 * m_rnd.between(1, 4)) : QVariant(),
                 producer ? QVariant(producer->id) : QVariant(),
                 m_rnd.chance(0.85) ? QStringLiteral("0,75 l") : m_rnd.chance(0.5) ? QStringLiteral("1,5 l Magnum") : QStringLiteral("0,375 l"),
-                QStringLiteral("%1%2").arg(QLatin1String(c.iso2)).arg(ri + 1),
-                m_ref.region[size_t(ci)][size_t(ri)],
+                reg.key,
+                reg.id,
                 c.sites ? m_rnd.word(kTastes) : QStringLiteral("trocken"),
                 m_rnd.chance(0.6) ? QVariant(m_rnd.word(kGlasses)) : QVariant(),
                 merchant ? QVariant(merchant->id) : QVariant(),
@@ -563,8 +612,8 @@ private:
                 price,
                 m_rnd.chance(0.4) ? QVariant(cents(price * m_rnd.real(0.9, 2.5))) : QVariant(),
                 m_rnd.chance(0.4) ? QVariant(m_rnd.between(82, 98)) : QVariant(),
-                QString::fromUtf8(g.key),
-                m_ref.grape[size_t(gi)],
+                m_ref.grape[size_t(gi)].key,
+                m_ref.grape[size_t(gi)].id,
                 blend(gi, red),
                 std::round(m_rnd.real(4.0, 9.0) * 10) / 10,
                 m_rnd.word(kDishes),
