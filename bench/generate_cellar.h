@@ -1,6 +1,6 @@
-// A large test cellar for the benchmarks: wines with realistic field values, their cellar
-// books, producers and merchants, bottle tags, and the countries, regions, wine kinds and grape
-// varieties they refer to. The same seed always gives the same cellar.
+// A large test cellar for the benchmarks: the installation's reference content, and on it wines
+// with realistic field values, their cellar books, producers and merchants and bottle tags.
+// The same seed always gives the same cellar.
 #pragma once
 
 #include <QString>
