@@ -64,6 +64,7 @@ void Dataset::open()
     doOpen(cols);
     try {
         m_columns = std::move(cols);
+        m_deferred.clear();
         buildFields();
         m_state = DatasetState::Browse;   // rows may be read from here on
         loadRows();
@@ -214,14 +215,12 @@ void Dataset::addRow(std::unique_ptr<Row> row) { m_rows.push_back(std::move(row)
 
 std::unique_ptr<Row> Dataset::makeRow(qint64 rowid, void *stmt, int firstColumn) const
 {
-    static thread_local std::vector<bool> deferred;
-    deferred.resize(m_columns.size());
-    for (size_t c = 0; c < m_columns.size(); ++c)
-        deferred[c] = m_columns[c].loadOnDemand;
-    auto row = std::make_unique<Row>();
-    row->rowid = rowid;
-    readCells(*row, static_cast<sqlite3_stmt *>(stmt), firstColumn, int(m_columns.size()), deferred);
-    return row;
+    if (m_deferred.size() != m_columns.size()) {
+        m_deferred.resize(m_columns.size());
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            m_deferred[c] = m_columns[c].loadOnDemand;
+    }
+    return readRow(rowid, static_cast<sqlite3_stmt *>(stmt), firstColumn, int(m_columns.size()), m_deferred);
 }
 
 QVariant Dataset::rowValue(const Row &row, int column) const

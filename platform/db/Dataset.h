@@ -234,6 +234,7 @@ private:
     void detachSource(DataSource *s);
 
     std::vector<ColumnInfo> m_columns;
+    mutable std::vector<bool> m_deferred;   // per column: read on demand
     std::vector<std::unique_ptr<Field>> m_fields;
     DatasetState m_state = DatasetState::Inactive;
     int m_cur = -1;             // index into m_view; -1 without a current row

@@ -156,10 +156,7 @@ void Query::doOpen(std::vector<ColumnInfo> &cols)
                 cols[size_t(i)].type = guessType(stmt, i);
                 typed[size_t(i)] = true;
             }
-        auto row = std::make_unique<Row>();
-        row->rowid = ++seq;
-        readCells(*row, stmt, 0, n, deferred);
-        m_pendingRows.push_back(std::move(row));
+        m_pendingRows.push_back(readRow(++seq, stmt, 0, n, deferred));
     }
     if (rc != SQLITE_DONE)
         m_database->raise(sqlite3_extended_errcode(m_database->handle()), sql());

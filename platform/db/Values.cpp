@@ -8,7 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace dv::db {
 
@@ -77,7 +79,7 @@ bool parseDouble(QString t, double &out)
 
 QString textOf(const Row &row, const Cell &c)
 {
-    return QString::fromUtf8(row.bytes.constData() + c.off, int(c.len));
+    return QString::fromUtf8(row.bytes + c.off, int(c.len));
 }
 
 int rank(CellType t)
@@ -94,26 +96,121 @@ int cmpNum(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 } // namespace
 
-void readCells(Row &row, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred)
+// Rows come from large blocks: tens of thousands of rows of about a kilobyte each, allocated
+// one by one from the heap, cost far more than reading them (the allocator's bins fill up).
+// Each row keeps a pointer to its block; a block goes back to the heap when its last row is
+// deleted, the block being filled is reused instead.
+namespace {
+
+struct RowBlock
 {
-    row.cells.resize(size_t(count));
-    int total = 0;
+    std::size_t live = 0;
+    std::size_t used = 0;
+    std::size_t cap = 0;
+    char *data() { return reinterpret_cast<char *>(this + 1); }
+};
+
+constexpr std::size_t BlockSize = std::size_t(1) << 20;
+constexpr std::size_t SpareBlocks = 48;   // kept for the next large open instead of unmapped
+
+struct CurrentBlock
+{
+    RowBlock *block = nullptr;
+    std::vector<RowBlock *> spare;   // empty standard-size blocks
+    ~CurrentBlock()
+    {
+        if (block && block->live == 0)
+            std::free(block);
+        for (RowBlock *b : spare)
+            std::free(b);
+    }
+    void release(RowBlock *b)
+    {
+        if (b->cap == BlockSize && spare.size() < SpareBlocks) {
+            b->used = 0;
+            spare.push_back(b);
+        } else {
+            std::free(b);
+        }
+    }
+    RowBlock *take(std::size_t need)
+    {
+        if (need <= BlockSize && !spare.empty()) {
+            RowBlock *b = spare.back();
+            spare.pop_back();
+            return b;
+        }
+        const std::size_t cap = std::max(need, BlockSize);
+        void *mem = std::malloc(sizeof(RowBlock) + cap);
+        if (!mem)
+            throw std::bad_alloc();
+        RowBlock *b = new (mem) RowBlock;
+        b->cap = cap;
+        return b;
+    }
+};
+
+thread_local CurrentBlock current;
+
+} // namespace
+
+void *Row::operator new(std::size_t size, std::size_t extra)
+{
+    const std::size_t need = (sizeof(RowBlock *) + size + extra + 7) & ~std::size_t(7);
+    RowBlock *b = current.block;
+    if (!b || b->used + need > b->cap) {
+        if (b && b->live == 0)
+            current.release(b);
+        b = current.take(need);
+        current.block = b;
+    }
+    char *p = b->data() + b->used;
+    b->used += need;
+    ++b->live;
+    *reinterpret_cast<RowBlock **>(p) = b;
+    return p + sizeof(RowBlock *);
+}
+
+void Row::operator delete(void *p)
+{
+    if (!p)
+        return;
+    RowBlock *b = *reinterpret_cast<RowBlock **>(static_cast<char *>(p) - sizeof(RowBlock *));
+    if (--b->live == 0) {
+        if (b == current.block)
+            b->used = 0;
+        else
+            current.release(b);
+    }
+}
+
+void Row::operator delete(void *p, std::size_t) { Row::operator delete(p); }
+
+std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred)
+{
+    std::size_t total = 0;
     for (int i = 0; i < count; ++i) {
         const int t = sqlite3_column_type(stmt, first + i);
         if ((t == SQLITE_TEXT || t == SQLITE_BLOB) && !deferred[size_t(i)])
-            total += sqlite3_column_bytes(stmt, first + i);
+            total += std::size_t(sqlite3_column_bytes(stmt, first + i));
     }
-    row.bytes.resize(total);
-    char *out = row.bytes.data();
+    const std::size_t cellBytes = sizeof(Cell) * std::size_t(count);
+    std::unique_ptr<Row> row(new (cellBytes + total) Row);
+    auto *cells = reinterpret_cast<Cell *>(row.get() + 1);
+    char *out = reinterpret_cast<char *>(cells) + cellBytes;
+    row->rowid = rowid;
+    row->cells = cells;
+    row->bytes = out;
     quint32 pos = 0;
     for (int i = 0; i < count; ++i) {
-        Cell &c = row.cells[size_t(i)];
+        Cell &c = *new (cells + i) Cell;
         const int col = first + i;
+        const int type = sqlite3_column_type(stmt, col);
         if (deferred[size_t(i)]) {
             c.type = sqlite3_column_int(stmt, col) ? CellDeferred : CellNull;
             continue;
         }
-        switch (sqlite3_column_type(stmt, col)) {
+        switch (type) {
         case SQLITE_INTEGER:
             c.type = CellInt;
             c.i = sqlite3_column_int64(stmt, col);
@@ -122,21 +219,12 @@ void readCells(Row &row, sqlite3_stmt *stmt, int first, int count, const std::ve
             c.type = CellReal;
             c.d = sqlite3_column_double(stmt, col);
             break;
-        case SQLITE_TEXT: {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-            const int n = sqlite3_column_bytes(stmt, col);
-            c.type = CellText;
-            c.off = pos;
-            c.len = quint32(n);
-            if (n)
-                std::memcpy(out + pos, p, size_t(n));
-            pos += quint32(n);
-            break;
-        }
+        case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const void *p = sqlite3_column_blob(stmt, col);
+            const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, col))
+                                                : sqlite3_column_blob(stmt, col);
             const int n = sqlite3_column_bytes(stmt, col);
-            c.type = CellBlob;
+            c.type = type == SQLITE_TEXT ? CellText : CellBlob;
             c.off = pos;
             c.len = quint32(n);
             if (n)
@@ -148,6 +236,7 @@ void readCells(Row &row, sqlite3_stmt *stmt, int first, int count, const std::ve
             c.type = CellNull;
         }
     }
+    return row;
 }
 
 static QVariant typed(const QVariant &raw, FieldType type, bool bytes)
@@ -184,7 +273,7 @@ QVariant cellValue(const Row &row, int column, FieldType type, bool bytes)
     case CellText:
         if (type == FieldType::Alpha || type == FieldType::Memo || type == FieldType::FmtMemo) {
             if (bytes)
-                return QVariant(row.bytes.mid(c.off, c.len));
+                return QVariant(QByteArray(row.bytes + c.off, int(c.len)));
             return QVariant(textOf(row, c));
         }
         return typed(QVariant(textOf(row, c)), type, bytes);
@@ -193,16 +282,15 @@ QVariant cellValue(const Row &row, int column, FieldType type, bool bytes)
             return QVariant(textOf(row, c));
         if (type == FieldType::Memo || type == FieldType::FmtMemo)
             return QVariant(textOf(row, c));
-        return QVariant(row.bytes.mid(c.off, c.len));
+        return QVariant(QByteArray(row.bytes + c.off, int(c.len)));
     }
     return {};
 }
 
 QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type, bool bytes)
 {
-    Row r;
-    readCells(r, stmt, column, 1, std::vector<bool>{false});
-    return cellValue(r, 0, type, bytes);
+    const std::unique_ptr<Row> r = readRow(0, stmt, column, 1, std::vector<bool>{false});
+    return cellValue(*r, 0, type, bytes);
 }
 
 static int compareRaw(const Row &a, const Cell &x, const Row &b, const Cell &y, bool ci)
@@ -220,10 +308,10 @@ static int compareRaw(const Row &a, const Cell &x, const Row &b, const Cell &y, 
     }
     case 2:
         if (ci)
-            return intlCompare(a.bytes.constData() + x.off, int(x.len), b.bytes.constData() + y.off, int(y.len));
+            return intlCompare(a.bytes + x.off, int(x.len), b.bytes + y.off, int(y.len));
         [[fallthrough]];
     default: {
-        const int n = std::memcmp(a.bytes.constData() + x.off, b.bytes.constData() + y.off, std::min(x.len, y.len));
+        const int n = std::memcmp(a.bytes + x.off, b.bytes + y.off, std::min(x.len, y.len));
         if (n)
             return n < 0 ? -1 : 1;
         return x.len == y.len ? 0 : (x.len < y.len ? -1 : 1);
@@ -240,8 +328,9 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
 {
     // Build a one-cell row for the value in its storage form and compare.
     Row other;
-    other.cells.resize(1);
-    Cell &c = other.cells[0];
+    Cell c;
+    QByteArray storage;
+    other.cells = &c;
     if (!value.isValid() || value.isNull()) {
         c.type = CellNull;
     } else {
@@ -261,9 +350,9 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
             break;
         case QMetaType::QByteArray:
             c.type = CellBlob;
-            other.bytes = value.toByteArray();
+            storage = value.toByteArray();
             c.off = 0;
-            c.len = quint32(other.bytes.size());
+            c.len = quint32(storage.size());
             break;
         default: {
             QString text;
@@ -275,13 +364,14 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
                 text = value.toTime().toString(TimeFormat);
             else
                 text = value.toString();
-            other.bytes = text.toUtf8();
+            storage = text.toUtf8();
             c.type = CellText;
             c.off = 0;
-            c.len = quint32(other.bytes.size());
+            c.len = quint32(storage.size());
         }
         }
     }
+    other.bytes = storage.constData();
     // A text cell read as blob (bytes fields) compares as bytes.
     if (row.cells[size_t(column)].type == CellBlob && c.type == CellText)
         c.type = CellBlob;

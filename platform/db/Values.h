@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -29,18 +31,25 @@ struct Cell
     Cell() : i(0) {}
 };
 
-// A row: one allocation for the cells and one for all their bytes, so that large tables load
-// quickly. Deferred cells (memos, pictures) hold no bytes; the engine reads them when asked.
+// A row: one allocation holds the row, its cells and all their bytes, so that large tables
+// load quickly. Deferred cells (memos, pictures) hold no bytes; the engine reads them when
+// asked. Rows made by readRow() are owned through std::unique_ptr<Row>.
 struct Row
 {
     qint64 rowid = 0;
-    std::vector<Cell> cells;
-    QByteArray bytes;
+    Cell *cells = nullptr;
+    const char *bytes = nullptr;
+
+    static void *operator new(std::size_t size, std::size_t extra);
+    static void operator delete(void *p);
+    static void operator delete(void *p, std::size_t extra);
 };
 
-// Reads columns [first, first + count) of the current result row into a Row. Columns listed
-// as deferred were selected as "(column IS NOT NULL)" and become CellDeferred or CellNull.
-void readCells(Row &row, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred);
+// Reads columns [first, first + count) of the current result row into a new Row. Columns
+// listed as deferred were selected as "(column IS NOT NULL)" and become CellDeferred or
+// CellNull.
+std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int count,
+                             const std::vector<bool> &deferred);
 
 // A stored cell as a typed value of the field's type (see Field::value()).
 QVariant cellValue(const Row &row, int column, FieldType type, bool bytes);
