@@ -1,0 +1,551 @@
+// The data module: components, creation, opening the tables and the lookup and fill routines.
+// The record rules are in DVDBUnitRules.cpp.
+#include "data/DVDBUnit.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "core/Secrets.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnitInternal.h"
+#include "data/TableDefs.h"
+#include "platform/db/Collation.h"
+#include "platform/db/Error.h"
+#include "platform/db/Values.h"
+#include "platform/shell/Prompter.h"
+#include "platform/shell/Services.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPixmap>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcDaMo, "dv.data.damo")
+
+TDaMo *DaMo = nullptr;
+
+using dv::db::Dataset;
+using dv::db::EngineError;
+using dv::db::Field;
+using dv::db::FieldType;
+
+namespace dv::damo {
+
+QString Translate(int id, const char *germanDefault)
+{
+    const QString text = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, text) : text;
+}
+
+QString LanguageCode()
+{
+    return Language ? Language->Filter : QStringLiteral("DE");
+}
+
+// The catalogue's spelling of a column of a table, or an error: names that reach SQL text are
+// taken only from the table definitions, never from a caller's text.
+QString CheckedColumn(const QString &table, const QString &column)
+{
+    const dv::db::TableDef *def = dv::data::tableDef(table);
+    if (!def)
+        throw EngineError(dv::db::TableNotFound,
+                          QStringLiteral("Table does not exist. Table: %1").arg(table));
+    const dv::db::FieldDef *f = def->field(column);
+    if (!f)
+        throw EngineError(dv::db::FieldNotFound,
+                          QStringLiteral("Field '%1' not found.").arg(column));
+    return f->name;
+}
+
+QString CheckedTable(const QString &table)
+{
+    const dv::db::TableDef *def = dv::data::tableDef(table);
+    if (!def)
+        throw EngineError(dv::db::TableNotFound,
+                          QStringLiteral("Table does not exist. Table: %1").arg(table));
+    return def->name;
+}
+
+} // namespace dv::damo
+
+using namespace dv::damo;
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TDaMo::TDaMo(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DaMo"));
+    TableNames = {QStringLiteral("WWein.DB"),   QStringLiteral("WAdress.DB"),
+                  QStringLiteral("WKeller.DB"), QStringLiteral("WSorten.DB"),
+                  QStringLiteral("WAbc.DB"),    QStringLiteral("WArten.DB"),
+                  QStringLiteral("WLand.DB"),   QStringLiteral("WGebiet.DB"),
+                  QStringLiteral("WLagen.DB"),  QStringLiteral("WCuvora.DB"),
+                  QStringLiteral("WSystem.DB"), QStringLiteral("WKlass.DB")};
+    // German texts until the language is known.
+    StateTexts = {QStringLiteral("- blättern -"), QStringLiteral("- neu -"),
+                  QStringLiteral("- bearbeiten -")};
+    SetupComponents();
+    ConnectRules();
+}
+
+TDaMo::~TDaMo()
+{
+    if (DaMo == this)
+        DaMo = nullptr;
+    Hooks = {};
+    // Closing must not run rules that ask or post: pending edits are dropped.
+    for (Dataset *ds : std::initializer_list<Dataset *>{&TWein, &TKeller, &TAdressen, &TArten,
+                                                        &TSorten, &TCuvora}) {
+        try {
+            ds->cancel();
+        } catch (...) {
+        }
+    }
+    try {
+        DbDV.close();
+    } catch (const std::exception &e) {
+        qCWarning(lcDaMo) << "closing the database:" << e.what();
+    }
+}
+
+void TDaMo::SetupComponents()
+{
+    const auto bind = [](dv::db::DataSource &source, Dataset &ds, const char *name) {
+        source.setObjectName(QString::fromLatin1(name));
+        source.setDataset(&ds);
+    };
+
+    TSystem.setObjectName(QStringLiteral("TSystem"));
+    TSystem.setTableName(QStringLiteral("WSystem"));
+    TSystem.setReadOnly(true);
+    TSystem.setFiltered(true);
+    bind(DSystem, TSystem, "DSystem");
+
+    TWein.setObjectName(QStringLiteral("TWein"));
+    TWein.setTableName(QStringLiteral("WWein"));
+    TWein.setIndexFieldNames(QStringLiteral("W_WeinID"));
+    TWein.setFiltered(true);
+    bind(DWein, TWein, "DWein");
+    TWein.addLookupField(QStringLiteral("W_Art_LU"), FieldType::Alpha, 32,
+                         {QStringLiteral("W_Art_ID")}, &TArten, {QStringLiteral("A_ArtenID")},
+                         QStringLiteral("A_Name"));
+    TWein.addLookupField(QStringLiteral("W_Land_LU"), FieldType::Alpha, 32,
+                         {QStringLiteral("W_Land")}, &TLand, {QStringLiteral("L_Key")},
+                         QStringLiteral("L_Name"));
+    TWein.addLookupField(QStringLiteral("W_Rebsorte_LU"), FieldType::Alpha, 64,
+                         {QStringLiteral("W_Rebsorte")}, &TSorten, {QStringLiteral("S_Key")},
+                         QStringLiteral("S_Name"));
+    TWein.addLookupField(QStringLiteral("W_Erzeuger_LU"), FieldType::Alpha, 32,
+                         {QStringLiteral("W_Erzeuger")}, &TAdressen,
+                         {QStringLiteral("W_AdressID")}, QStringLiteral("Z_Name2"));
+    TWein.addCalculatedField(QStringLiteral("W_Summe_CA"), FieldType::Number);
+
+    TKeller.setObjectName(QStringLiteral("TKeller"));
+    TKeller.setTableName(QStringLiteral("WKeller"));
+    TKeller.setIndexName(QStringLiteral("K_Datum_Idx"));
+    TKeller.setMasterSource(&DWein, QStringLiteral("W_WeinID"));
+    bind(DKeller, TKeller, "DKeller");
+
+    TAdressen.setObjectName(QStringLiteral("TAdressen"));
+    TAdressen.setTableName(QStringLiteral("WAdress"));
+    TAdressen.setIndexName(QStringLiteral("Z_Name2_Idx"));
+    bind(DAdressen, TAdressen, "DAdressen");
+
+    TArten.setObjectName(QStringLiteral("TArten"));
+    TArten.setTableName(QStringLiteral("WArten"));
+    TArten.setIndexName(QStringLiteral("A_Name_Idx"));
+    bind(DArten, TArten, "DArten");
+
+    TSorten.setObjectName(QStringLiteral("TSorten"));
+    TSorten.setTableName(QStringLiteral("WSorten"));
+    TSorten.setIndexName(QStringLiteral("S_Name_Idx"));
+    bind(DSorten, TSorten, "DSorten");
+    DSorten.autoEdit = false;
+
+    TLand.setObjectName(QStringLiteral("TLand"));
+    TLand.setTableName(QStringLiteral("WLand"));
+    TLand.setIndexFieldNames(QStringLiteral("L_LandID"));
+    TLand.setReadOnly(true);
+    bind(DLand, TLand, "DLand");
+
+    TGebiet.setObjectName(QStringLiteral("TGebiet"));
+    TGebiet.setTableName(QStringLiteral("WGebiet"));
+    TGebiet.setIndexFieldNames(QStringLiteral("G_LandID;G_Name"));
+    bind(DGebiet, TGebiet, "DGebiet");
+
+    TLagen.setObjectName(QStringLiteral("TLagen"));
+    TLagen.setTableName(QStringLiteral("WLagen"));
+    TLagen.setIndexFieldNames(QStringLiteral("La_LageID"));
+    bind(DLagen, TLagen, "DLagen");
+
+    TKlass.setObjectName(QStringLiteral("TKlass"));
+    TKlass.setTableName(QStringLiteral("WKlass"));
+    TKlass.setIndexFieldNames(QStringLiteral("Q_LandID"));
+    TKlass.setMasterSource(&DWein, QStringLiteral("W_LandID"), QStringLiteral("Q_LandID"));
+    TKlass.setReadOnly(true);
+    bind(DKlass, TKlass, "DKlass");
+
+    TCuvora.setObjectName(QStringLiteral("TCuvora"));
+    TCuvora.setTableName(QStringLiteral("WCuvora"));
+    TCuvora.setIndexName(QStringLiteral("V_TagCode_Idx"));
+    bind(DCuvora, TCuvora, "DCuvora");
+
+    TPack.setObjectName(QStringLiteral("TPack"));
+    bind(DPack, TPack, "DPack");
+
+    Query1.setObjectName(QStringLiteral("Query1"));
+    bind(DQuery1, Query1, "DQuery1");
+    QKatalog.setObjectName(QStringLiteral("QKatalog"));
+
+    QDuplicate.setObjectName(QStringLiteral("QDuplicate"));
+    QDuplicate.setSql(QStringLiteral(
+        "select w_katalog, w_name, w_name2, w_art, w_art_id, w_alkohol_g, w_alkohol, w_bem_stamm, "
+        "w_bem_lager, w_bem_notizen, w_bestand_min, w_erzeuger, w_flasche, w_glas, w_haendler, "
+        "w_landid, w_gebietid, w_lage_txt, w_praedikat, w_rebsorte, w_rebsorten, w_menue, "
+        "w_speise, w_typ, w_url, w_waehrung from wwein where w_weinid = :Index"));
+
+    // The vintage chart: a region without a country gives no "vorkommen" text, as a null in
+    // a concatenation always did.
+    QJahrTab.setObjectName(QStringLiteral("QJahrTab"));
+    QJahrTab.setSql(QStringLiteral(
+        "select l_name || ' - ' || j_gebiet_txt as vorkommen, j_jahr,\n"
+        "j_bewertung, j_trinkreife, l_name, j_memo\n"
+        "from wjahr\n"
+        "left join\n"
+        "wland on wland.l_landid = wjahr.j_landid\n"
+        "where j_bewertung is not null\n"
+        "order by vorkommen collate INTL, j_jahr asc"));
+    QJahrTab.setFiltered(true);
+    bind(DJahrTab, QJahrTab, "DJahrTab");
+
+    // Field properties are kept by the engine from the first open on.
+    for (Dataset *ds : std::initializer_list<Dataset *>{&TWein, &TSorten, &TLagen, &TKeller})
+        ds->afterOpen = [this](Dataset &d) { SetupFields(d); };
+}
+
+bool TDaMo::DaMoCreate(const QString &dbPathIn)
+{
+    const QString dbPath = dbPathIn.isEmpty() ? DBPath : dbPathIn;
+    DataKey = BuildDataKey(DataKeyConstant());
+    DatabaseFailed = false;
+
+    DbDV.setFolder(dbPath);
+    DbDV.setPassword(TablePassword());
+
+    if (Language && !Language->Untranslated)
+        TranslateStateTexts();
+
+    if (!dv::db::Database::holdsTable(dbPath, QStringLiteral("WWein")) ||
+        !dv::db::Database::holdsTable(dbPath, QStringLiteral("WSystem"))) {
+        dv::shell::showMessage(
+            FormatText(Translate(90047, "Datenbanken im Verzeichnis %s nicht gefunden!"), dbPath));
+        return false;
+    }
+
+    try {
+        // The language code comes from a language file: quotes in it are doubled, so it stays
+        // one literal of the filter.
+        QString code = LanguageCode();
+        code.replace(QLatin1Char('\''), QStringLiteral("''"));
+        TSystem.setFilter(QStringLiteral("DV_Filter = '%1'").arg(code));
+        OpenTables(true);
+        // Without its system row the program cannot show its texts and lists: OpenTables has
+        // told the user why, and the start ends.
+        if (!TSystem.isActive())
+            return false;
+        const QString web = TSystem.field(QStringLiteral("DV_Web_URL"))->asString();
+        if (Language)
+            Language->Website = web.left(TDVLanguage::HeaderCapacity);
+        BottleTypes = TSystem.field(QStringLiteral("DV_Bottle_Types"))
+                          ->asString()
+                          .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+        while (!BottleTypes.isEmpty() && BottleTypes.last().isEmpty())
+            BottleTypes.removeLast();
+        if (Hooks.MainWindow)
+            Hooks.MainWindow->SetBottleTypes(BottleTypes);
+    } catch (const std::exception &e) {
+        qCWarning(lcDaMo) << "database start failed:" << e.what();
+        dv::shell::messageDlg(
+            FormatText(Translate(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
+                                        "aufgetreten..."),
+                       QString::fromUtf8(e.what())),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        return false;
+    }
+
+    const int year = dv::shell::clockService().today().year();
+    m_maxVintage = year > 0 ? year : 2060;
+    if (Field *f = TWein.findField(QStringLiteral("W_Jahrgang")))
+        f->maxValue = m_maxVintage;
+
+    CountryMap = FillLookup(QStringLiteral("l_name"), QStringLiteral("l_ISO3"),
+                            QStringLiteral("wland"), false);
+    return true;
+}
+
+std::unique_ptr<TDaMo> CreateDataModule(const std::function<void()> &terminate,
+                                        const QString &dbPath)
+{
+    auto module = std::make_unique<TDaMo>();
+    DaMo = module.get();
+    if (!module->DaMoCreate(dbPath) && terminate)
+        terminate();
+    return module;
+}
+
+void TDaMo::SetupFields(Dataset &ds)
+{
+    const auto field = [&ds](const char *name) { return ds.findField(QString::fromLatin1(name)); };
+    if (&ds == &TWein) {
+        for (const char *name : {"W_Alkohol_G", "W_Alkohol", "W_Saeure", "W_Zucker"})
+            if (Field *f = field(name))
+                f->displayFormat = QStringLiteral("#0.00");
+        if (Field *f = field("W_Datum_A"))
+            f->displayFormat = QStringLiteral("dd.mm.yy hh:nn");
+        if (Field *f = field("W_Oechsle"))
+            f->displayFormat = QStringLiteral("00.00");
+        if (Field *f = field("W_Preis_Zeit"))
+            f->displayFormat = QStringLiteral("##0.00");
+        const auto range = [&](const char *name, int lo, int hi) {
+            if (Field *f = field(name); f && !f->minValue.isValid()) {
+                f->minValue = lo;
+                f->maxValue = hi;
+            }
+        };
+        range("W_Bestand_Min", 0, 99);
+        range("W_DekantZeit", 0, 999);
+        range("W_Punkte_100", 0, 100);
+        range("W_TrinkBis", 1999, 2060);
+        range("W_TrinkIdeal", 1999, 2060);
+        range("W_TrinkVon", 1900, 2060);
+        if (Field *f = field("W_Jahrgang"); f && !f->minValue.isValid()) {
+            f->minValue = 1855;
+            if (m_maxVintage > 0)
+                f->maxValue = m_maxVintage;
+        }
+    } else if (&ds == &TSorten) {
+        if (Field *f = field("S_Synonyme"))
+            f->displaySize = 128;
+    }
+    ConnectFieldRules(ds);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void TDaMo::OpenTables(bool active)
+{
+    if (active)
+        DbDV.open();
+    else
+        DbDV.close();
+    try {
+        for (Dataset *ds : std::initializer_list<Dataset *>{&TSystem, &TWein, &TSorten, &TArten,
+                                                            &TAdressen, &TKeller, &TLand,
+                                                            &TGebiet, &TLagen, &TKlass})
+            ds->setActive(active);
+    } catch (const std::exception &e) {
+        qCWarning(lcDaMo) << "opening the tables failed:" << e.what();
+        dv::shell::messageDlg(
+            FormatText(Translate(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
+                                        "aufgetreten..."),
+                       QString::fromUtf8(e.what())),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        DatabaseFailed = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+QString TDaMo::DecodeName(const QByteArray &stored, bool flag) const
+{
+    if (!flag)
+        return DecodeCp1252(stored);
+    THSCrypt crypt = DVCorp;
+    return DecodeCp1252(crypt.Processed(stored, DataKey));
+}
+
+QByteArray TDaMo::DecodeName(const QString &typed, bool flag) const
+{
+    if (!flag)
+        return EncodeCp1252(typed);
+    THSCrypt crypt = DVCorp;
+    return crypt.Processed(EncodeCp1252(typed), DataKey);
+}
+
+int TDaMo::SumBottles(int wineId)
+{
+    Query1Use use(Query1);
+    Query1.setSql(QStringLiteral("select sum(k_anzahl) from wkeller where w_weinid = :ID"));
+    Query1.setParam(QStringLiteral("ID"), wineId);
+    Query1.open();
+    return int(Query1.field(0)->asInteger());
+}
+
+namespace {
+
+// Adds the first column of every row of the open query; skipDuplicates leaves out a value equal
+// to the one added just before.
+template <typename Add>
+void CollectColumn(dv::db::Query &q, bool skipDuplicates, Add add)
+{
+    QString last;
+    bool any = false;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString value = q.field(0)->asString();
+        if (skipDuplicates && any && value == last)
+            continue;
+        add(value);
+        last = value;
+        any = true;
+    }
+}
+
+} // namespace
+
+void TDaMo::FillComboFromWines(QComboBox *combo, const QString &column, int countryId,
+                               bool distinct, int mode)
+{
+    if (!combo)
+        return;
+    const bool updates = combo->updatesEnabled();
+    combo->setUpdatesEnabled(false);
+    combo->clear();
+    try {
+        Query1Use use(Query1);
+        if (mode == 2) {
+            const QString c = dv::db::quoteId(CheckedColumn(QStringLiteral("WCuvora"), column));
+            Query1.setSql(QStringLiteral("select %1 from wcuvora where %1 is not null "
+                                         "order by %1 collate INTL")
+                              .arg(c));
+        } else if (mode == 0 || mode == 1) {
+            const QString c = dv::db::quoteId(CheckedColumn(QStringLiteral("WWein"), column));
+            const QString country =
+                mode == 1 ? QStringLiteral(" and w_landid = :Land") : QString();
+            Query1.setSql(QStringLiteral("select %1 from wwein where w_katalog = :Katalog%2 and "
+                                         "%1 is not null order by %1 collate INTL")
+                              .arg(c, country));
+            Query1.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+            if (mode == 1)
+                Query1.setParam(QStringLiteral("Land"), countryId);
+        } else {
+            return;
+        }
+        Query1.open();
+        CollectColumn(Query1, distinct, [combo](const QString &v) { combo->addItem(v); });
+    } catch (const std::exception &e) {
+        qCInfo(lcDaMo) << "combo list incomplete:" << e.what();
+    }
+    combo->setUpdatesEnabled(updates);
+}
+
+void TDaMo::FillListFromTable(QStringList &strings, const QString &table, const QString &column,
+                              int mode)
+{
+    Query1Use use(Query1);
+    const QString t = dv::db::quoteId(CheckedTable(table));
+    const QString c = dv::db::quoteId(CheckedColumn(table, column));
+    if (mode == 1)
+        Query1.setSql(QStringLiteral("select %1 from %2 where z_HE_Kennz = 'H' "
+                                     "order by %1 collate INTL")
+                          .arg(c, t));
+    else
+        Query1.setSql(QStringLiteral("select %1 from %2 where %1 is not null "
+                                     "order by %1 collate INTL")
+                          .arg(c, t));
+    Query1.open();
+    CollectColumn(Query1, true, [&strings](const QString &v) { strings.append(v); });
+}
+
+QStringList TDaMo::FillLookup(const QString &columnA, const QString &columnB,
+                              const QString &table, bool decipher)
+{
+    Query1Use use(Query1);
+    const QString a = dv::db::quoteId(CheckedColumn(table, columnA));
+    const QString b = dv::db::quoteId(CheckedColumn(table, columnB));
+    Query1.setSql(
+        QStringLiteral("select %1, %2 from %3").arg(a, b, dv::db::quoteId(CheckedTable(table))));
+    Query1.open();
+    QStringList lines;
+    for (Query1.first(); !Query1.eof(); Query1.next()) {
+        Field *fa = Query1.field(0);
+        const QString valueA = decipher ? DecodeName(fa->asBytes(), true) : fa->asString();
+        lines.append(Query1.field(1)->asString() + QLatin1Char('=') + valueA);
+    }
+    // A sorted list that ignores duplicates, letters compared without regard to case.
+    std::stable_sort(lines.begin(), lines.end(), [](const QString &x, const QString &y) {
+        return dv::db::intlCompare(x, y) < 0;
+    });
+    lines.erase(std::unique(lines.begin(), lines.end(),
+                            [](const QString &x, const QString &y) {
+                                return dv::db::intlCompare(x, y) == 0;
+                            }),
+                lines.end());
+    return lines;
+}
+
+void TDaMo::SaveRestoreFilter(int mode)
+{
+    if (mode == 1) {
+        m_savedFilter = Query1.filter();
+        m_savedFiltered = Query1.isFiltered();
+    } else if (mode == 0) {
+        Query1.setFilter(m_savedFilter);
+        Query1.setFiltered(m_savedFiltered);
+    }
+}
+
+void TDaMo::TranslateStateTexts()
+{
+    const QString form = QStringLiteral("- %s -");
+    StateTexts[0] = FormatText(form, Translate(1070, "blättern"));
+    StateTexts[1] = FormatText(form, Translate(1071, "neu"));
+    StateTexts[2] = FormatText(form, Translate(1072, "bearbeiten"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Label picture
+
+bool ShowLabelImage(QLabel *image, Dataset &table, const QString &fieldName)
+{
+    Field *f = table.field(fieldName);
+    if (f->isNull()) {
+        if (image) {
+            image->clear();
+            image->setToolTip(QString());
+        }
+        return false;
+    }
+    const auto tellUnreadable = [] {
+        dv::shell::showMessage(
+            Translate(90048, "Es ist Fehler beim Anzeigen vom Etikett aufgetreten!") +
+            QStringLiteral("\r\n") +
+            Translate(90049, "Bitte entfernen Sie das Etikett aus dem Datensatz..."));
+    };
+    QByteArray bytes;
+    try {
+        bytes = f->asBytes();
+    } catch (const EngineError &e) {
+        qCWarning(lcDaMo) << "label picture unreadable:" << e.message();
+        tellUnreadable();
+        return true;
+    }
+    if (image)
+        image->setToolTip(QStringLiteral("Format: JPEG \r\nByte: ") + QString::number(bytes.size()));
+    QImage picture;
+    if (!picture.loadFromData(bytes, "JPEG")) {
+        // Bytes that are no JPEG picture: the same advice as for a field that cannot be read.
+        if (image)
+            image->clear();
+        tellUnreadable();
+        return true;
+    }
+    if (image)
+        image->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}

@@ -1,0 +1,210 @@
+// The main program's data module: one connection to the database folder, a cursor and a data
+// source for every table the windows bind to, the general queries, the site-name cipher, the
+// list-filling routines and the record rules that run on every edit, post, delete and scroll.
+// Besides it, the table maintenance routines (pack, re-index, memo helpers) and the statistics
+// statements of the main window.
+//
+// Start-up creates the module once (CreateDataModule) after the structure check; it lives until
+// the program ends. The rules reach into windows only through TDaMo::Hooks (DaMoHooks.h).
+//
+// A stock movement books a cellar-book row and then updates the wine; run both through
+// RunBooking so that they are stored together or not at all:
+//
+//     DaMo->RunBooking([&] {
+//         DaMo->TKeller.tag = 1;
+//         DaMo->TKeller.append(); ...; DaMo->TKeller.post();
+//         DaMo->TWein.edit(); ...; DaMo->TWein.post();   // a refused save undoes the booking
+//     });
+#pragma once
+
+#include "core/HSCrypt.h"
+#include "data/DaMoHooks.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAbstractScrollArea;
+class QComboBox;
+class QLabel;
+
+// Own wines carry this marker in W_Katalog; every list and statistic selects it.
+inline constexpr const char *CatalogMarker = "Dorvane";
+
+class TDaMo : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDaMo(QObject *parent = nullptr);
+    ~TDaMo() override;
+    TDaMo(const TDaMo &) = delete;
+    TDaMo &operator=(const TDaMo &) = delete;
+
+    // The creation steps: builds DataKey, connects to the database of dbPath, opens the tables,
+    // reads the system row of the language, sets the vintage range and the country map.
+    // Returns false when the program must end: no database in the folder (message 90047), or
+    // the connection or the system table could not be opened (message 41706).
+    bool DaMoCreate(const QString &dbPath);
+
+    // Connects and opens (true) or closes and disconnects (false) the ten tables of the main
+    // window. A table that cannot be opened shows message 41706 and sets DatabaseFailed; the
+    // tables opened before it stay open. Connection errors are thrown.
+    void OpenTables(bool active);
+
+    // Site names: with flag, the stored ciphertext is deciphered with DataKey (the first form)
+    // and a typed name enciphered (the second); without flag the value passes unchanged.
+    QString DecodeName(const QByteArray &stored, bool flag) const;
+    QByteArray DecodeName(const QString &typed, bool flag) const;
+
+    // Sum of K_Anzahl over the wine's cellar-book rows; 0 when it has none.
+    int SumBottles(int wineId);
+
+    // Fills the combo's items with the values of one column: mode 0 own wines, 1 own wines of
+    // one country, 2 bottle tags; distinct skips a value equal to the one added before. Errors
+    // leave the items filled so far.
+    void FillComboFromWines(QComboBox *combo, const QString &column, int countryId, bool distinct,
+                            int mode);
+    // Appends the non-empty values of a table column in order (mode 0), or the column of the
+    // merchants of WAdress (mode 1), skipping a value equal to the one added before. Errors
+    // (an unknown table or column among them) are thrown.
+    void FillListFromTable(QStringList &strings, const QString &table, const QString &column,
+                           int mode);
+    // Sorted lines "B=A" of two columns of a table; A deciphered when decipher is set.
+    QStringList FillLookup(const QString &columnA, const QString &columnB, const QString &table,
+                           bool decipher);
+
+    // mode 1 remembers Query1's filter text and switch, mode 0 puts them back.
+    void SaveRestoreFilter(int mode);
+    // StateTexts := "- blättern -", "- neu -", "- bearbeiten -" in the current language.
+    void TranslateStateTexts();
+
+    // Runs a stock movement (a booking and the wine's update) in one transaction. When the
+    // movement throws (a refused save of the wine among others) nothing of it is stored, the
+    // cursors show the stored rows again and the exception goes on to the caller.
+    void RunBooking(const std::function<void()> &movement);
+
+    // Components. Declared in the order of their dependencies: the connection first.
+    dv::db::Database DbDV;
+    dv::db::Table TSystem{&DbDV};
+    dv::db::Table TSorten{&DbDV};
+    dv::db::Table TArten{&DbDV};
+    dv::db::Table TAdressen{&DbDV};
+    dv::db::Table TLand{&DbDV};
+    dv::db::Table TGebiet{&DbDV};
+    dv::db::Table TLagen{&DbDV};
+    dv::db::Table TCuvora{&DbDV};
+    dv::db::Table TPack{&DbDV};
+    dv::db::Table TWein{&DbDV};
+    dv::db::Table TKeller{&DbDV};
+    dv::db::Table TKlass{&DbDV};
+    dv::db::Query Query1{&DbDV};
+    dv::db::Query QKatalog{&DbDV};
+    dv::db::Query QDuplicate{&DbDV};
+    dv::db::Query QJahrTab{&DbDV};
+    dv::db::DataSource DSystem, DSorten, DArten, DAdressen, DLand, DGebiet, DLagen, DCuvora,
+        DPack, DWein, DKeller, DKlass, DQuery1, DJahrTab;
+    THSCrypt DVCorp;
+
+    // Public fields.
+    bool DatabaseFailed = false;
+    QStringList TableNames;            // the twelve file names packed and re-indexed, in order
+    std::array<QString, 3> StateTexts; // browsing, inserting, editing a wine
+    QStringList CountryMap;            // "ISO3=name", sorted
+    bool ShowFinished = false;
+    QStringList BottleTypes;           // lines of DV_Bottle_Types of the system row
+    TDaMoHooks Hooks;
+
+    // Record rules (the tables' and data sources' events).
+    void TWeinBeforeEdit(dv::db::Dataset &ds);
+    void TWeinBeforePost(dv::db::Dataset &ds);
+    void TWeinAfterPost(dv::db::Dataset &ds);
+    void TWeinAfterCancel(dv::db::Dataset &ds);
+    void TWeinBeforeDelete(dv::db::Dataset &ds);
+    void TWeinCalcFields(dv::db::Dataset &ds);
+    void DWeinStateChange();
+    void DWeinDataChange(dv::db::Field *field);
+    void TKellerAfterInsert(dv::db::Dataset &ds);
+    void TKellerAfterPost(dv::db::Dataset &ds);
+    void TKellerBeforeDelete(dv::db::Dataset &ds);
+    void DKellerDataChange(dv::db::Field *field);
+    void TAdressenBeforeEdit(dv::db::Dataset &ds);
+    void TAdressenBeforePost(dv::db::Dataset &ds);
+    void TAdressenBeforeDelete(dv::db::Dataset &ds);
+    void TArtenBeforeEdit(dv::db::Dataset &ds);
+    void TArtenBeforePost(dv::db::Dataset &ds);
+    void TArtenBeforeDelete(dv::db::Dataset &ds);
+    void TSortenAfterPost(dv::db::Dataset &ds);
+    bool TSortenFilterRecord(dv::db::Dataset &ds);
+    void DCuvoraDataChange(dv::db::Field *field);
+    void DJahrTabDataChange(dv::db::Field *field);
+
+private:
+    void SetupComponents();
+    void SetupFields(dv::db::Dataset &ds);
+    void ConnectRules();
+    void ConnectFieldRules(dv::db::Dataset &ds);
+    // Query1 prepared for one statement of this module: closed, without filter, parameters
+    // cleared. The filter comes back when the returned guard ends.
+    class Query1Use;
+    // Wines changed by a cascade are read again (or, while one is edited, its buffer fixed).
+    void WinesChangedBehind(const QString &field, qint64 id);
+    void ShowWineLabel();
+
+    int m_maxVintage = 0;
+    QString m_savedFilter;
+    bool m_savedFiltered = false;
+    // Cellar-book row being posted: read before the post, used by the tag bookkeeping after it.
+    struct PendingBooking {
+        bool inserting = false;
+        qint64 bookingId = 0;
+        qint64 wineId = 0;
+        int quantity = 0;
+        int stock = 0;
+    } m_pendingBooking;
+};
+
+// The data module of the running program (nullptr before its creation and after its end).
+extern TDaMo *DaMo;
+
+// Creates the data module for the database folder (DBPath when empty) and makes it DaMo. When
+// the program must end (see DaMoCreate), terminate is called; the module is returned anyway.
+std::unique_ptr<TDaMo> CreateDataModule(const std::function<void()> &terminate,
+                                        const QString &dbPath = QString());
+
+// Shows the picture of a picture field in the image control: false (picture and hint emptied)
+// when the field is null; otherwise true, the hint "Format: JPEG \r\nByte: " with the size.
+// A picture that cannot be read or decoded shows messages 90048 and 90049.
+bool ShowLabelImage(QLabel *image, dv::db::Dataset &table, const QString &fieldName);
+
+// --- Table maintenance ----------------------------------------------------------------------
+
+// Rewrites the table without free space. Needs exclusive use (TableInUse otherwise). The table
+// is left closed and not exclusive, also when an error is thrown.
+void PackTable(dv::db::Table &table);
+// Rebuilds every index of the table with exclusive use and opens it again (shared).
+void RegenIndexes(dv::db::Table &table);
+// The memo's text area moves in by left pixels on the left and right pixels on the right.
+void SetMemoMargins(QAbstractScrollArea *memo, int left, int right);
+// A vertical scroll bar only while the memo holds more than the given number of lines.
+void SetMemoScrollBars(QAbstractScrollArea *memo, int lines);
+
+// --- Statistics -----------------------------------------------------------------------------
+
+// Sets the statement of the statistics kind (0 to 12, 15, 25) into the query, opens it and
+// returns it. flag picks the variants with or without drunk-up wines (kinds 1, 9, 10); value is
+// the wine id (kind 6) or the ideal drinking year (kind 25; 0: wines without one). Another kind
+// leaves the query closed and without statement.
+dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag = 0, int value = 0);
+// mode 1: the number of rows of the table as text ("wabc": only the entries of the language
+// code). An unknown table throws TableNotFound. Other modes give empty text.
+QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,
+                   const QString &tableName);

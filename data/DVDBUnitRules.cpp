@@ -1,0 +1,613 @@
+// The record rules of the data module: questions before a save, the change stamp, cascades on
+// delete, the bottle-tag bookkeeping after a booking, display and entry of prices, ratings,
+// site and grape names, and the parts of the main window that follow the current wine, the
+// current cellar-book row and the current vintage-chart row.
+//
+// Every post is durable when it returns (the engine commits each post with a full sync, or
+// with the enclosing transaction), so the rules need no separate save call after a post.
+#include "core/Colors.h"
+#include "core/DVCurrency.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/NumberFormat.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "data/DVDBUnitInternal.h"
+#include "platform/db/Error.h"
+#include "platform/shell/Prompter.h"
+#include "platform/shell/Services.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <cmath>
+
+using dv::db::Dataset;
+using dv::db::DatasetState;
+using dv::db::Field;
+using namespace dv::damo;
+
+namespace dv::damo {
+
+int64_t MoneyUnits(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return int64_t(std::llround(value * 10000.0));
+}
+
+int UsableCurrency(int index)
+{
+    return CurrencyRate(index) ? index : 0;
+}
+
+double CurrencyRateOf(int index)
+{
+    // Entry 0, the base currency, has the rate 1 whatever the table holds.
+    const std::optional<double> rate = CurrencyRate(UsableCurrency(index));
+    return rate && *rate > 0 ? *rate : 1.0;
+}
+
+} // namespace dv::damo
+
+namespace {
+
+QString CurrencySymbol(int index)
+{
+    const TMyCurrency *c = CurrencyAt(UsableCurrency(index));
+    return c ? c->Symbol : QString();
+}
+
+// Reads a typed amount: German decimal comma ("1.234,56") or a plain decimal point ("12.50").
+std::optional<double> ParseAmount(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(QLatin1Char(','))) {
+        text.remove(QLatin1Char('.'));
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// "Wollen Sie die Änderung jetzt speichern?" with Yes and No.
+dv::shell::MsgResult AskSaveChange()
+{
+    return dv::shell::messageDlg(Translate(90009, "Wollen Sie die Änderung jetzt speichern?"),
+                                 dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
+}
+
+bool AskOnChange()
+{
+    return Setup && Setup->AskOnChange;
+}
+
+bool TagsKept()
+{
+    return Setup && Setup->DefSetCuvora;
+}
+
+// Drops the change, tells the dialog that browsing goes on and stops the post silently.
+template <typename Tell>
+[[noreturn]] void Discard(Dataset &ds, Tell tell)
+{
+    ds.cancel();
+    tell();
+    throw dv::db::Abort();
+}
+
+QColor SystemColorOf(SystemColorIndex index)
+{
+    return ColorFromBGR(SystemColor(index));
+}
+
+} // namespace
+
+void TDaMo::ConnectRules()
+{
+    using std::placeholders::_1;
+    TWein.beforeEdit = [this](Dataset &d) { TWeinBeforeEdit(d); };
+    TWein.beforePost = [this](Dataset &d) { TWeinBeforePost(d); };
+    TWein.afterPost = [this](Dataset &d) { TWeinAfterPost(d); };
+    TWein.afterCancel = [this](Dataset &d) { TWeinAfterCancel(d); };
+    TWein.beforeDelete = [this](Dataset &d) { TWeinBeforeDelete(d); };
+    TWein.afterDelete = [this](Dataset &) {
+        // The cascade changed rows behind these cursors.
+        for (Dataset *ds : {static_cast<Dataset *>(&TKeller), static_cast<Dataset *>(&TCuvora)})
+            if (ds->isActive() && !ds->isEditing())
+                ds->refresh();
+    };
+    TWein.onCalcFields = [this](Dataset &d) { TWeinCalcFields(d); };
+    connect(&DWein, &dv::db::DataSource::stateChanged, this, [this] { DWeinStateChange(); });
+    connect(&DWein, &dv::db::DataSource::dataChanged, this,
+            [this](Field *f) { DWeinDataChange(f); });
+
+    TKeller.afterInsert = [this](Dataset &d) { TKellerAfterInsert(d); };
+    TKeller.beforePost = [this](Dataset &d) {
+        m_pendingBooking.inserting = d.state() == DatasetState::Insert;
+        m_pendingBooking.bookingId = d.field(QStringLiteral("K_BuchID"))->asInteger();
+        m_pendingBooking.wineId = d.field(QStringLiteral("W_WeinID"))->asInteger();
+        m_pendingBooking.quantity = int(d.field(QStringLiteral("K_Anzahl"))->asInteger());
+        m_pendingBooking.stock = int(d.field(QStringLiteral("K_Bestand"))->asInteger());
+    };
+    TKeller.afterPost = [this](Dataset &d) { TKellerAfterPost(d); };
+    TKeller.beforeDelete = [this](Dataset &d) { TKellerBeforeDelete(d); };
+    connect(&DKeller, &dv::db::DataSource::dataChanged, this,
+            [this](Field *f) { DKellerDataChange(f); });
+
+    TAdressen.beforeEdit = [this](Dataset &d) { TAdressenBeforeEdit(d); };
+    TAdressen.beforePost = [this](Dataset &d) { TAdressenBeforePost(d); };
+    TAdressen.beforeDelete = [this](Dataset &d) { TAdressenBeforeDelete(d); };
+
+    TArten.beforeEdit = [this](Dataset &d) { TArtenBeforeEdit(d); };
+    TArten.beforePost = [this](Dataset &d) { TArtenBeforePost(d); };
+    TArten.beforeDelete = [this](Dataset &d) { TArtenBeforeDelete(d); };
+
+    TSorten.afterPost = [this](Dataset &d) { TSortenAfterPost(d); };
+    TSorten.onFilterRecord = [this](Dataset &d) { return TSortenFilterRecord(d); };
+
+    connect(&DCuvora, &dv::db::DataSource::dataChanged, this,
+            [this](Field *f) { DCuvoraDataChange(f); });
+    connect(&DJahrTab, &dv::db::DataSource::dataChanged, this,
+            [this](Field *f) { DJahrTabDataChange(f); });
+}
+
+void TDaMo::ConnectFieldRules(Dataset &ds)
+{
+    if (&ds == &TWein) {
+        const auto ratingText = [](Field &f, QString &text, bool) {
+            text = GetToken(f.asString(), QLatin1Char(';'), 0);
+        };
+        TWein.field(QStringLiteral("W_Punkte_20"))->onGetText = ratingText;
+        TWein.field(QStringLiteral("W_Punkte_DLG"))->onGetText = ratingText;
+
+        Field *price = TWein.field(QStringLiteral("W_Preis_Kauf"));
+        price->onGetText = [this](Field &f, QString &text, bool) {
+            const int currency = int(TWein.field(QStringLiteral("W_Waehrung"))->asInteger());
+            const bool focused = Hooks.MainWindow && Hooks.MainWindow->PriceEditHasFocus();
+            text = FormatFixed4(focused ? QStringLiteral("#.00") : QStringLiteral("#0.00"),
+                                MoneyUnits(f.asFloat() * CurrencyRateOf(currency)));
+        };
+        price->onSetText = [this](Field &f, const QString &text) {
+            if (text.isEmpty())
+                return;
+            int currency = 0;
+            if (Hooks.MainWindow)
+                if (QAbstractButton *b = Hooks.MainWindow->PriceCurrencyButton())
+                    currency = b->property("Tag").toInt();
+            const std::optional<double> amount = ParseAmount(text);
+            const double stored = amount ? *amount / CurrencyRateOf(currency) : 0.0;
+            f.setAsFloat(double(MoneyUnits(stored)) / 10000.0);
+        };
+
+        Field *country = TWein.field(QStringLiteral("W_LandID"));
+        country->onValidate = [this](Field &) {
+            if (!Hooks.MainWindow || !TLand.isActive())
+                return;
+            if (Hooks.MainWindow->CountryDropDownText() !=
+                TLand.field(QStringLiteral("L_Name"))->asString()) {
+                TWein.field(QStringLiteral("W_GebietID"))->clear();
+                TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
+            }
+        };
+        country->onChange = [this](Field &) {
+            if (Hooks.MainWindow && Hooks.MainWindow->CurrentView() == 3)
+                if (QAbstractButton *save = Hooks.MainWindow->SaveButton())
+                    save->setProperty("Tag", 3);
+        };
+        TWein.field(QStringLiteral("W_GebietID"))->onValidate = [this](Field &) {
+            if (!Hooks.MainWindow || !TGebiet.isActive())
+                return;
+            if (TGebiet.field(QStringLiteral("G_Name"))->asString() !=
+                Hooks.MainWindow->RegionDropDownText())
+                TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
+        };
+        TWein.field(QStringLiteral("W_Etikett"))->onChange = [this](Field &) { ShowWineLabel(); };
+    } else if (&ds == &TKeller) {
+        TKeller.field(QStringLiteral("K_Preis"))->onGetText = [](Field &f, QString &text, bool) {
+            const double price = f.asFloat();
+            if (f.isNull() || price == 0) {
+                text.clear();
+                return;
+            }
+            const int currency = int(f.dataset()->field(QStringLiteral("K_Waehrung"))->asInteger());
+            text = FormatFixed4(QStringLiteral("#0.00"),
+                                MoneyUnits(price * CurrencyRateOf(currency))) +
+                   QLatin1Char(' ') + CurrencySymbol(currency);
+        };
+    } else if (&ds == &TSorten) {
+        TSorten.field(QStringLiteral("S_Name"))->onGetText = [](Field &f, QString &text, bool) {
+            text = LanguageCode() != QLatin1String("DE") ? UmlautsToDigraphs(f.asString())
+                                                         : f.asString();
+        };
+    } else if (&ds == &TLagen) {
+        Field *name = TLagen.field(QStringLiteral("La_Name"));
+        name->onGetText = [this](Field &f, QString &text, bool) {
+            text = DecodeName(f.asBytes(), true);
+        };
+        name->onSetText = [this](Field &f, const QString &text) {
+            f.setAsBytes(DecodeName(text, true));
+        };
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wines
+
+void TDaMo::TWeinBeforeEdit(Dataset &)
+{
+    if (Hooks.MainWindow)
+        Hooks.MainWindow->SetMenuState(2);
+}
+
+void TDaMo::TWeinBeforePost(Dataset &ds)
+{
+    const auto tellBrowse = [this] {
+        if (Hooks.MainWindow)
+            Hooks.MainWindow->SetMenuState(0);
+    };
+    if (AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
+        Discard(ds, tellBrowse);
+    ds.field(QStringLiteral("W_Datum_G"))->setAsDateTime(dv::shell::clockService().now());
+    tellBrowse();
+}
+
+void TDaMo::TWeinAfterPost(Dataset &)
+{
+    TGebiet.setFilter(QString());
+    TLagen.setFilter(QString());
+    if (TDaMoMainWindow *mw = Hooks.MainWindow) {
+        QAbstractButton *save = mw->SaveButton();
+        if (save && save->property("Tag").toInt() != 0)
+            mw->CBAnsichtChange(save);
+        if (TWein.recordCount() <= 1)
+            mw->UpdateRecordControls();
+    }
+}
+
+void TDaMo::TWeinAfterCancel(Dataset &)
+{
+    if (Hooks.MainWindow)
+        Hooks.MainWindow->SetMenuState(0);
+}
+
+void TDaMo::TWeinBeforeDelete(Dataset &ds)
+{
+    // Runs inside the delete's transaction: the wine, its cellar book and the release of its
+    // bottle tags are stored together or not at all. The whole cellar book goes, whichever
+    // cellar-book row is current, so that no booking of a deleted wine is left behind.
+    const qint64 id = ds.field(QStringLiteral("W_WeinID"))->asInteger();
+    Query1Use use(Query1);
+    Query1.setSql(QStringLiteral("DELETE FROM WKeller WHERE W_WeinID = :ID"));
+    Query1.setParam(QStringLiteral("ID"), id);
+    Query1.execSql();
+    // The tags of the deleted wine become free, as the deletion of each of its bookings would
+    // have left them (a consumption taken back, then the storing taken back); a lock stays.
+    Query1.setSql(QStringLiteral(
+        "UPDATE WCuvora SET V_WeinID = NULL, V_BuchID = NULL, V_DInUse = NULL, "
+        "V_Consumed = 0, V_DConsumed = NULL WHERE V_WeinID = :ID"));
+    Query1.execSql();
+}
+
+void TDaMo::TWeinCalcFields(Dataset &ds)
+{
+    const double stock = double(ds.field(QStringLiteral("W_Bestand"))->asInteger());
+    const double price = ds.field(QStringLiteral("W_Preis_Kauf"))->asFloat();
+    ds.field(QStringLiteral("W_Summe_CA"))->setAsFloat(double(MoneyUnits(stock * price)) / 10000.0);
+}
+
+void TDaMo::DWeinStateChange()
+{
+    if (!Hooks.MainWindow)
+        return;
+    QString text;
+    switch (TWein.state()) {
+    case DatasetState::Browse: text = StateTexts[0]; break;
+    case DatasetState::Insert: text = StateTexts[1]; break;
+    case DatasetState::Edit: text = StateTexts[2]; break;
+    case DatasetState::Inactive: text = QStringLiteral("- - -"); break;
+    }
+    Hooks.MainWindow->SetStatusPanel(5, text);
+}
+
+void TDaMo::ShowWineLabel()
+{
+    TDaMoMainWindow *mw = Hooks.MainWindow;
+    if (!mw)
+        return;
+    QLabel *image = mw->LabelImage();
+    const bool shown = ShowLabelImage(image, TWein, QStringLiteral("W_Etikett"));
+    if (image)
+        image->setVisible(shown);
+    if (QWidget *placeholder = mw->LabelPlaceholder())
+        placeholder->setVisible(!shown);
+}
+
+void TDaMo::DWeinDataChange(Field *)
+{
+    TDaMoMainWindow *mw = Hooks.MainWindow;
+    if (!mw)
+        return;
+    if (TWein.isActive() && TWein.isEmpty())
+        mw->UpdateRecordControls();
+    if (TWein.state() != DatasetState::Browse)
+        return;
+
+    const auto value = [this](const char *name) { return TWein.field(QString::fromLatin1(name)); };
+    const qint64 stock = value("W_Bestand")->asInteger();
+    if (Setup) {
+        uint32_t colour = Setup->cColor1.Heading;
+        if (stock < value("W_Bestand_Min")->asInteger() && Setup->ShowMinAccount)
+            colour = Setup->cColor2.Heading;
+        if (value("W_Subskript")->asBoolean())
+            colour = Setup->cColor3.Heading;
+        if (value("W_Verstecken")->asBoolean())
+            colour = Setup->cColor4.Heading;
+        if (QLabel *heading = mw->HeadingLabel()) {
+            QPalette p = heading->palette();
+            p.setColor(QPalette::WindowText, ColorFromBGR(colour));
+            heading->setPalette(p);
+        }
+    }
+
+    const int defCurrency = Setup ? Setup->DefCurrency : 0;
+    mw->SetStatusPanel(2, QString::number(stock));
+    mw->SetStatusPanel(3, FormatFixed4(QStringLiteral("#0.00 "),
+                                       MoneyUnits(value("W_Summe_CA")->asFloat() *
+                                                  CurrencyRateOf(defCurrency))) +
+                              CurrencySymbol(defCurrency));
+    mw->SetStatusPanel(4, QString::number(value("W_WeinID")->asInteger()));
+
+    if (QAbstractButton *typeButton = mw->WineTypeButton()) {
+        qint64 type = value("W_Typ")->asInteger();
+        if (type < 0 || type >= WineTypeCount)
+            type = 0;
+        const QList<QIcon> images = mw->WineTypeImages();
+        if (type < images.size())
+            SetGlyph(typeButton, images, int(type));
+    }
+    if (QAbstractButton *currencyButton = mw->PriceCurrencyButton())
+        SetCurrencyButton(currencyButton, UsableCurrency(int(value("W_Waehrung")->asInteger())));
+    ShowWineLabel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cellar book
+
+void TDaMo::TKellerAfterInsert(Dataset &ds)
+{
+    ds.field(QStringLiteral("K_Datum"))->setValue(dv::shell::clockService().today());
+}
+
+void TDaMo::TKellerAfterPost(Dataset &ds)
+{
+    if (!TagsKept() || !Hooks.Tags)
+        return;
+    const PendingBooking b = m_pendingBooking;
+    const int bookingId = int(b.inserting ? TKeller.lastPostedKey() : b.bookingId);
+    if (ds.tag == 1)
+        Hooks.Tags->AssignTags(bookingId, int(b.wineId), b.quantity, b.stock);
+    else if (ds.tag == 2)
+        Hooks.Tags->ConsumeTags(bookingId, int(b.wineId), b.quantity);
+}
+
+void TDaMo::TKellerBeforeDelete(Dataset &ds)
+{
+    if (!TagsKept() || !Hooks.Tags)
+        return;
+    const QString status = ds.field(QStringLiteral("K_Status"))->asString();
+    Hooks.Tags->ReleaseTags(int(ds.field(QStringLiteral("K_BuchID"))->asInteger()),
+                            int(ds.field(QStringLiteral("W_WeinID"))->asInteger()),
+                            int(ds.field(QStringLiteral("K_Anzahl"))->asInteger()),
+                            status.isEmpty() ? QChar() : status.at(0));
+}
+
+void TDaMo::DKellerDataChange(Field *)
+{
+    TDaMoMainWindow *mw = Hooks.MainWindow;
+    if (!mw)
+        return;
+    const int rows = TKeller.isActive() ? TKeller.recordCount() : 0;
+    if (mw->CellarBookPageShown()) {
+        if (QLabel *label = mw->CellarBookEntryLabel())
+            label->setText(Translate(1022, "Einträge") + QStringLiteral(": ") +
+                           QString::number(rows));
+        if (QWidget *cover = mw->CellarBookCover())
+            cover->setVisible(rows - 1 < mw->CellarBookVisibleRows());
+    }
+    const bool editing = TWein.isEditing();
+    const bool takeOut =
+        !editing && rows > 0 && TWein.field(QStringLiteral("W_Bestand"))->asInteger() > 0;
+    const bool change = !editing && rows > 0;
+    for (QWidget *w : {mw->TakeOutButton(), mw->StockDownButton()})
+        if (w)
+            w->setEnabled(takeOut);
+    for (QWidget *w : {mw->EditBookingButton(), mw->DeleteBookingButton()})
+        if (w)
+            w->setEnabled(change);
+    mw->SetCellarBookSelectionColor(rows > 0 ? SystemColorOf(SysColorBtnHighlight)
+                                             : SystemColorOf(SysColorBtnFace));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Addresses and wine kinds
+
+void TDaMo::TAdressenBeforeEdit(Dataset &)
+{
+    if (Hooks.AddressDialog)
+        Hooks.AddressDialog->SetMenuState(2);
+}
+
+void TDaMo::TAdressenBeforePost(Dataset &ds)
+{
+    TDaMoAddressDialog *dlg = Hooks.AddressDialog;
+    if (!dlg || !dlg->IsShown())
+        return;
+    if (AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
+        Discard(ds, [dlg] { dlg->SetMenuState(0); });
+    dlg->SetMenuState(0);
+}
+
+void TDaMo::WinesChangedBehind(const QString &fieldName, qint64 id)
+{
+    if (!TWein.isActive())
+        return;
+    if (TWein.isEditing()) {
+        // The wine being edited keeps its other changes; only the reference goes.
+        Field *f = TWein.field(fieldName);
+        if (!f->isNull() && f->asInteger() == id)
+            f->clear();
+        return;
+    }
+    TWein.refresh();
+}
+
+void TDaMo::TAdressenBeforeDelete(Dataset &ds)
+{
+    // Both roles: an address may be the producer of some wines and the merchant of others,
+    // whichever list the dialog shows, and no wine may keep pointing at a deleted address.
+    const qint64 id = ds.field(QStringLiteral("W_AdressID"))->asInteger();
+    Query1Use use(Query1);
+    Query1.setParam(QStringLiteral("ID"), id);
+    int changed = 0;
+    for (const QString &column : {QStringLiteral("w_erzeuger"), QStringLiteral("w_haendler")}) {
+        Query1.clearSql();
+        Query1.addSql(QStringLiteral("UPDATE WWEIN Set"));
+        Query1.addSql(column + QStringLiteral("=null"));
+        Query1.addSql(QStringLiteral("WHERE ") + column + QStringLiteral("=:ID"));
+        Query1.execSql();
+        changed += Query1.rowsAffected();
+    }
+    if (changed > 0) {
+        WinesChangedBehind(QStringLiteral("W_Erzeuger"), id);
+        WinesChangedBehind(QStringLiteral("W_Haendler"), id);
+    }
+}
+
+void TDaMo::TArtenBeforeEdit(Dataset &)
+{
+    if (Hooks.KindDialog)
+        Hooks.KindDialog->SetMenuState(2);
+}
+
+void TDaMo::TArtenBeforePost(Dataset &ds)
+{
+    const auto tellBrowse = [this] {
+        if (Hooks.KindDialog)
+            Hooks.KindDialog->SetMenuState(0);
+    };
+    // Here only an explicit No drops the change; a box closed otherwise saves.
+    if (AskOnChange() && AskSaveChange() == dv::shell::MsgResult::No)
+        Discard(ds, tellBrowse);
+    tellBrowse();
+}
+
+void TDaMo::TArtenBeforeDelete(Dataset &ds)
+{
+    const qint64 id = ds.field(QStringLiteral("A_ArtenID"))->asInteger();
+    Query1Use use(Query1);
+    Query1.addSql(QStringLiteral("UPDATE WWEIN Set"));
+    Query1.addSql(QStringLiteral("w_art_id=null"));
+    Query1.addSql(QStringLiteral("WHERE w_art_id=:ID"));
+    Query1.setParam(QStringLiteral("ID"), id);
+    Query1.execSql();
+    if (Query1.rowsAffected() > 0)
+        WinesChangedBehind(QStringLiteral("W_Art_ID"), id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grape varieties, bottle tags, vintage chart
+
+void TDaMo::TSortenAfterPost(Dataset &ds)
+{
+    if (!Hooks.GrapeDialog)
+        return;
+    Hooks.GrapeDialog->RefreshTree();
+    Hooks.GrapeDialog->SelectByName(ds.field(QStringLiteral("S_Name"))->asString());
+}
+
+bool TDaMo::TSortenFilterRecord(Dataset &ds)
+{
+    switch (Hooks.GrapeDialog ? Hooks.GrapeDialog->FilterMode() : 0) {
+    case 1: return ds.field(QStringLiteral("S_Rot"))->asBoolean();
+    case 2: return ds.field(QStringLiteral("S_Weiss"))->asBoolean();
+    case 3: return !ds.field(QStringLiteral("S_IsSyno"))->asBoolean();
+    default: return true;
+    }
+}
+
+void TDaMo::DCuvoraDataChange(Field *)
+{
+    if (Hooks.Tags)
+        Hooks.Tags->DCuvoraDataChange();
+}
+
+void TDaMo::DJahrTabDataChange(Field *)
+{
+    TDaMoMainWindow *mw = Hooks.MainWindow;
+    if (!mw)
+        return;
+    QLabel *label1 = mw->VintageLabel1();
+    QLabel *label2 = mw->VintageLabel2();
+    const QString none = QStringLiteral("...");
+    if (label1)
+        label1->setText(none);
+    if (label2)
+        label2->setText(none);
+    if (!QJahrTab.isActive())
+        return;
+
+    Field *rating = QJahrTab.findField(QStringLiteral("j_bewertung"));
+    if (rating && !rating->isNull() && label1) {
+        const qint64 r = rating->asInteger();
+        int band = -1;
+        if (r >= 96 && r <= 100)
+            band = 0;
+        else if (r >= 90 && r <= 95)
+            band = 1;
+        else if (r >= 80 && r <= 89)
+            band = 2;
+        else if (r >= 70 && r <= 79)
+            band = 3;
+        const QStringList lines = mw->VintageBandLines();
+        const QStringList names = mw->VintageBandNames();
+        if (band >= 0 && band < lines.size() && band < names.size())
+            label1->setText(lines[band] + QStringLiteral("  ") + names[band]);
+    }
+    // Maturity 1 to 4 has a text; 0, 5 and anything else leave "...".
+    Field *maturity = QJahrTab.findField(QStringLiteral("j_trinkreife"));
+    if (maturity && !maturity->isNull() && label2) {
+        const qint64 m = maturity->asInteger();
+        const QStringList lines = mw->MaturityLines();
+        if (m >= 1 && m <= 4 && m - 1 < lines.size())
+            label2->setText(lines[int(m - 1)]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookings
+
+void TDaMo::RunBooking(const std::function<void()> &movement)
+{
+    try {
+        dv::db::Transaction tx(DbDV);
+        movement();
+        tx.commit();
+    } catch (...) {
+        // The transaction is rolled back: the cursors still hold what the movement wrote.
+        for (Dataset *ds : std::initializer_list<Dataset *>{&TKeller, &TWein, &TCuvora}) {
+            try {
+                ds->cancel();
+                if (ds->isActive())
+                    ds->refresh();
+            } catch (const std::exception &e) {
+                qCWarning(lcDaMo) << "cursor not re-read after a failed booking:" << e.what();
+            }
+        }
+        throw;
+    }
+}

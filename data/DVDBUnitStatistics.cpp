@@ -1,0 +1,125 @@
+// The statistics statements of the main window and the row count of a table. Every value a
+// statement compares with (catalogue marker, dates, years, ids, language code) is bound.
+#include "data/DVDBUnit.h"
+#include "data/DVDBUnitInternal.h"
+#include "platform/shell/Services.h"
+#include "platform/db/Values.h"
+
+namespace {
+
+const QString Katalog = QStringLiteral("Katalog");
+
+QString StatStatement(int kind, int flag, int value)
+{
+    switch (kind) {
+    case 0:
+        return QStringLiteral("select sum(k_anzahl) from wkeller where k_anzahl < 0 and k_datum "
+                              "between :Von and :Bis");
+    case 1:
+        if (flag == 0)
+            return QStringLiteral("select sum(w_bestand) from wwein where w_verstecken = 0");
+        if (flag == 1)
+            return QStringLiteral("select sum(w_bestand) from wwein where w_verstecken = 1");
+        return QStringLiteral("select sum(w_bestand) from wwein");
+    case 2:
+        return QStringLiteral("select sum(w_bestand * w_preis_kauf) from wwein where "
+                              "w_katalog = :Katalog and w_bestand > 0");
+    case 3:
+        return QStringLiteral("select count(w_bestand) from wwein where w_katalog = :Katalog "
+                              "and w_trinkideal <= :Jahr");
+    case 4:
+        return QStringLiteral("select sum(w_bestand) from wwein where w_katalog = :Katalog "
+                              "and w_trinkideal <= :Jahr");
+    case 5:
+        return QStringLiteral("select w_typ, count(w_typ) from wwein where w_katalog = :Katalog "
+                              "group by w_typ order by w_typ");
+    case 6:
+        return QStringLiteral("select max(k_datum) from wkeller where w_weinid = :ID and "
+                              "k_status = 'E'");
+    case 7:
+        return QStringLiteral("select max(k_datum) from wkeller where k_anzahl > 0");
+    case 8:
+        return QStringLiteral("select max(k_datum) from wkeller where k_anzahl < 0");
+    case 9:
+        return QStringLiteral("select min(w_jahrgang) from wwein where w_katalog = :Katalog") +
+               (flag == 0 ? QStringLiteral(" and w_verstecken = 0") : QString());
+    case 10:
+        return QStringLiteral("select max(w_preis_kauf) from wwein where w_katalog = :Katalog") +
+               (flag == 0 ? QStringLiteral(" and w_verstecken = 0") : QString());
+    case 11:
+        return QStringLiteral("select sum(k_anzahl * -1) from wkeller where k_anzahl < 0");
+    case 12:
+        return QStringLiteral("select w_bestand, w_preis_kauf, w_preis_zeit, w_waehrung from "
+                              "wwein where w_katalog = :Katalog and w_bestand > 0");
+    case 15:
+        return QStringLiteral("select w_typ, sum(w_bestand) from wwein where w_katalog = "
+                              ":Katalog group by w_typ order by w_typ");
+    case 25:
+        return value != 0
+                   ? QStringLiteral("select w_typ, sum(w_bestand) from wwein where w_katalog = "
+                                    ":Katalog and w_trinkideal = :Jahr group by w_typ "
+                                    "order by w_typ")
+                   : QStringLiteral("select w_typ, sum(w_bestand) from wwein where w_katalog = "
+                                    ":Katalog and w_trinkideal is null group by w_typ "
+                                    "order by w_typ");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag, int value)
+{
+    const QString sql = StatStatement(kind, flag, value);
+    query.close();
+    query.clearSql();
+    query.clearParams();
+    if (sql.isEmpty())
+        return query;
+    query.setSql(sql);
+    const QDate today = dv::shell::clockService().today();
+    if (sql.contains(QLatin1String(":Katalog")))
+        query.setParam(Katalog, QString::fromLatin1(CatalogMarker));
+    switch (kind) {
+    case 0:
+        // 365 days, so one day less than a year across a 29 February.
+        query.setParam(QStringLiteral("Von"), today.addDays(-365));
+        query.setParam(QStringLiteral("Bis"), today);
+        break;
+    case 3:
+    case 4:
+        query.setParam(QStringLiteral("Jahr"), today.year());
+        break;
+    case 6:
+        query.setParam(QStringLiteral("ID"), value);
+        break;
+    case 25:
+        if (value != 0)
+            query.setParam(QStringLiteral("Jahr"), value);
+        break;
+    default:
+        break;
+    }
+    query.open();
+    return query;
+}
+
+QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,
+                   const QString &tableName)
+{
+    if (mode != 1)
+        return QString();
+    const QString table = dv::damo::CheckedTable(tableName);
+    query.close();
+    query.clearSql();
+    query.clearParams();
+    QString sql = QStringLiteral("select count(*) from %1").arg(dv::db::quoteId(table));
+    if (tableName == QLatin1String("wabc")) {
+        sql += QStringLiteral(" where x_filter = :Filter");
+        query.setParam(QStringLiteral("Filter"), languageCode);
+    }
+    query.setSql(sql);
+    query.open();
+    return query.field(0)->asString();
+}
