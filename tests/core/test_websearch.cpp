@@ -68,12 +68,20 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
     longer.FontName.clear();
     longer.Bold = 0;
     longer.Color = 0xFFFFFFFF;
-    const TWebSearchRec cases[] = {
-        Engine(QStringLiteral("EN"), QStringLiteral("Finder"), QStringLiteral("finder.example/q?%s")),
-        umlauts,
-        longer,
+    // Characters outside code page 1252 are stored as "?".
+    const TWebSearchRec foreign = Engine(QStringLiteral("PL"), QString::fromUtf8("Łódź"),
+                                         QStringLiteral("szukaj.example/%s"));
+    const struct {
+        TWebSearchRec rec;
+        QString storedName;
+    } cases[] = {
+        {Engine(QStringLiteral("EN"), QStringLiteral("Finder"), QStringLiteral("finder.example/q?%s")),
+         QStringLiteral("Finder")},
+        {umlauts, QString::fromUtf8("Säntis €")},
+        {longer, QStringLiteral("A name longer than t")},
+        {foreign, QString::fromUtf8("?ód?")},
     };
-    for (const TWebSearchRec &rec : cases) {
+    for (const auto &[rec, storedName] : cases) {
         SCOPED_TRACE(rec.Name.toStdString());
         const QByteArray expected = OracleBytes(rec);
         ASSERT_EQ(expected.size(), 210);
@@ -83,7 +91,7 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
         const std::optional<TWebSearchRec> read = WebSearchRecFromBytes(expected);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->LangCode, rec.LangCode.left(2));
-        EXPECT_EQ(read->Name, rec.Name.left(20));
+        EXPECT_EQ(read->Name, storedName);
         EXPECT_EQ(read->QueryURL, rec.QueryURL.left(96));
         EXPECT_EQ(read->FontName, rec.FontName);
         EXPECT_EQ(read->FontSize, rec.FontSize);
