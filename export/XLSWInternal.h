@@ -89,7 +89,16 @@ bool isLatin1(const QString &text);
 // A 97/2000 string: the character count (one byte or two), the option byte, the characters.
 void putBiff8String(Rec &rec, const QString &text, int countBytes);
 
-// The little-endian bytes of one record: header and data.
-void appendRecord(QByteArray &out, uint16_t id, const uint8_t *data, int length);
+// One record, header and data, at the end of the stream.
+inline void appendRecord(RecordStream &out, uint16_t id, const uint8_t *data, int length)
+{
+    char *p = out.append(4 + length);
+    p[0] = char(id & 0xFF);
+    p[1] = char(id >> 8);
+    p[2] = char(length & 0xFF);
+    p[3] = char((length >> 8) & 0xFF);
+    if (length > 0)
+        std::memcpy(p + 4, data, size_t(length));
+}
 
 } // namespace dv::xlsw::detail

@@ -2,6 +2,10 @@
 
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace dv::xlsw::detail {
 
 namespace {
@@ -40,11 +44,12 @@ QByteArray toCp1252(const QString &text)
 
 bool isLatin1(const QString &text)
 {
-    for (QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return false;
-    }
-    return true;
+    // No early exit, so that the loop runs many characters at a time.
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    char16_t all = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        all |= p[i];
+    return all < 0x100;
 }
 
 void putBiff8String(Rec &rec, const QString &text, int countBytes)
@@ -63,13 +68,124 @@ void putBiff8String(Rec &rec, const QString &text, int countBytes)
     }
 }
 
-void appendRecord(QByteArray &out, uint16_t id, const uint8_t *data, int length)
+void RecordStream::newChunk(qsizetype n)
 {
-    const char header[4] = {char(id & 0xFF), char(id >> 8), char(length & 0xFF),
-                            char((length >> 8) & 0xFF)};
-    out.append(header, 4);
-    if (length > 0)
-        out.append(reinterpret_cast<const char *>(data), length);
+    constexpr qsizetype kChunk = 1 << 20;
+    if (!m_chunks.isEmpty())
+        m_used.append(m_cur - m_chunks.last().constData());
+    m_chunks.append(QByteArray(std::max(kChunk, n), Qt::Uninitialized));
+    m_starts.append(m_size);
+    m_cur = m_chunks.last().data();
+    m_end = m_cur + m_chunks.last().size();
+}
+
+qsizetype RecordStream::used(qsizetype chunk) const
+{
+    return chunk + 1 < m_chunks.size() ? m_used.at(chunk)
+                                       : qsizetype(m_cur - m_chunks.last().constData());
+}
+
+qsizetype RecordStream::chunkOf(qsizetype pos) const
+{
+    const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), pos);
+    return qsizetype(it - m_starts.cbegin()) - 1;
+}
+
+char *RecordStream::at(qsizetype pos)
+{
+    const qsizetype c = chunkOf(pos);
+    return m_chunks[c].data() + (pos - m_starts.at(c));
+}
+
+QByteArrayList RecordStream::pieces(qsizetype from, qsizetype to) const
+{
+    QByteArrayList out;
+    for (qsizetype c = 0; c < m_chunks.size(); ++c) {
+        const qsizetype begin = std::max(from, m_starts.at(c));
+        const qsizetype end = std::min(to, m_starts.at(c) + used(c));
+        if (begin < end)
+            out.append(QByteArray::fromRawData(
+                m_chunks.at(c).constData() + (begin - m_starts.at(c)), end - begin));
+    }
+    return out;
+}
+
+void RecordStream::clear()
+{
+    m_chunks.clear();
+    m_starts.clear();
+    m_used.clear();
+    m_cur = m_end = nullptr;
+    m_size = 0;
+}
+
+namespace {
+
+// A quick hash of the text's UTF-16 bytes, eight at a time.
+uint32_t textHash(const QString &text)
+{
+    const char *p = reinterpret_cast<const char *>(text.constData());
+    size_t n = size_t(text.size()) * 2;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t k;
+        std::memcpy(&k, p, 8);
+        h = (h ^ k) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t k = 0;
+    std::memcpy(&k, p, n);
+    h = (h ^ k) * 0xC4CEB9FE1A85EC53ull;
+    return uint32_t(h ^ (h >> 29));
+}
+
+} // namespace
+
+uint32_t StringTable::add(const QString &text)
+{
+    if ((m_hashes.size() + 1) * 2 > m_slots.size())
+        rehash(std::max<size_t>(m_slots.size() * 2, 1024));
+    const uint32_t hash = textHash(text);
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t slot = m_slots[i];
+        if (slot == 0) {
+            const auto index = uint32_t(m_hashes.size());
+            m_slots[i] = index + 1;
+            m_hashes.push_back(hash);
+            m_latin1.push_back(detail::isLatin1(text) ? 1 : 0);
+            m_chars.insert(m_chars.end(), chars, chars + n);
+            m_offsets.push_back(qsizetype(m_chars.size()));
+            return index;
+        }
+        const size_t k = slot - 1;
+        if (m_hashes[k] == hash && m_offsets[k + 1] - m_offsets[k] == n &&
+            std::memcmp(chars, m_chars.data() + m_offsets[k], size_t(n) * 2) == 0)
+            return uint32_t(k);
+    }
+}
+
+void StringTable::rehash(size_t size)
+{
+    m_slots.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t k = 0; k < m_hashes.size(); ++k) {
+        size_t i = m_hashes[k] & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = uint32_t(k + 1);
+    }
+}
+
+void StringTable::clear()
+{
+    m_chars.clear();
+    m_offsets.assign(1, 0);
+    m_hashes.clear();
+    m_latin1.clear();
+    m_slots.clear();
 }
 
 } // namespace dv::xlsw::detail

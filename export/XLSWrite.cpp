@@ -68,8 +68,6 @@ enum : uint16_t {
     rBof4 = 0x0409,
 };
 
-constexpr int kMaxBuff8 = 8224;
-constexpr int kMaxBuff = 2080;
 constexpr int kMaxRow = 65535;  // rows and columns are 16-bit and 8-bit in every record
 constexpr int kMaxCol = 255;
 
@@ -84,11 +82,6 @@ TCustomXLSWrite::~TCustomXLSWrite()
     } catch (...) {
         // A destructor has nobody to report to; CloseFile has already dropped the partial file.
     }
-}
-
-int TCustomXLSWrite::MaxBuffsize() const
-{
-    return isBiff8() ? kMaxBuff8 : kMaxBuff;
 }
 
 void TCustomXLSWrite::SetXLSVersion(TXLSVersion version)
@@ -113,15 +106,17 @@ void TCustomXLSWrite::WriteRecord(uint16_t id, int length)
 {
     if (!FileIsOpen())
         throw XLSWriteError(QStringLiteral("Can not write records when file is closed"));
-    const QString tooLarge = QStringLiteral("Data size to large, max %1 bytes").arg(MaxBuffsize());
+    auto tooLarge = [this] {
+        return XLSWriteError(QStringLiteral("Data size to large, max %1 bytes").arg(MaxBuffsize()));
+    };
     if (length < 0 || length > MaxBuffsize())
-        throw XLSWriteError(tooLarge);
+        throw tooLarge();
     TBIFFHeader header{id, uint16_t(length)};
     uint8_t *data = Buffer();
     if (OnWriteData)
         OnWriteData(*this, header, data);
     if (header.Length > MaxBuffsize())
-        throw XLSWriteError(tooLarge);
+        throw tooLarge();
     detail::appendRecord(m_stream, header.Id, data, header.Length);
 }
 
@@ -191,8 +186,7 @@ void TCustomXLSWrite::openCompound()
         throw XLSWriteError(QStringLiteral("File is allready open"));
     if (FileName.trimmed().isEmpty())
         throw XLSWriteError(QStringLiteral("Filename is missing"));
-    m_sstIndex.clear();
-    m_sstStrings.clear();
+    m_sst.clear();
     m_compound = std::make_unique<cfb::CfbWriter>(FileName);
     try {
         m_compound->open();
@@ -313,7 +307,7 @@ void TCustomXLSWrite::NextSheet()
     const qsizetype field = m_boundsheetPos.at(m_sheetIndex);
     const quint32 pos = quint32(m_stream.size());
     for (int i = 0; i < 4; ++i)
-        m_stream[field + i] = char(pos >> (8 * i));
+        m_stream.at(field)[i] = char(pos >> (8 * i));
     writeSheetHeader();
     m_trailerDue = true;
 }
@@ -399,14 +393,17 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
         return;
     if (!FileIsOpen())
         throw XLSWriteError(QStringLiteral("Can not write cells when file is closed"));
-    const QString where = QStringLiteral("Cell R%1,C%2: ").arg(Row).arg(Col);
+    auto cellError = [Row, Col](const char *what) {
+        return XLSWriteError(QStringLiteral("Cell R%1,C%2: ").arg(Row).arg(Col) +
+                             QLatin1String(what));
+    };
     if (Row < 0 || Row > kMaxRow || Col < 0 || Col > kMaxCol)
-        throw XLSWriteError(where + QStringLiteral("Cell position out of range"));
+        throw cellError("Cell position out of range");
 
     uint16_t xf = 0;
     if (m_version != TXLSVersion::xls40) {
         if (FormatIndex >= m_cellXfCount)
-            throw XLSWriteError(where + QStringLiteral("Format index out of range"));
+            throw cellError("Format index out of range");
         xf = uint16_t(FormatIndex < 0 ? 15 : 16 + FormatIndex);
     }
 
@@ -424,23 +421,14 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
     rec.u16(unsigned(Row)).u16(unsigned(Col)).u16(xf);
     if (isBiff8()) {
         if (Text.size() > 32767)
-            throw XLSWriteError(where + QStringLiteral("String length more than 32767 bytes"));
-        auto it = m_sstIndex.constFind(Text);
-        uint32_t index;
-        if (it != m_sstIndex.constEnd()) {
-            index = it.value();
-        } else {
-            index = uint32_t(m_sstStrings.size());
-            m_sstIndex.insert(Text, index);
-            m_sstStrings.append(Text);
-        }
-        rec.u32(index);
+            throw cellError("String length more than 32767 bytes");
+        rec.u32(m_sst.add(Text));
         WriteRecord(rLabelSst, rec.size());
         return;
     }
     const QByteArray bytes = detail::toCp1252(Text);
     if (bytes.size() > 255)
-        throw XLSWriteError(where + QStringLiteral("String length more than 255 bytes"));
+        throw cellError("String length more than 255 bytes");
     rec.u16(unsigned(bytes.size())).bytes(bytes).u8(0);
     WriteRecord(rLabel, rec.size());
 }
@@ -460,9 +448,8 @@ void TCustomXLSWrite::patchDimensions()
     m_dimPos = -1;
     // Only when the record still stands as written (a record hook may have changed it).
     if (at < 0 || at + 4 + m_dimLength > m_stream.size() ||
-        uint8_t(m_stream.at(at)) != (rDimensions & 0xFF) ||
-        uint8_t(m_stream.at(at + 1)) != (rDimensions >> 8) ||
-        uint8_t(m_stream.at(at + 2)) != m_dimLength || m_stream.at(at + 3) != 0)
+        m_stream.byte(at) != (rDimensions & 0xFF) || m_stream.byte(at + 1) != (rDimensions >> 8) ||
+        m_stream.byte(at + 2) != m_dimLength || m_stream.byte(at + 3) != 0)
         return;
     const bool any = m_lastRow >= 0;
     const uint32_t firstRow = any ? uint32_t(m_firstRow) : 0;
@@ -476,7 +463,7 @@ void TCustomXLSWrite::patchDimensions()
     else
         rec.u16(firstRow).u16(std::min<uint32_t>(rowAfter, 0xFFFF));  // 4.0: 16-bit rows
     rec.u16(firstCol).u16(colAfter);
-    std::copy(data, data + rec.size(), m_stream.begin() + at + 4);
+    std::copy(data, data + rec.size(), m_stream.at(at) + 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,7 +498,11 @@ void TCustomXLSWrite::closeBiff4()
     const uint8_t window2[10] = {uint8_t(options), uint8_t(options >> 8)};
     writeDirect(rWindow2, window2, sizeof window2);
     writeDirect(rEof, nullptr, 0);
-    if (m_plainFile->write(m_stream) != m_stream.size() || !m_plainFile->commit())
+    for (const QByteArray &piece : m_stream.pieces(0, m_stream.size())) {
+        if (m_plainFile->write(piece) != piece.size())
+            throw XLSWriteError(m_plainFile->errorString());
+    }
+    if (!m_plainFile->commit())
         throw XLSWriteError(m_plainFile->errorString());
 }
 
@@ -521,20 +512,24 @@ void TCustomXLSWrite::closeCompound()
         NextSheet();
     if (m_trailerDue)
         writeSheetTrailer();
-    if (isBiff8())
-        placeSst();
+    // 97/2000: the string table goes in front of the globals' EOF. The stream is handed over
+    // as the globals, the table and the rest, so that it is never copied as a whole.
+    const detail::RecordStream sst = isBiff8() ? buildSst() : detail::RecordStream();
     WriteRecord(rEof, 0);
+    const qsizetype split = isBiff8() ? m_sstPos : m_stream.size();
     try {
+        QByteArrayList pieces = m_stream.pieces(0, split);
+        pieces += sst.pieces(0, sst.size());
+        pieces += m_stream.pieces(split, m_stream.size());
         m_compound->addStream(isBiff8() ? QStringLiteral("Workbook") : QStringLiteral("Book"),
-                              m_stream);
-        m_stream = QByteArray();  // the compound writer holds the only copy now
+                              pieces);
         m_compound->commit();
     } catch (const cfb::CfbError &e) {
         throw XLSWriteError(QString::fromUtf8(e.what()));
     }
 }
 
-void TCustomXLSWrite::placeSst()
+detail::RecordStream TCustomXLSWrite::buildSst()
 {
     // A string that fits into one record is never split: when the rest of the current record
     // cannot take it, it starts the next one. Only strings longer than a whole record are split;
@@ -542,68 +537,86 @@ void TCustomXLSWrite::placeSst()
     // byte) and a character, and each further piece starts with the option byte again. (Readers
     // expect the SST record itself to begin with a string, so it never holds the counts alone.)
     const int max = MaxBuffsize();
-    QByteArray block;
-    QByteArray current;
-    uint16_t currentId = rSst;
-    auto flush = [&] {
-        detail::appendRecord(block, currentId,
-                             reinterpret_cast<const uint8_t *>(current.constData()),
-                             int(current.size()));
-        current.clear();
-        currentId = rContinue;
+    detail::RecordStream block;
+    qsizetype header = 0;  // position of the header of the record being filled
+    int used = 0;          // its data bytes so far
+    uint16_t id = rSst;
+    auto begin = [&] {
+        header = block.size();
+        block.append(4);
+        used = 0;
     };
-    const auto count = quint32(m_sstStrings.size());
-    for (int i = 0; i < 2; ++i) {
-        for (int b = 0; b < 4; ++b)
-            current.append(char(count >> (8 * b)));
-    }
+    auto finish = [&] {
+        char *h = block.at(header);
+        h[0] = char(id & 0xFF);
+        h[1] = char(id >> 8);
+        h[2] = char(used & 0xFF);
+        h[3] = char(used >> 8);
+        id = rContinue;
+    };
+    auto put = [&](std::initializer_list<uint8_t> bytes) {
+        char *p = block.append(qsizetype(bytes.size()));
+        for (uint8_t b : bytes)
+            *p++ = char(b);
+        used += int(bytes.size());
+    };
 
-    for (const QString &text : std::as_const(m_sstStrings)) {
-        const bool narrow = detail::isLatin1(text);
+    begin();
+    const auto count = quint32(m_sst.count());
+    for (int i = 0; i < 2; ++i)
+        put({uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)});
+    for (qsizetype index = 0; index < m_sst.count(); ++index) {
+        const QStringView text = m_sst.text(index);
+        const bool narrow = m_sst.isLatin1(index);
         const int charBytes = narrow ? 1 : 2;
         const int need = 3 + int(text.size()) * charBytes;
-        if (current.size() + need > max) {
-            const bool sstEmpty = currentId == rSst && current.size() == 8;
-            if ((need <= max && !sstEmpty) || current.size() + 3 + charBytes > max)
-                flush();
-        }
-        const quint16 n = quint16(text.size());
-        current.append(char(n & 0xFF)).append(char(n >> 8)).append(char(narrow ? 0 : 1));
-        qsizetype at = 0;
-        while (true) {
-            const qsizetype room = (max - current.size()) / charBytes;
-            const qsizetype take = std::min(room, text.size() - at);
-            for (qsizetype k = at; k < at + take; ++k) {
-                const char16_t c = text.at(k).unicode();
-                current.append(char(c & 0xFF));
-                if (!narrow)
-                    current.append(char(c >> 8));
+        if (used + need > max) {
+            const bool sstEmpty = id == rSst && used == 8;
+            if ((need <= max && !sstEmpty) || used + 3 + charBytes > max) {
+                finish();
+                begin();
             }
-            at += take;
-            if (at >= text.size())
+        }
+        put({uint8_t(text.size()), uint8_t(text.size() >> 8), uint8_t(narrow ? 0 : 1)});
+        const char16_t *src = text.utf16();
+        qsizetype left = text.size();
+        while (true) {
+            const qsizetype take = std::min<qsizetype>((max - used) / charBytes, left);
+            char *dst = block.append(take * charBytes);
+            for (qsizetype k = 0; k < take; ++k) {
+                *dst++ = char(src[k] & 0xFF);
+                if (!narrow)
+                    *dst++ = char(src[k] >> 8);
+            }
+            used += int(take * charBytes);
+            src += take;
+            left -= take;
+            if (left == 0)
                 break;
-            flush();
-            current.append(char(narrow ? 0 : 1));
+            finish();
+            begin();
+            put({uint8_t(narrow ? 0 : 1)});
         }
     }
-    flush();
+    finish();
 
-    m_stream.insert(m_sstPos, block);
+    // The sheets move by the size of the table.
     const auto shift = quint32(block.size());
     for (qsizetype field : std::as_const(m_boundsheetPos)) {
         quint32 pos = 0;
         for (int i = 0; i < 4; ++i)
-            pos |= quint32(uint8_t(m_stream.at(field + i))) << (8 * i);
+            pos |= quint32(m_stream.byte(field + i)) << (8 * i);
         pos += shift;
         for (int i = 0; i < 4; ++i)
-            m_stream[field + i] = char(pos >> (8 * i));
+            m_stream.at(field)[i] = char(pos >> (8 * i));
     }
+    return block;
 }
 
 void TCustomXLSWrite::resetState()
 {
     m_buffer = QByteArray();
-    m_stream = QByteArray();
+    m_stream.clear();
     m_plainFile.reset();  // an uncommitted file removes its temporary file
     m_compound.reset();
     m_sheetIndex = -1;
@@ -613,8 +626,7 @@ void TCustomXLSWrite::resetState()
     m_cellXfCount = 0;
     m_dimPos = -1;
     m_lastRow = m_lastCol = -1;
-    m_sstIndex.clear();
-    m_sstStrings.clear();
+    m_sst.clear();
     m_fonts.Clear();
 }
 

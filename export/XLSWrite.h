@@ -13,17 +13,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFlags>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QSaveFile;
 
@@ -170,6 +172,73 @@ struct TBIFFHeader {
     uint16_t Length = 0;
 };
 
+namespace detail {
+
+// The record stream being built, in chunks of memory that are never moved: records are
+// appended whole to a chunk, a few fields are patched later by their stream position, and at
+// close the chunks are handed over as pieces without joining them.
+class RecordStream
+{
+public:
+    qsizetype size() const { return m_size; }
+    // Room for n more bytes at the end, all in one chunk.
+    char *append(qsizetype n)
+    {
+        if (m_end - m_cur < n)
+            newChunk(n);
+        char *p = m_cur;
+        m_cur += n;
+        m_size += n;
+        return p;
+    }
+    // The byte at a stream position; the bytes after it up to the end of its record follow it.
+    char *at(qsizetype pos);
+    uint8_t byte(qsizetype pos) { return uint8_t(*at(pos)); }
+    // The bytes from..to as pieces that share the stream's memory (valid while it lives).
+    QByteArrayList pieces(qsizetype from, qsizetype to) const;
+    void clear();
+
+private:
+    void newChunk(qsizetype n);
+    qsizetype chunkOf(qsizetype pos) const;
+    qsizetype used(qsizetype chunk) const;
+    QList<QByteArray> m_chunks;
+    QList<qsizetype> m_starts;  // stream position of each chunk's first byte
+    QList<qsizetype> m_used;    // bytes used in each chunk but the last
+    char *m_cur = nullptr;      // free room of the last chunk
+    char *m_end = nullptr;
+    qsizetype m_size = 0;
+};
+
+// The texts of the shared string table, found again by their content (letter case counts).
+// The characters are kept one after the other in one block, so that neither looking a text up
+// nor writing the table out jumps around in memory.
+class StringTable
+{
+public:
+    // Index of an equal text already in the table, else of the text appended.
+    uint32_t add(const QString &text);
+    qsizetype count() const { return qsizetype(m_hashes.size()); }
+    QStringView text(qsizetype index) const
+    {
+        return QStringView(m_chars.data() + m_offsets[size_t(index)],
+                           m_offsets[size_t(index) + 1] - m_offsets[size_t(index)]);
+    }
+    // True when every character of the text is below U+0100.
+    bool isLatin1(qsizetype index) const { return m_latin1[size_t(index)]; }
+    void clear();
+
+private:
+    void rehash(size_t size);
+    std::vector<char16_t> m_chars;
+    std::vector<qsizetype> m_offsets{0};  // start of each text in m_chars, and the end
+    std::vector<uint32_t> m_hashes;       // hash of each text
+    std::vector<uint8_t> m_latin1;
+    std::vector<uint32_t> m_slots;  // open addressing: text index + 1, 0 when empty
+};
+
+} // namespace detail
+
 class TCustomXLSWrite;
 // Called for each record that goes through the record writer, before it is written; it may
 // change the header and the data, or point Data at other bytes.
@@ -195,7 +264,7 @@ public:
     int CurrSheetIndex() const { return m_sheetIndex; }
     bool FileIsOpen() const { return !m_buffer.isEmpty(); }
     // Largest record data of the version: 2080 bytes, 8224 for 97/2000.
-    int MaxBuffsize() const;
+    int MaxBuffsize() const { return isBiff8() ? 8224 : 2080; }
 
     QString FileName;
     QStringList Sheets{QStringLiteral("Sheet1")};
@@ -236,7 +305,7 @@ private:
     void writeGlobals();
     void writeSheetTrailer();
     void writeSheetHeader();
-    void placeSst();
+    detail::RecordStream buildSst();
     void noteDimensions(int length);
     void patchDimensions();
     void resetState();
@@ -253,7 +322,7 @@ private:
     int m_reservedExtnames = 256;
 
     QByteArray m_buffer;  // record buffer; not empty while a file is open
-    QByteArray m_stream;  // the whole record stream, written at close
+    detail::RecordStream m_stream;  // the whole record stream, written at close
     std::unique_ptr<QSaveFile> m_plainFile;
     std::unique_ptr<cfb::CfbWriter> m_compound;
     int m_sheetIndex = -1;
@@ -267,9 +336,7 @@ private:
     int m_firstRow = 0, m_lastRow = -1, m_firstCol = 0, m_lastCol = -1;
     TFontList m_fonts;
 
-    // Shared string table (97/2000).
-    QHash<QString, uint32_t> m_sstIndex;
-    QStringList m_sstStrings;
+    detail::StringTable m_sst;  // 97/2000
 };
 
 // The writer component as the export dialog uses it.

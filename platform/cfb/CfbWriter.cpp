@@ -4,11 +4,16 @@
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace dv::cfb {
 
@@ -62,7 +67,12 @@ bool CfbWriter::isOpen() const
 
 void CfbWriter::addStream(const QString &name, const QByteArray &data)
 {
-    m_streams.append({name, data});
+    m_streams.append({name, QByteArrayList{data}});
+}
+
+void CfbWriter::addStream(const QString &name, const QByteArrayList &pieces)
+{
+    m_streams.append({name, pieces});
 }
 
 void CfbWriter::commit()
@@ -70,9 +80,37 @@ void CfbWriter::commit()
     if (!m_file)
         throw CfbError(QStringLiteral("Compound file is not open"));
     std::unique_ptr<QSaveFile> file = std::move(m_file);
-    const QByteArray image = build(m_streams);
+    const auto streams = std::move(m_streams);
     m_streams.clear();
-    if (file->write(image) != image.size() || !file->commit())
+
+    // libgsf writes straight into the temporary file through a stream of its own on a
+    // duplicate of the descriptor; the rename happens only when all of it went well.
+    const int fd = ::dup(file->handle());
+    FILE *fp = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!fp) {
+        const QString text = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        throw CfbError(text);
+    }
+    std::setvbuf(fp, nullptr, _IOFBF, 1 << 20);  // the container writes in 512-byte blocks
+    try {
+        initGsf();
+        GsfOutput *sink = gsf_output_stdio_new_FILE(m_path.toLocal8Bit().constData(), fp, TRUE);
+        if (!sink)
+            throw CfbError(QStringLiteral("Cannot write the compound file"));
+        GObjectRef sinkRef(sink);
+        writeCompound(sink, streams);
+    } catch (...) {
+        ::fclose(fp);
+        throw;
+    }
+    const bool flushed = std::fflush(fp) == 0 && !std::ferror(fp);
+    const QString text = QString::fromLocal8Bit(std::strerror(errno));
+    ::fclose(fp);
+    if (!flushed)
+        throw CfbError(text);
+    if (!file->commit())
         throw CfbError(file->errorString());
 }
 
@@ -82,34 +120,29 @@ void CfbWriter::discard()
     m_streams.clear();
 }
 
-QByteArray CfbWriter::build(const QList<std::pair<QString, QByteArray>> &streams)
+void CfbWriter::writeCompound(GsfOutput *sink,
+                              const QList<std::pair<QString, QByteArrayList>> &streams)
 {
-    initGsf();
-    GsfOutput *sink = gsf_output_memory_new();
-    GObjectRef sinkRef(sink);
     GsfOutfile *root = gsf_outfile_msole_new(sink);
     if (!root)
         throw CfbError(QStringLiteral("Cannot create the compound file"));
-    {
-        GObjectRef rootRef(root);
-        for (const auto &[name, data] : streams) {
-            const QByteArray utf8 = name.toUtf8();
-            GsfOutput *child = gsf_outfile_new_child(root, utf8.constData(), FALSE);
-            if (!child)
-                throw CfbError(QStringLiteral("Cannot create the stream ") + name);
-            GObjectRef childRef(child);
-            const bool ok = gsf_output_write(child, size_t(data.size()),
-                                             reinterpret_cast<const guint8 *>(data.constData()));
-            if (!ok || !gsf_output_close(child))
-                throw CfbError(outputError(child, "Cannot write the stream"));
+    GObjectRef rootRef(root);
+    for (const auto &[name, pieces] : streams) {
+        const QByteArray utf8 = name.toUtf8();
+        GsfOutput *child = gsf_outfile_new_child(root, utf8.constData(), FALSE);
+        if (!child)
+            throw CfbError(QStringLiteral("Cannot create the stream ") + name);
+        GObjectRef childRef(child);
+        bool ok = true;
+        for (const QByteArray &data : pieces) {
+            ok = ok && gsf_output_write(child, size_t(data.size()),
+                                        reinterpret_cast<const guint8 *>(data.constData()));
         }
-        if (!gsf_output_close(GSF_OUTPUT(root)))
-            throw CfbError(outputError(GSF_OUTPUT(root), "Cannot write the compound file"));
+        if (!ok || !gsf_output_close(child))
+            throw CfbError(outputError(child, "Cannot write the stream"));
     }
-    const gsf_off_t size = gsf_output_size(sink);
-    const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-    // Closing the root has closed the sink; its bytes stay until the sink is released.
-    return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
+    if (!gsf_output_close(GSF_OUTPUT(root)))
+        throw CfbError(outputError(GSF_OUTPUT(root), "Cannot write the compound file"));
 }
 
 } // namespace dv::cfb

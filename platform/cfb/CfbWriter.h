@@ -9,10 +9,13 @@
 #include "platform/cfb/CfbReader.h"  // CfbError
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
 #include <memory>
+
+#include <gsf/gsf-fwd.h>
 
 class QSaveFile;
 
@@ -35,6 +38,9 @@ public:
 
     // Adds a stream to the root storage; streams keep the order in which they were added.
     void addStream(const QString &name, const QByteArray &data);
+    // The same for a stream made of pieces, written one after the other without first being
+    // joined (large streams need no second copy in memory).
+    void addStream(const QString &name, const QByteArrayList &pieces);
 
     // Writes the compound file and replaces the target with it. Throws CfbError with the
     // system's text; the target is then unchanged and the temporary file gone.
@@ -43,13 +49,13 @@ public:
     // Drops the temporary file without touching the target.
     void discard();
 
-    // The compound file image holding these streams in the root storage.
-    static QByteArray build(const QList<std::pair<QString, QByteArray>> &streams);
-
 private:
+    static void writeCompound(GsfOutput *sink,
+                              const QList<std::pair<QString, QByteArrayList>> &streams);
+
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
-    QList<std::pair<QString, QByteArray>> m_streams;
+    QList<std::pair<QString, QByteArrayList>> m_streams;
 };
 
 } // namespace dv::cfb
