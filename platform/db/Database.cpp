@@ -23,33 +23,6 @@ namespace dv::db {
 
 namespace {
 
-struct Stmt
-{
-    Stmt(const Database &db, const QString &sql) : db(db)
-    {
-        const QByteArray u = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &s, nullptr);
-        if (rc != SQLITE_OK)
-            db.raise(rc, sql);
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    bool step()
-    {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            db.raise(rc);
-        return false;
-    }
-    QString text(int c) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
-    }
-    const Database &db;
-    sqlite3_stmt *s = nullptr;
-};
-
 int collateIntl(void *, int na, const void *a, int nb, const void *b)
 {
     return intlCompare(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
@@ -301,7 +274,7 @@ void Database::checkPassword(bool)
 {
     QByteArray salt, hash;
     {
-        Stmt s(*this, QStringLiteral("SELECT key, value FROM dv_meta WHERE key IN ('password_salt', 'password_hash')"));
+        Statement s(*this, QStringLiteral("SELECT key, value FROM dv_meta WHERE key IN ('password_salt', 'password_hash')"));
         while (s.step()) {
             const QByteArray v(static_cast<const char *>(sqlite3_column_blob(s.s, 1)), sqlite3_column_bytes(s.s, 1));
             (s.text(0) == QLatin1String("password_salt") ? salt : hash) = v;
@@ -315,7 +288,7 @@ void Database::checkPassword(bool)
         salt.resize(16);
         for (char &c : salt)
             c = char(QRandomGenerator::system()->bounded(256));
-        Stmt s(*this, QStringLiteral("INSERT OR REPLACE INTO dv_meta(key, value) VALUES ('password_salt', ?1), ('password_hash', ?2)"));
+        Statement s(*this, QStringLiteral("INSERT OR REPLACE INTO dv_meta(key, value) VALUES ('password_salt', ?1), ('password_hash', ?2)"));
         bindValue(s.s, 1, salt);
         bindValue(s.s, 2, digest(salt));
         s.step();
@@ -400,7 +373,7 @@ QStringList Database::tableNames() const
 {
     ensureOpen();
     QStringList out;
-    Stmt s(*this, QStringLiteral("SELECT name FROM dv_catalogue ORDER BY name"));
+    Statement s(*this, QStringLiteral("SELECT name FROM dv_catalogue ORDER BY name"));
     while (s.step())
         out << s.text(0);
     return out;
@@ -409,7 +382,7 @@ QStringList Database::tableNames() const
 bool Database::hasTable(const QString &table) const
 {
     ensureOpen();
-    Stmt s(*this, QStringLiteral("SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement s(*this, QStringLiteral("SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, stripExtension(table));
     return s.step();
 }
@@ -419,7 +392,7 @@ QString Database::canonicalName(const QString &table) const
     const QString bare = stripExtension(table);
     if (!m_db)
         return bare;
-    Stmt s(*this, QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement s(*this, QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, bare);
     return s.step() ? s.text(0) : bare;
 }
@@ -427,7 +400,7 @@ QString Database::canonicalName(const QString &table) const
 TableDef Database::tableDef(const QString &table) const
 {
     ensureOpen();
-    Stmt s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, stripExtension(table));
     if (!s.step())
         throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)));
@@ -436,10 +409,10 @@ TableDef Database::tableDef(const QString &table) const
 
 void Database::storeCatalogue(const TableDef &def)
 {
-    Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(del.s, 1, def.name);
     del.step();
-    Stmt s(*this, QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
+    Statement s(*this, QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
     bindValue(s.s, 1, def.name);
     bindValue(s.s, 2, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact)));
     s.step();
@@ -519,7 +492,7 @@ void Database::createTable(const TableDef &def)
     if (existed) {
         const QString old = canonicalName(def.name);
         execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(old)));
-        Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+        Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
         bindValue(del.s, 1, old);
         del.step();
     } else {
@@ -541,7 +514,7 @@ void Database::dropTable(const QString &table)
     TableLock lock = lockExclusive(name);
     Transaction tx(*this);
     execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(name)));
-    Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(del.s, 1, name);
     del.step();
     tx.commit();
@@ -561,7 +534,7 @@ void Database::restructure(const TableDef &def)
 
     qint64 sequence = 0;
     {
-        Stmt s(*this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?1)"));
+        Statement s(*this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?1)"));
         bindValue(s.s, 1, old.name);
         if (s.step())
             sequence = sqlite3_column_int64(s.s, 0);
@@ -570,7 +543,7 @@ void Database::restructure(const TableDef &def)
     execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(tmp)));
     {
         QStringList indexes;
-        Stmt s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?1) AND sql IS NOT NULL"));
+        Statement s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?1) AND sql IS NOT NULL"));
         bindValue(s.s, 1, old.name);
         while (s.step())
             indexes << s.text(0);
@@ -600,8 +573,8 @@ void Database::restructure(const TableDef &def)
         marks << QStringLiteral("?%1").arg(i + 2);
     }
     {
-        Stmt read(*this, QStringLiteral("SELECT %1 FROM %2").arg(oldCols.join(QLatin1String(", ")), quoteId(tmp)));
-        Stmt write(*this, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        Statement read(*this, QStringLiteral("SELECT %1 FROM %2").arg(oldCols.join(QLatin1String(", ")), quoteId(tmp)));
+        Statement write(*this, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                               .arg(quoteId(def.name), newCols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
         while (read.step()) {
             sqlite3_reset(write.s);
@@ -628,12 +601,12 @@ void Database::restructure(const TableDef &def)
     }
     execute(QStringLiteral("DROP TABLE %1").arg(quoteId(tmp)));
     if (autoIncField(def) >= 0) {
-        Stmt seq(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
+        Statement seq(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
         bindValue(seq.s, 1, def.name);
         bindValue(seq.s, 2, sequence);
         seq.step();
         if (sqlite3_changes(m_db) == 0 && sequence > 0) {
-            Stmt ins(*this, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)"));
+            Statement ins(*this, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)"));
             bindValue(ins.s, 1, def.name);
             bindValue(ins.s, 2, sequence);
             ins.step();
@@ -642,7 +615,7 @@ void Database::restructure(const TableDef &def)
     for (const QString &sql : createIndexSql(def))
         execute(sql);
     {
-        Stmt del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+        Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
         bindValue(del.s, 1, old.name);
         del.step();
     }

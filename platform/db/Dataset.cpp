@@ -18,9 +18,9 @@ Dataset::Dataset(Database *db, QObject *parent) : QObject(parent), m_database(db
         m_database->attach(this);
 }
 
-Dataset::~Dataset()
+void Dataset::closeQuietly() noexcept
 {
-    // Closing may post a pending row; a destructor must not throw, so a failing post is dropped.
+    // Used by destructors, which must not throw: a pending row is dropped, not posted.
     try {
         if (isActive()) {
             if (isEditing())
@@ -29,6 +29,11 @@ Dataset::~Dataset()
         }
     } catch (...) {
     }
+}
+
+Dataset::~Dataset()
+{
+    closeQuietly();
     for (const QPointer<DataSource> &s : m_sources)
         if (s)
             s->m_dataset = nullptr;

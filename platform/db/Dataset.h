@@ -199,6 +199,7 @@ protected:
     virtual void afterLoad() {}
 
     // Helpers for subclasses.
+    void closeQuietly() noexcept;
     void clearRows();
     void addRow(std::unique_ptr<Row> row);                   // appends (rows come in order)
     std::unique_ptr<Row> makeRow(qint64 rowid, void *stmt, int firstColumn) const;

@@ -56,13 +56,7 @@ struct Finalizer
 
 Query::Query(Database *db, QObject *parent) : Dataset(db, parent) { m_readOnly = true; }
 
-Query::~Query()
-{
-    try {
-        close();
-    } catch (...) {
-    }
-}
+Query::~Query() { closeQuietly(); }
 
 void Query::setSql(const QString &sql)
 {

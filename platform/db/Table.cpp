@@ -11,29 +11,6 @@ namespace dv::db {
 
 namespace {
 
-struct Statement
-{
-    Statement(const Database &db, const QString &sql) : db(db)
-    {
-        const QByteArray u = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &s, nullptr);
-        if (rc != SQLITE_OK)
-            db.raise(rc, sql);
-    }
-    ~Statement() { sqlite3_finalize(s); }
-    bool step()
-    {
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            db.raise(sqlite3_extended_errcode(db.handle()));
-        return false;
-    }
-    const Database &db;
-    sqlite3_stmt *s = nullptr;
-};
-
 QStringList splitFields(const QString &text)
 {
     QStringList out;
@@ -47,17 +24,7 @@ QStringList splitFields(const QString &text)
 
 Table::Table(Database *db, QObject *parent) : Dataset(db, parent) {}
 
-Table::~Table()
-{
-    try {
-        if (isActive()) {
-            if (isEditing())
-                cancel();
-            close();
-        }
-    } catch (...) {
-    }
-}
+Table::~Table() { closeQuietly(); }
 
 void Table::setTableName(const QString &name)
 {
@@ -397,26 +364,27 @@ void Table::masterChanged()
 {
     if (!isActive())
         return;
-    const QVariantList now = masterValues();
-    if (now == m_linkValues)
-        return;
-    checkBrowseMode();
-    clearRows();
-    loadRows();
-    rebuildView(true);
-    notifyDataChanged();
+    if (masterValues() != m_linkValues)
+        reloadToFirst();
 }
 
-bool Table::findKey(const QVariantList &values)
+std::vector<Row *>::iterator Table::seek(const QVariantList &values, int &parts)
 {
     if (!isActive())
         throw EngineError(InactiveDataset, QStringLiteral("Cannot perform this operation on a closed dataset."));
     checkBrowseMode();
     if (m_key.empty())
         throw EngineError(IndexNotFound, QStringLiteral("Table %1 has no index for a key search.").arg(m_def.name));
-    const int parts = int(std::min<size_t>(m_key.size(), size_t(values.size())));
-    const auto it = std::lower_bound(m_view.begin(), m_view.end(), values,
-                                     [this, parts](const Row *r, const QVariantList &v) { return compareKey(*r, v, parts) < 0; });
+    parts = int(std::min<size_t>(m_key.size(), size_t(values.size())));
+    const int n = parts;
+    return std::lower_bound(m_view.begin(), m_view.end(), values,
+                            [this, n](const Row *r, const QVariantList &v) { return compareKey(*r, v, n) < 0; });
+}
+
+bool Table::findKey(const QVariantList &values)
+{
+    int parts = 0;
+    const auto it = seek(values, parts);
     if (it == m_view.end() || compareKey(**it, values, parts) != 0)
         return false;
     setRecNo(int(it - m_view.begin()) + 1);
@@ -425,18 +393,22 @@ bool Table::findKey(const QVariantList &values)
 
 void Table::findNearest(const QVariantList &values)
 {
-    if (!isActive())
-        throw EngineError(InactiveDataset, QStringLiteral("Cannot perform this operation on a closed dataset."));
-    checkBrowseMode();
-    if (m_key.empty())
-        throw EngineError(IndexNotFound, QStringLiteral("Table %1 has no index for a key search.").arg(m_def.name));
+    int parts = 0;
+    const auto it = seek(values, parts);
     if (m_view.empty())
         return;
-    const int parts = int(std::min<size_t>(m_key.size(), size_t(values.size())));
-    const auto it = std::lower_bound(m_view.begin(), m_view.end(), values,
-                                     [this, parts](const Row *r, const QVariantList &v) { return compareKey(*r, v, parts) < 0; });
-    const int index = it == m_view.end() ? int(m_view.size()) - 1 : int(it - m_view.begin());
-    setRecNo(index + 1);
+    setRecNo(it == m_view.end() ? int(m_view.size()) : int(it - m_view.begin()) + 1);
+}
+
+void Table::reloadToFirst()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    clearRows();
+    loadRows();
+    rebuildView(true);
+    notifyDataChanged();
 }
 
 void Table::setRange(const QVariantList &start, const QVariantList &end)
@@ -444,13 +416,7 @@ void Table::setRange(const QVariantList &start, const QVariantList &end)
     m_hasRange = true;
     m_rangeStart = start;
     m_rangeEnd = end;
-    if (isActive()) {
-        checkBrowseMode();
-        clearRows();
-        loadRows();
-        rebuildView(true);
-        notifyDataChanged();
-    }
+    reloadToFirst();
 }
 
 void Table::cancelRange()
@@ -460,13 +426,7 @@ void Table::cancelRange()
     m_hasRange = false;
     m_rangeStart.clear();
     m_rangeEnd.clear();
-    if (isActive()) {
-        checkBrowseMode();
-        clearRows();
-        loadRows();
-        rebuildView(true);
-        notifyDataChanged();
-    }
+    reloadToFirst();
 }
 
 void Table::refresh()

@@ -90,6 +90,8 @@ private:
     void resolveOrder();
     void masterChanged();
     int compareKey(const Row &row, const QVariantList &values, int parts) const;
+    std::vector<Row *>::iterator seek(const QVariantList &values, int &parts);
+    void reloadToFirst();
     QVariantList masterValues() const;
 
     QString m_tableName;

@@ -1,6 +1,7 @@
 #include "platform/db/Values.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/Database.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,6 +14,35 @@
 #include <new>
 
 namespace dv::db {
+
+Statement::Statement(const Database &db, const QString &sql) : db(db)
+{
+    const QByteArray u = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        s = nullptr;
+        db.raise(sqlite3_extended_errcode(db.handle()), sql);
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(s); }
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        db.raise(sqlite3_extended_errcode(db.handle()));
+    return false;
+}
+
+QString Statement::text(int column) const
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                             sqlite3_column_bytes(s, column));
+}
 
 namespace {
 

@@ -16,6 +16,22 @@ struct sqlite3_stmt;
 
 namespace dv::db {
 
+class Database;
+
+// A prepared statement of a connection, finalized by the destructor. Preparing or stepping
+// failures throw the connection's engine error.
+struct Statement
+{
+    Statement(const Database &db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    bool step();                 // true while a row is ready
+    QString text(int column) const;
+    const Database &db;
+    sqlite3_stmt *s = nullptr;
+};
+
 enum CellType : quint8 { CellNull, CellInt, CellReal, CellText, CellBlob, CellDeferred };
 
 // One stored value. Text and blob bytes live in the row's byte buffer at [off, off + len).

@@ -8,16 +8,6 @@ using namespace dv::db::test;
 
 namespace {
 
-int codeOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EngineError &e) {
-        return e.code();
-    }
-    return 0;
-}
-
 class CursorTest : public DbTest
 {
 protected:

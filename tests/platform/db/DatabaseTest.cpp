@@ -8,20 +8,6 @@
 using namespace dv::db;
 using namespace dv::db::test;
 
-namespace {
-
-int codeOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EngineError &e) {
-        return e.code();
-    }
-    return 0;
-}
-
-} // namespace
-
 TEST_F(DbTest, OneFileHoldsEveryTableAndTheCatalogueKeepsTheirStructure)
 {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Dorvane.db"))));

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -19,6 +20,17 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 }
 
 namespace dv::db::test {
+
+// The engine error code that f raises, 0 when it raises none.
+inline int codeOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const EngineError &e) {
+        return e.code();
+    }
+    return 0;
+}
 
 inline FieldDef fld(const char *name, FieldType type, int size = 0, bool required = false,
                     QVariant defaultValue = {})

@@ -5,16 +5,6 @@ using namespace dv::db::test;
 
 namespace {
 
-int codeOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EngineError &e) {
-        return e.code();
-    }
-    return 0;
-}
-
 class FieldTest : public DbTest
 {
 protected:

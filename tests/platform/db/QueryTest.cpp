@@ -5,20 +5,6 @@
 using namespace dv::db;
 using namespace dv::db::test;
 
-namespace {
-
-int codeOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EngineError &e) {
-        return e.code();
-    }
-    return 0;
-}
-
-} // namespace
-
 TEST_F(DbTest, ParametersAreBoundNeverPasted)
 {
     addWine(QStringLiteral("O'Neil 100% _x_"));
