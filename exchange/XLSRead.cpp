@@ -543,9 +543,11 @@ void TXLSRead::HandleBOF(const XLSRecord &rec)
     for (const Sheet &s : m_sheets)
         if (s.pos > m_recordPos && (next < 0 || s.pos < next))
             next = s.pos;
-    if (next < 0 || !m_input->seek(next)) {
+    if (next < 0) {
         m_stop = true;
-        return;
+    } else if (next >= m_input->size() || !m_input->seek(next)) {
+        // Sheets that might still be wanted cannot be reached.
+        Stop(QStringLiteral("Sheet position outside the file"));
     }
 }
 

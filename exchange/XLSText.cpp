@@ -53,6 +53,16 @@ QByteArray iconvName(int codepage)
 class IconvCache
 {
 public:
+    IconvCache() = default;
+    IconvCache(const IconvCache &) = delete;
+    IconvCache &operator=(const IconvCache &) = delete;
+    ~IconvCache()
+    {
+        for (auto &[codepage, cd] : m_converters)
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+    }
+
     // Converts with the code page's converter; false when there is none.
     bool decode(int codepage, const char *data, int length, QString &out)
     {

@@ -230,7 +230,7 @@ TEST(XLSRead, FormulaResultsArriveAsCellValues)
     EXPECT_FALSE(cap.at(0, 0, 0)->formulaValue);
 }
 
-TEST(XLSRead, OldVersionFormulas)
+TEST(XLSRead, FormulaTextsOfEveryVersionAndWriter)
 {
     const struct {
         const char *file;
@@ -239,7 +239,12 @@ TEST(XLSRead, OldVersionFormulas)
     } cases[] = {{"biff2.xls", 0, 2, "A1*2"},
                  {"biff2.xls", 1, 2, "\"ab\"&\"c\""},
                  {"biff4.xls", 2, 0, "B1*2"},
-                 {"biff4.xls", 3, 0, "\"Wein\""}};
+                 {"biff4.xls", 3, 0, "\"Wein\""},
+                 {"gnumeric5.xls", 1, 7, "D2*2"},
+                 {"gnumeric5.xls", 4, 7, "SUM(D2:D4)"},
+                 {"gnumeric8.xls", 3, 8, "B4&\"!\""},
+                 {"xlwt8.xls", 2, 7, "D3*2"},
+                 {"xlwt8.xls", 4, 7, "SUM(D2:D4)"}};
     for (const auto &c : cases) {
         Capture cap(fixture(c.file));
         cap.reader.Read();

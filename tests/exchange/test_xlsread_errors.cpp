@@ -221,14 +221,11 @@ TEST(XLSReadErrors, ProgressStaysWithinAHundred)
 
 TEST(XLSReadErrors, LoopedSectorChainEndsTheRead)
 {
+    // The Workbook stream's second sector points back at its first.
     Capture cap(fixture("cycle.xls"));
-    try {
-        cap.reader.Read();
-        EXPECT_TRUE(cap.reader.Stopped());
-        EXPECT_FALSE(cap.reader.Complete());
-    } catch (const EXLSRead &e) {
-        EXPECT_STRNE(e.what(), "");
-    }
+    cap.reader.Read();
+    EXPECT_TRUE(cap.reader.Stopped());
+    EXPECT_EQ(cap.reader.StopReason(), QStringLiteral("Cannot read the workbook stream"));
 }
 
 TEST(XLSReadErrors, ReadsAgainFromTheStart)
