@@ -150,39 +150,50 @@ uint32_t StringTable::add(const QString &text)
     const qsizetype n = text.size();
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint32_t slot = m_slots[i];
-        if (slot == 0) {
+        Slot &slot = m_slots[i];
+        if (slot.index == 0) {
             const auto index = uint32_t(m_hashes.size());
-            m_slots[i] = index + 1;
+            slot = {hash, index + 1};
             m_hashes.push_back(hash);
             m_latin1.push_back(detail::isLatin1(text) ? 1 : 0);
-            m_chars.insert(m_chars.end(), chars, chars + n);
-            m_offsets.push_back(qsizetype(m_chars.size()));
+            if (m_room < n) {
+                m_room = std::max<qsizetype>(n, 1 << 19);
+                m_blocks.emplace_back(new char16_t[size_t(m_room)]);  // filled as texts come
+                m_free = m_blocks.back().get();
+            }
+            std::memcpy(m_free, chars, size_t(n) * 2);
+            m_texts.push_back(m_free);
+            m_lengths.push_back(uint32_t(n));
+            m_free += n;
+            m_room -= n;
             return index;
         }
-        const size_t k = slot - 1;
-        if (m_hashes[k] == hash && m_offsets[k + 1] - m_offsets[k] == n &&
-            std::memcmp(chars, m_chars.data() + m_offsets[k], size_t(n) * 2) == 0)
+        const size_t k = slot.index - 1;
+        if (slot.hash == hash && m_lengths[k] == n &&
+            std::memcmp(chars, m_texts[k], size_t(n) * 2) == 0)
             return uint32_t(k);
     }
 }
 
 void StringTable::rehash(size_t size)
 {
-    m_slots.assign(size, 0);
+    m_slots.assign(size, Slot{0, 0});
     const size_t mask = size - 1;
     for (size_t k = 0; k < m_hashes.size(); ++k) {
         size_t i = m_hashes[k] & mask;
-        while (m_slots[i] != 0)
+        while (m_slots[i].index != 0)
             i = (i + 1) & mask;
-        m_slots[i] = uint32_t(k + 1);
+        m_slots[i] = {m_hashes[k], uint32_t(k + 1)};
     }
 }
 
 void StringTable::clear()
 {
-    m_chars.clear();
-    m_offsets.assign(1, 0);
+    m_blocks.clear();
+    m_free = nullptr;
+    m_room = 0;
+    m_texts.clear();
+    m_lengths.clear();
     m_hashes.clear();
     m_latin1.clear();
     m_slots.clear();

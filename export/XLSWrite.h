@@ -221,8 +221,7 @@ public:
     qsizetype count() const { return qsizetype(m_hashes.size()); }
     QStringView text(qsizetype index) const
     {
-        return QStringView(m_chars.data() + m_offsets[size_t(index)],
-                           m_offsets[size_t(index) + 1] - m_offsets[size_t(index)]);
+        return QStringView(m_texts[size_t(index)], qsizetype(m_lengths[size_t(index)]));
     }
     // True when every character of the text is below U+0100.
     bool isLatin1(qsizetype index) const { return m_latin1[size_t(index)]; }
@@ -230,11 +229,19 @@ public:
 
 private:
     void rehash(size_t size);
-    std::vector<char16_t> m_chars;
-    std::vector<qsizetype> m_offsets{0};  // start of each text in m_chars, and the end
-    std::vector<uint32_t> m_hashes;       // hash of each text
+    // The characters, in blocks that never move once filled.
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_free = nullptr;
+    qsizetype m_room = 0;
+    std::vector<const char16_t *> m_texts;  // where each text's characters start
+    std::vector<uint32_t> m_lengths;
+    std::vector<uint32_t> m_hashes;  // hash of each text
     std::vector<uint8_t> m_latin1;
-    std::vector<uint32_t> m_slots;  // open addressing: text index + 1, 0 when empty
+    struct Slot {
+        uint32_t hash;
+        uint32_t index;  // text index + 1, 0 when empty
+    };
+    std::vector<Slot> m_slots;  // open addressing
 };
 
 } // namespace detail
