@@ -47,11 +47,10 @@ public:
     void nextContinue()
     {
         const qint64 at = m_in.pos();
-        quint8 head[4];
-        if (at + 4 > m_in.size() || !m_in.read(head, 4))
+        quint16 id;
+        int length;
+        if (!m_in.readHeader(id, length))
             throw EXLSRead(QStringLiteral("CONTINUE record missing"));
-        const quint16 id = quint16(head[0] | (head[1] << 8));
-        const int length = head[2] | (head[3] << 8);
         if (id != idContinue || length > m_max || m_in.pos() + length > m_in.size()) {
             m_in.seek(at);
             throw EXLSRead(QStringLiteral("CONTINUE record missing"));
@@ -108,8 +107,7 @@ public:
             nextContinue();
             const quint8 flag = u8();
             if (flag > 1)
-                throw EXLSRead(QStringLiteral("Unknown string [%1] in SST")
-                                   .arg(QString::number(flag, 16).toUpper().rightJustified(2, u'0')));
+                throw EXLSRead(QStringLiteral("Unknown string [%1] in SST").arg(hex2(flag)));
             wide = flag == 1;
         }
         return text;
@@ -195,11 +193,10 @@ QByteArray TXLSRead::TakeContinues(qint64 want)
     QByteArray out;
     while (out.size() < want) {
         const qint64 at = m_input->pos();
-        quint8 head[4];
-        if (at + 4 > m_input->size() || !m_input->read(head, 4))
+        quint16 id;
+        int length;
+        if (!m_input->readHeader(id, length))
             break;
-        const quint16 id = quint16(head[0] | (head[1] << 8));
-        const int length = head[2] | (head[3] << 8);
         if (id != idContinue || length > m_maxRecordSize || m_input->pos() + length > m_input->size()) {
             m_input->seek(at);
             break;
@@ -344,8 +341,7 @@ void TXLSRead::ReadSST(const XLSRecord &rec)
         const int count = sst.u16();
         const quint8 option = sst.u8();
         if (option & ~0x0D)
-            throw EXLSRead(QStringLiteral("Unhandled string in SST [%1]")
-                               .arg(QString::number(option, 16).toUpper().rightJustified(2, u'0')));
+            throw EXLSRead(QStringLiteral("Unhandled string in SST [%1]").arg(hex2(option)));
         const bool rich = option & 0x08;
         const bool ext = option & 0x04;
         const int runCount = rich ? sst.u16() : 0;
@@ -409,11 +405,8 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
         std::vector<quint8> data;
         for (;;) {
             const qint64 at = m_input->pos();
-            quint8 head[4];
-            if (at + 4 > m_input->size() || !m_input->read(head, 4))
+            if (!m_input->readHeader(next.id, next.length))
                 break;
-            next.id = quint16(head[0] | (head[1] << 8));
-            next.length = head[2] | (head[3] << 8);
             if ((next.id == 0x00BC || next.id == 0x04BC) && shrfmlaPos < 0) {
                 shrfmlaPos = at;
                 if (!m_input->seek(m_input->pos() + next.length))

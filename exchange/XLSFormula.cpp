@@ -71,6 +71,7 @@ private:
         stack.append(text);
         done = true;
     }
+    void unknown(int token) { end(QStringLiteral("Unknown ptg[%1]").arg(hex2(token))); }
     QString pop()
     {
         if (stack.isEmpty())
@@ -350,8 +351,7 @@ QString FormulaDecoder::run()
         case 0x1A:
         case 0x1B:
             if (v > 3) {
-                end(QStringLiteral("Unknown ptg[%1]")
-                        .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+                unknown(token);
                 break;
             }
             inExternal = base == 0x1A;
@@ -456,8 +456,7 @@ QString FormulaDecoder::run()
             break;
         case 0x39:
             if (v < 4) {
-                end(QStringLiteral("Unknown ptg[%1]")
-                        .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+                unknown(token);
             } else if (need(v == 6 ? 6 : 24)) {
                 const int index = le16(t + pos + (v == 6 ? 2 : 10));
                 pos += v == 6 ? 6 : 24;
@@ -470,8 +469,7 @@ QString FormulaDecoder::run()
         case 0x3D: {
             const bool isArea = base == 0x3B || base == 0x3D;
             if (v < 4) {
-                end(QStringLiteral("Unknown ptg[%1]")
-                        .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+                unknown(token);
                 break;
             }
             const int size = (v == 6 ? 2 : 14) + (isArea ? areaSize : refSize);
@@ -480,8 +478,7 @@ QString FormulaDecoder::run()
             break;
         }
         default:
-            end(QStringLiteral("Unknown ptg[%1]")
-                    .arg(QString::number(token, 16).toUpper().rightJustified(2, u'0')));
+            unknown(token);
             break;
         }
     }

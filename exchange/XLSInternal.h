@@ -28,6 +28,8 @@ public:
     bool seek(qint64 pos);
     // Exactly n bytes, or false at the end of the stream or on a read error (failed()).
     bool read(void *dest, qint64 n);
+    // The next record's header; false (position unchanged) when none is left.
+    bool readHeader(quint16 &id, int &length);
     bool failed() const { return m_failed; }
 
 protected:
@@ -95,6 +97,12 @@ inline quint16 le16(const quint8 *p)
 inline quint32 le32(const quint8 *p)
 {
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+// A byte as two upper-case hex digits, as the reader's messages show record bytes.
+inline QString hex2(int value)
+{
+    return QString::number(value & 0xFF, 16).toUpper().rightJustified(2, u'0');
 }
 
 // Text from one byte per character in the given Windows code page (0 = 1252).

@@ -109,6 +109,19 @@ bool XLSInput::seek(qint64 pos)
     return true;
 }
 
+bool XLSInput::readHeader(quint16 &id, int &length)
+{
+    const qint64 at = pos();
+    quint8 head[4];
+    if (at + 4 > m_size || !read(head, 4)) {
+        seek(at);
+        return false;
+    }
+    id = quint16(head[0] | (head[1] << 8));
+    length = head[2] | (head[3] << 8);
+    return true;
+}
+
 bool XLSInput::read(void *dest, qint64 n)
 {
     if (n < 0 || pos() + n > m_size)
@@ -253,18 +266,13 @@ void TXLSRead::Stop(const QString &reason)
 bool TXLSRead::NextRecord(XLSRecord &rec)
 {
     m_recordPos = m_input->pos();
-    if (m_recordPos + 4 > m_input->size()) {
-        if (m_openSubstream)
+    if (!m_input->readHeader(rec.id, rec.length)) {
+        if (m_input->failed())
+            Stop(QStringLiteral("Cannot read the workbook stream"));
+        else if (m_openSubstream)
             Stop(QStringLiteral("Unexpected end of file"));
         return false;
     }
-    quint8 head[4];
-    if (!m_input->read(head, 4)) {
-        Stop(QStringLiteral("Cannot read the workbook stream"));
-        return false;
-    }
-    rec.id = quint16(head[0] | (head[1] << 8));
-    rec.length = head[2] | (head[3] << 8);
     rec.data = m_buffer.data();
     if (m_input->pos() + rec.length > m_input->size()) {
         Stop(QStringLiteral("Unexpected end of file"));
@@ -572,12 +580,10 @@ void TXLSRead::SkipSubstream()
     // their own EOF (nested substreams, such as a chart inside it, included).
     int depth = 1;
     while (depth > 0) {
-        const qint64 pos = m_input->pos();
-        quint8 head[4];
-        if (pos + 4 > m_input->size() || !m_input->read(head, 4))
+        quint16 id;
+        int length;
+        if (!m_input->readHeader(id, length))
             return;
-        const quint16 id = quint16(head[0] | (head[1] << 8));
-        const int length = head[2] | (head[3] << 8);
         if (!m_input->seek(m_input->pos() + length)) {
             m_input->seek(m_input->size());
             return;
