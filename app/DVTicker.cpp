@@ -55,6 +55,7 @@ TTickerDetailForm::TTickerDetailForm(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(ShowTime);
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TTickerDetailForm::Timer1Timer);
 }
 
