@@ -1,0 +1,393 @@
+// The data module's creation, its tables and lookups, and the fill routines.
+#include "tests/data/test_damo_fixture.h"
+
+#include "core/DVLNGClass.h"
+#include "core/HSCrypt.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QRandomGenerator>
+
+using dv::test::DaMoTest;
+
+namespace {
+
+QByteArray JpegOfSize(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            img.setPixel(x, y, rng.generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
+{
+    insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")},
+                                     {QStringLiteral("L_ISO3"), QStringLiteral("ITA")}});
+    insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Deutschland")},
+                                     {QStringLiteral("L_ISO3"), QStringLiteral("DEU")}});
+    insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Frankreich")},
+                                     {QStringLiteral("L_ISO3"), QStringLiteral("FRA")}});
+    insert(QStringLiteral("WSystem"),
+           {{QStringLiteral("DV_Filter"), QStringLiteral("EN")},
+            {QStringLiteral("DV_Web_URL"), QStringLiteral("www.example-wine-cellar.invalid/english")},
+            {QStringLiteral("DV_Bottle_Types"), QStringLiteral("0,375 l\r\n0,75 l\r\nMagnum\r\n")}});
+
+    TDVLanguage language(folder);
+    language.Filter = QStringLiteral("EN");
+    TDVLanguage *previous = Language;
+    Language = &language;
+    TDaMo &dm = createModule();
+    Language = previous;
+
+    for (dv::db::Dataset *ds :
+         std::initializer_list<dv::db::Dataset *>{&dm.TSystem, &dm.TWein, &dm.TSorten, &dm.TArten,
+                                                  &dm.TAdressen, &dm.TKeller, &dm.TLand,
+                                                  &dm.TGebiet, &dm.TLagen, &dm.TKlass})
+        EXPECT_TRUE(ds->isActive()) << qPrintable(ds->objectName());
+    EXPECT_FALSE(dm.TCuvora.isActive());
+    EXPECT_FALSE(dm.DatabaseFailed);
+    // Only the row of the language is visible.
+    EXPECT_EQ(dm.TSystem.recordCount(), 1);
+    EXPECT_EQ(dm.TSystem.field(QStringLiteral("DV_Filter"))->asString(), QStringLiteral("EN"));
+    // Cut to the 24 characters the language header keeps.
+    EXPECT_EQ(language.Website, QStringLiteral("www.example-wine-cellar."));
+    EXPECT_EQ(mainWindow.bottleTypes,
+              QStringList({QStringLiteral("0,375 l"), QStringLiteral("0,75 l"),
+                           QStringLiteral("Magnum")}));
+    EXPECT_EQ(dm.CountryMap, QStringList({QStringLiteral("DEU=Deutschland"),
+                                          QStringLiteral("FRA=Frankreich"),
+                                          QStringLiteral("ITA=Italien")}));
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+TEST_F(DaMoTest, LanguageWithoutSystemRowGivesAnEmptyWebAddress)
+{
+    TDVLanguage language(folder);
+    language.Filter = QStringLiteral("FR");
+    language.Website = QStringLiteral("www.old.invalid");
+    TDVLanguage *previous = Language;
+    Language = &language;
+    TDaMo &dm = createModule();
+    Language = previous;
+    EXPECT_EQ(dm.TSystem.recordCount(), 0);
+    EXPECT_EQ(language.Website, QString());
+}
+
+TEST_F(DaMoTest, VintageAcceptsYearsFrom1855ToTheCurrentYear)
+{
+    const qint64 id = addWine(QStringLiteral("Barolo"));
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(dm.TWein.findKey({id}));
+    dm.TWein.edit();
+    dv::db::Field *vintage = dm.TWein.field(QStringLiteral("W_Jahrgang"));
+    const struct {
+        int year;
+        bool accepted;
+    } cases[] = {{1854, false}, {1855, true}, {2024, true}, {2025, false}};
+    for (const auto &c : cases) {
+        bool accepted = true;
+        try {
+            vintage->setAsInteger(c.year);
+        } catch (const dv::db::EngineError &) {
+            accepted = false;
+        }
+        EXPECT_EQ(accepted, c.accepted) << c.year;
+    }
+    dm.TWein.cancel();
+}
+
+TEST_F(DaMoTest, MissingSystemTableEndsTheStartWithMessage90047)
+{
+    db.dropTable(QStringLiteral("WSystem"));
+    int terminated = 0;
+    std::unique_ptr<TDaMo> dm = CreateDataModule([&] { ++terminated; }, folder);
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Datenbanken im Verzeichnis %1 nicht gefunden!").arg(folder));
+    EXPECT_FALSE(dm->DbDV.isOpen());
+    EXPECT_FALSE(dm->TWein.isActive());
+    EXPECT_EQ(DaMo, dm.get());
+    dm.reset();
+    EXPECT_EQ(DaMo, nullptr);
+}
+
+TEST_F(DaMoTest, EmptyFolderEndsTheStartWithMessage90047)
+{
+    QTemporaryDir empty;
+    int terminated = 0;
+    std::unique_ptr<TDaMo> dm = CreateDataModule([&] { ++terminated; }, empty.path() + "/");
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_TRUE(shell.prompter->messages[0].text.contains(empty.path()));
+    EXPECT_FALSE(QFile::exists(empty.filePath(QString::fromLatin1(dv::db::Database::FileName))));
+}
+
+TEST_F(DaMoTest, SystemTableInUseEndsTheStartWithMessage41706)
+{
+    dv::db::TableLock lock(folder, QStringLiteral("WSystem"), dv::db::TableLock::Exclusive);
+    int terminated = 0;
+    std::unique_ptr<TDaMo> dm = CreateDataModule([&] { ++terminated; }, folder);
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
+    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
+        QStringLiteral("Es ist ein Fehler [")));
+    EXPECT_TRUE(shell.prompter->messages[0].text.endsWith(
+        QStringLiteral("] bei der Datenbankinitialisierung aufgetreten...")));
+}
+
+TEST_F(DaMoTest, TableThatCannotBeOpenedSwitchesTheProgramOffButKeepsItRunning)
+{
+    dv::db::TableLock lock(folder, QStringLiteral("WLand"), dv::db::TableLock::Exclusive);
+    TDaMo &dm = createModule(true);
+    EXPECT_TRUE(dm.DatabaseFailed);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("Datenbankinitialisierung")));
+    // Opened before the failure: kept open; after it: closed.
+    EXPECT_TRUE(dm.TKeller.isActive());
+    EXPECT_FALSE(dm.TLand.isActive());
+    EXPECT_FALSE(dm.TGebiet.isActive());
+    EXPECT_FALSE(dm.TKlass.isActive());
+}
+
+TEST_F(DaMoTest, OpenTablesClosesAndReopensAroundMaintenance)
+{
+    TDaMo &dm = createModule();
+    dm.OpenTables(false);
+    EXPECT_FALSE(dm.DbDV.isOpen());
+    EXPECT_FALSE(dm.TWein.isActive());
+    dm.OpenTables(true);
+    EXPECT_TRUE(dm.TWein.isActive());
+    EXPECT_TRUE(dm.TKlass.isActive());
+}
+
+TEST_F(DaMoTest, SumBottlesAddsTheCellarBookOfOneWine)
+{
+    const qint64 a = addWine(QStringLiteral("A"));
+    const qint64 b = addWine(QStringLiteral("B"));
+    const qint64 c = addWine(QStringLiteral("C"));
+    addBooking(a, 6, QDate(2023, 1, 1));
+    addBooking(a, -2, QDate(2023, 2, 1));
+    addBooking(a, 3, QDate(2023, 3, 1));
+    addBooking(b, 12, QDate(2023, 3, 1));
+    TDaMo &dm = createModule();
+    EXPECT_EQ(dm.SumBottles(int(a)), 7);
+    EXPECT_EQ(dm.SumBottles(int(b)), 12);
+    EXPECT_EQ(dm.SumBottles(int(c)), 0);
+    EXPECT_FALSE(dm.Query1.isActive());
+}
+
+TEST_F(DaMoTest, FillComboFromWinesListsOwnWinesInOrder)
+{
+    const QString cat = QStringLiteral("W_Katalog");
+    addWine(QStringLiteral("W1"), {{QStringLiteral("W_Lagerplatz"), QStringLiteral("B")},
+                                   {QStringLiteral("W_LandID"), 1}});
+    addWine(QStringLiteral("W2"), {{QStringLiteral("W_Lagerplatz"), QStringLiteral("A")},
+                                   {QStringLiteral("W_LandID"), 2}});
+    addWine(QStringLiteral("W3"), {{QStringLiteral("W_Lagerplatz"), QStringLiteral("A")},
+                                   {QStringLiteral("W_LandID"), 1}});
+    addWine(QStringLiteral("W4"), {{QStringLiteral("W_Lagerplatz"), QStringLiteral("Fremd")},
+                                   {cat, QStringLiteral("Anderer")}});
+    addWine(QStringLiteral("W5"));
+    insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0001001")}});
+    insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0001000")}});
+    TDaMo &dm = createModule();
+
+    const auto items = [](QComboBox &box) {
+        QStringList list;
+        for (int i = 0; i < box.count(); ++i)
+            list << box.itemText(i);
+        return list;
+    };
+    const QString column = QStringLiteral("w_lagerplatz");
+    const struct {
+        int mode;
+        QString column;
+        int country;
+        bool distinct;
+        QStringList expected;
+    } cases[] = {
+        {0, column, 0, true, {"A", "B"}},
+        {0, column, 0, false, {"A", "A", "B"}},
+        {1, column, 1, true, {"A", "B"}},
+        {1, column, 2, true, {"A"}},
+        {2, QStringLiteral("v_tagcode"), 0, true, {"A0001000", "A0001001"}},
+        // A column the table does not have: no items, no message.
+        {0, QStringLiteral("w_lagerplatz; drop table wwein"), 0, true, {}},
+    };
+    for (const auto &c : cases) {
+        QComboBox box;
+        box.addItem(QStringLiteral("alt"));
+        dm.FillComboFromWines(&box, c.column, c.country, c.distinct, c.mode);
+        EXPECT_EQ(items(box), c.expected) << c.mode << " " << qPrintable(c.column);
+    }
+    EXPECT_TRUE(dm.DbDV.hasTable(QStringLiteral("WWein")));
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+TEST_F(DaMoTest, FillListFromTableAppendsAndKeepsQuery1sFilter)
+{
+    insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Zeller")},
+                                       {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
+    insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Bauer")},
+                                       {QStringLiteral("Z_HE_Kennz"), QStringLiteral("E")}});
+    insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Adler")},
+                                       {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
+    TDaMo &dm = createModule();
+    dm.Query1.setFilter(QStringLiteral("w_verstecken <> 'true'"));
+    dm.Query1.setFiltered(true);
+
+    QStringList list{QStringLiteral("zuerst")};
+    dm.FillListFromTable(list, QStringLiteral("wadress"), QStringLiteral("z_name2"), 0);
+    EXPECT_EQ(list, QStringList({"zuerst", "Adler", "Bauer", "Zeller"}));
+    QStringList merchants;
+    dm.FillListFromTable(merchants, QStringLiteral("wadress"), QStringLiteral("z_name2"), 1);
+    EXPECT_EQ(merchants, QStringList({"Adler", "Zeller"}));
+
+    EXPECT_THROW(dm.FillListFromTable(merchants, QStringLiteral("wadress"),
+                                      QStringLiteral("nosuch"), 0),
+                 dv::db::EngineError);
+    EXPECT_THROW(dm.FillListFromTable(merchants, QStringLiteral("wadress where 1=1 --"),
+                                      QStringLiteral("z_name2"), 0),
+                 dv::db::EngineError);
+    EXPECT_FALSE(dm.Query1.isActive());
+    EXPECT_EQ(dm.Query1.filter(), QStringLiteral("w_verstecken <> 'true'"));
+    EXPECT_TRUE(dm.Query1.isFiltered());
+}
+
+TEST_F(DaMoTest, SiteNamesAreDecipheredForDisplayAndEncipheredWhenTyped)
+{
+    TDaMo &dm = createModule();
+    const QByteArray key = BuildDataKey(DataKeyConstant());
+    THSCrypt crypt;
+    insert(QStringLiteral("WLagen"),
+           {{QStringLiteral("La_Key"), QStringLiteral("L1")},
+            {QStringLiteral("La_Name"), crypt.Processed(EncodeCp1252(QStringLiteral("Würzgarten")), key)}});
+    dm.TLagen.refresh();
+    ASSERT_EQ(dm.TLagen.recordCount(), 1);
+    EXPECT_EQ(dm.TLagen.field(QStringLiteral("La_Name"))->displayText(),
+              QStringLiteral("Würzgarten"));
+
+    dm.TLagen.edit();
+    dm.TLagen.field(QStringLiteral("La_Name"))->setText(QStringLiteral("Sonnenuhr"));
+    dm.TLagen.post();
+    const QByteArray stored =
+        scalar(QStringLiteral("select La_Name from WLagen")).toByteArray();
+    EXPECT_EQ(crypt.Processed(stored, key), QByteArray("Sonnenuhr"));
+    EXPECT_NE(stored, QByteArray("Sonnenuhr"));
+
+    EXPECT_EQ(dm.FillLookup(QStringLiteral("la_name"), QStringLiteral("la_key"),
+                            QStringLiteral("wlagen"), true),
+              QStringList({QStringLiteral("L1=Sonnenuhr")}));
+    EXPECT_EQ(dm.DecodeName(QByteArray("plain"), false), QStringLiteral("plain"));
+}
+
+TEST_F(DaMoTest, GrapeNamesShowDigraphsOutsideGermanAndFollowTheDialogFilter)
+{
+    insert(QStringLiteral("WSorten"), {{QStringLiteral("S_Name"), QStringLiteral("Müller-Thurgau")},
+                                       {QStringLiteral("S_Weiss"), true}});
+    insert(QStringLiteral("WSorten"), {{QStringLiteral("S_Name"), QStringLiteral("Spätburgunder")},
+                                       {QStringLiteral("S_Rot"), true}});
+    insert(QStringLiteral("WSorten"), {{QStringLiteral("S_Name"), QStringLiteral("Pinot Noir")},
+                                       {QStringLiteral("S_Rot"), true},
+                                       {QStringLiteral("S_IsSyno"), true}});
+    TDaMo &dm = createModule();
+    dv::db::Field *name = dm.TSorten.field(QStringLiteral("S_Name"));
+    EXPECT_EQ(name->displayText(), QStringLiteral("Müller-Thurgau"));
+    TDVLanguage language(folder);
+    language.Filter = QStringLiteral("EN");
+    TDVLanguage *previous = Language;
+    Language = &language;
+    EXPECT_EQ(name->displayText(), QStringLiteral("Mueller-Thurgau"));
+    Language = previous;
+
+    const auto names = [&dm] {
+        QStringList list;
+        for (dm.TSorten.first(); !dm.TSorten.eof(); dm.TSorten.next())
+            list << dm.TSorten.field(QStringLiteral("S_Name"))->asString();
+        return list;
+    };
+    dm.TSorten.setFiltered(true);
+    const struct {
+        int mode;
+        QStringList expected;
+    } cases[] = {{0, {"Müller-Thurgau", "Pinot Noir", "Spätburgunder"}},
+                 {1, {"Pinot Noir", "Spätburgunder"}},
+                 {2, {"Müller-Thurgau"}},
+                 {3, {"Müller-Thurgau", "Spätburgunder"}}};
+    for (const auto &c : cases) {
+        grapeDialog.mode = c.mode;
+        dm.TSorten.refilter();
+        EXPECT_EQ(names(), c.expected) << c.mode;
+    }
+}
+
+TEST_F(DaMoTest, SaveRestoreFilterPutsQuery1sFilterBack)
+{
+    TDaMo &dm = createModule();
+    dm.Query1.setFilter(QStringLiteral("w_verstecken <> 'true'"));
+    dm.Query1.setFiltered(true);
+    dm.SaveRestoreFilter(1);
+    dm.Query1.setFilter(QString());
+    dm.Query1.setFiltered(false);
+    dm.SaveRestoreFilter(0);
+    EXPECT_EQ(dm.Query1.filter(), QStringLiteral("w_verstecken <> 'true'"));
+    EXPECT_TRUE(dm.Query1.isFiltered());
+}
+
+TEST_F(DaMoTest, StateTextsFollowTheLanguage)
+{
+    TDaMo &dm = createModule();
+    dm.TranslateStateTexts();
+    EXPECT_EQ(dm.StateTexts[0], QStringLiteral("- blättern -"));
+    EXPECT_EQ(dm.StateTexts[1], QStringLiteral("- neu -"));
+    EXPECT_EQ(dm.StateTexts[2], QStringLiteral("- bearbeiten -"));
+}
+
+TEST_F(DaMoTest, LabelPictureShowsItsSizeOrHidesWhenEmpty)
+{
+    const QByteArray jpeg = JpegOfSize(60, 60);
+    const qint64 with = addWine(QStringLiteral("Mit"), {{QStringLiteral("W_Etikett"), jpeg}});
+    const qint64 without = addWine(QStringLiteral("Ohne"));
+    const qint64 broken =
+        addWine(QStringLiteral("Kaputt"), {{QStringLiteral("W_Etikett"), QByteArray("no picture")}});
+    TDaMo &dm = createModule();
+
+    QLabel image;
+    ASSERT_TRUE(dm.TWein.findKey({with}));
+    EXPECT_TRUE(ShowLabelImage(&image, dm.TWein, QStringLiteral("W_Etikett")));
+    EXPECT_EQ(image.toolTip().split(QStringLiteral("\r\n")).value(1),
+              QStringLiteral("Byte: %1").arg(jpeg.size()));
+    EXPECT_EQ(image.pixmap().size(), QSize(60, 60));
+    // The main window's picture follows the current wine.
+    EXPECT_FALSE(mainWindow.labelImage.pixmap().isNull());
+    EXPECT_TRUE(mainWindow.placeholder.isHidden());
+
+    ASSERT_TRUE(dm.TWein.findKey({without}));
+    EXPECT_FALSE(ShowLabelImage(&image, dm.TWein, QStringLiteral("W_Etikett")));
+    EXPECT_TRUE(image.pixmap().isNull());
+    EXPECT_TRUE(image.toolTip().isEmpty());
+    EXPECT_TRUE(mainWindow.labelImage.isHidden());
+    EXPECT_FALSE(mainWindow.placeholder.isHidden());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+
+    ASSERT_TRUE(dm.TWein.findKey({broken}));
+    ASSERT_FALSE(shell.prompter->messages.isEmpty());
+    EXPECT_EQ(shell.prompter->messages.last().text,
+              QStringLiteral("Es ist Fehler beim Anzeigen vom Etikett aufgetreten!\r\n"
+                             "Bitte entfernen Sie das Etikett aus dem Datensatz..."));
+    EXPECT_TRUE(mainWindow.labelImage.pixmap().isNull());
+}
