@@ -12,7 +12,7 @@ namespace {
 // A width or precision of a translated text is never allowed to blow up a string.
 constexpr int MaxWidth = 1024;
 
-struct Spec {
+struct Conversion {
     bool left = false;
     int width = -1;
     int precision = -1;
@@ -101,9 +101,9 @@ QString DecimalMask(int decimals, bool grouped)
 }
 
 // The argument as its code asks for it, or its plain text when it does not suit the code.
-QString Render(const Spec &spec, const QVariant &arg)
+QString Render(const Conversion &conv, const QVariant &arg)
 {
-    const char type = spec.type.toLatin1();
+    const char type = conv.type.toLatin1();
     switch (type) {
     case 'd':
     case 'u':
@@ -124,34 +124,34 @@ QString Render(const Spec &spec, const QVariant &arg)
         } else {
             digits = QString::number(value);
         }
-        return ZeroFilled(digits, spec.precision);
+        return ZeroFilled(digits, conv.precision);
     }
     case 'f':
     case 'n': {
         const std::optional<double> d = ToNumber(arg);
         if (!d)
             break;
-        const int decimals = spec.precision < 0 ? 2 : std::min(spec.precision, 18);
+        const int decimals = conv.precision < 0 ? 2 : std::min(conv.precision, 18);
         return FormatFloat(DecimalMask(decimals, type == 'n'), *d);
     }
     case 'g': {
         const std::optional<double> d = ToNumber(arg);
         if (!d)
             break;
-        const int digits = spec.precision <= 0 ? 15 : std::min(spec.precision, 17);
+        const int digits = conv.precision <= 0 ? 15 : std::min(conv.precision, 17);
         return Germanised(QString::number(*d, 'g', digits));
     }
     case 'e': {
         const std::optional<double> d = ToNumber(arg);
         if (!d)
             break;
-        const int digits = spec.precision <= 0 ? 15 : std::min(spec.precision, 17);
+        const int digits = conv.precision <= 0 ? 15 : std::min(conv.precision, 17);
         return Germanised(QString::number(*d, 'E', digits - 1));
     }
     case 's': {
         QString text = arg.toString();
-        if (spec.precision >= 0 && spec.precision < text.size())
-            text.truncate(spec.precision);
+        if (conv.precision >= 0 && conv.precision < text.size())
+            text.truncate(conv.precision);
         return text;
     }
     default:
@@ -205,13 +205,13 @@ bool ReadCount(const QString &t, qsizetype &pos, const QVariantList &args, qsize
     return true;
 }
 
-QString Pad(const QString &text, const Spec &spec)
+QString Pad(const QString &text, const Conversion &conv)
 {
-    const int width = std::min(spec.width, MaxWidth);
+    const int width = std::min(conv.width, MaxWidth);
     if (width <= text.size())
         return text;
     const QString fill(width - text.size(), QLatin1Char(' '));
-    return spec.left ? text + fill : fill + text;
+    return conv.left ? text + fill : fill + text;
 }
 
 } // namespace
@@ -238,7 +238,7 @@ QString FormatText(const QString &templ, const QVariantList &args)
 
         const qsizetype start = i;
         qsizetype pos = i + 1;
-        Spec spec;
+        Conversion conv;
         bool ok = true;
         bool present = false;
 
@@ -254,21 +254,21 @@ QString FormatText(const QString &templ, const QVariantList &args)
             }
         }
         if (pos < n && templ[pos] == QLatin1Char('-')) {
-            spec.left = true;
+            conv.left = true;
             ++pos;
         }
-        ok = ReadCount(templ, pos, args, argIndex, spec.width, present) && ok;
+        ok = ReadCount(templ, pos, args, argIndex, conv.width, present) && ok;
         if (!present)
-            spec.width = -1;
-        else if (spec.width < 0) {
-            spec.left = true;
-            spec.width = -spec.width;
+            conv.width = -1;
+        else if (conv.width < 0) {
+            conv.left = true;
+            conv.width = -conv.width;
         }
         if (pos < n && templ[pos] == QLatin1Char('.')) {
             ++pos;
-            ok = ReadCount(templ, pos, args, argIndex, spec.precision, present) && ok;
-            if (!present || spec.precision < 0)
-                spec.precision = present ? -1 : 0;
+            ok = ReadCount(templ, pos, args, argIndex, conv.precision, present) && ok;
+            if (!present || conv.precision < 0)
+                conv.precision = present ? -1 : 0;
         }
 
         if (pos >= n || !IsType(templ[pos])) {
@@ -278,13 +278,13 @@ QString FormatText(const QString &templ, const QVariantList &args)
             i = end;
             continue;
         }
-        spec.type = templ[pos];
+        conv.type = templ[pos];
         i = pos + 1;
         if (!ok || argIndex < 0 || argIndex >= args.size()) {
             out += QStringView(templ).mid(start, i - start);
             continue;
         }
-        out += Pad(Render(spec, args[argIndex++]), spec);
+        out += Pad(Render(conv, args[argIndex++]), conv);
     }
     return out;
 }
