@@ -189,7 +189,13 @@ void TableLock::release()
 
 Database::Database(QObject *parent) : QObject(parent) {}
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+    // Datasets that outlive their connection must not reach back into it.
+    for (Dataset *ds : std::as_const(m_datasets))
+        ds->m_database = nullptr;
+}
 
 void Database::setFolder(const QString &folder) { m_folder = QDir::cleanPath(folder); }
 

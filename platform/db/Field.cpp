@@ -171,6 +171,8 @@ QString Field::displayText() const
     const QVariant v = value();
     if (!v.isValid())
         return {};
+    if (isBlob() && !isTextType(m_type))
+        return {};   // pictures and other bytes have no text to show
     if (!displayFormat.isEmpty()) {
         switch (m_type) {
         case FieldType::Number: case FieldType::Money: case FieldType::BCD:

@@ -225,3 +225,18 @@ TEST_F(DbTest, ClosingTheConnectionClosesItsDatasetsAndLeavesNoWal)
     t.open();
     EXPECT_TRUE(t.isActive());
 }
+
+TEST(DatabaseLifetime, DatasetsMayOutliveTheirConnection)
+{
+    QTemporaryDir dir;
+    auto db = std::make_unique<Database>();
+    db->setFolder(dir.path());
+    db->open(Database::CreateIfMissing);
+    db->createTable(wineDef());
+    Table t(db.get());
+    t.setTableName(QStringLiteral("TWine"));
+    t.open();
+    db.reset();
+    EXPECT_FALSE(t.isActive());
+    EXPECT_EQ(codeOf([&] { t.open(); }), InactiveDataset);
+}
