@@ -1,0 +1,1337 @@
+#include "data/DbChk.h"
+
+#include "core/DVLNGClass.h"
+#include "core/TextFormat.h"
+#include "data/TableDefs.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/shell/Services.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHash>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcDbChk, "dorvane.data.dbcheck")
+
+using dv::db::Database;
+using dv::db::EngineError;
+using dv::db::FieldDef;
+using dv::db::FieldType;
+using dv::db::IndexDef;
+using dv::db::TableDef;
+
+namespace {
+
+// --- Little-endian record building and reading -------------------------------------------------
+
+class RecordOut
+{
+public:
+    void U8(quint8 v) { m_bytes.append(char(v)); }
+    void U16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        m_bytes.append(b, 2);
+    }
+    void U32(quint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        m_bytes.append(b, 4);
+    }
+    void Bool(bool v) { U8(v ? 1 : 0); }
+    void Str(const QByteArray &text, const char *what)
+    {
+        if (text.size() > 255)
+            throw std::range_error(std::string(what) + " longer than 255 bytes");
+        U8(quint8(text.size()));
+        m_bytes.append(text);
+    }
+    void Raw(const quint8 *data, int length) { m_bytes.append(reinterpret_cast<const char *>(data), length); }
+    const QByteArray &Bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+class RecordIn
+{
+public:
+    explicit RecordIn(const QByteArray &bytes) : m_bytes(bytes) {}
+    quint8 U8()
+    {
+        Need(1);
+        return quint8(m_bytes[m_pos++]);
+    }
+    quint16 U16()
+    {
+        Need(2);
+        const quint16 v = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos);
+        m_pos += 2;
+        return v;
+    }
+    quint32 U32()
+    {
+        Need(4);
+        const quint32 v = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
+        m_pos += 4;
+        return v;
+    }
+    bool Bool() { return U8() != 0; }
+    QByteArray Str()
+    {
+        const int n = U8();
+        Need(n);
+        const QByteArray s = m_bytes.mid(m_pos, n);
+        m_pos += n;
+        return s;
+    }
+    void Raw(quint8 *target, int length)
+    {
+        Need(length);
+        std::memcpy(target, m_bytes.constData() + m_pos, size_t(length));
+        m_pos += length;
+    }
+    QByteArray Take(int length)
+    {
+        Need(length);
+        const QByteArray s = m_bytes.mid(m_pos, length);
+        m_pos += length;
+        return s;
+    }
+    bool AtEnd() const { return m_pos == m_bytes.size(); }
+    // A record holds exactly what its kind needs; more is not a record of that kind.
+    void ExpectEnd(const char *what) const
+    {
+        if (!AtEnd())
+            throw EDescriptorError(std::string(what) + " record longer than its content");
+    }
+
+private:
+    void Need(int n) const
+    {
+        if (n < 0 || m_bytes.size() - m_pos < n)
+            throw EDescriptorError("descriptor stream cut short");
+    }
+    const QByteArray &m_bytes;
+    int m_pos = 0;
+};
+
+template <typename T> T *At(QList<T> &list, int index)
+{
+    return index >= 0 && index < list.size() ? &list[index] : nullptr;
+}
+template <typename T> const T *At(const QList<T> &list, int index)
+{
+    return index >= 0 && index < list.size() ? &list[index] : nullptr;
+}
+
+template <typename T> void Resize(QList<T> &items, QList<CROpType> &ops, int count)
+{
+    count = qMax(0, count);
+    if (count == items.size())
+        return;
+    items.resize(count);
+    ops.resize(count);
+    if (count == 0) {
+        items.squeeze();
+        ops.squeeze();
+    }
+}
+
+bool SameText(const QByteArray &a, const QByteArray &b)
+{
+    return QString::fromLatin1(a).compare(QString::fromLatin1(b), Qt::CaseInsensitive) == 0;
+}
+
+// --- Field types -------------------------------------------------------------------------------
+
+struct TypeCode {
+    quint16 type, subType, units1, length;
+};
+
+TypeCode TypeOf(const FieldDef &f)
+{
+    const quint16 size = quint16(qBound(0, f.size, 65534));
+    switch (f.type) {
+    case FieldType::AutoInc: return {fldINT32, fldstAUTOINC, 1, 4};
+    case FieldType::Integer: return {fldINT32, 0, 1, 4};
+    case FieldType::Short: return {fldINT16, 0, 1, 2};
+    case FieldType::Number: return {fldFLOAT, 0, 1, 8};
+    case FieldType::Money: return {fldFLOAT, fldstMONEY, 1, 8};
+    case FieldType::BCD: return {fldBCD, 0, size, 8};
+    case FieldType::Date: return {fldDATE, 0, 1, 4};
+    case FieldType::Time: return {fldTIME, 0, 1, 4};
+    case FieldType::DateTime: return {fldTIMESTAMP, 0, 1, 8};
+    case FieldType::Logical: return {fldBOOL, 0, 1, 2};
+    // Ciphertext kept in a text field: a subtype of its own so that it reads back as such.
+    case FieldType::Alpha: return {fldZSTRING, quint16(f.bytes ? fldstBINARY : 0), size, quint16(size + 1)};
+    case FieldType::Memo: return {fldBLOB, fldstMEMO, size, quint16(size + 1)};
+    case FieldType::FmtMemo: return {fldBLOB, fldstFMTMEMO, size, quint16(size + 1)};
+    case FieldType::Graphic: return {fldBLOB, fldstGRAPHIC, size, size};
+    case FieldType::Ole: return {fldBLOB, fldstOLEOBJ, size, size};
+    case FieldType::Binary: return {fldBLOB, fldstBINARY, size, size};
+    case FieldType::Bytes: return {fldBYTES, 0, size, size};
+    }
+    return {0, 0, 0, 0};
+}
+
+FieldDef FieldFromDesc(const FLDDesc &d)
+{
+    FieldDef f;
+    f.name = QString::fromLatin1(d.szName);
+    auto is = [&](quint16 type, quint16 sub) { return d.iFldType == type && d.iSubType == sub; };
+    if (is(fldZSTRING, 0) || is(fldZSTRING, fldstBINARY)) {
+        f.type = FieldType::Alpha;
+        f.size = d.iUnits1;
+        f.bytes = d.iSubType == fldstBINARY;
+    } else if (is(fldINT32, fldstAUTOINC)) {
+        f.type = FieldType::AutoInc;
+    } else if (is(fldINT32, 0)) {
+        f.type = FieldType::Integer;
+    } else if (is(fldINT16, 0)) {
+        f.type = FieldType::Short;
+    } else if (is(fldFLOAT, 0)) {
+        f.type = FieldType::Number;
+    } else if (is(fldFLOAT, fldstMONEY)) {
+        f.type = FieldType::Money;
+    } else if (is(fldBCD, 0)) {
+        f.type = FieldType::BCD;
+        f.size = d.iUnits1;
+    } else if (is(fldDATE, 0)) {
+        f.type = FieldType::Date;
+    } else if (is(fldTIME, 0)) {
+        f.type = FieldType::Time;
+    } else if (is(fldTIMESTAMP, 0)) {
+        f.type = FieldType::DateTime;
+    } else if (is(fldBOOL, 0)) {
+        f.type = FieldType::Logical;
+    } else if (d.iFldType == fldBLOB && (d.iSubType == fldstMEMO || d.iSubType == fldstFMTMEMO ||
+                                         d.iSubType == fldstGRAPHIC || d.iSubType == fldstOLEOBJ ||
+                                         d.iSubType == fldstBINARY)) {
+        static const QHash<quint16, FieldType> blobs = {
+            {fldstMEMO, FieldType::Memo}, {fldstFMTMEMO, FieldType::FmtMemo},
+            {fldstGRAPHIC, FieldType::Graphic}, {fldstOLEOBJ, FieldType::Ole},
+            {fldstBINARY, FieldType::Binary}};
+        f.type = blobs.value(d.iSubType);
+        f.size = d.iUnits1;
+    } else if (is(fldBYTES, 0)) {
+        f.type = FieldType::Bytes;
+        f.size = d.iUnits1;
+    } else {
+        throw EngineError(dv::db::InvalidValue,
+                          QStringLiteral("Field %1 has a type the engine does not know (%2/%3).")
+                              .arg(f.name)
+                              .arg(d.iFldType)
+                              .arg(d.iSubType));
+    }
+    return f;
+}
+
+// Values of validity checks in raw record form: text as code-page bytes with a terminating
+// zero, numbers little-endian in the width of the field's record part.
+void EncodeValue(const FieldDef &f, const QVariant &value, quint16 width,
+                 std::array<quint8, MaxValCheckValue> &out)
+{
+    out.fill(0);
+    const int w = qMin<int>(width, MaxValCheckValue);
+    auto put = [&](const void *data, int n) { std::memcpy(out.data(), data, size_t(qMin(n, w))); };
+    switch (f.type) {
+    case FieldType::Alpha: {
+        const QByteArray bytes = f.bytes ? value.toByteArray() : EncodeCp1252(value.toString());
+        put(bytes.constData(), qMin<int>(int(bytes.size()), f.size));
+        break;
+    }
+    case FieldType::Short:
+    case FieldType::Logical: {
+        const qint16 v = qToLittleEndian(qint16(f.type == FieldType::Logical ? value.toBool() : value.toInt()));
+        put(&v, 2);
+        break;
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Time: {
+        qint32 v = 0;
+        if (f.type == FieldType::Date)
+            v = qint32(value.toDate().toJulianDay());
+        else if (f.type == FieldType::Time)
+            v = value.toTime().msecsSinceStartOfDay();
+        else
+            v = value.toInt();
+        v = qToLittleEndian(v);
+        put(&v, 4);
+        break;
+    }
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD:
+    case FieldType::DateTime: {
+        const double d = f.type == FieldType::DateTime ? double(value.toDateTime().toMSecsSinceEpoch())
+                                                       : value.toDouble();
+        const quint64 bits = qToLittleEndian(std::bit_cast<quint64>(d));
+        put(&bits, 8);
+        break;
+    }
+    default:
+        break;   // blobs have no values in the record
+    }
+}
+
+QVariant DecodeValue(const FieldDef &f, const std::array<quint8, MaxValCheckValue> &raw)
+{
+    switch (f.type) {
+    case FieldType::Alpha: {
+        const int n = int(qMin<size_t>(std::strlen(reinterpret_cast<const char *>(raw.data())),
+                                      size_t(qMin(f.size, MaxValCheckValue))));
+        const QByteArray bytes(reinterpret_cast<const char *>(raw.data()), n);
+        return f.bytes ? QVariant(bytes) : QVariant(DecodeCp1252(bytes));
+    }
+    case FieldType::Short:
+    case FieldType::Logical: {
+        const qint16 v = qFromLittleEndian<qint16>(raw.data());
+        return f.type == FieldType::Logical ? QVariant(v != 0) : QVariant(int(v));
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Time: {
+        const qint32 v = qFromLittleEndian<qint32>(raw.data());
+        if (f.type == FieldType::Date)
+            return QDate::fromJulianDay(v);
+        if (f.type == FieldType::Time)
+            return QTime::fromMSecsSinceStartOfDay(v);
+        return int(v);
+    }
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD:
+    case FieldType::DateTime: {
+        const double d = std::bit_cast<double>(qFromLittleEndian<quint64>(raw.data()));
+        if (f.type == FieldType::DateTime)
+            return QDateTime::fromMSecsSinceEpoch(qint64(d));
+        return d;
+    }
+    default:
+        return {};
+    }
+}
+
+// The table definition of a descriptor's arrays, leaving out dropped entries. With
+// `checksFrom`, required flags and defaults are taken from that definition by field name.
+TableDef BuildDef(const ITblDesc &desc, const TableDef *checksFrom)
+{
+    const CRTblDesc &d = desc.Desc;
+    TableDef def;
+    def.name = desc.TableName();
+    for (const FLDDesc &fd : d.fldDesc)
+        def.fields << FieldFromDesc(fd);
+    if (checksFrom) {
+        for (FieldDef &f : def.fields) {
+            if (const FieldDef *old = checksFrom->field(f.name)) {
+                f.required = old->required;
+                f.defaultValue = old->defaultValue;
+            }
+        }
+    } else {
+        for (int i = 0; i < d.vchkDesc.size(); ++i) {
+            if (d.ecrValChkOp.value(i) == crDROP)
+                continue;
+            const VCHKDesc &v = d.vchkDesc[i];
+            if (v.iFldNum < 1 || v.iFldNum > def.fields.size())
+                throw EngineError(dv::db::FieldNotFound,
+                                  QStringLiteral("A validity check of table %1 names field %2, which it does not have.")
+                                      .arg(def.name)
+                                      .arg(v.iFldNum));
+            FieldDef &f = def.fields[v.iFldNum - 1];
+            f.required = v.bRequired;
+            f.defaultValue = v.bHasDefVal ? DecodeValue(f, v.aDefVal) : QVariant();
+        }
+    }
+    int blockSize = 0;
+    for (int i = 0; i < d.idxDesc.size(); ++i) {
+        if (d.ecrIdxOp.value(i) == crDROP)
+            continue;
+        const IDXDesc &x = d.idxDesc[i];
+        IndexDef idx;
+        idx.name = QString::fromLatin1(x.szName);
+        for (int k = 0; k < qMin<int>(x.iFldsInKey, MaxKeyFields); ++k) {
+            const int n = x.aiKeyFld[size_t(k)];
+            if (n < 1 || n > def.fields.size())
+                throw EngineError(dv::db::FieldNotFound,
+                                  QStringLiteral("Index %1 of table %2 names field %3, which it does not have.")
+                                      .arg(idx.name, def.name)
+                                      .arg(n));
+            idx.fields << def.fields[n - 1].name;
+        }
+        idx.flags = (x.bPrimary ? dv::db::IndexPrimary : 0u) | (x.bUnique ? dv::db::IndexUnique : 0u) |
+                    (x.bCaseInsensitive ? dv::db::IndexCaseInsensitive : 0u) |
+                    (x.bDescending ? dv::db::IndexDescending : 0u) |
+                    (x.bMaintained ? dv::db::IndexMaintained : 0u);
+        def.indexes << idx;
+        if (!blockSize)
+            blockSize = x.iBlockSize;
+    }
+    if (blockSize)
+        def.blockSize = blockSize;
+    else if (checksFrom)
+        def.blockSize = checksFrom->blockSize;
+    const QByteArray driver = desc.OptionValue(QByteArrayLiteral("LANGDRIVER"));
+    if (!driver.isEmpty())
+        def.languageDriver = QString::fromLatin1(driver);
+    return def;
+}
+
+// --- Stream ------------------------------------------------------------------------------------
+
+void WriteItem(QIODevice &stream, const QByteArray &bytes)
+{
+    if (stream.write(bytes) != bytes.size())
+        throw std::runtime_error("descriptor stream cannot be written: " + stream.errorString().toStdString());
+}
+
+void WriteCount(QIODevice &stream, qsizetype count, const char *what)
+{
+    if (count > 255)
+        throw std::range_error(std::string("more than 255 ") + what);
+    RecordOut o;
+    o.U8(quint8(count));
+    WriteItem(stream, o.Bytes());
+}
+
+void WriteRecord(QIODevice &stream, const QByteArray &record)
+{
+    if (record.size() > 65535)
+        throw std::range_error("descriptor record longer than 65535 bytes");
+    RecordOut o;
+    o.U16(quint16(record.size()));
+    WriteItem(stream, o.Bytes() + record);
+}
+
+void WriteTables(const ITblDescList &tables, QIODevice &stream)
+{
+    if (tables.Count() > 65535)
+        throw std::range_error("more than 65535 tables in a descriptor");
+    RecordOut head;
+    head.U16(quint16(tables.Count()));
+    WriteItem(stream, head.Bytes());
+    for (int t = 0; t < tables.Count(); ++t) {
+        const ITblDesc &desc = *tables.Items(t);
+        RecordOut names;
+        names.Str(desc.Desc.szTblName, "table name");
+        names.Str(desc.Desc.szTblType, "table type");
+        WriteItem(stream, names.Bytes());
+        WriteCount(stream, desc.FieldCount(), "fields");
+        for (int i = 0; i < desc.FieldCount(); ++i)
+            WriteRecord(stream, desc.WriteField(i));
+        WriteCount(stream, desc.IndexCount(), "indexes");
+        for (int i = 0; i < desc.IndexCount(); ++i)
+            WriteRecord(stream, desc.WriteIndex(i));
+        WriteCount(stream, desc.ValCheckCount(), "validity checks");
+        for (int i = 0; i < desc.ValCheckCount(); ++i)
+            WriteRecord(stream, desc.WriteValCheck(i));
+        WriteCount(stream, desc.OptionCount(), "options");
+        for (int i = 0; i < desc.OptionCount(); ++i)
+            WriteRecord(stream, desc.WriteOption(i));
+        WriteCount(stream, desc.RefIntCount(), "referential-integrity rules");
+        for (int i = 0; i < desc.RefIntCount(); ++i)
+            WriteRecord(stream, desc.WriteRefInt(i));
+    }
+}
+
+void ReadTables(ITblDescList &tables, QIODevice &stream)
+{
+    const QByteArray bytes = stream.readAll();
+    RecordIn in(bytes);
+    const int count = in.U16();
+    for (int t = 0; t < count; ++t) {
+        ITblDesc desc;
+        desc.Desc.szTblName = in.Str();
+        desc.Desc.szTblType = in.Str();
+        if (desc.Desc.szTblType.size() > MaxTableTypeLength)
+            throw EDescriptorError("table type longer than 31 characters");
+        auto readKind = [&](void (ITblDesc::*setCount)(int), void (ITblDesc::*read)(int, const QByteArray &)) {
+            const int n = in.U8();
+            (desc.*setCount)(n);
+            for (int i = 0; i < n; ++i) {
+                const int length = in.U16();
+                (desc.*read)(i, in.Take(length));
+            }
+        };
+        readKind(&ITblDesc::SetFieldCount, &ITblDesc::ReadField);
+        readKind(&ITblDesc::SetIndexCount, &ITblDesc::ReadIndex);
+        readKind(&ITblDesc::SetValCheckCount, &ITblDesc::ReadValCheck);
+        readKind(&ITblDesc::SetOptionCount, &ITblDesc::ReadOption);
+        readKind(&ITblDesc::SetRefIntCount, &ITblDesc::ReadRefInt);
+        *tables.Add() = std::move(desc);
+    }
+}
+
+// --- Comparison helpers ------------------------------------------------------------------------
+
+bool SameField(const FLDDesc &described, int position, const FLDDesc &live)
+{
+    return position + 1 == live.iFldNum && described.szName == live.szName &&
+           described.iFldType == live.iFldType && described.iSubType == live.iSubType &&
+           described.iUnits1 == live.iUnits1 && described.iUnits2 == live.iUnits2;
+}
+
+bool SameIndex(const IDXDesc &d, const IDXDesc &l)
+{
+    if (!SameText(d.szName, l.szName) || !SameText(d.szTagName, l.szTagName))
+        return false;
+    if (d.iFldsInKey != l.iFldsInKey)
+        return false;
+    for (int k = 0; k < qMin<int>(d.iFldsInKey, MaxKeyFields); ++k)
+        if (d.aiKeyFld[size_t(k)] != l.aiKeyFld[size_t(k)])
+            return false;
+    return d.bPrimary == l.bPrimary && d.bExpIdx == l.bExpIdx && d.bUnique == l.bUnique &&
+           d.bDescending == l.bDescending && d.bCaseInsensitive == l.bCaseInsensitive &&
+           d.bSubset == l.bSubset && d.bOutofDate == l.bOutofDate && SameText(d.szFormat, l.szFormat) &&
+           SameText(d.szKeyExp, l.szKeyExp) && SameText(d.szKeyCond, l.szKeyCond);
+}
+
+bool SameRefInt(const RINTDesc &d, const RINTDesc &l)
+{
+    return d.iRintNum == l.iRintNum && d.szRintName == l.szRintName && d.eType == l.eType &&
+           SameText(d.szTblName, l.szTblName) && d.eModOp == l.eModOp && d.eDelOp == l.eDelOp &&
+           d.iFldCount == l.iFldCount && d.aiThisTabFld == l.aiThisTabFld && d.aiOthTabFld == l.aiOthTabFld;
+}
+
+// What SQLite's integrity check says of the table's indexes: an index built under another
+// sort order of the collation (an older program, another machine) no longer finds its rows.
+enum class IndexState { Fine, OutOfDate, Damaged };
+
+IndexState CheckIndexes(Database &db, const QString &table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = "PRAGMA integrity_check(\"" + table.toUtf8().replace('"', "\"\"") + "\")";
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return IndexState::Damaged;
+    }
+    IndexState state = IndexState::Fine;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        if (line == QLatin1String("ok"))
+            continue;
+        qCWarning(lcDbChk).noquote() << table << line;
+        if (line.contains(QLatin1String("index"), Qt::CaseInsensitive)) {
+            if (state == IndexState::Fine)
+                state = IndexState::OutOfDate;
+        } else {
+            state = IndexState::Damaged;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? state : IndexState::Damaged;
+}
+
+} // namespace
+
+// --- ITblDesc ----------------------------------------------------------------------------------
+
+ITblDesc::~ITblDesc()
+{
+    SetFieldCount(0);
+    SetIndexCount(0);
+    SetValCheckCount(0);
+    SetRefIntCount(0);
+    SetOptionCount(0);
+}
+
+void ITblDesc::SetFieldCount(int count) { Resize(Desc.fldDesc, Desc.ecrFldOp, count); }
+FLDDesc *ITblDesc::Field(int index) { return At(Desc.fldDesc, index); }
+const FLDDesc *ITblDesc::Field(int index) const { return At(Desc.fldDesc, index); }
+void ITblDesc::SetIndexCount(int count) { Resize(Desc.idxDesc, Desc.ecrIdxOp, count); }
+IDXDesc *ITblDesc::Index(int index) { return At(Desc.idxDesc, index); }
+const IDXDesc *ITblDesc::Index(int index) const { return At(Desc.idxDesc, index); }
+void ITblDesc::SetValCheckCount(int count) { Resize(Desc.vchkDesc, Desc.ecrValChkOp, count); }
+VCHKDesc *ITblDesc::ValCheck(int index) { return At(Desc.vchkDesc, index); }
+const VCHKDesc *ITblDesc::ValCheck(int index) const { return At(Desc.vchkDesc, index); }
+void ITblDesc::SetRefIntCount(int count) { Resize(Desc.rintDesc, Desc.ecrRintOp, count); }
+RINTDesc *ITblDesc::RefInt(int index) { return At(Desc.rintDesc, index); }
+const RINTDesc *ITblDesc::RefInt(int index) const { return At(Desc.rintDesc, index); }
+
+void ITblDesc::SetOptionCount(int count)
+{
+    count = qBound(0, count, MaxOptions);
+    if (count == Desc.fldOptParams.size())
+        return;
+    Desc.fldOptParams.resize(count);
+    Desc.optData.resize(qsizetype(count) * OptionSlotSize, '\0');
+    if (count == 0) {
+        Desc.fldOptParams.squeeze();
+        Desc.optData.squeeze();
+    }
+}
+
+const FLDDesc *ITblDesc::Option(int index) const { return At(Desc.fldOptParams, index); }
+
+QByteArray ITblDesc::OptionValue(int index) const
+{
+    const FLDDesc *o = Option(index);
+    if (!o)
+        return {};
+    const QByteArray slot = Desc.optData.mid(o->iOffset, OptionSlotSize);
+    const qsizetype end = slot.indexOf('\0');
+    return end < 0 ? slot : slot.left(end);
+}
+
+QByteArray ITblDesc::OptionValue(const QByteArray &name) const
+{
+    for (int i = 0; i < OptionCount(); ++i)
+        if (SameText(Desc.fldOptParams[i].szName, name))
+            return OptionValue(i);
+    return {};
+}
+
+void ITblDesc::SetOption(const QByteArray &name, const QByteArray &value)
+{
+    if (value.size() >= OptionSlotSize)
+        throw std::range_error("option value longer than 63 characters");
+    int index = -1;
+    for (int i = 0; i < OptionCount(); ++i)
+        if (SameText(Desc.fldOptParams[i].szName, name))
+            index = i;
+    if (index < 0) {
+        index = OptionCount();
+        SetOptionCount(index + 1);
+    }
+    FLDDesc &o = Desc.fldOptParams[index];
+    o.iFldNum = quint16(index + 1);
+    o.szName = name;
+    o.iFldType = fldZSTRING;
+    o.iOffset = quint16(index * OptionSlotSize);
+    o.iLen = quint16(value.size() + 1);
+    char *slot = Desc.optData.data() + o.iOffset;
+    std::memset(slot, 0, OptionSlotSize);
+    std::memcpy(slot, value.constData(), size_t(value.size()));
+}
+
+const IDXDesc *ITblDesc::FindIndex(const QByteArray &name, const QByteArray &tagName) const
+{
+    for (const IDXDesc &x : Desc.idxDesc)
+        if (SameText(x.szName, name) && SameText(x.szTagName, tagName))
+            return &x;
+    return nullptr;
+}
+
+const VCHKDesc *ITblDesc::FindValCheck(quint16 fieldNumber) const
+{
+    for (const VCHKDesc &v : Desc.vchkDesc)
+        if (v.iFldNum == fieldNumber)
+            return &v;
+    return nullptr;
+}
+
+const RINTDesc *ITblDesc::FindRefInt(const QByteArray &name) const
+{
+    for (const RINTDesc &r : Desc.rintDesc)
+        if (SameText(r.szRintName, name))
+            return &r;
+    return nullptr;
+}
+
+quint16 ITblDesc::FieldRecordLength(quint16 fieldNumber) const
+{
+    for (const FLDDesc &f : Desc.fldDesc)
+        if (f.iFldNum == fieldNumber)
+            return f.iLen;
+    return 0;
+}
+
+QByteArray ITblDesc::WriteField(int index) const
+{
+    const FLDDesc &f = Desc.fldDesc.at(index);
+    RecordOut o;
+    o.Str(f.szName, "field name");
+    o.U16(f.iFldType);
+    o.U16(f.iSubType);
+    o.U16(f.iUnits1);
+    o.U16(f.iUnits2);
+    o.U16(f.iOffset);
+    o.U16(f.iLen);
+    o.U16(f.iNullOffset);
+    o.U32(f.efldvVchk);
+    o.U32(f.efldrRights);
+    o.Bool(f.bCalcField);
+    return o.Bytes();
+}
+
+void ITblDesc::ReadField(int index, const QByteArray &record)
+{
+    RecordIn in(record);
+    FLDDesc f;
+    f.iFldNum = quint16(index + 1);
+    f.szName = in.Str();
+    f.iFldType = in.U16();
+    f.iSubType = in.U16();
+    f.iUnits1 = in.U16();
+    f.iUnits2 = in.U16();
+    f.iOffset = in.U16();
+    f.iLen = in.U16();
+    f.iNullOffset = in.U16();
+    f.efldvVchk = in.U32();
+    f.efldrRights = in.U32();
+    f.bCalcField = in.Bool();
+    in.ExpectEnd("field");
+    Desc.fldDesc[index] = f;
+    Desc.ecrFldOp[index] = crNOOP;
+}
+
+QByteArray ITblDesc::WriteIndex(int index) const
+{
+    const IDXDesc &x = Desc.idxDesc.at(index);
+    if (x.iFldsInKey > MaxKeyFields)
+        throw std::range_error("index with more than 16 key fields");
+    RecordOut o;
+    o.Str(x.szName, "index name");
+    o.Str(x.szTagName, "tag name");
+    o.Str(x.szFormat, "index format");
+    for (bool b : {x.bPrimary, x.bUnique, x.bDescending, x.bMaintained, x.bSubset, x.bExpIdx})
+        o.Bool(b);
+    o.U16(x.iFldsInKey);
+    o.U16(x.iKeyLen);
+    o.U16(x.iKeyExpType);
+    for (int k = 0; k < x.iFldsInKey; ++k)
+        o.U16(x.aiKeyFld[size_t(k)]);
+    o.Str(x.szKeyExp, "key expression");
+    o.Str(x.szKeyCond, "key condition");
+    o.Bool(x.bCaseInsensitive);
+    o.U16(x.iBlockSize);
+    for (int k = 0; k < x.iFldsInKey; ++k)
+        o.U16(x.abDescending[size_t(k)]);
+    return o.Bytes();
+}
+
+void ITblDesc::ReadIndex(int index, const QByteArray &record)
+{
+    RecordIn in(record);
+    IDXDesc x;
+    x.iIndexId = quint16(index + 1);
+    x.szName = in.Str();
+    x.szTagName = in.Str();
+    x.szFormat = in.Str();
+    x.bPrimary = in.Bool();
+    x.bUnique = in.Bool();
+    x.bDescending = in.Bool();
+    x.bMaintained = in.Bool();
+    x.bSubset = in.Bool();
+    x.bExpIdx = in.Bool();
+    x.iFldsInKey = in.U16();
+    if (x.iFldsInKey > MaxKeyFields)
+        throw EDescriptorError("index with more than 16 key fields");
+    x.iKeyLen = in.U16();
+    x.iKeyExpType = in.U16();
+    for (int k = 0; k < x.iFldsInKey; ++k)
+        x.aiKeyFld[size_t(k)] = in.U16();
+    x.szKeyExp = in.Str();
+    x.szKeyCond = in.Str();
+    x.bCaseInsensitive = in.Bool();
+    x.iBlockSize = in.U16();
+    for (int k = 0; k < x.iFldsInKey; ++k)
+        x.abDescending[size_t(k)] = in.U16();
+    in.ExpectEnd("index");
+    Desc.idxDesc[index] = x;
+    Desc.ecrIdxOp[index] = crNOOP;
+}
+
+QByteArray ITblDesc::WriteValCheck(int index) const
+{
+    const VCHKDesc &v = Desc.vchkDesc.at(index);
+    const quint16 width = FieldRecordLength(v.iFldNum);
+    if (width > MaxValCheckValue)
+        throw std::range_error("validity check of a field longer than 256 bytes");
+    RecordOut o;
+    o.U16(width);
+    o.U16(v.iFldNum);
+    for (bool b : {v.bRequired, v.bHasMinVal, v.bHasMaxVal, v.bHasDefVal})
+        o.Bool(b);
+    o.Raw(v.aMinVal.data(), width);
+    o.Raw(v.aMaxVal.data(), width);
+    o.Raw(v.aDefVal.data(), width);
+    o.Str(v.szPict, "picture");
+    o.U32(v.elkupType);
+    o.Str(v.szLkupTblName, "lookup table name");
+    return o.Bytes();
+}
+
+void ITblDesc::ReadValCheck(int index, const QByteArray &record)
+{
+    RecordIn in(record);
+    VCHKDesc v;
+    const int width = in.U16();
+    if (width > MaxValCheckValue)
+        throw EDescriptorError("validity check value longer than 256 bytes");
+    v.iFldNum = in.U16();
+    v.bRequired = in.Bool();
+    v.bHasMinVal = in.Bool();
+    v.bHasMaxVal = in.Bool();
+    v.bHasDefVal = in.Bool();
+    in.Raw(v.aMinVal.data(), width);
+    in.Raw(v.aMaxVal.data(), width);
+    in.Raw(v.aDefVal.data(), width);
+    v.szPict = in.Str();
+    v.elkupType = in.U32();
+    v.szLkupTblName = in.Str();
+    in.ExpectEnd("validity check");
+    Desc.vchkDesc[index] = v;
+    Desc.ecrValChkOp[index] = crNOOP;
+}
+
+QByteArray ITblDesc::WriteOption(int index) const
+{
+    const QByteArray value = OptionValue(index);
+    if (value.size() >= OptionSlotSize)
+        throw std::range_error("option value longer than 63 characters");
+    RecordOut o;
+    o.Str(Desc.fldOptParams.at(index).szName, "option name");
+    o.Str(value, "option value");
+    return o.Bytes();
+}
+
+void ITblDesc::ReadOption(int index, const QByteArray &record)
+{
+    RecordIn in(record);
+    const QByteArray name = in.Str();
+    const QByteArray value = in.Str();
+    in.ExpectEnd("option");
+    if (value.size() >= OptionSlotSize)
+        throw EDescriptorError("option value longer than 63 characters");
+    FLDDesc &o = Desc.fldOptParams[index];
+    o = FLDDesc();
+    o.iFldNum = quint16(index + 1);
+    o.szName = name;
+    o.iFldType = fldZSTRING;
+    o.iOffset = quint16(index * OptionSlotSize);
+    o.iLen = quint16(value.size() + 1);
+    char *slot = Desc.optData.data() + o.iOffset;
+    std::memset(slot, 0, OptionSlotSize);
+    std::memcpy(slot, value.constData(), size_t(value.size()));
+}
+
+QByteArray ITblDesc::WriteRefInt(int index) const
+{
+    const RINTDesc &r = Desc.rintDesc.at(index);
+    if (r.iFldCount > MaxKeyFields)
+        throw std::range_error("rule with more than 16 linked fields");
+    RecordOut o;
+    o.Str(r.szRintName, "rule name");
+    o.U32(r.eType);
+    o.Str(r.szTblName, "other table name");
+    o.U32(r.eModOp);
+    o.U32(r.eDelOp);
+    o.U16(r.iFldCount);
+    for (int k = 0; k < r.iFldCount; ++k)
+        o.U16(r.aiThisTabFld[size_t(k)]);
+    for (int k = 0; k < r.iFldCount; ++k)
+        o.U16(r.aiOthTabFld[size_t(k)]);
+    return o.Bytes();
+}
+
+void ITblDesc::ReadRefInt(int index, const QByteArray &record)
+{
+    RecordIn in(record);
+    RINTDesc r;
+    // The stream has no rule numbers; a rule takes its position, as the engine numbers the
+    // live rules, so that an unchanged rule compares equal.
+    r.iRintNum = quint16(index + 1);
+    r.szRintName = in.Str();
+    r.eType = in.U32();
+    r.szTblName = in.Str();
+    r.eModOp = in.U32();
+    r.eDelOp = in.U32();
+    r.iFldCount = in.U16();
+    if (r.iFldCount > MaxKeyFields)
+        throw EDescriptorError("rule with more than 16 linked fields");
+    for (int k = 0; k < r.iFldCount; ++k)
+        r.aiThisTabFld[size_t(k)] = in.U16();
+    for (int k = 0; k < r.iFldCount; ++k)
+        r.aiOthTabFld[size_t(k)] = in.U16();
+    in.ExpectEnd("referential-integrity");
+    Desc.rintDesc[index] = r;
+    Desc.ecrRintOp[index] = crNOOP;
+}
+
+// --- ITblDescList ------------------------------------------------------------------------------
+
+ITblDesc *ITblDescList::Add()
+{
+    m_items.append(std::make_shared<ITblDesc>());
+    return m_items.last().get();
+}
+
+void ITblDescList::Clear()
+{
+    while (!m_items.isEmpty())
+        m_items.removeFirst();
+}
+
+ITblDesc *ITblDescList::Items(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items[index].get() : nullptr;
+}
+
+// --- Table definitions and descriptors ---------------------------------------------------------
+
+ITblDesc DescFromTableDef(const TableDef &def)
+{
+    ITblDesc desc;
+    desc.Desc.szTblName = def.name.toLatin1();
+    desc.Desc.szTblType = QByteArrayLiteral("PARADOX");
+    desc.SetFieldCount(int(def.fields.size()));
+    quint16 offset = 0;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const FieldDef &f = def.fields[i];
+        const TypeCode t = TypeOf(f);
+        FLDDesc &d = desc.Desc.fldDesc[i];
+        d.iFldNum = quint16(i + 1);
+        d.szName = f.name.toLatin1();
+        d.iFldType = t.type;
+        d.iSubType = t.subType;
+        d.iUnits1 = t.units1;
+        d.iOffset = offset;
+        d.iLen = t.length;
+        d.efldrRights = f.type == FieldType::AutoInc ? fldrREADONLY : 0;
+        offset = quint16(offset + t.length);
+    }
+    auto fieldNumber = [&](const QString &name) -> int {
+        for (int i = 0; i < def.fields.size(); ++i)
+            if (def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i + 1;
+        return 0;
+    };
+    desc.SetIndexCount(int(def.indexes.size()));
+    for (int i = 0; i < def.indexes.size(); ++i) {
+        const IndexDef &idx = def.indexes[i];
+        IDXDesc &x = desc.Desc.idxDesc[i];
+        x.iIndexId = quint16(i + 1);
+        x.szName = idx.name.toLatin1();
+        x.bPrimary = idx.flags & dv::db::IndexPrimary;
+        x.bUnique = idx.flags & (dv::db::IndexUnique | dv::db::IndexPrimary);
+        x.bDescending = idx.flags & dv::db::IndexDescending;
+        x.bMaintained = idx.flags & dv::db::IndexMaintained;
+        x.bCaseInsensitive = idx.flags & dv::db::IndexCaseInsensitive;
+        x.iFldsInKey = quint16(qMin<qsizetype>(idx.fields.size(), MaxKeyFields));
+        x.iBlockSize = quint16(def.blockSize);
+        int keyLength = 0;
+        for (int k = 0; k < x.iFldsInKey; ++k) {
+            const int n = fieldNumber(idx.fields[k]);
+            x.aiKeyFld[size_t(k)] = quint16(n);
+            x.abDescending[size_t(k)] = x.bDescending ? 1 : 0;
+            if (n > 0) {
+                const FLDDesc &fd = desc.Desc.fldDesc[n - 1];
+                // A text key holds the characters without the terminating zero.
+                keyLength += fd.iFldType == fldZSTRING ? fd.iUnits1 : fd.iLen;
+            }
+        }
+        x.iKeyLen = quint16(keyLength);
+    }
+    int checks = 0;
+    for (const FieldDef &f : def.fields)
+        if (f.required || f.defaultValue.isValid())
+            ++checks;
+    desc.SetValCheckCount(checks);
+    int c = 0;
+    for (int i = 0; i < def.fields.size(); ++i) {
+        const FieldDef &f = def.fields[i];
+        if (!f.required && !f.defaultValue.isValid())
+            continue;
+        VCHKDesc &v = desc.Desc.vchkDesc[c++];
+        v.iFldNum = quint16(i + 1);
+        v.bRequired = f.required;
+        v.bHasDefVal = f.defaultValue.isValid();
+        if (v.bHasDefVal)
+            EncodeValue(f, f.defaultValue, desc.Desc.fldDesc[i].iLen, v.aDefVal);
+    }
+    desc.SetOption(QByteArrayLiteral("LANGDRIVER"), def.languageDriver.toLatin1());
+    return desc;
+}
+
+TableDef TableDefFromDesc(const ITblDesc &desc)
+{
+    return BuildDef(desc, nullptr);
+}
+
+TableDef RestructureDef(const ITblDesc &live, const TableDef &liveDef, bool keepLiveChecks)
+{
+    TableDef def = BuildDef(live, keepLiveChecks ? &liveDef : nullptr);
+    def.name = liveDef.name;
+    if (live.OptionValue(QByteArrayLiteral("LANGDRIVER")).isEmpty())
+        def.languageDriver = liveDef.languageDriver;
+    return def;
+}
+
+QByteArray ShippedDescriptor()
+{
+    ITblDescList tables;
+    for (const char *name : {"WAbc", "WAdress", "WKeller", "WWein"}) {
+        const TableDef *def = dv::data::tableDef(QString::fromLatin1(name));
+        Q_ASSERT(def);
+        *tables.Add() = DescFromTableDef(*def);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteTables(tables, buffer);
+    return buffer.data();
+}
+
+bool IsDirectoryPath(const QString &compDatabase)
+{
+    return compDatabase.contains(QLatin1Char(':')) || compDatabase.contains(QLatin1Char('\\')) ||
+           compDatabase.contains(QLatin1Char('/'));
+}
+
+namespace {
+QHash<QString, QString> &SessionAliases()
+{
+    static QHash<QString, QString> aliases;
+    return aliases;
+}
+} // namespace
+
+void AddSessionAlias(const QString &name, const QString &folder)
+{
+    SessionAliases().insert(name.toUpper(), folder);
+}
+
+QString SessionAliasFolder(const QString &name)
+{
+    return SessionAliases().value(name.toUpper());
+}
+
+// --- TDBCheck ----------------------------------------------------------------------------------
+
+TDBCheck::TDBCheck(QObject *owner) : QObject(owner) {}
+
+TDBCheck::~TDBCheck() { m_tables.Clear(); }
+
+void TDBCheck::SetLoadDatabase(const QString &name)
+{
+    if (name != m_loadDatabase)
+        m_loadFiles.clear();
+    m_loadDatabase = name;
+}
+
+void TDBCheck::ReadDescriptor(QIODevice &stream) { ReadTables(m_tables, stream); }
+
+void TDBCheck::WriteDescriptor(QIODevice &stream) const { WriteTables(m_tables, stream); }
+
+ITblDesc TDBCheck::GetTableDesc(Database &db, const QString &table)
+{
+    ITblDesc live = DescFromTableDef(db.tableDef(table));
+    live.Desc.bProtected = true;   // every table of the file is behind the table password
+    return live;
+}
+
+void TDBCheck::Check()
+{
+    QString folder = CompDatabase;
+    if (!IsDirectoryPath(CompDatabase)) {
+        folder = SessionAliasFolder(CompDatabase);
+        if (folder.isEmpty())
+            throw EngineError(dv::db::DatabaseNotFound,
+                              QStringLiteral("Unknown database: %1").arg(CompDatabase));
+    }
+    Database db;
+    db.setFolder(folder);
+    db.setPassword(Password);
+    for (int i = 0; i < m_tables.Count(); ++i)
+        CheckTable(db, *m_tables.Items(i));
+    db.close();
+    if (OnComplete)
+        OnComplete(this);
+}
+
+int TDBCheck::OpenTable(Database &db, const QString &table, dv::db::TableLock &lock)
+{
+    try {
+        if (!db.isOpen()) {
+            // No file is made here: a folder without a database holds none of the tables.
+            if (!Database::exists(db.folder()))
+                return dv::db::TableNotFound;
+            db.open();
+        }
+        if (!db.hasTable(table))
+            return dv::db::TableNotFound;
+        lock = db.lockExclusive(table);
+    } catch (const EngineError &e) {
+        m_lastErrorMessage = e.message();
+        return e.code();
+    }
+    switch (CheckIndexes(db, db.canonicalName(table))) {
+    case IndexState::Fine: return dv::db::NoError;
+    case IndexState::OutOfDate: return dv::db::IndexOutOfDate;
+    case IndexState::Damaged: break;
+    }
+    return dv::db::EngineFailure;
+}
+
+void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
+{
+    const QString table = expected.TableName();
+    if (OnBeforeCheck)
+        OnBeforeCheck(this, table);
+    int prompts = 0;
+    int repairs = 0;
+    for (;;) {
+        dv::db::TableLock lock;
+        int code = OpenTable(db, table, lock);
+        if (code == dv::db::InsufficientRights) {
+            if (prompts < MaxPasswordPrompts && AskPassword(table)) {
+                ++prompts;
+                db.close();
+                db.setPassword(Password);
+                continue;
+            }
+            throw EngineError(dv::db::InsufficientRights, m_lastErrorMessage);
+        }
+        if (code == dv::db::IndexOutOfDate) {
+            lock.release();
+            if (repairs < MaxIndexRepairs) {
+                ++repairs;
+                try {
+                    db.regenerateIndexes(table);
+                } catch (const EngineError &e) {
+                    qCWarning(lcDbChk).noquote() << "index repair of" << table << "failed:" << e.message();
+                }
+                continue;
+            }
+            code = dv::db::EngineFailure;   // still out of date: a table that cannot be opened
+        }
+        if (code == dv::db::NoError) {
+            const TableDef liveDef = db.tableDef(table);
+            ITblDesc live = GetTableDesc(db, table);
+            lock.release();
+            // All four comparisons run, each with its events.
+            const bool fields = CompareFields(expected, live, table);
+            const bool indexes = CompareIndexes(expected, live, table);
+            const bool checks = CompareValChecks(expected, live);
+            const bool rules = CompareRefInt(expected, live);
+            if (fields || indexes || checks || rules) {
+                bool accept = true;
+                if (OnCheckAction)
+                    OnCheckAction(this, table, caTableModify, accept);
+                if (accept)
+                    Restructure(db, live, liveDef, table);
+            }
+        } else if (code == dv::db::TableNotFound) {
+            bool accept = true;
+            if (OnCheckAction)
+                OnCheckAction(this, table, caTableCreate, accept);
+            if (accept)
+                CreateTable(db, expected, table);
+        } else {
+            qCInfo(lcDbChk).noquote() << "table" << table << "passed over, engine code" << code;
+        }
+        break;
+    }
+    if (OnAfterCheck)
+        OnAfterCheck(this, table);
+}
+
+void TDBCheck::Restructure(Database &db, const ITblDesc &live, const TableDef &liveDef, const QString &table)
+{
+    try {
+        // The engine rewrites the table in one transaction: a failure leaves it as it was.
+        db.restructure(RestructureDef(live, liveDef, !CheckOptions.Contains(coValChecks)));
+    } catch (const EngineError &e) {
+        ReportError(e);
+        return;
+    }
+    if (OnModifyTable)
+        OnModifyTable(this, table);
+}
+
+void TDBCheck::CreateTable(Database &db, const ITblDesc &expected, const QString &table)
+{
+    try {
+        if (!db.isOpen())
+            db.open(Database::CreateIfMissing);
+        db.createTable(TableDefFromDesc(expected));
+    } catch (const EngineError &e) {
+        ReportError(e);
+        return;
+    }
+    if (OnCreateTable)
+        OnCreateTable(this, table);
+}
+
+void TDBCheck::ReportError(const EngineError &e)
+{
+    m_lastErrorMessage = e.message();
+    qCWarning(lcDbChk).noquote() << e.message();
+    if (OnError && e.code() != 0)
+        OnError(this, quint16(e.code()));
+}
+
+bool TDBCheck::AskPassword(const QString &table)
+{
+    if (OnPassword)
+        return OnPassword(this, table, Password);
+    dv::shell::InputRequest request;
+    request.title = QStringLiteral("Kennwort erforderlich");
+    request.prompt = FormatText(QStringLiteral("Kennwort für Tabelle %s:"), table);
+    const std::optional<QString> answer = dv::shell::prompter().input(request);
+    if (!answer)
+        return false;
+    Password = *answer;
+    return true;
+}
+
+bool TDBCheck::CompareFields(const ITblDesc &expected, ITblDesc &live, const QString &table)
+{
+    QList<FLDDesc> fields;
+    QList<CROpType> ops;
+    bool differs = false;
+    for (int i = 0; i < expected.FieldCount(); ++i) {
+        FLDDesc d = *expected.Field(i);
+        const FLDDesc *found = nullptr;
+        for (const FLDDesc &l : live.Desc.fldDesc)
+            if (SameText(l.szName, d.szName))
+                found = &l;
+        const QString name = QString::fromLatin1(d.szName);
+        if (!found) {
+            d.iFldNum = 0;
+            ops << crADD;
+            differs = true;
+            if (OnAddField)
+                OnAddField(this, table, name);
+        } else if (SameField(d, i, *found)) {
+            ops << crNOOP;
+        } else {
+            d.iFldNum = found->iFldNum;
+            ops << crMODIFY;
+            differs = true;
+            if (OnModifyField)
+                OnModifyField(this, table, name);
+        }
+        fields << d;
+    }
+    live.Desc.fldDesc = fields;
+    live.Desc.ecrFldOp = ops;
+    return differs;
+}
+
+bool TDBCheck::CompareIndexes(const ITblDesc &expected, ITblDesc &live, const QString &table)
+{
+    const QList<IDXDesc> before = live.Desc.idxDesc;
+    bool differs = false;
+    for (int j = 0; j < before.size(); ++j) {
+        const IDXDesc &l = before[j];
+        const IDXDesc *d = expected.FindIndex(l.szName, l.szTagName);
+        if (!d) {
+            live.Desc.ecrIdxOp[j] = crDROP;
+            differs = true;
+        } else if (SameIndex(*d, l)) {
+            live.Desc.ecrIdxOp[j] = crNOOP;
+        } else {
+            IDXDesc replaced = *d;
+            replaced.iRestrNum = l.iIndexId;
+            live.Desc.idxDesc[j] = replaced;
+            live.Desc.ecrIdxOp[j] = crMODIFY;
+            differs = true;
+            if (OnModifyIndex)
+                OnModifyIndex(this, table, QString::fromLatin1(d->szName));
+        }
+    }
+    for (const IDXDesc &d : expected.Desc.idxDesc) {
+        bool present = false;
+        for (const IDXDesc &l : before)
+            present = present || (SameText(l.szName, d.szName) && SameText(l.szTagName, d.szTagName));
+        if (present)
+            continue;
+        IDXDesc added = d;
+        added.iIndexId = 0;
+        added.iRestrNum = 0;
+        live.Desc.idxDesc << added;
+        live.Desc.ecrIdxOp << crADD;
+        differs = true;
+        if (OnAddIndex)
+            OnAddIndex(this, table, QString::fromLatin1(d.szName));
+    }
+    return differs;
+}
+
+bool TDBCheck::CompareValChecks(const ITblDesc &expected, ITblDesc &live)
+{
+    if (!CheckOptions.Contains(coValChecks)) {
+        live.SetValCheckCount(0);
+        return false;
+    }
+    const QList<VCHKDesc> before = live.Desc.vchkDesc;
+    bool differs = false;
+    for (int j = 0; j < before.size(); ++j) {
+        const VCHKDesc *d = expected.FindValCheck(before[j].iFldNum);
+        if (!d) {
+            live.Desc.ecrValChkOp[j] = crDROP;
+            differs = true;
+        } else if (*d == before[j]) {
+            live.Desc.ecrValChkOp[j] = crNOOP;
+        } else {
+            VCHKDesc replaced = *d;
+            replaced.iFldNum = before[j].iFldNum;
+            live.Desc.vchkDesc[j] = replaced;
+            live.Desc.ecrValChkOp[j] = crMODIFY;
+            differs = true;
+        }
+    }
+    for (const VCHKDesc &d : expected.Desc.vchkDesc) {
+        bool present = false;
+        for (const VCHKDesc &l : before)
+            present = present || l.iFldNum == d.iFldNum;
+        if (present)
+            continue;
+        live.Desc.vchkDesc << d;
+        live.Desc.ecrValChkOp << crADD;
+        differs = true;
+    }
+    return differs;
+}
+
+bool TDBCheck::CompareRefInt(const ITblDesc &expected, ITblDesc &live)
+{
+    if (!CheckOptions.Contains(coRefInt)) {
+        live.SetRefIntCount(0);
+        return false;
+    }
+    const QList<RINTDesc> before = live.Desc.rintDesc;
+    bool differs = false;
+    for (int j = 0; j < before.size(); ++j) {
+        const RINTDesc *d = expected.FindRefInt(before[j].szRintName);
+        if (!d) {
+            live.Desc.ecrRintOp[j] = crDROP;
+            differs = true;
+        } else if (SameRefInt(*d, before[j])) {
+            live.Desc.ecrRintOp[j] = crNOOP;
+        } else {
+            RINTDesc replaced = *d;
+            replaced.iRintNum = before[j].iRintNum;
+            live.Desc.rintDesc[j] = replaced;
+            live.Desc.ecrRintOp[j] = crMODIFY;
+            differs = true;
+        }
+    }
+    for (const RINTDesc &d : expected.Desc.rintDesc) {
+        bool present = false;
+        for (const RINTDesc &l : before)
+            present = present || SameText(l.szRintName, d.szRintName);
+        if (present)
+            continue;
+        live.Desc.rintDesc << d;
+        live.Desc.ecrRintOp << crADD;
+        differs = true;
+    }
+    return differs;
+}
