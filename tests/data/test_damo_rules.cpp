@@ -1,0 +1,521 @@
+// The record rules: questions before a save, the change stamp, cascades, bookings with their
+// bottle tags, prices, ratings and what the main window shows of the current wine.
+#include "tests/data/test_damo_fixture.h"
+
+#include "core/Colors.h"
+#include "platform/db/Error.h"
+
+using dv::shell::MsgResult;
+using dv::test::DaMoTest;
+
+namespace {
+
+const QString Question = QStringLiteral("Wollen Sie die Änderung jetzt speichern?");
+
+} // namespace
+
+// A save that the user refuses writes nothing, change stamp included; one that is confirmed
+// stamps the row with the clock's time.
+TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
+{
+    const QDateTime stamp(QDate(2020, 1, 2), QTime(3, 4, 5));
+    const qint64 id = addWine(QStringLiteral("Riesling"), {{QStringLiteral("W_Datum_G"), stamp}});
+    TDaMo &dm = createModule();
+    const struct {
+        bool ask;
+        MsgResult answer;
+        bool written;
+    } cases[] = {{true, MsgResult::No, false},
+                 {true, MsgResult::Closed, false},
+                 {true, MsgResult::Yes, true},
+                 {false, MsgResult::Yes, true}};
+    int round = 0;
+    for (const auto &c : cases) {
+        setup->AskOnChange = c.ask;
+        shell.prompter->messages.clear();
+        mainWindow.menuStates.clear();
+        if (c.ask)
+            shell.prompter->answers << c.answer;
+        const QString name = QStringLiteral("Riesling %1").arg(++round);
+        ASSERT_TRUE(dm.TWein.findKey({id}));
+        dm.TWein.edit();
+        dm.TWein.field(QStringLiteral("W_Name"))->setAsString(name);
+        if (c.written) {
+            dm.TWein.post();
+        } else {
+            EXPECT_THROW(dm.TWein.post(), dv::db::Abort);
+        }
+        EXPECT_EQ(shell.prompter->messages.size(), c.ask ? 1 : 0);
+        if (c.ask)
+            EXPECT_EQ(shell.prompter->messages[0].text, Question);
+        EXPECT_EQ(dm.TWein.state(), dv::db::DatasetState::Browse);
+        EXPECT_EQ(mainWindow.menuStates.first(), 2);
+        EXPECT_EQ(mainWindow.menuStates.last(), 0);
+        const QString stored = scalar(QStringLiteral("select W_Name from WWein where W_WeinID = ?"), {id}).toString();
+        const QDateTime changed = scalar(QStringLiteral("select W_Datum_G from WWein where W_WeinID = ?"), {id}).toDateTime();
+        if (c.written) {
+            EXPECT_EQ(stored, name);
+            EXPECT_EQ(changed, shell.clock->current);
+        } else {
+            EXPECT_NE(stored, name);
+            EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Name"))->asString(), stored);
+            EXPECT_EQ(changed, stamp);
+        }
+    }
+}
+
+// Wine kinds are dropped only on an explicit No; addresses are asked about only while their
+// dialog is shown.
+TEST_F(DaMoTest, KindAndAddressSaveQuestions)
+{
+    const qint64 kind = insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
+    const qint64 address = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Weingut")}});
+    TDaMo &dm = createModule();
+    setup->AskOnChange = true;
+    const struct {
+        dv::db::Table *table;
+        const char *field;
+        qint64 key;
+        bool dialogShown;
+        std::optional<MsgResult> answer;
+        bool written;
+    } cases[] = {
+        {&dm.TArten, "A_Name", kind, true, MsgResult::No, false},
+        {&dm.TArten, "A_Name", kind, true, MsgResult::Closed, true},
+        {&dm.TArten, "A_Name", kind, true, MsgResult::Yes, true},
+        {&dm.TAdressen, "Z_Name2", address, true, MsgResult::No, false},
+        {&dm.TAdressen, "Z_Name2", address, true, MsgResult::Closed, false},
+        {&dm.TAdressen, "Z_Name2", address, true, MsgResult::Yes, true},
+        {&dm.TAdressen, "Z_Name2", address, false, std::nullopt, true},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        addressDialog.shown = c.dialogShown;
+        shell.prompter->messages.clear();
+        if (c.answer)
+            shell.prompter->answers << *c.answer;
+        const QString text = QStringLiteral("Name %1").arg(++round);
+        const QString field = QString::fromLatin1(c.field);
+        c.table->first();
+        ASSERT_FALSE(c.table->eof());
+        c.table->edit();
+        c.table->field(field)->setAsString(text);
+        if (c.written)
+            c.table->post();
+        else
+            EXPECT_THROW(c.table->post(), dv::db::Abort);
+        EXPECT_EQ(shell.prompter->messages.size(), c.answer ? 1 : 0) << round;
+        const QString sql = c.table == &dm.TArten
+                                ? QStringLiteral("select A_Name from WArten where A_ArtenID = ?")
+                                : QStringLiteral("select Z_Name2 from WAdress where W_AdressID = ?");
+        EXPECT_EQ(scalar(sql, {c.key}).toString() == text, c.written) << round;
+    }
+    EXPECT_EQ(kindDialog.menuStates.first(), 2);
+    EXPECT_EQ(kindDialog.menuStates.last(), 0);
+    EXPECT_EQ(addressDialog.menuStates.first(), 2);
+}
+
+TEST_F(DaMoTest, DeletingAWineRemovesItsWholeCellarBookAndFreesItsTags)
+{
+    const qint64 wine = addWine(QStringLiteral("Weg"));
+    const qint64 other = addWine(QStringLiteral("Bleibt"));
+    for (int i = 0; i < 5; ++i)
+        addBooking(wine, i % 2 ? -1 : 3, QDate(2023, 1, 1 + i));
+    addBooking(other, 4, QDate(2023, 1, 1));
+    const auto tag = [&](const char *code, qint64 w, bool consumed, bool locked) {
+        insert(QStringLiteral("WCuvora"),
+               {{QStringLiteral("V_TagCode"), QString::fromLatin1(code)},
+                {QStringLiteral("V_WeinID"), w},
+                {QStringLiteral("V_BuchID"), 1},
+                {QStringLiteral("V_Consumed"), consumed},
+                {QStringLiteral("V_Locked"), locked},
+                {QStringLiteral("V_DInUse"), QDateTime(QDate(2023, 1, 1), QTime(8, 0))},
+                {QStringLiteral("V_Text"), QStringLiteral("Notiz")}});
+    };
+    tag("A0001000", wine, false, false);
+    tag("A0001001", wine, true, false);
+    tag("A0001002", wine, false, true);
+    tag("A0001003", other, false, false);
+    TDaMo &dm = createModule();
+    setup->AskOnDelete = true;
+    // With the wine's controls disabled the cellar book still shows the other wine: its
+    // current row must not decide what goes.
+    ASSERT_TRUE(dm.TWein.findKey({other}));
+    dm.TWein.disableControls();
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    dm.TWein.deleteRecord();
+    dm.TWein.enableControls();
+
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {wine}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {other}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_WeinID = ?"), {wine}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_WeinID is null and V_BuchID is null "
+                                    "and V_DInUse is null and V_Consumed = 0")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select V_Locked from WCuvora where V_TagCode = 'A0001002'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select V_Text from WCuvora where V_TagCode = 'A0001000'")).toString(),
+              QStringLiteral("Notiz"));
+    EXPECT_EQ(scalar(QStringLiteral("select V_WeinID from WCuvora where V_TagCode = 'A0001003'")).toLongLong(), other);
+    ASSERT_TRUE(dm.TWein.findKey({other}));
+    EXPECT_EQ(dm.TKeller.recordCount(), 1);
+}
+
+// A cascade that fails stops the delete: the wine and its cellar book stay as they were.
+TEST_F(DaMoTest, FailedCascadeLeavesTheWineAndItsBookings)
+{
+    const qint64 wine = addWine(QStringLiteral("Bleibt"));
+    addBooking(wine, 6, QDate(2023, 1, 1));
+    addBooking(wine, -1, QDate(2023, 2, 1));
+    TDaMo &dm = createModule();
+    db.dropTable(QStringLiteral("WCuvora"));
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    EXPECT_THROW(dm.TWein.deleteRecord(), dv::db::EngineError);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_WeinID = ?"), {wine}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {wine}).toInt(), 2);
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_WeinID"))->asInteger(), wine);
+}
+
+TEST_F(DaMoTest, DeletingAnAddressClearsItInEveryRoleAndAKindInEveryWine)
+{
+    const qint64 producer = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Gut")}});
+    const qint64 keep = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Haus")}});
+    const qint64 kind = insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
+    QList<qint64> wines;
+    for (int i = 0; i < 3; ++i)
+        wines << addWine(QStringLiteral("E%1").arg(i), {{QStringLiteral("W_Erzeuger"), producer},
+                                                        {QStringLiteral("W_Haendler"), keep},
+                                                        {QStringLiteral("W_Art_ID"), kind}});
+    wines << addWine(QStringLiteral("H"), {{QStringLiteral("W_Haendler"), producer},
+                                           {QStringLiteral("W_Erzeuger"), keep}});
+    TDaMo &dm = createModule();
+    // The dialog lists merchants; the address is also the producer of three wines.
+    addressDialog.kind = 2;
+    ASSERT_TRUE(dm.TAdressen.locate({QStringLiteral("W_AdressID")}, {producer}));
+    dm.TAdressen.deleteRecord();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Erzeuger = ? or W_Haendler = ?"),
+                     {producer, producer}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Erzeuger is null")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Haendler = ?"), {keep}).toInt(), 3);
+    // The wine cursor shows it at once.
+    ASSERT_TRUE(dm.TWein.findKey({wines[0]}));
+    EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Erzeuger"))->isNull());
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Erzeuger_LU"))->asString(), QString());
+
+    ASSERT_TRUE(dm.TArten.locate({QStringLiteral("A_ArtenID")}, {kind}));
+    dm.TArten.deleteRecord();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Art_ID is not null")).toInt(), 0);
+    ASSERT_TRUE(dm.TWein.findKey({wines[1]}));
+    EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Art_ID"))->isNull());
+}
+
+// Refusing to save the wine after a booking undoes the booking: stock and cellar book agree.
+TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
+{
+    const qint64 wine = addWine(QStringLiteral("Lager"), {{QStringLiteral("W_Bestand"), 0}});
+    TDaMo &dm = createModule();
+    setup->AskOnChange = true;
+    const auto movement = [&] {
+        dm.TKeller.tag = 1;
+        dm.TKeller.append();
+        dm.TKeller.field(QStringLiteral("K_Status"))->setAsString(QStringLiteral("E"));
+        dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(6);
+        dm.TKeller.post();
+        const int n = dm.SumBottles(int(wine));
+        dm.TWein.edit();
+        dm.TWein.field(QStringLiteral("W_Bestand"))->setAsInteger(n);
+        dm.TWein.post();
+    };
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    shell.prompter->answers << MsgResult::No;
+    EXPECT_THROW(dm.RunBooking(movement), dv::db::Abort);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller")).toInt(), 0);
+    EXPECT_EQ(dm.TKeller.recordCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(), 0);
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Bestand"))->asInteger(), 0);
+
+    shell.prompter->answers << MsgResult::Yes;
+    dm.RunBooking(movement);
+    EXPECT_EQ(scalar(QStringLiteral("select sum(K_Anzahl) from WKeller where W_WeinID = ?"), {wine}).toInt(), 6);
+    EXPECT_EQ(scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(), 6);
+    EXPECT_EQ(dm.TKeller.recordCount(), 1);
+    // The new booking is dated today.
+    EXPECT_EQ(dm.TKeller.field(QStringLiteral("K_Datum"))->asDate(), shell.clock->current.date());
+}
+
+TEST_F(DaMoTest, BookingsDriveTheTagBookkeepingOnlyWithTagsSwitchedOn)
+{
+    const qint64 wine = addWine(QStringLiteral("Tags"), {{QStringLiteral("W_Bestand"), 3}});
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    const auto book = [&](int tag, int quantity) {
+        dm.TKeller.tag = tag;
+        dm.TKeller.append();
+        dm.TKeller.field(QStringLiteral("K_Status"))->setAsString(quantity < 0 ? QStringLiteral("A") : QStringLiteral("E"));
+        dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(quantity);
+        dm.TKeller.field(QStringLiteral("K_Bestand"))->setAsInteger(3);
+        return dm.TKeller.post();
+    };
+    setup->DefSetCuvora = false;
+    book(1, 2);
+    EXPECT_TRUE(tags.calls.isEmpty());
+
+    setup->DefSetCuvora = true;
+    const qint64 in = book(1, 2);
+    const qint64 out = book(2, -1);
+    book(3, 5);
+    dm.TKeller.edit();   // an edit of the current row (Tag 3) assigns nothing either
+    dm.TKeller.field(QStringLiteral("K_Anlass"))->setAsString(QStringLiteral("Fest"));
+    dm.TKeller.post();
+    ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_BuchID")}, {out}));
+    dm.TKeller.deleteRecord();
+    EXPECT_EQ(tags.calls, QStringList({QStringLiteral("Assign %1 %2 2 3").arg(in).arg(wine),
+                                       QStringLiteral("Consume %1 %2 -1").arg(out).arg(wine),
+                                       QStringLiteral("Release %1 %2 -1 A").arg(out).arg(wine)}));
+}
+
+TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
+{
+    const qint64 wine = addWine(QStringLiteral("Preis"));
+    TDaMo &dm = createModule();
+    setup->AskOnChange = false;
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    dv::db::Field *price = dm.TWein.field(QStringLiteral("W_Preis_Kauf"));
+    const struct {
+        int currency;   // of the price button and of the wine
+        QString typed;
+        double stored;
+        QString shown;
+    } cases[] = {
+        {1, QStringLiteral("10,00"), 5.1129, QStringLiteral("10,00")},
+        {1, QStringLiteral("19,99"), 10.2207, QStringLiteral("19,99")},
+        {1, QStringLiteral("1.234,56"), 631.2205, QStringLiteral("1234,56")},
+        {0, QStringLiteral("12.50"), 12.5, QStringLiteral("12,50")},
+        {0, QStringLiteral("abc"), 0.0, QStringLiteral("0,00")},
+        // A currency without a rate or outside the table counts as the base currency.
+        {2, QStringLiteral("7,00"), 7.0, QStringLiteral("7,00")},
+        {9, QStringLiteral("8,00"), 8.0, QStringLiteral("8,00")},
+    };
+    for (const auto &c : cases) {
+        mainWindow.priceButton.setProperty("Tag", c.currency);
+        dm.TWein.edit();
+        dm.TWein.field(QStringLiteral("W_Waehrung"))->setAsInteger(c.currency);
+        price->setText(c.typed);
+        EXPECT_NEAR(price->asFloat(), c.stored, 1e-9) << qPrintable(c.typed);
+        EXPECT_EQ(price->displayText(), c.shown) << qPrintable(c.typed);
+        dm.TWein.post();
+        EXPECT_NEAR(scalar(QStringLiteral("select W_Preis_Kauf from WWein where W_WeinID = ?"), {wine}).toDouble(),
+                    c.stored, 1e-9);
+    }
+    // An empty text changes nothing; with the price edit focused the leading zero goes.
+    dm.TWein.edit();
+    price->setText(QString());
+    EXPECT_NEAR(price->asFloat(), 8.0, 1e-9);
+    price->setAsFloat(0.5);
+    mainWindow.priceFocus = true;
+    EXPECT_EQ(price->displayText(), QStringLiteral(",50"));
+    mainWindow.priceFocus = false;
+    dm.TWein.cancel();
+}
+
+TEST_F(DaMoTest, CellarBookPriceShowsItsCurrencyOrNothingForZero)
+{
+    const qint64 wine = addWine(QStringLiteral("Keller"));
+    addBooking(wine, 1, QDate(2023, 1, 3), {{QStringLiteral("K_Preis"), 12.5}, {QStringLiteral("K_Waehrung"), 1}});
+    addBooking(wine, 1, QDate(2023, 1, 2), {{QStringLiteral("K_Preis"), 0.0}, {QStringLiteral("K_Waehrung"), 1}});
+    addBooking(wine, -1, QDate(2023, 1, 1));
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    QStringList shown;
+    for (dm.TKeller.first(); !dm.TKeller.eof(); dm.TKeller.next())
+        shown << dm.TKeller.field(QStringLiteral("K_Preis"))->displayText();
+    // Newest first.
+    EXPECT_EQ(shown, QStringList({QStringLiteral("24,45 DM"), QString(), QString()}));
+}
+
+TEST_F(DaMoTest, RatingsShowTheirFirstPart)
+{
+    const qint64 wine = addWine(QStringLiteral("Karte"), {{QStringLiteral("W_Punkte_20"), QStringLiteral("17,5;3;2;;Notiz")},
+                                                          {QStringLiteral("W_Punkte_DLG"), QStringLiteral("4,50;1;0")}});
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Punkte_20"))->displayText(), QStringLiteral("17,5"));
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Punkte_DLG"))->displayText(), QStringLiteral("4,50"));
+}
+
+// The heading colour: each condition overrides the one before it.
+TEST_F(DaMoTest, HeadingColourAndStatusPanelsFollowTheCurrentWine)
+{
+    setup->cColor1 = {0, 0x000001};
+    setup->cColor2 = {0, 0x000002};
+    setup->cColor3 = {0, 0x000003};
+    setup->cColor4 = {0, 0x000004};
+    const struct {
+        int stock, minimum;
+        bool subscription, drunk, showMinimum;
+        uint32_t colour;
+    } cases[] = {
+        {2, 5, true, true, true, 0x000004},
+        {2, 5, true, false, true, 0x000003},
+        {2, 5, false, false, true, 0x000002},
+        {2, 5, false, false, false, 0x000001},
+        {6, 5, false, false, true, 0x000001},
+    };
+    QList<qint64> ids;
+    for (const auto &c : cases)
+        ids << addWine(QStringLiteral("Farbe"), {{QStringLiteral("W_Bestand"), c.stock},
+                                                 {QStringLiteral("W_Bestand_Min"), c.minimum},
+                                                 {QStringLiteral("W_Subskript"), c.subscription},
+                                                 {QStringLiteral("W_Verstecken"), c.drunk},
+                                                 {QStringLiteral("W_Preis_Kauf"), 10.0},
+                                                 {QStringLiteral("W_Waehrung"), 1},
+                                                 {QStringLiteral("W_Typ"), 42}});
+    setup->DefCurrency = 1;
+    TDaMo &dm = createModule();
+    mainWindow.typeImages = {QIcon(), QIcon(), QIcon()};
+    for (int i = 0; i < ids.size(); ++i) {
+        setup->ShowMinAccount = cases[i].showMinimum;
+        mainWindow.typeButton.setProperty("Tag", 5);
+        ASSERT_TRUE(dm.TWein.findKey({ids[i]}));
+        EXPECT_EQ(mainWindow.heading.palette().color(QPalette::WindowText),
+                  ColorFromBGR(cases[i].colour)) << i;
+        EXPECT_EQ(mainWindow.panels[2], QString::number(cases[i].stock));
+        // Stock value in the default currency: stock × 10 € × 1.95583.
+        EXPECT_EQ(mainWindow.panels[3], i < 4 ? QStringLiteral("39,12 DM") : QStringLiteral("117,35 DM"));
+        EXPECT_EQ(mainWindow.panels[4], QString::number(ids[i]));
+        EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- blättern -"));
+        EXPECT_EQ(mainWindow.priceButton.text(), QStringLiteral("DM"));
+        // A type outside 0..8 shows the "no type" glyph.
+        EXPECT_EQ(mainWindow.typeButton.property("Tag").toInt(), 0);
+    }
+    dm.TWein.edit();
+    EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- bearbeiten -"));
+    dm.TWein.cancel();
+    dm.OpenTables(false);
+    EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- - -"));
+}
+
+TEST_F(DaMoTest, CellarBookButtonsFollowRowsStockAndEditing)
+{
+    const qint64 empty = addWine(QStringLiteral("Leer"), {{QStringLiteral("W_Bestand"), 0}});
+    const qint64 stocked = addWine(QStringLiteral("Voll"), {{QStringLiteral("W_Bestand"), 4}});
+    const qint64 drunk = addWine(QStringLiteral("Aus"), {{QStringLiteral("W_Bestand"), 0}});
+    addBooking(stocked, 4, QDate(2023, 1, 1));
+    addBooking(drunk, 2, QDate(2023, 1, 1));
+    addBooking(drunk, -2, QDate(2023, 2, 1));
+    TDaMo &dm = createModule();
+    const QColor highlight = ColorFromBGR(SystemColor(SysColorBtnHighlight));
+    const QColor face = ColorFromBGR(SystemColor(SysColorBtnFace));
+    const struct {
+        qint64 wine;
+        QString entries;
+        bool coverVisible, takeOut, change;
+        QColor colour;
+    } cases[] = {
+        {empty, QStringLiteral("Einträge: 0"), true, false, false, face},
+        {stocked, QStringLiteral("Einträge: 1"), true, true, true, highlight},
+        {drunk, QStringLiteral("Einträge: 2"), false, false, true, highlight},
+    };
+    // A grid of one visible row: the cover hides what a second row would leave empty.
+    mainWindow.visibleRows = 1;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(dm.TWein.findKey({c.wine}));
+        EXPECT_EQ(mainWindow.entryLabel.text(), c.entries);
+        EXPECT_EQ(!mainWindow.cover.isHidden(), c.coverVisible);
+        EXPECT_EQ(mainWindow.takeOut.isEnabled(), c.takeOut);
+        EXPECT_EQ(mainWindow.stockDown.isEnabled(), c.takeOut);
+        EXPECT_EQ(mainWindow.editBooking.isEnabled(), c.change);
+        EXPECT_EQ(mainWindow.deleteBooking.isEnabled(), c.change);
+        EXPECT_EQ(mainWindow.selectionColor, c.colour);
+    }
+    // While the wine is edited no booking can start.
+    ASSERT_TRUE(dm.TWein.findKey({stocked}));
+    dm.TWein.edit();
+    dm.TKeller.refresh();
+    EXPECT_FALSE(mainWindow.takeOut.isEnabled());
+    EXPECT_FALSE(mainWindow.editBooking.isEnabled());
+    dm.TWein.cancel();
+}
+
+TEST_F(DaMoTest, SavedWineAsksForATreeRebuildAndClearsRegionFilters)
+{
+    const qint64 wine = addWine(QStringLiteral("Baum"));
+    TDaMo &dm = createModule();
+    setup->AskOnChange = false;
+    dm.TGebiet.setFilter(QStringLiteral("G_LandID = 3"));
+    dm.TGebiet.setFiltered(true);
+    mainWindow.view = 3;
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    dm.TWein.edit();
+    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(7);
+    // Changing the country in the region view marks the save button for a rebuild.
+    EXPECT_EQ(mainWindow.saveButton.property("Tag").toInt(), 3);
+    mainWindow.updateRecordControls = 0;
+    dm.TWein.post();
+    ASSERT_EQ(mainWindow.viewChanges.size(), 1);
+    EXPECT_EQ(mainWindow.viewChanges[0], &mainWindow.saveButton);
+    EXPECT_TRUE(dm.TGebiet.filter().isEmpty());
+    // A table of one row brings the record controls up to date.
+    EXPECT_EQ(mainWindow.updateRecordControls, 1);
+}
+
+TEST_F(DaMoTest, ChoosingAnotherCountryClearsRegionAndSite)
+{
+    insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
+    const qint64 wine = addWine(QStringLiteral("Land"), {{QStringLiteral("W_GebietID"), 4},
+                                                         {QStringLiteral("W_Lage_Txt"), QStringLiteral("Cannubi")}});
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    dm.TWein.edit();
+    mainWindow.countryText = QStringLiteral("Italien");
+    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(1);
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_GebietID"))->asInteger(), 4);
+    mainWindow.countryText = QStringLiteral("Frankreich");
+    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(2);
+    EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_GebietID"))->isNull());
+    EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Lage_Txt"))->isNull());
+    dm.TWein.cancel();
+}
+
+TEST_F(DaMoTest, VintageLabelsNameTheRatingBandAndMaturity)
+{
+    const struct {
+        QVariant rating, maturity;
+        QString label1, label2;
+    } cases[] = {
+        {100, 1, QStringLiteral("96 - 100  Hervorragender Ausnahmejahrgang"),
+         QStringLiteral("Warten noch zu jung und tanin-/säurereich")},
+        {95, 3, QStringLiteral("90 - 95  Ausgezeichneter Jahrgang"), QStringLiteral("Trinkreif")},
+        {80, 4, QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"),
+         QStringLiteral("Vorsicht, wahrscheinlich zu alt")},
+        {70, 2, QStringLiteral("70 - 79  Mittlerer Jahrgang"), QStringLiteral("Beginnende Trinkreife")},
+        {69, 0, QStringLiteral("..."), QStringLiteral("...")},
+        {101, 5, QStringLiteral("..."), QStringLiteral("...")},
+        {85, QVariant(), QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"), QStringLiteral("...")},
+    };
+    const qint64 land = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
+    int year = 1990;
+    for (const auto &c : cases)
+        insert(QStringLiteral("WJahr"), {{QStringLiteral("J_LandID"), land},
+                                         {QStringLiteral("J_Gebiet_TXT"), QStringLiteral("Piemont")},
+                                         {QStringLiteral("J_Jahr"), year++},
+                                         {QStringLiteral("J_Bewertung"), c.rating},
+                                         {QStringLiteral("J_Trinkreife"), c.maturity}});
+    TDaMo &dm = createModule();
+    dm.QJahrTab.open();
+    int i = 0;
+    for (dm.QJahrTab.first(); !dm.QJahrTab.eof(); dm.QJahrTab.next(), ++i) {
+        EXPECT_EQ(dm.QJahrTab.field(QStringLiteral("vorkommen"))->asString(), QStringLiteral("Italien - Piemont"));
+        EXPECT_EQ(mainWindow.vintage1.text(), cases[i].label1) << i;
+        EXPECT_EQ(mainWindow.vintage2.text(), cases[i].label2) << i;
+    }
+    EXPECT_EQ(i, int(std::size(cases)));
+}
+
+TEST_F(DaMoTest, GrapeDialogFollowsAPostedVariety)
+{
+    TDaMo &dm = createModule();
+    dm.TSorten.append();
+    dm.TSorten.field(QStringLiteral("S_Name"))->setAsString(QStringLiteral("Lemberger"));
+    dm.TSorten.post();
+    EXPECT_EQ(grapeDialog.refreshes, 1);
+    EXPECT_EQ(grapeDialog.selected, QStringList({QStringLiteral("Lemberger")}));
+}
