@@ -576,13 +576,10 @@ qint64 Dataset::post()
         tx.commit();
     }
     std::unique_ptr<Row> fresh = fetchRow(rowid);
-    if (!inserting) {
-        auto it = std::find_if(m_rows.begin(), m_rows.end(), [rowid](const auto &r) { return r->rowid == rowid; });
-        if (it != m_rows.end()) {
-            Row *p = it->get();
-            m_view.erase(std::remove(m_view.begin(), m_view.end(), p), m_view.end());
-            m_rows.erase(it);
-        }
+    if (!inserting && m_cur >= 0 && m_view[size_t(m_cur)]->rowid == rowid) {
+        Row *p = m_view[size_t(m_cur)];
+        m_view.erase(m_view.begin() + m_cur);
+        eraseRow(p);
     }
     m_state = DatasetState::Browse;
     m_buffer.clear();
@@ -625,6 +622,20 @@ void Dataset::place(std::unique_ptr<Row> fresh)
 }
 
 std::unique_ptr<Row> Dataset::fetchRow(qint64) const { return nullptr; }
+
+void Dataset::eraseRow(const Row *row)
+{
+    // Rows are in order: search near the row's place before walking the whole list.
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [this](const std::unique_ptr<Row> &a, const Row *b) {
+        return compareRows(*a, *b) < 0;
+    });
+    while (it != m_rows.end() && it->get() != row && compareRows(**it, *row) == 0)
+        ++it;
+    if (it == m_rows.end() || it->get() != row)
+        it = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto &r) { return r.get() == row; });
+    if (it != m_rows.end())
+        m_rows.erase(it);
+}
 
 void Dataset::cancel()
 {
@@ -669,9 +680,7 @@ void Dataset::deleteRecord()
     }
     const int index = m_cur;
     m_view.erase(m_view.begin() + index);
-    auto it = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto &r) { return r.get() == row; });
-    if (it != m_rows.end())
-        m_rows.erase(it);
+    eraseRow(row);
     m_cur = std::min(index, int(m_view.size()) - 1);
     m_eof = m_view.empty();
     m_bof = m_view.empty();

@@ -227,6 +227,7 @@ private:
     bool passes(Row &row);
     void compileFilter();
     void place(std::unique_ptr<Row> row);   // puts a posted row into m_rows and the view
+    void eraseRow(const Row *row);          // removes a row from m_rows
     void moveTo(int index, bool fireScroll = true);
     QVariant fieldValue(const Field &f) const;
     void setFieldValue(Field &f, const QVariant &v);

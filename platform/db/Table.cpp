@@ -150,6 +150,8 @@ void Table::doOpen(std::vector<ColumnInfo> &cols)
 
 void Table::doClose()
 {
+    sqlite3_finalize(m_fetch);
+    m_fetch = nullptr;
     m_lock.release();
 }
 
@@ -194,11 +196,29 @@ void Table::loadRows()
 
 std::unique_ptr<Row> Table::fetchRow(qint64 rowid) const
 {
-    Statement st(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(m_selectList, quoteId(m_def.name)));
-    sqlite3_bind_int64(st.s, 1, rowid);
-    if (!st.step())
+    // Every post reads its row back: the statement is prepared once per open.
+    if (!m_fetch) {
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(m_selectList, quoteId(m_def.name)).toUtf8();
+        const int rc = sqlite3_prepare_v3(m_database->handle(), sql.constData(), int(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &m_fetch, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(m_fetch);
+            m_fetch = nullptr;
+            m_database->raise(sqlite3_extended_errcode(m_database->handle()), QString::fromUtf8(sql));
+        }
+    }
+    sqlite3_reset(m_fetch);
+    sqlite3_bind_int64(m_fetch, 1, rowid);
+    const int rc = sqlite3_step(m_fetch);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(m_fetch);
+        if (rc != SQLITE_DONE)
+            m_database->raise(sqlite3_extended_errcode(m_database->handle()));
         return nullptr;
-    return makeRow(rowid, st.s, 1);
+    }
+    std::unique_ptr<Row> row = makeRow(rowid, m_fetch, 1);
+    sqlite3_reset(m_fetch);
+    return row;
 }
 
 qint64 Table::autoIncKey(qint64 rowid) const { return m_autoIncColumn >= 0 ? rowid : 0; }

@@ -29,6 +29,8 @@
 
 #include <QStringList>
 
+struct sqlite3_stmt;
+
 namespace dv::db {
 
 class Table : public Dataset
@@ -111,6 +113,7 @@ private:
     TableLock m_lock;
     int m_autoIncColumn = -1;
     qint64 m_lastKey = 0;
+    mutable sqlite3_stmt *m_fetch = nullptr;   // reads a posted row back
 };
 
 } // namespace dv::db
