@@ -9,6 +9,7 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace dv::cfb {
@@ -89,9 +90,18 @@ void CfbReader::open(const QString &path)
     initGsf();
     close();
     GError *err = nullptr;
-    GsfInput *file = gsf_input_stdio_new(QFile::encodeName(path).constData(), &err);
-    if (!file)
-        throw CfbError(takeError(err, "Cannot open file"));
+    const QByteArray name = QFile::encodeName(path);
+    FILE *fp = std::fopen(name.constData(), "rb");
+    if (!fp)
+        throw CfbError(QStringLiteral("Cannot open file %1").arg(path));
+    // Streams are read sector by sector with a seek before each; a large buffer lets the
+    // C library serve most of them without a system call.
+    std::setvbuf(fp, nullptr, _IOFBF, 1 << 20);
+    GsfInput *file = gsf_input_stdio_new_FILE(name.constData(), fp, FALSE);
+    if (!file) {
+        std::fclose(fp);
+        throw CfbError(QStringLiteral("Cannot open file %1").arg(path));
+    }
     m_root = gsf_infile_msole_new(file, &err);
     g_object_unref(file);  // the storage keeps its own reference
     if (!m_root)

@@ -95,6 +95,8 @@ TEST(XLSRead, ReportsTheVersionOfEachContainer)
         EXPECT_EQ(cap.reader.Version(), 0);
         cap.reader.Read();
         EXPECT_EQ(cap.reader.Version(), c.version) << c.file;
+        // A plain worksheet file's only BOF is taken when it is opened: no sheet event.
+        EXPECT_EQ(cap.sheetNames.isEmpty(), c.version <= 3) << c.file;
     }
 }
 
