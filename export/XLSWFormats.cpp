@@ -8,24 +8,10 @@
 
 namespace dv::xlsw {
 
-using detail::Rec;
+using namespace detail;  // record ids and the record builder
 
 namespace {
 
-enum : uint16_t {
-    rLeftMargin = 0x0026,
-    rRightMargin = 0x0027,
-    rTopMargin = 0x0028,
-    rBottomMargin = 0x0029,
-    rFont = 0x0031,
-    rPalette = 0x0092,
-    rSetup = 0x00A1,
-    rXf = 0x00E0,
-    rFont4 = 0x0231,
-    rStyle = 0x0293,
-    rFormat = 0x041E,
-    rXf4 = 0x0443,
-};
 
 // The default palette (indexes 8 to 63) as 0xRRGGBB, with light grey at index 47.
 constexpr std::array<uint32_t, 56> kPalette = {
@@ -155,6 +141,19 @@ uint16_t formatNumber(const TCellFormat &format, int index)
     if (format.TextFormat == TTextFormat::tfUser)
         return uint16_t(kFirstUserFormat + index);
     return uint16_t(49 + int(format.TextFormat));
+}
+
+// The option word of a FONT record. Later versions give boldness by the weight field only.
+unsigned fontOptions(const TExcelFont &font, bool boldBit)
+{
+    unsigned options = 0;
+    if (boldBit && (font.Style & xfsBold))
+        options |= 0x0001;
+    if (font.Style & xfsItalic)
+        options |= 0x0002;
+    if (font.Style & xfsStrikeOut)
+        options |= 0x0008;
+    return options;
 }
 
 } // namespace
@@ -383,14 +382,9 @@ void TCustomXLSWrite::writeFontRecords()
     const bool b8 = isBiff8();
     auto write = [&](const TExcelFont &font) {
         Rec rec(Buffer(), MaxBuffsize());
-        unsigned options = 0;
-        if (font.Style & xfsItalic)
-            options |= 0x0002;
-        if (font.Style & xfsStrikeOut)
-            options |= 0x0008;
         static constexpr uint8_t underline[] = {0x00, 0x01, 0x02, 0x21, 0x22};
         rec.u16(unsigned(font.Size * 20))
-            .u16(options)
+            .u16(fontOptions(font, false))
             .u16(colorIndex(font.Color))
             .u16((font.Style & xfsBold) ? 700 : 400)
             .u16(0)
@@ -476,14 +470,7 @@ void TCustomXLSWrite::writeBiff4Globals()
     for (int i = 0; i < 5; ++i) {
         const QByteArray name = detail::toCp1252(Font.Name.left(255));
         Rec rec(Buffer(), MaxBuffsize());
-        unsigned options = 0;
-        if (Font.Style & xfsBold)
-            options |= 0x0001;
-        if (Font.Style & xfsItalic)
-            options |= 0x0002;
-        if (Font.Style & xfsStrikeOut)
-            options |= 0x0008;
-        rec.u16(unsigned(Font.Size * 20)).u16(options).u16(colorIndex(Font.Color));
+        rec.u16(unsigned(Font.Size * 20)).u16(fontOptions(Font, true)).u16(colorIndex(Font.Color));
         rec.u8(unsigned(name.size())).bytes(name);
         writeDirect(rFont4, Buffer(), rec.size());
     }

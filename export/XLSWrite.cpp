@@ -9,64 +9,10 @@
 
 namespace dv::xlsw {
 
-using detail::Rec;
+using namespace detail;  // record ids and the record builder
 
 namespace {
 
-// Record ids of the file format.
-enum : uint16_t {
-    rFiller = 0x0000,
-    rEof = 0x000A,
-    rCalcCount = 0x000C,
-    rCalcMode = 0x000D,
-    rPrecision = 0x000E,
-    rRefMode = 0x000F,
-    rDelta = 0x0010,
-    rIteration = 0x0011,
-    rProtect = 0x0012,
-    rPassword = 0x0013,
-    rHeader = 0x0014,
-    rFooter = 0x0015,
-    rExternCount = 0x0016,
-    rExternSheet = 0x0017,
-    rWindowProtect = 0x0019,
-    rSelection = 0x001D,
-    r1904 = 0x0022,
-    rPrintHeaders = 0x002A,
-    rPrintGridlines = 0x002B,
-    rWindow1 = 0x003D,
-    rBackup = 0x0040,
-    rCodepage = 0x0042,
-    rDefColWidth = 0x0055,
-    rWriteAccess = 0x005C,
-    rUncalced = 0x005E,
-    rSaveRecalc = 0x005F,
-    rGuts = 0x0080,
-    rWsBool = 0x0081,
-    rGridSet = 0x0082,
-    rHCenter = 0x0083,
-    rVCenter = 0x0084,
-    rBoundSheet = 0x0085,
-    rCountry = 0x008C,
-    rHideObj = 0x008D,
-    rFnGroupCount = 0x009C,
-    rBookBool = 0x00DA,
-    rSst = 0x00FC,
-    rLabelSst = 0x00FD,
-    rContinue = 0x003C,
-    rTabId = 0x013D,
-    rUsesElfs = 0x0160,
-    rDsf = 0x0161,
-    rProt4Rev = 0x01AF,
-    rRefreshAll = 0x01B7,
-    rProt4RevPass = 0x01BC,
-    rDimensions = 0x0200,
-    rLabel = 0x0204,
-    rDefaultRowHeight = 0x0225,
-    rWindow2 = 0x023E,
-    rBof = 0x0809,
-    rBof4 = 0x0409,
-};
 
 constexpr int kMaxRow = 65535;  // rows and columns are 16-bit and 8-bit in every record
 constexpr int kMaxCol = 255;

@@ -211,8 +211,8 @@ private:
 };
 
 // The texts of the shared string table, found again by their content (letter case counts).
-// The characters are kept one after the other in one block, so that neither looking a text up
-// nor writing the table out jumps around in memory.
+// The characters are copied one after the other into large blocks, so that a table of some
+// hundred thousand texts costs no allocation per text and is written out in order.
 class StringTable
 {
 public:

@@ -111,15 +111,29 @@ class XLSWriteStructure : public ::testing::TestWithParam<TXLSVersion>
 protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("book.xls")); }
+
+    // A workbook of the test's version with at most one cell, at A1.
+    void writeBook(const QString &cell = QString())
+    {
+        TXLSWrite w;
+        w.SetXLSVersion(GetParam());
+        w.FileName = path();
+        w.OpenFile();
+        w.WriteCell(0, 0, cell, -1);
+        w.CloseFile();
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
 
-TEST_P(XLSWriteStructure, SecondSheetWithoutCellsIsWrittenEmptyAndSheetListPointsAtBothSheets)
+// Sheet lists and page setup exist in the compound versions only.
+class XLSWriteCompound : public XLSWriteStructure
+{
+};
+
+TEST_P(XLSWriteCompound, SecondSheetWithoutCellsIsWrittenEmptyAndSheetListPointsAtBothSheets)
 {
     const TXLSVersion v = GetParam();
-    if (v == TXLSVersion::xls40)
-        GTEST_SKIP() << "4.0 files hold one sheet";
     {
         TXLSWrite w;
         w.SetXLSVersion(v);
@@ -157,14 +171,7 @@ TEST_P(XLSWriteStructure, SecondSheetWithoutCellsIsWrittenEmptyAndSheetListPoint
 TEST_P(XLSWriteStructure, RecordsBelongToTheFileVersion)
 {
     const TXLSVersion v = GetParam();
-    {
-        TXLSWrite w;
-        w.SetXLSVersion(v);
-        w.FileName = path();
-        w.OpenFile();
-        w.WriteCell(0, 0, QStringLiteral("Lemberger"), -1);
-        w.CloseFile();
-    }
+    writeBook(QStringLiteral("Lemberger"));
     const QList<Record> recs = records(streamOf(path(), v));
     const int externs = int(withId(recs, 0x0016).size() + withId(recs, 0x0017).size());
     switch (v) {
@@ -195,18 +202,10 @@ TEST_P(XLSWriteStructure, RecordsBelongToTheFileVersion)
     }
 }
 
-TEST_P(XLSWriteStructure, DefaultPageSetupHasNoMarginsAndScale46Portrait)
+TEST_P(XLSWriteCompound, DefaultPageSetupHasNoMarginsAndScale46Portrait)
 {
     const TXLSVersion v = GetParam();
-    if (v == TXLSVersion::xls40)
-        GTEST_SKIP() << "4.0 files have no page setup";
-    {
-        TXLSWrite w;
-        w.SetXLSVersion(v);
-        w.FileName = path();
-        w.OpenFile();
-        w.CloseFile();
-    }
+    writeBook();
     const QList<Record> recs = records(streamOf(path(), v));
     for (uint16_t id : {0x26, 0x27, 0x28, 0x29})
         EXPECT_TRUE(withId(recs, id).isEmpty()) << "margin record " << id;
@@ -221,6 +220,9 @@ TEST_P(XLSWriteStructure, DefaultPageSetupHasNoMarginsAndScale46Portrait)
 INSTANTIATE_TEST_SUITE_P(AllVersions, XLSWriteStructure,
                          ::testing::Values(TXLSVersion::xls40, TXLSVersion::xls50,
                                            TXLSVersion::xls97),
+                         [](const auto &info) { return versionName(info.param); });
+INSTANTIATE_TEST_SUITE_P(CompoundVersions, XLSWriteCompound,
+                         ::testing::Values(TXLSVersion::xls50, TXLSVersion::xls97),
                          [](const auto &info) { return versionName(info.param); });
 
 // ---------------------------------------------------------------------------------------------
