@@ -465,8 +465,13 @@ void TXLSRead::ReadSharedFormula(const XLSRecord &rec)
     if (!OnFormulaCell)
         return;
     const quint8 *tokens = rec.data + 10;
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int col = firstCol; col <= lastCol; ++col)
+    // Cells outside the sheet's used range hold no formula.
+    const int rowFrom = m_haveDimensions ? std::max(firstRow, m_firstRow) : firstRow;
+    const int rowTo = m_haveDimensions ? std::min(lastRow, m_lastRow) : lastRow;
+    const int colFrom = m_haveDimensions ? std::max(firstCol, m_firstCol) : firstCol;
+    const int colTo = m_haveDimensions ? std::min(lastCol, m_lastCol) : lastCol;
+    for (int row = rowFrom; row <= rowTo; ++row)
+        for (int col = colFrom; col <= colTo; ++col)
             OnFormulaCell(this, col, row,
                           DecodeFormula(tokens, length, tokens + length, rec.length - 10 - length,
                                         row, col));
@@ -580,33 +585,30 @@ void TXLSRead::ReadFormat(const XLSRecord &rec)
     auto mask = std::make_unique<TExcelMask>();
     mask->SetMask(text);
     mask->FormatNumber = number;
+    m_formatIsDate.insert(number, mask->IsDateTime());  // a later definition replaces an earlier one
+    ++m_formatGeneration;
     m_formats.push_back(std::move(mask));
-}
-
-void TXLSRead::MapFormats()
-{
-    // Resolved once per workbook: the XF and FORMAT records of the globals stay as they are,
-    // so a second worksheet finds the same formats as the first.
-    if (m_formatsMapped && m_xfIsDate.size() == m_xfFormat.size())
-        return;
-    m_xfIsDate.assign(m_xfFormat.size(), 0);
-    for (size_t i = 0; i < m_xfFormat.size(); ++i) {
-        const int number = m_xfFormat[i];
-        const TExcelMask *custom = nullptr;
-        for (const auto &f : m_formats)
-            if (f->FormatNumber == number)
-                custom = f.get();  // a later definition of a number replaces an earlier one
-        m_xfIsDate[i] = custom ? custom->IsDateTime() : (number >= 14 && number <= 22);
-    }
-    m_formatsMapped = true;
 }
 
 bool TXLSRead::IsDateXF(int xf)
 {
     if (m_version <= 2 || xf < 0 || size_t(xf) >= m_xfFormat.size())
         return false;
-    MapFormats();
-    return m_xfIsDate[size_t(xf)];
+    // Each XF's answer is worked out once and kept until another FORMAT record arrives; XF and
+    // FORMAT records are never renumbered, so every sheet of the workbook sees the formats the
+    // file gave.
+    if (m_xfIsDate.size() < m_xfFormat.size()) {
+        m_xfIsDate.resize(m_xfFormat.size(), 0);
+        m_xfDateGeneration.resize(m_xfFormat.size(), 0);
+    }
+    const size_t i = size_t(xf);
+    if (m_xfDateGeneration[i] != m_formatGeneration) {
+        const int number = m_xfFormat[i];
+        const auto custom = m_formatIsDate.constFind(number);
+        m_xfIsDate[i] = custom != m_formatIsDate.cend() ? *custom : (number >= 14 && number <= 22);
+        m_xfDateGeneration[i] = m_formatGeneration;
+    }
+    return m_xfIsDate[i];
 }
 
 void TXLSRead::ReadBoundSheet(const XLSRecord &rec)

@@ -295,7 +295,9 @@ void TXLSRead::ReadRecords()
     m_fonts.clear();
     m_xfFormat.clear();
     m_xfIsDate.clear();
-    m_formatsMapped = false;
+    m_xfDateGeneration.clear();
+    m_formatIsDate.clear();
+    ++m_formatGeneration;
     m_formats.clear();
     m_names = {QStringLiteral("<Np0>")};
     m_externNames = {QStringLiteral("<Ep0>")};
@@ -520,7 +522,6 @@ void TXLSRead::HandleBOF(const XLSRecord &rec)
         return;
     }
 
-    MapFormats();
     ++m_sheetIndex;
     m_sheetBofPos = m_recordPos;
     m_firstRow = m_firstCol = 0;

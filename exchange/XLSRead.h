@@ -13,6 +13,7 @@
 #include "exchange/ExcelMask.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -195,7 +196,6 @@ private:
     void ReadCodepage(const XLSRecord &rec);
     void ReportNumber(int col, int row, int xf, double value, bool isFormulaValue);
     bool IsDateXF(int xf);
-    void MapFormats();
     void SetFontColors();
     QString RecordText(const XLSRecord &rec, int lengthOffset, int lengthSize) const;
     QString EightBitText(const char *data, int length) const;
@@ -220,8 +220,10 @@ private:
 
     QList<TXLSFont> m_fonts;
     std::vector<int> m_xfFormat;       // format number of each XF record
-    std::vector<char> m_xfIsDate;      // resolved once per workbook by MapFormats
-    bool m_formatsMapped = false;
+    std::vector<char> m_xfIsDate;             // the date test's answer per XF ...
+    std::vector<quint32> m_xfDateGeneration;  // ... valid while it equals m_formatGeneration
+    quint32 m_formatGeneration = 1;
+    QHash<int, bool> m_formatIsDate;          // FORMAT number -> its first section is a date
     std::vector<std::unique_ptr<TExcelMask>> m_formats;
     QStringList m_names;
     QStringList m_externNames;
