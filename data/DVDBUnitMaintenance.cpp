@@ -19,7 +19,12 @@ public:
         m_table.close();
         m_table.setExclusive(true);
         // Opening exclusively fails with TableInUse while anybody else has the table open.
-        m_table.open();
+        try {
+            m_table.open();
+        } catch (...) {
+            m_table.setExclusive(false);
+            throw;
+        }
         m_table.close();
     }
     ~ExclusiveUse()

@@ -1,0 +1,275 @@
+// Statistics statements against plain SQL run by a separate Python script over the same file,
+// the row count of a table, and the maintenance routines.
+#include "tests/data/test_damo_fixture.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
+
+using dv::test::DaMoTest;
+
+namespace {
+
+// The oracle: for each case the rows of one plain statement, with the catalogue marker, the
+// dates and the year written as literals that Python works out itself.
+const char *const Oracle = R"PY(
+import datetime, json, sqlite3, sys
+con = sqlite3.connect(sys.argv[1])
+today = datetime.date.fromisoformat(sys.argv[2])
+wine = int(sys.argv[3])
+since = (today - datetime.timedelta(days=365)).isoformat()
+y = today.year
+own = "w_katalog = 'Dorvane'"
+q = {
+ "0": f"select sum(k_anzahl) from wkeller where k_anzahl < 0 and k_datum >= '{since}' and k_datum <= '{today.isoformat()}'",
+ "1/0": "select sum(w_bestand) from wwein where w_verstecken = 0",
+ "1/1": "select sum(w_bestand) from wwein where w_verstecken = 1",
+ "1/2": "select sum(w_bestand) from wwein",
+ "2": f"select sum(w_bestand * w_preis_kauf) from wwein where {own} and w_bestand > 0",
+ "3": f"select count(w_bestand) from wwein where {own} and w_trinkideal <= {y}",
+ "4": f"select sum(w_bestand) from wwein where {own} and w_trinkideal <= {y}",
+ "5": f"select w_typ, count(w_typ) from wwein where {own} group by w_typ order by w_typ",
+ "6": f"select max(k_datum) from wkeller where w_weinid = {wine} and k_status = 'E'",
+ "7": "select max(k_datum) from wkeller where k_anzahl > 0",
+ "8": "select max(k_datum) from wkeller where k_anzahl < 0",
+ "9/0": f"select min(w_jahrgang) from wwein where {own} and w_verstecken = 0",
+ "9/1": f"select min(w_jahrgang) from wwein where {own}",
+ "10/0": f"select max(w_preis_kauf) from wwein where {own} and w_verstecken = 0",
+ "10/1": f"select max(w_preis_kauf) from wwein where {own}",
+ "11": "select -sum(k_anzahl) from wkeller where k_anzahl < 0",
+ "12": f"select w_bestand, w_preis_kauf, w_preis_zeit, w_waehrung from wwein where {own} and w_bestand > 0 order by w_weinid",
+ "15": f"select w_typ, sum(w_bestand) from wwein where {own} group by w_typ order by w_typ",
+ "25/2026": f"select w_typ, sum(w_bestand) from wwein where {own} and w_trinkideal = 2026 group by w_typ order by w_typ",
+ "25/0": f"select w_typ, sum(w_bestand) from wwein where {own} and w_trinkideal is null group by w_typ order by w_typ",
+}
+print(json.dumps({k: [list(r) for r in con.execute(s)] for k, s in q.items()}))
+)PY";
+
+// A cell as JSON: numbers as numbers, dates as ISO text, null as null.
+QJsonValue Cell(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QJsonValue::Null;
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return v.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::QString: return v.toString();
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default: return v.toDouble();
+    }
+}
+
+bool SameCell(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble())
+        return std::abs(a.toDouble() - b.toDouble()) < 1e-6;
+    return a == b;
+}
+
+} // namespace
+
+class DaMoStatistics : public DaMoTest
+{
+protected:
+    void SetUp() override
+    {
+        DaMoTest::SetUp();
+        // Clock: 15 March 2024, so the last 365 days begin on 16 March 2023 (leap day between).
+        const QString own = QString::fromLatin1(CatalogMarker);
+        const QString cat = QStringLiteral("W_Katalog");
+        const auto wine = [&](const QString &catalogue, int stock, double price, QVariant drunk,
+                              QVariant ideal, QVariant type, QVariant vintage, double current,
+                              int currency) {
+            return addWine(QStringLiteral("W"),
+                           {{cat, catalogue},
+                            {QStringLiteral("W_Bestand"), stock},
+                            {QStringLiteral("W_Preis_Kauf"), price},
+                            {QStringLiteral("W_Verstecken"), drunk},
+                            {QStringLiteral("W_TrinkIdeal"), ideal},
+                            {QStringLiteral("W_Typ"), type},
+                            {QStringLiteral("W_Jahrgang"), vintage},
+                            {QStringLiteral("W_Preis_Zeit"), current},
+                            {QStringLiteral("W_Waehrung"), currency}});
+        };
+        first = wine(own, 6, 12.5, false, 2023, 1, 2015, 15.0, 0);
+        wine(own, 3, 8.25, false, 2026, 1, 2019, 0.5, 1);
+        wine(own, 0, 30.0, true, 2020, 2, 1998, 0, 0);
+        wine(own, 12, 4.99, false, QVariant(), 3, 2021, 7.0, 1);
+        wine(own, 2, 99.0, true, 2026, QVariant(), 2001, 120.0, 0);
+        wine(own, 1, 5.0, QVariant(), 2024, 2, QVariant(), 0, 0);
+        wine(QStringLiteral("Fremd"), 50, 500.0, false, 2020, 1, 1900, 0, 0);
+        addBooking(first, 6, QDate(2022, 5, 1));
+        addBooking(first, -1, QDate(2023, 3, 15));   // one day before the window
+        addBooking(first, -2, QDate(2023, 3, 16));   // first day of the window
+        addBooking(first, -3, QDate(2024, 2, 29));
+        addBooking(first, 4, QDate(2024, 3, 1));
+        addBooking(first, -1, QDate(2024, 3, 15));   // today
+        addBooking(first + 1, -4, QDate(2024, 3, 16)); // after today
+        addBooking(first + 1, 9, QDate(2024, 3, 20));
+    }
+
+    QJsonObject oracle()
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(Oracle),
+                      folder + QString::fromLatin1(dv::db::Database::FileName),
+                      shell.clock->current.date().toString(Qt::ISODate), QString::number(first)});
+        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    }
+
+    qint64 first = 0;
+};
+
+TEST_F(DaMoStatistics, EveryKindMatchesPlainSqlOverTheSameFile)
+{
+    TDaMo &dm = createModule();
+    const QJsonObject expected = oracle();
+    ASSERT_FALSE(expected.isEmpty());
+    const struct {
+        const char *key;
+        int kind, flag, value;
+    } cases[] = {
+        {"0", 0, 0, 0},      {"1/0", 1, 0, 0},  {"1/1", 1, 1, 0},   {"1/2", 1, 2, 0},
+        {"2", 2, 0, 0},      {"3", 3, 0, 0},    {"4", 4, 0, 0},     {"5", 5, 0, 0},
+        {"6", 6, 0, int(first)}, {"7", 7, 0, 0}, {"8", 8, 0, 0},    {"9/0", 9, 0, 0},
+        {"9/1", 9, 1, 0},    {"10/0", 10, 0, 0}, {"10/1", 10, 1, 0}, {"11", 11, 0, 0},
+        {"12", 12, 0, 0},    {"15", 15, 0, 0},  {"25/2026", 25, 0, 2026}, {"25/0", 25, 0, 0},
+    };
+    for (const auto &c : cases) {
+        dv::db::Query &q = StatQuery(c.kind, dm.Query1, c.flag, c.value);
+        ASSERT_TRUE(q.isActive()) << c.key;
+        QJsonArray rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QJsonArray row;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row.append(Cell(q.field(i)->value()));
+            rows.append(row);
+        }
+        QJsonArray want = expected.value(QLatin1String(c.key)).toArray();
+        // Kind 12 has no order of its own: compare its rows as a set.
+        if (c.kind == 12) {
+            const auto sorted = [](const QJsonArray &a) {
+                QVariantList l = a.toVariantList();
+                std::sort(l.begin(), l.end(), [](const QVariant &x, const QVariant &y) {
+                    return x.toList().value(0).toDouble() * 1e6 + x.toList().value(1).toDouble() <
+                           y.toList().value(0).toDouble() * 1e6 + y.toList().value(1).toDouble();
+                });
+                return QJsonArray::fromVariantList(l);
+            };
+            rows = sorted(rows);
+            want = sorted(want);
+        }
+        ASSERT_EQ(rows.size(), want.size()) << c.key;
+        for (int r = 0; r < rows.size(); ++r) {
+            const QJsonArray got = rows[r].toArray(), exp = want[r].toArray();
+            ASSERT_EQ(got.size(), exp.size()) << c.key;
+            for (int i = 0; i < got.size(); ++i)
+                EXPECT_TRUE(SameCell(got[i], exp[i]))
+                    << c.key << " row " << r << " column " << i << ": "
+                    << QJsonDocument(got).toJson(QJsonDocument::Compact).constData() << " vs "
+                    << QJsonDocument(exp).toJson(QJsonDocument::Compact).constData();
+        }
+    }
+    // The window of kind 0 holds 16 March 2023 up to today: −2, −3, −1.
+    EXPECT_EQ(StatQuery(0, dm.Query1).field(0)->asInteger(), -6);
+    // Dates come back as dates.
+    EXPECT_EQ(StatQuery(6, dm.Query1, 0, int(first)).field(0)->asDate(), QDate(2024, 3, 1));
+}
+
+TEST_F(DaMoStatistics, KindWithoutStatementLeavesTheQueryClosed)
+{
+    TDaMo &dm = createModule();
+    StatQuery(1, dm.Query1, 2);
+    for (int kind : {13, 14, 16, 24, 26, -1}) {
+        dv::db::Query &q = StatQuery(kind, dm.Query1);
+        EXPECT_FALSE(q.isActive()) << kind;
+        EXPECT_TRUE(q.sql().isEmpty()) << kind;
+        EXPECT_TRUE(q.field(0) == nullptr || q.field(0)->isNull());
+    }
+}
+
+TEST_F(DaMoStatistics, CountQueryCountsTheLexiconOfOneLanguage)
+{
+    for (const char *code : {"DE", "DE", "EN"})
+        insert(QStringLiteral("WAbc"), {{QStringLiteral("X_Filter"), QString::fromLatin1(code)},
+                                        {QStringLiteral("X_Begriff"), QStringLiteral("Begriff")}});
+    TDaMo &dm = createModule();
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wabc")), QStringLiteral("2"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("EN"), QStringLiteral("wabc")), QStringLiteral("1"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein")), QStringLiteral("7"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wkeller")), QStringLiteral("8"));
+    // A language code is a value, never statement text.
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE' or '1'='1"), QStringLiteral("wabc")),
+              QStringLiteral("0"));
+    EXPECT_THROW(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein; delete from wwein")),
+                 dv::db::EngineError);
+    EXPECT_EQ(CountQuery(2, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein")), QString());
+}
+
+TEST_F(DaMoTest, PackAndReindexLeaveTheTableAsDocumented)
+{
+    for (int i = 0; i < 20; ++i)
+        addWine(QStringLiteral("P%1").arg(i));
+    TDaMo &dm = createModule();
+    dm.TPack.setTableName(QStringLiteral("WWein.DB"));
+    dm.TWein.close();
+
+    PackTable(dm.TPack);
+    EXPECT_FALSE(dm.TPack.isActive());
+    EXPECT_FALSE(dm.TPack.isExclusive());
+    RegenIndexes(dm.TPack);
+    EXPECT_TRUE(dm.TPack.isActive());
+    EXPECT_FALSE(dm.TPack.isExclusive());
+    EXPECT_EQ(dm.TPack.recordCount(), 20);
+    dm.TPack.close();
+
+    // While another cursor holds the table, neither runs, and the table is left shared.
+    dv::db::Table other(&db);
+    other.setTableName(QStringLiteral("WWein"));
+    other.open();
+    for (auto *routine : {&PackTable, &RegenIndexes}) {
+        try {
+            routine(dm.TPack);
+            ADD_FAILURE() << "exclusive use granted while the table is open elsewhere";
+        } catch (const dv::db::EngineError &e) {
+            EXPECT_EQ(e.code(), dv::db::TableInUse);
+        }
+        EXPECT_FALSE(dm.TPack.isActive());
+        EXPECT_FALSE(dm.TPack.isExclusive());
+    }
+    EXPECT_EQ(other.recordCount(), 20);
+}
+
+TEST(DaMoMemo, MarginsMoveTheTextAndScrollBarsFollowTheLineCount)
+{
+    QPlainTextEdit memo;
+    memo.resize(300, 200);
+    memo.show();
+    const QRect before = memo.viewport()->geometry();
+    SetMemoMargins(&memo, 10, 5);
+    const QRect after = memo.viewport()->geometry();
+    EXPECT_EQ(after.left() - before.left(), 10);
+    EXPECT_EQ(before.right() - after.right(), 5);
+
+    const struct {
+        int lines;
+        Qt::ScrollBarPolicy policy;
+    } cases[] = {{6, Qt::ScrollBarAlwaysOff}, {7, Qt::ScrollBarAlwaysOn}, {1, Qt::ScrollBarAlwaysOff}};
+    for (const auto &c : cases) {
+        QStringList text;
+        for (int i = 0; i < c.lines; ++i)
+            text << QStringLiteral("Zeile %1").arg(i);
+        memo.setPlainText(text.join(QLatin1Char('\n')));
+        SetMemoScrollBars(&memo, 6);
+        EXPECT_EQ(memo.verticalScrollBarPolicy(), c.policy) << c.lines;
+    }
+}
