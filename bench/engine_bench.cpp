@@ -332,8 +332,8 @@ int main(int argc, char **argv)
     sqlite3_create_collation_v2(cellar().raw, "INTL", SQLITE_UTF8, nullptr, collateIntl, nullptr);
     for (int i = 0; i < int(std::size(Indexes)); ++i) {
         const std::string idx = *Indexes[i].name ? Indexes[i].name : "primary";
-        benchmark::RegisterBenchmark(("engine/open_50000/" + idx).c_str(), engineOpen)->Arg(i)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("raw/open_50000/" + idx).c_str(), rawOpen)->Arg(i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("engine/open_50000/" + idx).c_str(), engineOpen)->Arg(i)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("raw/open_50000/" + idx).c_str(), rawOpen)->Arg(i)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("engine/filtered_open", engineFilteredOpen)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw/filtered_open", rawFilteredOpen)->Unit(benchmark::kMillisecond);
