@@ -134,7 +134,7 @@ TEST_P(XLSWriteFormats, CellFormatsCarryTheirFontsAndNumberFormats)
     EXPECT_EQ(xf(book, 19)["lines"].toArray(), (QJsonArray{1, 0, 0, 1}));
     EXPECT_EQ(xf(book, 18)["lines"].toArray(), (QJsonArray{0, 0, 0, 0}));
     // Both diagonals in 97/2000; 5.0/95 cell formats have none.
-    EXPECT_EQ(xf(book, 19)["diag"].toArray(), b8 ? QJsonArray{1, 1, 1} : QJsonArray{0, 0, 0});
+    EXPECT_EQ(xf(book, 19)["diag"].toArray(), (b8 ? QJsonArray{1, 1, 1} : QJsonArray{0, 0, 0}));
     EXPECT_EQ(xf(book, 20)["hidden"].toInt(), 1);
     EXPECT_EQ(xf(book, 20)["locked"].toInt(), 1);
     EXPECT_EQ(xf(book, 16)["hidden"].toInt(), 0);
