@@ -190,3 +190,19 @@ TEST(FilterParser, SurvivesDeepNestingAndOddInput)
     EXPECT_FALSE(e->matches([](int) { return QVariant(qint64(-3)); }));
     EXPECT_FALSE(e->matches([](int) { return QVariant(qint64(4)); }));
 }
+
+TEST_F(FilterTest, QueryResultsFilterLikeTables)
+{
+    Query q(&db);
+    q.setSql(QStringLiteral("SELECT W_Name, W_Hidden AS w_verstecken FROM TWine ORDER BY W_Name"));
+    q.setFilter(QStringLiteral("w_verstecken <> 'true'"));
+    q.setFiltered(true);
+    q.open();
+    EXPECT_EQ(column(q, "W_Name"), (QStringList{"B", "C"}));
+    // Text and switch survive a new statement.
+    q.close();
+    q.setSql(QStringLiteral("SELECT W_Name, W_Hidden AS w_verstecken FROM TWine WHERE W_Jahr = 1997 ORDER BY W_Name"));
+    q.open();
+    EXPECT_TRUE(q.isFiltered());
+    EXPECT_EQ(column(q, "W_Name"), QStringList{"C"});
+}
