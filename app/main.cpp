@@ -1,6 +1,8 @@
 // The main program: the application object, the desktop's shell services, the start-up.
+#include "app/DVMain.h"
 #include "app/Startup.h"
 
+#include "data/DVDBUnit.h"
 #include "platform/shell/Services.h"
 
 int main(int argc, char **argv)
@@ -9,6 +11,10 @@ int main(int argc, char **argv)
     dv::shell::installQtServices();
 
     TStartupSeams seams;
+    seams.createMainWindow = [] { return std::make_unique<TMainForm>(); };
+    seams.createDataModule = []() -> std::unique_ptr<QObject> {
+        return CreateDataModule(TerminateApplication);
+    };
     TStartup startup(std::move(seams));
     return startup.Run(QCoreApplication::arguments().mid(1),
                        QCoreApplication::applicationFilePath());

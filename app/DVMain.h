@@ -1,0 +1,218 @@
+// The main window of the program (TMainForm): menus, toolbar, the result tree beside the record
+// pages and the information sheets, the web-search bar and the status bar of eight panels.
+//
+// Its life: created before the data module exists (captions set, the "DV2-X118" atom held, no
+// data connections) -> first shown (settings applied, controls bound to the data module) ->
+// ApplySettings again after a saved settings dialog -> closing with its questions -> closed
+// (atom removed, call-backs disconnected). The window is split over several files by area:
+// DVMainCreate.cpp (creation, showing, closing, keys and events), DVMainPages.cpp (record pages
+// and information sheets), DVMainMenus.cpp (menus, toolbar, settings, states),
+// DVMainCaptions.cpp (the caption table), DVMainStatus.cpp (status bar, hints, heading).
+#pragma once
+
+#include "data/DaMoHooks.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QTreeWidget;
+class TDaMo;
+
+namespace dv::ipc { class GlobalAtom; }
+namespace dv::dbui {
+class DataLink;
+class DBComboBox;
+class DBEdit;
+class DBGrid;
+class DBImage;
+class DBLookupComboBox;
+class DBMemo;
+class DBPanelList;
+class DBRadioGroup;
+class DBText;
+}
+
+// The name of the atom and registered message through which the update assistant asks the
+// running program to end.
+inline constexpr const char *UpdateAtomName = "DV2-X118";
+
+// The record pages and information sheets: a tab bar for the six record pages over a stack of
+// all eighteen pages; the information sheets have no tab.
+class TPageControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TPageControl(QWidget *parent = nullptr);
+    // Adds a page; withTab gives it a tab (the record pages).
+    void addPage(QWidget *page, bool withTab);
+    QWidget *activePage() const;
+    void setActivePage(QWidget *page);
+    int pageIndex(const QWidget *page) const;
+    QWidget *page(int index) const;
+    int pageCount() const;
+    QTabBar *tabBar() const { return m_tabs; }
+
+signals:
+    void changed();
+
+private:
+    QTabBar *m_tabs;
+    QStackedWidget *m_stack;
+};
+
+// The status bar: eight panels side by side.
+class TStatusPanels : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TStatusPanels(QWidget *parent = nullptr);
+    static constexpr int PanelCount = 8;
+    QLabel *panel(int index) const { return m_panels.value(index); }
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString &text);
+    void setPanelWidth(int index, int width);
+    QRect panelRect(int index) const;
+
+private:
+    QList<QLabel *> m_panels;
+};
+
+class TMainForm : public QMainWindow, public TDaMoMainWindow
+{
+    Q_OBJECT
+public:
+    // Runs the creation steps (FormCreate).
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Uses this data module instead of the program's (DaMo) from the first showing on.
+    void SetDataModule(TDaMo *daMo) { m_daMo = daMo; }
+    TDaMo *DataModule() const;
+    bool DatabaseFailed() const;
+
+    // --- Lifecycle -------------------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void ApplySettings();
+    void TranslateCaptions();
+    // The update assistant's message: ends the program after the usual closing questions.
+    void UpdateMessage();
+    bool AtomHeld() const;
+
+    // --- States ----------------------------------------------------------------------------
+    // 0 browse, 1 new record, 2 editing, 99 nothing works.
+    void SetMenuState(int state) override;
+    void SetNavigationState(int position, int count);
+    void ShowWineHeading(bool heading, bool flag);
+    void SetCatalogFilter(int mode, const QString &catalogue);
+    void SetNameFieldProtection(bool on);
+    void CheckWineGuideAvailable();
+    void ApplicationHint(const QString &hint);
+    void WebSearchMenuClick(QAction *item);
+    void LoadButtonSkin(const QString &folder);
+
+    // --- Data module call-outs -------------------------------------------------------------
+    void UpdateRecordControls() override;
+    void CBAnsichtChange(QObject *sender) override;
+    int CurrentView() const override;
+    QAbstractButton *SaveButton() override;
+    QAbstractButton *PriceCurrencyButton() override;
+    bool PriceEditHasFocus() const override;
+    QString CountryDropDownText() const override;
+    QString RegionDropDownText() const override;
+    QLabel *HeadingLabel() override;
+    void SetStatusPanel(int panel, const QString &text) override;
+    QAbstractButton *WineTypeButton() override;
+    QList<QIcon> WineTypeImages() const override;
+    QLabel *LabelImage() override;
+    QWidget *LabelPlaceholder() override;
+    void SetBottleTypes(const QStringList &types) override;
+    bool CellarBookPageShown() const override;
+    QLabel *CellarBookEntryLabel() override;
+    QWidget *CellarBookCover() override;
+    int CellarBookVisibleRows() const override;
+    QWidget *TakeOutButton() override;
+    QWidget *StockDownButton() override;
+    QWidget *EditBookingButton() override;
+    QWidget *DeleteBookingButton() override;
+    void SetCellarBookSelectionColor(const QColor &color) override;
+    QLabel *VintageLabel1() override;
+    QLabel *VintageLabel2() override;
+    QStringList VintageBandLines() const override;
+    QStringList VintageBandNames() const override;
+    QStringList MaturityLines() const override;
+
+    // --- State of the window ---------------------------------------------------------------
+    QWidget *RememberedPage = nullptr;
+    bool ResultTreeClearing = false;
+    bool TreeExpanded = false;
+    TStatusPanels *StatusBar1 = nullptr;
+    TPageControl *PageControl = nullptr;
+    QTreeWidget *TreeViewWeine = nullptr;
+    QComboBox *CBAnsicht = nullptr;
+    QTimer ZitateTimer;
+    // The engine list of the web-search bar, as the last ApplySettings read it.
+    QList<QAction *> WebSearchItems() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Creation of the widgets, by area.
+    void BuildMenus();
+    void BuildToolbar(QWidget *parent);
+    void BuildStatusBar();
+    void BuildPages();
+    void BuildWebSearchBar(QWidget *parent);
+    void BindDataControls();
+    void AssembleMenus();
+    void ReadViewOptions();
+    void DisableWithoutDatabase();
+    bool FormKeyDown(QKeyEvent *event);
+    void DisconnectCallbacks();
+    QAction *action(const char *name) const;
+    QWidget *widget(const char *name) const;
+    template <typename T> T *child(const char *name) const
+    {
+        return findChild<T *>(QString::fromLatin1(name));
+    }
+
+    TDaMo *m_daMo = nullptr;
+    std::unique_ptr<dv::ipc::GlobalAtom> m_atom;
+    bool m_shown = false;
+    bool m_quitRequested = false;
+    bool m_closed = false;
+    bool m_showHints = true;
+    QMenu *m_wineTypeMenu = nullptr;
+    QMenu *m_labelMenu = nullptr;
+    QList<QIcon> m_wineTypeImages;
+    QList<QIcon> m_cuvoraImages;
+    // Data-aware controls and the name of the data module's source each one shows.
+    QList<QPair<dv::dbui::DataLink *, QString>> m_links;
+};
+
+// Puts the window's own (German) captions on it, as it is designed.
+void ApplyDesignCaptions(QWidget *form);
+
+// The main window of the running program (nullptr before its creation and after it closed):
+// the kept dialogs reach it through this pointer.
+extern TMainForm *MainForm;

@@ -1,0 +1,639 @@
+// Creation, first showing and closing of the main window; its key, wheel and hint filter; the
+// update assistant's message; the data module's call-outs.
+#include "app/DVMain.h"
+
+#include "app/Mnemonic.h"
+#include "app/Startup.h"
+
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/dbui/DBPanelList.h"
+#include "platform/ipc/GlobalAtom.h"
+#include "platform/shell/Services.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMain, "dorvane.app.main")
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+QString langText(int id, const char *german)
+{
+    const QString fallback = QString::fromUtf8(german);
+    return Language ? Language->Translate(id, fallback) : fallback;
+}
+
+// A round mark in a colour: the pictures of the wine types and of the bottle-tag state.
+QIcon colourMark(const QColor &colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::darkGray);
+    p.setBrush(colour);
+    p.drawEllipse(2, 2, 12, 12);
+    return QIcon(pixmap);
+}
+
+// The wine types' colours (0 none, 1 red ... 8 other), as stored BGR values.
+constexpr uint32_t kTypeColours[WineTypeCount] = {0x808080, 0x0000C0, 0x80FFFF, 0x8080FF,
+                                                   0xFFFFC0, 0x00C0FF, 0x0060C0, 0x004080,
+                                                   0xC0C0C0};
+
+QColor bgr(uint32_t value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+// The notice of the maker in status panel 0 and on the logo.
+const char *const kNotice = "Dorvane 2000 - Ihr Weinkeller im Griff";
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    resize(1100, 760);
+    MainForm = this;
+
+    for (int t = 0; t < WineTypeCount; ++t)
+        m_wineTypeImages << colourMark(bgr(kTypeColours[t]));
+    m_cuvoraImages << colourMark(Qt::lightGray) << colourMark(QColor(0, 160, 0));
+
+    BuildMenus();
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralPanel"));
+    setCentralWidget(central);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    BuildToolbar(central);
+    column->addWidget(widget("ButtonPanel"));
+    BuildWebSearchBar(central);
+    column->addWidget(widget("PanelWebSearch"));
+
+    auto *splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("MainSplitter"));
+    column->addWidget(splitter, 1);
+
+    auto *left = new QFrame(splitter);
+    left->setObjectName(QStringLiteral("Panel3"));
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    auto *logoPanel = new QFrame(left);
+    logoPanel->setObjectName(QStringLiteral("DorvanePanel"));
+    auto *logoRow = new QHBoxLayout(logoPanel);
+    logoRow->setContentsMargins(0, 0, 0, 0);
+    auto *logo = new QLabel(QStringLiteral("Dorvane"), logoPanel);
+    logo->setObjectName(QStringLiteral("DVImage"));
+    logoRow->addWidget(logo);
+    CBAnsicht = new QComboBox(logoPanel);
+    CBAnsicht->setObjectName(QStringLiteral("CBAnsicht"));
+    for (int i = 0; i < 15; ++i)
+        CBAnsicht->addItem(QString());
+    logoRow->addWidget(CBAnsicht, 1);
+    leftColumn->addWidget(logoPanel);
+    TreeViewWeine = new QTreeWidget(left);
+    TreeViewWeine->setObjectName(QStringLiteral("TreeViewWeine"));
+    TreeViewWeine->setHeaderHidden(true);
+    TreeViewWeine->setRootIsDecorated(false);
+    TreeViewWeine->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    leftColumn->addWidget(TreeViewWeine, 1);
+
+    auto *right = new QFrame(splitter);
+    right->setObjectName(QStringLiteral("Panel6"));
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    auto *heading = new QHBoxLayout;
+    auto *wineHeading = new QLabel(right);
+    wineHeading->setObjectName(QStringLiteral("Label1000"));
+    QFont big = wineHeading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    wineHeading->setFont(big);
+    wineHeading->setTextFormat(Qt::PlainText);
+    heading->addWidget(wineHeading, 1);
+    auto *bottle = new dv::dbui::DBText(right);
+    bottle->setObjectName(QStringLiteral("DBLabel1000"));
+    heading->addWidget(bottle);
+    auto *flag = new dv::dbui::DBImage(right);
+    flag->setObjectName(QStringLiteral("DBIFlagge"));
+    flag->setFixedSize(32, 20);
+    flag->setStretch(true);
+    heading->addWidget(flag);
+    rightColumn->addLayout(heading);
+    PageControl = new TPageControl(right);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    rightColumn->addWidget(PageControl, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({300, 800});
+
+    BuildPages();
+    BuildStatusBar();
+    column->addWidget(StatusBar1);
+    ApplyDesignCaptions(this);
+
+    ZitateTimer.setObjectName(QStringLiteral("ZitateTimer"));
+    ZitateTimer.setInterval(300);
+    ZitateTimer.setSingleShot(true);
+
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    qApp->removeEventFilter(this);
+    DisconnectCallbacks();
+    if (m_atom)
+        m_atom->remove();
+}
+
+void TMainForm::BuildWebSearchBar(QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("PanelWebSearch"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 0, 2, 0);
+    auto *engine = new QToolButton(panel);
+    engine->setObjectName(QStringLiteral("LMDSpeedButton1"));
+    engine->setPopupMode(QToolButton::MenuButtonPopup);
+    engine->setMenu(child<QMenu>("PopUpWebSearch"));
+    row->addWidget(engine);
+    auto *box = new QComboBox(panel);
+    box->setObjectName(QStringLiteral("cbWebSearch"));
+    box->setEditable(true);
+    row->addWidget(box, 1);
+    auto *search = new QToolButton(panel);
+    search->setObjectName(QStringLiteral("SBWebSearch"));
+    row->addWidget(search);
+    auto *ticker = new QLabel(panel);
+    ticker->setObjectName(QStringLiteral("TickerPanel"));
+    ticker->hide();
+    row->addWidget(ticker);
+    panel->hide();
+}
+
+TDaMo *TMainForm::DataModule() const { return m_daMo ? m_daMo : DaMo; }
+
+bool TMainForm::DatabaseFailed() const
+{
+    TDaMo *dm = DataModule();
+    return !dm || dm->DatabaseFailed;
+}
+
+bool TMainForm::AtomHeld() const { return m_atom && m_atom->isAdded(); }
+
+void TMainForm::FormCreate()
+{
+    m_atom = std::make_unique<dv::ipc::GlobalAtom>(QString::fromLatin1(UpdateAtomName));
+    if (!m_atom->add())
+        qCWarning(lcMain) << "the update atom could not be added";
+    connect(m_atom.get(), &dv::ipc::GlobalAtom::messageReceived, this,
+            [this](const QString &message) {
+                if (message == QLatin1String(UpdateAtomName))
+                    UpdateMessage();
+            });
+
+    try {
+        InitCurrencies(dv::registry::Root::CurrentUser);
+    } catch (const std::exception &e) {
+        qCWarning(lcMain) << "currencies:" << e.what();
+    }
+    CheckWineGuideAvailable();
+
+    if (Language && Language->Untranslated) {
+        const QString file = RegString(false, QStringLiteral("Setup"), QStringLiteral("LNGFile"));
+        dv::shell::messageDlg(
+            FormatText(langText(90050, "Die Sprachdatei \"%s\" ist nicht vorhanden!"), file),
+            dv::shell::MsgIcon::Information, dv::shell::MsgButton::Yes);
+    } else {
+        TranslateCaptions();
+    }
+
+    AssembleMenus();
+    WebSearchEntries.assign(1, TWebSearchRec{});
+    child<QAbstractItemView>("DBGridJahre")->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    setWindowIcon(QApplication::windowIcon());
+    setWindowTitle(QStringLiteral(" Dorvane 2000 \"Tresquin\""));
+    const QString notice = QString::fromUtf8(kNotice);
+    StatusBar1->setPanelText(0, notice);
+    auto *splitter = child<QSplitter>("MainSplitter");
+    StatusBar1->setPanelWidth(0, widget("Panel3")->width() - splitter->handleWidth() / 2);
+    widget("DVImage")->setToolTip(notice);
+
+    ApplySettings();
+
+    TDaMo *dm = DataModule();
+    if (dm && !dm->DatabaseFailed) {
+        dm->Hooks.MainWindow = this;
+        SetCatalogFilter(0, QString::fromLatin1(CatalogMarker));
+        dm->TAdressen.setFiltered(true);
+    }
+    RememberedPage = widget("TSStamm");
+    PageControl->setActivePage(RememberedPage);
+    if (Setup)
+        CBAnsicht->setCurrentIndex(Setup->DefSortBy);
+
+    if (!DatabaseFailed()) {
+        BindDataControls();
+        ReadViewOptions();
+        CBAnsichtChange(CBAnsicht);
+    }
+
+    if (dm)
+        SetMemoMargins(child<QPlainTextEdit>("DBMemo1"), 10, 10),
+            SetMemoMargins(child<QPlainTextEdit>("DBMemo5"), 0, 5);
+    action("m_PalmEx")->setEnabled(QFile::exists(ProgDir + QStringLiteral("libDVPalm.so")));
+
+    if (DatabaseFailed()) {
+        DisableWithoutDatabase();
+    } else {
+        SetMenuState(0);
+        if (dm->TWein.recordCount() == 0)
+            SetNavigationState(1, 0);
+        UpdateRecordControls();
+    }
+
+    ZitateTimer.setSingleShot(true);
+    if (Setup && Setup->ShowQuotes)
+        ZitateTimer.start();
+    else
+        ZitateTimer.stop();
+
+    TreeViewWeine->setFocus();
+    auto *cuvora = child<QLabel>("imCuvora");
+    const QRect r = StatusBar1->panelRect(7);
+    cuvora->setGeometry(r.left(), r.top() + 1, std::max(r.width(), 16), r.height());
+    cuvora->raise();
+}
+
+// The stored view options, each run as if the user chose it. Any error is ignored.
+void TMainForm::ReadViewOptions()
+{
+    try {
+        const QString view = QStringLiteral("View");
+        if (ReadRegBool(view, QStringLiteral("NameFieldProtect"))) {
+            action("m_Ans_NameSchutz")->setChecked(true);
+            SetNameFieldProtection(true);
+        }
+        if (ReadRegBool(view, QStringLiteral("StretchLabel"))) {
+            action("m_Ans_Etikettpassen")->setChecked(true);
+            action("puEtikett_einpassen")->setChecked(true);
+            child<QLabel>("IEtikett")->setScaledContents(true);
+        }
+        if (ReadRegBool(view, QStringLiteral("VintageInTree"))) {
+            action("m_Ans_Jahrzahlen")->setChecked(true);
+            if (Setup)
+                Setup->VintageInTree = true;
+        }
+        if (ReadRegBool(view, QStringLiteral("NoneBottleLeft"))) {
+            action("m_Ans_Getrunken")->setChecked(false);
+            if (TDaMo *dm = DataModule())
+                dm->ShowFinished = !dm->ShowFinished;
+        }
+        if (ReadRegBool(view, QStringLiteral("WebSearch"))) {
+            action("m_Ans_WebSuche")->setChecked(true);
+            widget("PanelWebSearch")->setVisible(true);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcMain) << "view options:" << e.what();
+    }
+}
+
+// Without a database no command that needs one may run.
+void TMainForm::DisableWithoutDatabase()
+{
+    SetMenuState(99);
+    SetNavigationState(99, 0);
+    CBAnsicht->setEnabled(false);
+    for (const char *menu : {"M_Sortieren", "M_Bearbeiten", "M_Statistik", "M_Datensatz"})
+        child<QMenu>(menu)->setEnabled(false);
+    for (const char *item :
+         {"m_Fkt_QuickBook", "m_Fkt_Cuvora", "m_Fkt_LGL", "m_Fkt_Rebsorten", "m_Fkt_Tamskell95",
+          "m_Fkt_EssenTrinken", "m_Datei_Datensicherung", "m_Datei_Reorganisieren",
+          "m_Datei_Indexdateien", "m_Datei_Referenzen", "m_Datei_Importieren",
+          "m_Datei_Druckassistent", "m_ExcelEx95", "m_ExcelEx97", "m_PalmEx", "m_Ans_NameSchutz",
+          "m_Ans_Jahrzahlen", "m_Ans_Getrunken", "m_Ans_Etikettpassen", "m_KarteiAnsicht"})
+        action(item)->setEnabled(false);
+    for (const char *button : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
+        widget(button)->setEnabled(false);
+}
+
+void TMainForm::SetCatalogFilter(int mode, const QString &catalogue)
+{
+    TDaMo *dm = DataModule();
+    if (!dm || (mode != 0 && mode != 1))
+        return;
+    QString quoted = catalogue;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    dm->TWein.setFilter(QStringLiteral("[W_Katalog]='%1'").arg(quoted));
+    dm->TWein.setFiltered(true);
+}
+
+void TMainForm::SetNameFieldProtection(bool on)
+{
+    child<dv::dbui::DBEdit>("DBName")->setLinkReadOnly(on);
+    widget("shDBName")->setVisible(on);
+}
+
+void TMainForm::CheckWineGuideAvailable()
+{
+    const QString folder = Setup ? Setup->PathTk95 : QString();
+    const bool present =
+        !folder.isEmpty() && QFile::exists(AddBackslash(folder) + QStringLiteral("WTk95.DB"));
+    action("m_Fkt_Tamskell95")->setVisible(present);
+    widget("Tamskell_Btn")->setVisible(present);
+    widget("LTamskLex")->setVisible(present);
+}
+
+void TMainForm::UpdateMessage()
+{
+    // The program ends after this message whatever the closing questions are answered; the
+    // request is made once the questions are over, so that their boxes are not closed by it.
+    m_quitRequested = true;
+    close();
+    TerminateApplication();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    TDaMo *dm = DataModule();
+    if (dm && dm->TWein.isEditing()) {
+        const auto answer =
+            dv::shell::messageDlg(langText(90009, "Wollen Sie die letzte Änderung jetzt speichern?"),
+                                  dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
+        if (answer == dv::shell::MsgResult::Yes) {
+            try {
+                dm->TWein.post();
+            } catch (const std::exception &e) {
+                // A record that cannot be stored keeps the window open, the typed values
+                // with it (unless the program is ending anyway).
+                ShowExceptionMessage(QString::fromUtf8(e.what()));
+                if (!m_quitRequested) {
+                    event->ignore();
+                    return;
+                }
+                dm->TWein.cancel();
+            }
+        } else {
+            dm->TWein.cancel();
+        }
+    }
+    if (Setup && Setup->AskOnFormClose) {
+        const auto answer = dv::shell::messageDlg(langText(90032, "Anwendung schließen?"),
+                                                  dv::shell::MsgIcon::Confirmation,
+                                                  dv::shell::kYesNo);
+        if (answer != dv::shell::MsgResult::Yes) {
+            event->ignore();
+            // The update assistant's request ends the program all the same: the running
+            // marker goes now, not with the process.
+            if (m_quitRequested && m_atom)
+                m_atom->remove();
+            return;
+        }
+    }
+    m_closed = true;
+    ZitateTimer.stop();
+    if (m_wineTypeMenu) {
+        child<QMenu>("M_Bearbeiten")->removeAction(m_wineTypeMenu->menuAction());
+    }
+    DisconnectCallbacks();
+    if (m_atom)
+        m_atom->remove();
+    event->accept();
+}
+
+// Nothing may call into the window once it is closing: the data module's rules and the
+// kept dialogs reach it only through these pointers.
+void TMainForm::DisconnectCallbacks()
+{
+    TDaMo *dm = DataModule();
+    if (dm && dm->Hooks.MainWindow == this)
+        dm->Hooks.MainWindow = nullptr;
+    if (DaMo && DaMo != dm && DaMo->Hooks.MainWindow == this)
+        DaMo->Hooks.MainWindow = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    const bool ours = w && (w == this || isAncestorOf(w));
+    switch (event->type()) {
+    case QEvent::Wheel:
+        // With the setting on, no control of the program scrolls by the wheel.
+        if (Setup && Setup->DefSetMSWheel)
+            return true;
+        break;
+    case QEvent::KeyPress:
+        if (ours && w->window() == this && FormKeyDown(static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::ToolTip:
+        if (ours && !m_showHints)
+            return true;
+        break;
+    case QEvent::Enter:
+        if (ours && !w->toolTip().isEmpty())
+            ApplicationHint(w->toolTip());
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The window sees every key first: function keys run the menu twins; Enter moves on like Tab
+// (not in the memos); Esc cancels the record being edited; hidden Ctrl+Alt+Shift keys.
+bool TMainForm::FormKeyDown(QKeyEvent *event)
+{
+    static constexpr const char *kFunctionKeys[12] = {
+        "m_Hilfe_Index", "m_Data_neu",    "m_Data_suchen",   "m_Data_erster",
+        "m_Data_zurueck", "m_Data_vor",   "m_Data_letzter",  "m_Data_loeschen",
+        "m_Datei_Druckassistent", "m_Data_speichern", "m_Fkt_Weinkunde", "m_Fkt_UpdateAssi"};
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12 && mods == Qt::NoModifier) {
+        QAction *twin = action(kFunctionKeys[key - Qt::Key_F1]);
+        if (twin && twin->isEnabled() && twin->parentWidget() &&
+            twin->parentWidget()->isEnabled())
+            twin->trigger();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == widget("cbWebSearch") || focus->parentWidget() == widget("cbWebSearch"))) {
+            if (QAction *search = action("m_Data_Websuche"))
+                search->trigger();
+        }
+        for (const char *memo : {"DBMemo1", "DBMemo2", "DBMemo3"})
+            if (focus == widget(memo))
+                return false;
+        if (focus && qobject_cast<QPlainTextEdit *>(focus))
+            return false;
+        focusNextChild();
+        return true;
+    }
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        TDaMo *dm = DataModule();
+        if (dm && dm->TWein.isEditing()) {
+            dm->TWein.cancel();
+            dm->TWein.refresh();
+            SetMenuState(0);
+            return true;
+        }
+        return false;
+    }
+    if (mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) && key != Qt::Key_Shift &&
+        key != Qt::Key_Control && key != Qt::Key_Alt) {
+        if (key == Qt::Key_I) {
+            StatusBar1->setPanelText(0, QStringLiteral("Version: ") + VersionRec.FileVersion);
+        } else if (key == Qt::Key_M) {
+            action("m_Datei_Referenzen")->setProperty("ShowOnce", true);
+        } else if (key == Qt::Key_T) {
+            QWidget *ticker = widget("TickerPanel");
+            ticker->setVisible(!ticker->isVisible());
+        } else {
+            StatusBar1->setPanelText(0, QStringLiteral("Key %1 pushed!").arg(event->nativeVirtualKey() ? int(event->nativeVirtualKey()) : key));
+        }
+        return true;
+    }
+    return false;
+}
+
+// --- Data module call-outs -------------------------------------------------------------------
+
+void TMainForm::UpdateRecordControls()
+{
+    TDaMo *dm = DataModule();
+    if (!dm)
+        return;
+    const bool rows = dm->TWein.recordCount() > 0;
+    const bool a = rows || dm->TWein.state() == dv::db::DatasetState::Insert;
+    const bool b = rows && dm->TWein.state() == dv::db::DatasetState::Browse;
+    widget("bd_loeschen")->setEnabled(b);
+    widget("bd_suchen")->setEnabled(b);
+    for (int i = 0; i < 6; ++i)
+        PageControl->tabBar()->setTabEnabled(i, a);
+    child<QMenu>("M_Statistik")->setEnabled(b);
+    widget("Label1000")->setVisible(a);
+    widget("DBIFlagge")->setVisible(b);
+    CBAnsicht->setEnabled(a);
+    child<QMenu>("M_Sortieren")->setEnabled(a);
+}
+
+void TMainForm::CBAnsichtChange(QObject *sender)
+{
+    if (CBAnsicht->currentIndex() < 0)
+        return;
+    if (auto *item = qobject_cast<QAction *>(sender)) {
+        const int tag = item->property("Tag").toInt();
+        if (tag >= 0)
+            CBAnsicht->setCurrentIndex(tag);
+        CBAnsicht->setFocus();
+    }
+    // The sort caption of the view; the tree of the view is built by the result-tree code.
+    StatusBar1->setPanelText(
+        6, QStringLiteral(" ") + langText(1021, "Sortierung") + QStringLiteral(": ") +
+               CBAnsicht->currentText() +
+               (action("m_sort_Auf")->isChecked() ? QStringLiteral(" (+)") : QStringLiteral(" (-)")));
+    TreeViewWeine->setFocus();
+}
+
+int TMainForm::CurrentView() const { return CBAnsicht->currentIndex(); }
+QAbstractButton *TMainForm::SaveButton() { return child<QToolButton>("bd_speichern"); }
+QAbstractButton *TMainForm::PriceCurrencyButton() { return child<QToolButton>("Preis_KaufBtn"); }
+bool TMainForm::PriceEditHasFocus() const { return widget("DBPreis_Kauf")->hasFocus(); }
+QString TMainForm::CountryDropDownText() const { return child<QComboBox>("DBLCLand")->currentText(); }
+QString TMainForm::RegionDropDownText() const { return child<QComboBox>("DBLCGebiet")->currentText(); }
+QLabel *TMainForm::HeadingLabel() { return child<QLabel>("Label1000"); }
+QAbstractButton *TMainForm::WineTypeButton() { return child<QToolButton>("SBWeinTyp"); }
+QList<QIcon> TMainForm::WineTypeImages() const { return m_wineTypeImages; }
+QLabel *TMainForm::LabelImage() { return child<QLabel>("IEtikett"); }
+QWidget *TMainForm::LabelPlaceholder() { return widget("ILeerRebe"); }
+
+void TMainForm::SetBottleTypes(const QStringList &types)
+{
+    child<dv::dbui::DBComboBox>("DBFlasche")->setItems(types);
+}
+
+bool TMainForm::CellarBookPageShown() const { return PageControl->activePage() == widget("TSKeller"); }
+QLabel *TMainForm::CellarBookEntryLabel() { return child<QLabel>("LKEintraege"); }
+QWidget *TMainForm::CellarBookCover() { return widget("PAbdeck"); }
+
+int TMainForm::CellarBookVisibleRows() const
+{
+    return child<dv::dbui::DBPanelList>("DBGKellerbuch")->rowCount();
+}
+
+QWidget *TMainForm::TakeOutButton() { return widget("SBEntnehmen"); }
+QWidget *TMainForm::StockDownButton() { return widget("SPBestandDOWN"); }
+QWidget *TMainForm::EditBookingButton() { return widget("SBBearbeiten"); }
+QWidget *TMainForm::DeleteBookingButton() { return widget("SBLoeschen"); }
+
+void TMainForm::SetCellarBookSelectionColor(const QColor &color)
+{
+    child<dv::dbui::DBPanelList>("DBGKellerbuch")->setSelectedColor(color);
+}
+
+QLabel *TMainForm::VintageLabel1() { return child<QLabel>("Label1"); }
+QLabel *TMainForm::VintageLabel2() { return child<QLabel>("Label2"); }
+
+QStringList TMainForm::VintageBandLines() const
+{
+    return child<QPlainTextEdit>("Memo9")->toPlainText().split(QLatin1Char('\n'));
+}
+
+QStringList TMainForm::VintageBandNames() const
+{
+    return child<QPlainTextEdit>("Memo13")->toPlainText().split(QLatin1Char('\n'));
+}
+
+QStringList TMainForm::MaturityLines() const
+{
+    return child<QPlainTextEdit>("Memo10")->toPlainText().split(QLatin1Char('\n'));
+}

@@ -1,0 +1,508 @@
+// Menus and toolbar of the main window, the states of its commands, and applying the settings.
+#include "app/DVMain.h"
+
+#include "app/Mnemonic.h"
+
+#include "core/Colors.h"
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "data/DVDBUnit.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/shell/Services.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+
+QAction *addItem(QMenu *menu, const char *name, const char *caption,
+                 const QKeySequence &shortcut = QKeySequence())
+{
+    auto *a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    return a;
+}
+
+QMenu *addMenu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name,
+               const char *caption)
+{
+    auto *m = new QMenu(QString::fromUtf8(caption), owner);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Item"));
+    if (parentMenu)
+        parentMenu->addMenu(m);
+    else
+        bar->addMenu(m);
+    return m;
+}
+
+QKeySequence keys(int combination) { return QKeySequence(combination); }
+
+// Character n (from 1) of ShowNewStyle as a switch: "0" or no digit means off.
+bool styleSwitch(int n, bool *isDigit = nullptr)
+{
+    const QString style = Setup ? Setup->ShowNewStyle : QString();
+    const QChar c = n <= style.size() ? style.at(n - 1) : QChar();
+    if (isDigit)
+        *isDigit = c.isDigit();
+    return c.isDigit() && c != QLatin1Char('0');
+}
+
+// The views of the result tree: Sort menu item, its shortcut; the item's Tag is the index.
+struct SortItem {
+    const char *name;
+    const char *caption;
+    Qt::Key key;
+};
+constexpr SortItem kSortItems[] = {
+    {"m_Sort_Name", "Name", Qt::Key_N},          {"m_Sort_Bestand", "Bestand", Qt::Key_B},
+    {"m_Sort_Erzeuger", "Erzeuger", Qt::Key_E},  {"m_Sort_Gebiet", "Gebiet", Qt::Key_G},
+    {"m_Sort_Haendler", "Händler", Qt::Key_H},   {"m_Sort_Jahrgang", "Jahrgang", Qt::Key_J},
+    {"m_Sort_Kaufpreis", "Kaufpreis", Qt::Key_P}, {"m_Sort_Lagerplatz", "Lagerplatz", Qt::Key_Z},
+    {"m_Sort_Land", "Land", Qt::Key_L},          {"m_Sort_Praedikat", "Prädikat", Qt::Key_K},
+    {"m_Sort_Rebsorte", "Rebsorte", Qt::Key_R},  {"m_Sort_Speisen", "Speisen", Qt::Key_S},
+    {"m_Sort_Trinkreife", "Trinkreife (ideal)", Qt::Key_T},
+    {"m_Sort_Weinart", "Weinart", Qt::Key_A},    {"m_Sort_Weintyp", "Weintyp", Qt::Key_W},
+};
+
+} // namespace
+
+void TMainForm::BuildMenus()
+{
+    QMenuBar *bar = menuBar();
+    const auto ctrl = Qt::CTRL;
+
+    QMenu *file = addMenu(this, nullptr, bar, "M_Datei", "&Datei");
+    addItem(file, "m_Datei_Datensicherung", "&Datensicherung ...");
+    addItem(file, "m_Datei_Reorganisieren", "&Reorganisieren");
+    addItem(file, "m_Datei_Indexdateien", "&Indexdateien");
+    addItem(file, "m_Datei_Referenzen", "Re&ferenzen herstellen")->setVisible(false);
+    file->addSeparator();
+    addItem(file, "m_Datei_Importieren", "&Importieren ...");
+    QMenu *exportMenu = addMenu(this, file, bar, "m_Datei_Export", "&Export");
+    addItem(exportMenu, "m_ExcelEx95", "Excel 5.0/&95")->setProperty("Tag", 1);
+    addItem(exportMenu, "m_ExcelEx97", "Excel 97/&2000")->setProperty("Tag", 2);
+    addItem(exportMenu, "m_PalmEx", "&Palm - Tealinfo")->setEnabled(false);
+    QMenu *print = addMenu(this, file, bar, "m_Datei_Drucken", "&Drucken");
+    addItem(print, "m_Datei_Druckassistent", "Druck&assistent ...");
+    file->addSeparator();
+    addItem(file, "m_Datei_Einstellungen", "&Einstellungen ...");
+    file->addSeparator();
+    addItem(file, "m_Datei_Beenden", "&Beenden");
+
+    QMenu *edit = addMenu(this, nullptr, bar, "M_Bearbeiten", "&Bearbeiten");
+    addItem(edit, "m_Bearb_Kopieren", "&Kopieren", QKeySequence::Copy);
+    addItem(edit, "m_Bearb_Einfuegen", "&Einfügen", QKeySequence::Paste);
+    addItem(edit, "m_Bearb_Ausschneiden", "&Ausschneiden", QKeySequence::Cut);
+    edit->addSeparator();
+    addItem(edit, "m_Bearb_Zugangbuchen", "Wein ein&lagern", keys(ctrl | Qt::Key_Insert));
+    addItem(edit, "m_Bearb_Abgangbuchen", "Wein ent&nehmen", keys(ctrl | Qt::Key_Delete));
+    addItem(edit, "m_Bearb_Duplizieren", "Wein duplizieren", keys(ctrl | Qt::Key_D));
+    edit->addSeparator();
+    QMenu *addresses = addMenu(this, edit, bar, "m_Bearb_Adressen", "&Adressen");
+    addItem(addresses, "m_Bearb_m_Erzeuger", "Erzeuger", keys(ctrl | Qt::Key_E));
+    addItem(addresses, "m_Bearb_m_Haendler", "Händler", keys(ctrl | Qt::Key_H));
+    addItem(edit, "m_Bearb_Weinarten", "&Weinarten", keys(ctrl | Qt::Key_A));
+    QMenu *rating = addMenu(this, edit, bar, "m_Bearb_Bewert", "&Bewertung");
+    addItem(rating, "m_Bearbeiten_m_DLG", "DLG-Punkte");
+    addItem(rating, "m_Bearbeiten_m_20Punkte", "20-Punkte");
+    addItem(edit, "m_Bearb_Trinktemp", "&Trinktemperatur", keys(ctrl | Qt::Key_T));
+    addItem(edit, "m_Bearb_CuvoraTagInfo", "Cuvorá Tag Info", keys(ctrl | Qt::SHIFT | Qt::Key_O))
+        ->setProperty("Tag", 1);
+
+    QMenu *record = addMenu(this, nullptr, bar, "M_Datensatz", "Da&tensatz");
+    addItem(record, "m_Data_neu", "&Neu");
+    addItem(record, "m_Data_suchen", "&Suchen");
+    record->addSeparator();
+    addItem(record, "m_Data_erster", "&Erster");
+    addItem(record, "m_Data_zurueck", "&Zurück");
+    addItem(record, "m_Data_vor", "&Vorwärts");
+    addItem(record, "m_Data_letzter", "&Letzter");
+    record->addSeparator();
+    addItem(record, "m_Data_loeschen", "L&öschen");
+    addItem(record, "m_Data_speichern", "S&peichern");
+    record->addSeparator();
+    addItem(record, "m_Data_Websuche", "Web-Suche", keys(ctrl | Qt::Key_F3));
+
+    QMenu *view = addMenu(this, nullptr, bar, "M_Ansicht", "&Ansicht");
+    addItem(view, "m_Ans_NameSchutz", "&Feldschutz \"Name\"")->setCheckable(true);
+    addItem(view, "m_Ans_Jahrzahlen", "&Jahrgangszahlen")->setCheckable(true);
+    QAction *finished = addItem(view, "m_Ans_Getrunken", "Ausgetrunkene Weine");
+    finished->setCheckable(true);
+    finished->setChecked(true);
+    addItem(view, "m_Ans_Etikettpassen", "&Etikett \"einpassen\"")->setCheckable(true);
+    addItem(view, "m_Ans_WebSuche", "Web-Suche")->setCheckable(true);
+    view->addSeparator();
+    addMenu(this, view, bar, "m_ansicht_btn", "Button Skins");
+    QAction *maximise = addItem(view, "m_Fenstermax", "Fenster maximieren");
+    maximise->setCheckable(true);
+    maximise->setVisible(false);
+    addItem(view, "m_KarteiAnsicht", "&Jahrgangsinformationen")->setVisible(false);
+
+    QMenu *sort = addMenu(this, nullptr, bar, "M_Sortieren", "&Sortieren");
+    QAction *up = addItem(sort, "m_sort_Auf", "&Aufsteigend", keys(Qt::SHIFT | Qt::Key_F5));
+    QAction *down = addItem(sort, "m_sort_Ab", "A&bsteigend", keys(Qt::SHIFT | Qt::Key_F6));
+    up->setCheckable(true);
+    down->setCheckable(true);
+    up->setChecked(true);
+    sort->addSeparator();
+    for (int i = 0; i < int(std::size(kSortItems)); ++i) {
+        QAction *a = addItem(sort, kSortItems[i].name, kSortItems[i].caption,
+                             keys(ctrl | Qt::ALT | kSortItems[i].key));
+        a->setProperty("Tag", i);
+        connect(a, &QAction::triggered, this, [this, a] { CBAnsichtChange(a); });
+    }
+
+    QMenu *functions = addMenu(this, nullptr, bar, "M_Funktionen", "&Funktionen");
+    addItem(functions, "m_Fkt_QuickBook", "Cuvorá Quick Entnahme");
+    addItem(functions, "m_Fkt_Cuvora", "Cuvorá Tag Assistent", keys(ctrl | Qt::Key_O));
+    addItem(functions, "m_Fkt_LGL", "LGL Assistent", keys(ctrl | Qt::Key_L));
+    addItem(functions, "m_Fkt_Rebsorten", "&Rebsorten Datenbank", keys(ctrl | Qt::Key_R));
+    addItem(functions, "m_Fkt_Tamskell95", "&Tamskell Weinführer", keys(ctrl | Qt::Key_J));
+    functions->addSeparator();
+    addItem(functions, "m_Fkt_Weinzitate", "Wein&zitate + Sprüche", keys(ctrl | Qt::Key_Z));
+    addItem(functions, "m_Fkt_Weinkunde", "Wein&kunde");
+    addItem(functions, "m_Fkt_EssenTrinken", "&Essen + Trinken", keys(ctrl | Qt::Key_S));
+    functions->addSeparator();
+    addItem(functions, "m_Fkt_UpdateAssi", "Update-Assistent");
+
+    QMenu *stats = addMenu(this, nullptr, bar, "M_Statistik", "Statisti&k");
+    addItem(stats, "m_Stat_Lagerwert", "&Lagerbestand");
+    addItem(stats, "m_Stat_Weinflasch", "Wein&flaschen")->setProperty("Tag", 15);
+    addItem(stats, "m_Stat_Weintyp", "&Weintypen")->setProperty("Tag", 5);
+    addItem(stats, "m_Stat_Trinkreife", "&Trinkreife");
+    addItem(stats, "m_Stat_Verbrauch", "&Verbrauch");
+
+    QMenu *help = addMenu(this, nullptr, bar, "M_Hilfe", "&Hilfe");
+    addItem(help, "m_Hilfe_Index", "&Index");
+    addItem(help, "m_Hilfe_TipsTricks", "&Tipps && Tricks");
+    addItem(help, "m_Hilfe_WhatsNew", "Was ist neu in dieser &Version ?");
+    help->addSeparator();
+    QMenu *web = addMenu(this, help, bar, "m_Hilfe_Hompage", "&Dorvane im Internet");
+    addItem(web, "m_Hilfe_m_Homepage", "Homepage")->setProperty("Tag", 1);
+    addItem(web, "m_Hilfe_m_Support", "Support")->setProperty("Tag", 2);
+    addItem(web, "m_Hilfe_m_FAQ", "FAQ")->setProperty("Tag", 3);
+    addItem(web, "m_Hilfe_m_Handbuch", "Handbuch")->setProperty("Tag", 4);
+    help->addSeparator();
+    addItem(help, "m_Hilfe_Info", "&Info über");
+
+    // Pop-up menus.
+    auto *label = new QMenu(this);
+    label->setObjectName(QStringLiteral("PopUpEtikett"));
+    addItem(label, "puEtikett_einfuegen", "&einfügen");
+    addItem(label, "puEtikett_kopieren", "&kopieren");
+    label->addSeparator();
+    addItem(label, "puEtikett_loeschen", "&entfernen");
+    label->addSeparator();
+    addItem(label, "puEtikett_einpassen", "ein&passen")->setCheckable(true);
+    label->addSeparator()->setVisible(false);
+    addItem(label, "puEtikett_import", "Grafik &importieren ...");
+    addItem(label, "puEtikett_export", "Grafik e&xportieren ...");
+    m_labelMenu = label;
+
+    auto *types = new QMenu(this);
+    types->setObjectName(QStringLiteral("PopUpWeinTyp"));
+    for (int t = 1; t < WineTypeCount; ++t) {
+        QAction *a = types->addAction(QString::fromUtf8(WineTypeNames[t]));
+        a->setObjectName(QStringLiteral("m_WeinType%1").arg(t));
+        a->setProperty("Tag", t);
+    }
+    auto *currency = new QMenu(this);
+    currency->setObjectName(QStringLiteral("PopUpWaehrung"));
+    auto *search = new QMenu(this);
+    search->setObjectName(QStringLiteral("PopUpWebSearch"));
+
+    connect(action("m_Datei_Beenden"), &QAction::triggered, this, &QWidget::close);
+    connect(up, &QAction::triggered, this, [up, down] {
+        up->setChecked(true);
+        down->setChecked(false);
+    });
+    connect(down, &QAction::triggered, this, [up, down] {
+        down->setChecked(true);
+        up->setChecked(false);
+    });
+}
+
+// The toolbar: twelve speed buttons, each the twin of a menu item with its function key.
+void TMainForm::BuildToolbar(QWidget *parent)
+{
+    struct ButtonDef {
+        const char *name;
+        const char *caption;
+        const char *twin;
+    };
+    static constexpr ButtonDef kButtons[] = {
+        {"bd_hilfe", "Hilfe", "m_Hilfe_Index"},       {"bd_neu", "Neu", "m_Data_neu"},
+        {"bd_suchen", "Suchen", "m_Data_suchen"},     {"bd_erster", "Erster", "m_Data_erster"},
+        {"bd_zurueck", "Zurück", "m_Data_zurueck"},   {"bd_vorwaerts", "Vorwärts", "m_Data_vor"},
+        {"bd_letzter", "Letzter", "m_Data_letzter"},  {"bd_loeschen", "Löschen", "m_Data_loeschen"},
+        {"bd_drucken", "Drucken", "m_Datei_Druckassistent"},
+        {"bd_speichern", "Speichern", "m_Data_speichern"},
+        {"bd_lexikon", "Lexikon", "m_Fkt_Weinkunde"}, {"bd_Update", "Update", "m_Fkt_UpdateAssi"},
+    };
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("ButtonPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(1);
+    for (int i = 0; i < int(std::size(kButtons)); ++i) {
+        auto *b = new QToolButton(panel);
+        b->setObjectName(QString::fromLatin1(kButtons[i].name));
+        b->setText(QString::fromUtf8(kButtons[i].caption));
+        b->setToolTip(QStringLiteral("%1 (F%2)").arg(StripMnemonic(b->text())).arg(i + 1));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        // The menu twin runs the command; the button only triggers it.
+        QAction *twin = action(kButtons[i].twin);
+        connect(b, &QToolButton::clicked, twin, &QAction::trigger);
+    }
+    row->addStretch(1);
+}
+
+QAction *TMainForm::action(const char *name) const
+{
+    return findChild<QAction *>(QString::fromLatin1(name));
+}
+
+QWidget *TMainForm::widget(const char *name) const
+{
+    return findChild<QWidget *>(QString::fromLatin1(name));
+}
+
+// Step 6 of the creation: the label pop-up becomes a submenu of Edit before its last two
+// items; the wine-type pop-up becomes its last submenu.
+void TMainForm::AssembleMenus()
+{
+    auto *edit = child<QMenu>("M_Bearbeiten");
+    const QList<QAction *> items = edit->actions();
+    auto *labelSub = new QMenu(CaptionOf(child<QLabel>("LEtikett")), edit);
+    labelSub->setObjectName(QStringLiteral("m_Bearb_Etikett"));
+    labelSub->addActions(m_labelMenu->actions());
+    edit->insertMenu(items.value(items.size() - 2), labelSub);
+
+    m_wineTypeMenu = new QMenu(Language ? Language->Translate(1014, QStringLiteral("Weintyp"))
+                                        : QStringLiteral("Weintyp"),
+                               edit);
+    m_wineTypeMenu->setObjectName(QStringLiteral("m_Bearb_Weintyp"));
+    auto *types = child<QMenu>("PopUpWeinTyp");
+    const QList<QAction *> typeItems = types->actions();
+    for (int i = 0; i < typeItems.size(); ++i) {
+        const int t = typeItems.at(i)->property("Tag").toInt();
+        typeItems.at(i)->setIcon(m_wineTypeImages.value(t));
+        typeItems.at(i)->setText(Setup ? Setup->WineTypeCaptions.at(size_t(t)) : QString());
+    }
+    m_wineTypeMenu->addActions(typeItems);
+    edit->addMenu(m_wineTypeMenu);
+    action("m_Fkt_QuickBook")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void TMainForm::SetMenuState(int state)
+{
+    auto set = [this](const char *name, bool on) {
+        if (QWidget *w = widget(name))
+            w->setEnabled(on);
+    };
+    const char *records[] = {"bd_neu", "bd_loeschen", "bd_suchen", "bd_drucken"};
+    const char *always[] = {"bd_hilfe", "bd_lexikon", "bd_Update"};
+    switch (state) {
+    case 0:
+        for (const char *n : records)
+            set(n, true);
+        set("bd_speichern", false);
+        for (const char *n : always)
+            set(n, true);
+        break;
+    case 1:
+    case 2:
+        for (const char *n : records)
+            set(n, false);
+        set("bd_speichern", true);
+        break;
+    case 99:
+        for (const char *n : records)
+            set(n, false);
+        set("bd_speichern", false);
+        for (const char *n : always)
+            set(n, false);
+        break;
+    default:
+        break;
+    }
+    // No sorting, view change or quick withdrawal while a record is edited; and none of them
+    // without a database, where the save button is off for another reason.
+    const bool free = !widget("bd_speichern")->isEnabled() && state != 99 && !DatabaseFailed();
+    CBAnsicht->setEnabled(free);
+    child<QMenu>("M_Sortieren")->setEnabled(free);
+    child<QMenu>("M_Ansicht")->setEnabled(free);
+    action("m_Fkt_QuickBook")->setEnabled(free);
+}
+
+void TMainForm::SetNavigationState(int position, int count)
+{
+    bool back = true;
+    bool forward = true;
+    if (count <= 1) {
+        back = forward = false;
+    } else if (position >= count - 1) {
+        forward = false;
+    } else if (position < 1) {
+        back = false;
+    }
+    widget("bd_erster")->setEnabled(back);
+    widget("bd_zurueck")->setEnabled(back);
+    widget("bd_vorwaerts")->setEnabled(forward);
+    widget("bd_letzter")->setEnabled(forward);
+}
+
+void TMainForm::ApplySettings()
+{
+    if (!Setup)
+        return;
+    // Every step under one guard: an error ends the routine silently at that step.
+    try {
+        // The menu styler of the old window library has no counterpart: Qt's style draws the
+        // menus.
+        LoadButtonSkin(AddBackslash(RegString(false, QStringLiteral("View"),
+                                              QStringLiteral("BtnPath"))));
+
+        auto *cuvora = child<QLabel>("imCuvora");
+        cuvora->setPixmap(m_cuvoraImages.value(Setup->DefSetCuvora ? 1 : 0).pixmap(14, 14));
+
+        bool digit = false;
+        const bool styled = styleSwitch(4, &digit);
+        const QString fourth = Setup->ShowNewStyle.mid(3, 1);
+        if (!digit || fourth == QLatin1String("0"))
+            widget("ButtonPanel")->setProperty("Tag", 999);
+        else if (fourth == QLatin1String("1") && styled)
+            widget("ButtonPanel")->setProperty("Tag", 0);
+
+        const int year = dv::shell::clockService().today().year();
+        QStringList years;
+        FillNumberList(years, year, 1, Setup->ItemsVintage);
+        child<dv::dbui::DBComboBox>("DBJahrgang")->setItems(years);
+        FillNumberList(years, year, -1, Setup->ItemsVintage);
+        for (const char *name : {"DBTrinkVon", "DBTrinkBis", "DBTrinkIdeal"})
+            child<dv::dbui::DBComboBox>(name)->setItems(years);
+        if (TDaMo *dm = DataModule(); dm && dm->TWein.isActive()) {
+            for (const char *f : {"W_Jahrgang", "W_TrinkVon", "W_TrinkBis", "W_TrinkIdeal"})
+                if (dv::db::Field *field = dm->TWein.findField(QString::fromLatin1(f)))
+                    field->maxValue = year + 40;
+        }
+
+        for (int i = 0; i < 3; ++i)
+            SetCaption(widget(QStringLiteral("lbPunkte_U%1").arg(i + 1).toLatin1().constData()),
+                       GetToken(Setup->ItemsValuation, QLatin1Char('|'), i));
+
+        m_showHints = Setup->ShowQuickTip;
+
+        action("m_Datei_Reorganisieren")->setVisible(Setup->ShowDBService);
+        action("m_Datei_Indexdateien")->setVisible(Setup->ShowDBService);
+        action("m_Ans_Jahrzahlen")->setChecked(Setup->VintageInTree);
+
+        const int must = Setup->DefMostItem;
+        SetCaption(widget("LMostwaage"),
+                   QString::fromUtf8(MustWeightNames[must >= 0 && must < MustWeightCount ? must : 0]) +
+                       QStringLiteral(" g/l"));
+
+        for (int i = 0; i < 5; ++i) {
+            QWidget *shape = widget(QStringLiteral("Shape%1").arg(i + 3).toLatin1().constData());
+            QPalette pal = shape->palette();
+            pal.setColor(QPalette::Window, ColorFromBGR(MaturityColors[i + 1]));
+            shape->setPalette(pal);
+        }
+
+        auto *engine = child<QToolButton>("LMDSpeedButton1");
+        const QString site = Language ? Language->Website : QString();
+        const qsizetype dot = site.indexOf(QLatin1Char('.'));
+        engine->setText(dot >= 0 ? site.mid(dot + 1) : QString());
+        // The engine menu is emptied first: without stored engines it must not keep items that
+        // point past the (now shorter) engine list.
+        auto *search = child<QMenu>("PopUpWebSearch");
+        search->clear();
+        engine->setProperty("Tag", 0);
+        BuildWebSearchMenu(search, Language ? Language->Filter : QString(),
+                           [this](QAction *item) { WebSearchMenuClick(item); });
+        if (!search->actions().isEmpty())
+            WebSearchMenuClick(search->actions().constFirst());
+    } catch (const std::exception &) {
+        // Settings that cannot be applied leave the window as it was (silently).
+    }
+}
+
+QList<QAction *> TMainForm::WebSearchItems() const
+{
+    return child<QMenu>("PopUpWebSearch")->actions();
+}
+
+void TMainForm::WebSearchMenuClick(QAction *item)
+{
+    const int index = item ? item->property("Tag").toInt() : -1;
+    if (index < 0 || index >= int(WebSearchEntries.size()))
+        return;
+    const TWebSearchRec &rec = WebSearchEntries.at(size_t(index));
+    auto *engine = child<QToolButton>("LMDSpeedButton1");
+    auto *search = child<QToolButton>("SBWebSearch");
+    engine->setProperty("Tag", index);
+    engine->setText(EscapeMnemonic(rec.Name));
+    if (rec.FontName.isEmpty()) {
+        engine->setFont(search->font());
+        engine->setPalette(search->palette());
+        search->setToolTip(Language ? Language->Translate(12031, QStringLiteral("Web-Suche"))
+                                    : QStringLiteral("Web-Suche"));
+    } else {
+        QFont font = engine->font();
+        font.setFamily(rec.FontName);
+        font.setBold(rec.Bold == 1);
+        engine->setFont(font);
+        QPalette pal = engine->palette();
+        pal.setColor(QPalette::ButtonText, ColorFromBGR(rec.Color));
+        engine->setPalette(pal);
+        search->setToolTip(rec.Description);
+    }
+}
+
+void TMainForm::LoadButtonSkin(const QString &folder)
+{
+    if (folder.isEmpty() || !QFile::exists(folder + QStringLiteral("F1.bmp")) || !styleSwitch(3))
+        return;
+    static constexpr const char *kSkin[][3] = {
+        {"F1.bmp", "bd_hilfe", "m_Hilfe_Index"},     {"F2.bmp", "bd_neu", "m_Data_neu"},
+        {"F3.bmp", "bd_suchen", "m_Data_suchen"},    {"F4.bmp", "bd_erster", "m_Data_erster"},
+        {"F5.bmp", "bd_zurueck", "m_Data_zurueck"},  {"F6.bmp", "bd_vorwaerts", "m_Data_vor"},
+        {"F7.bmp", "bd_letzter", "m_Data_letzter"},  {"F8.bmp", "bd_loeschen", "m_Data_loeschen"},
+        {"F9.bmp", "bd_drucken", "m_Datei_Druckassistent"},
+        {"F10.bmp", "bd_speichern", "m_Data_speichern"},
+        {"F11.bmp", "bd_lexikon", "m_Fkt_Weinkunde"}, {"F12.bmp", "bd_Update", "m_Fkt_UpdateAssi"},
+        {"WebSearch.bmp", "SBWebSearch", "m_Data_Websuche"},
+    };
+    for (const auto &row : kSkin) {
+        // A picture that is missing or unreadable leaves its button as it was.
+        const QPixmap pixmap(folder + QString::fromLatin1(row[0]));
+        if (pixmap.isNull())
+            continue;
+        const QIcon icon(pixmap);
+        if (auto *b = child<QToolButton>(row[1])) {
+            b->setIcon(icon);
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        }
+        if (QAction *a = action(row[2]))
+            a->setIcon(icon);
+        if (&row == &kSkin[0]) {
+            action("m_Hilfe_TipsTricks")->setIcon(icon);
+            action("m_Hilfe_WhatsNew")->setIcon(icon);
+        }
+    }
+}

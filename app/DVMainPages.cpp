@@ -1,0 +1,505 @@
+// The record pages and information sheets of the main window, and their data connections.
+#include "app/DVMain.h"
+
+#include "data/DVDBUnit.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/dbui/DBGrid.h"
+#include "platform/dbui/DBPanelList.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace dv::dbui;
+
+namespace {
+
+// Builds one page as a grid of rows: a label and its controls.
+class PageBuilder
+{
+public:
+    PageBuilder(QWidget *page, QList<QPair<DataLink *, QString>> &links)
+        : m_page(page), m_grid(new QGridLayout(page)), m_links(links)
+    {
+        m_grid->setColumnStretch(1, 1);
+    }
+
+    template <typename T> T *make(const char *name)
+    {
+        auto *w = new T(m_page);
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    }
+    QLabel *label(const char *name, const char *text = "")
+    {
+        auto *l = make<QLabel>(name);
+        l->setText(QString::fromUtf8(text));
+        return l;
+    }
+    template <typename T> T *bound(const char *name, const char *field,
+                                   const char *source = "DWein")
+    {
+        auto *w = make<T>(name);
+        w->setDataField(QString::fromLatin1(field));
+        m_links.append({w, QString::fromLatin1(source)});
+        return w;
+    }
+    QToolButton *button(const char *name, const char *text, int tag = 0)
+    {
+        auto *b = make<QToolButton>(name);
+        b->setText(QString::fromUtf8(text));
+        b->setProperty("Tag", tag);
+        return b;
+    }
+    // A row: the label in column 0, the widgets side by side in column 1.
+    void row(QWidget *label, std::initializer_list<QWidget *> widgets)
+    {
+        const int r = m_grid->rowCount();
+        if (label)
+            m_grid->addWidget(label, r, 0);
+        auto *box = new QHBoxLayout;
+        box->setSpacing(2);
+        for (QWidget *w : widgets)
+            box->addWidget(w, qobject_cast<QToolButton *>(w) ? 0 : 1);
+        m_grid->addLayout(box, r, 1);
+    }
+    void full(QWidget *w, int stretch = 0)
+    {
+        const int r = m_grid->rowCount();
+        m_grid->addWidget(w, r, 0, 1, 2);
+        if (stretch)
+            m_grid->setRowStretch(r, stretch);
+    }
+    void stretch() { m_grid->setRowStretch(m_grid->rowCount(), 1); }
+    QWidget *page() const { return m_page; }
+
+private:
+    QWidget *m_page;
+    QGridLayout *m_grid;
+    QList<QPair<DataLink *, QString>> &m_links;
+};
+
+QWidget *newPage(const char *name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    return page;
+}
+
+QPlainTextEdit *fixedMemo(PageBuilder &b, const char *name, int lines)
+{
+    auto *m = b.make<QPlainTextEdit>(name);
+    m->setReadOnly(true);
+    QStringList empty;
+    for (int i = 0; i < lines; ++i)
+        empty << QString();
+    m->setPlainText(empty.join(QLatin1Char('\n')));
+    m->setMaximumHeight(m->fontMetrics().height() * (lines + 1) + 8);
+    return m;
+}
+
+QFrame *shape(PageBuilder &b, const char *name)
+{
+    auto *f = b.make<QFrame>(name);
+    f->setFrameShape(QFrame::Box);
+    f->setAutoFillBackground(true);
+    f->setFixedSize(16, 12);
+    return f;
+}
+
+} // namespace
+
+void TMainForm::BuildPages()
+{
+    // --- Record pages --------------------------------------------------------------------
+    {
+        PageBuilder b(newPage("TSStamm"), m_links);
+        auto *name = b.bound<DBEdit>("DBName", "W_Name");
+        auto *guard = b.make<QFrame>("shDBName");
+        guard->setFrameShape(QFrame::Box);
+        guard->setFixedSize(8, 8);
+        guard->setToolTip(QStringLiteral("Feldschutz: deaktivieren Sie mit \"doppelclick\""));
+        guard->hide();
+        b.row(b.label("LName"), {name, guard, b.button("SBWeinTyp", "")});
+        b.row(b.label("LJahrgang"), {b.bound<DBComboBox>("DBJahrgang", "W_Jahrgang")});
+        auto *country = b.bound<DBLookupComboBox>("DBLCLand", "W_LandID");
+        country->setKeyField(QStringLiteral("L_LandID"));
+        country->setListField(QStringLiteral("L_Name"));
+        b.row(b.label("LLand"), {country});
+        auto *region = b.bound<DBLookupComboBox>("DBLCGebiet", "W_GebietID");
+        region->setKeyField(QStringLiteral("G_GebietID"));
+        region->setListField(QStringLiteral("G_Name"));
+        b.row(b.label("LGebiet"), {region});
+        b.row(b.label("LLage"), {b.bound<DBComboBox>("DBCBLage", "W_Lage_Txt")});
+        auto *quality = b.bound<DBLookupComboBox>("DBLCQualitaet", "W_Klass");
+        quality->setKeyField(QStringLiteral("Q_ID"));
+        quality->setListField(QStringLiteral("Q_Name"));
+        b.row(b.label("LQualitaet"), {quality});
+        b.row(b.label("LPraedikat"), {b.bound<DBComboBox>("DBCBPraedikat", "W_Praedikat")});
+        auto *grape = b.bound<DBLookupComboBox>("DBLCBRebsorte", "W_RebID");
+        grape->setKeyField(QStringLiteral("S_SortenID"));
+        grape->setListField(QStringLiteral("S_Name"));
+        b.row(b.label("LRebsorte"), {grape, b.button("Rebsorte_SBtn", "...")});
+        b.row(nullptr, {b.bound<DBComboBox>("DBCBRebsorten", "W_Rebsorten")});
+        auto *producer = b.bound<DBLookupComboBox>("DBLCErzeuger", "W_Erzeuger");
+        producer->setKeyField(QStringLiteral("W_AdressID"));
+        producer->setListField(QStringLiteral("Z_Name2"));
+        b.row(b.label("LErzeuger"), {producer, b.button("Erzeuger_SBtn", "...")});
+        auto *kind = b.bound<DBLookupComboBox>("DBLCArt", "W_Art_ID");
+        kind->setKeyField(QStringLiteral("A_ArtenID"));
+        kind->setListField(QStringLiteral("A_Name"));
+        b.row(b.label("LWeinart"), {kind, b.button("Weinarten_SBtn", "...")});
+        auto *remark = b.bound<DBMemo>("DBMemo5", "W_Bem_Stamm");
+        remark->setMaximumHeight(48);
+        b.row(b.label("LBem1"), {remark});
+        auto *picture = b.make<QLabel>("IEtikett");
+        picture->setMinimumSize(160, 110);
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setFrameShape(QFrame::StyledPanel);
+        auto *small = b.make<QLabel>("IEtikettx");
+        small->setFixedSize(24, 24);
+        auto *placeholder = b.make<QLabel>("ILeerRebe");
+        placeholder->setToolTip(QStringLiteral("Ein neues Etikett importieren..."));
+        auto *labelButton = b.button("Etiketten_Btn", "...");
+        labelButton->hide();
+        b.row(b.label("LEtikett"), {picture, small, placeholder, labelButton});
+        auto *guide = b.label("LTamskLex", "Tamskell");
+        b.row(nullptr, {b.button("Tamskell_Btn", "Tamskell"), guide, b.button("Zitate_Btn", "Zitate"),
+                        b.button("Cuvora_Btn", "Cuvorá")});
+        b.stretch();
+        PageControl->addPage(b.page(), true);
+    }
+    {
+        PageBuilder b(newPage("TSLager"), m_links);
+        b.row(b.label("LBestand"),
+              {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.button("SPBestandUP", "▲", 1),
+               b.button("SPBestandDOWN", "▼", 2),
+               b.bound<DBCheckBox>("CBGetrunken", "W_Verstecken")});
+        b.row(b.label("LLagernr"), {b.bound<DBText>("DBLagerNr", "W_WeinID")});
+        b.row(b.label("LLagerplatz"), {b.bound<DBComboBox>("DBCBLagerplatz", "W_LagerPlatz")});
+        auto *merchant = b.bound<DBLookupComboBox>("DBLHaendler", "W_Haendler");
+        merchant->setKeyField(QStringLiteral("W_AdressID"));
+        merchant->setListField(QStringLiteral("Z_Name2"));
+        b.row(b.label("LHaendler"), {merchant, b.button("Haendler_Btn", "...")});
+        b.row(b.label("LBestellNR"), {b.bound<DBEdit>("DBBestellNr", "W_Bestell_Nr")});
+        b.row(b.label("LKaufpreis"),
+              {b.bound<DBEdit>("DBPreis_Kauf", "W_Preis_Kauf"), b.button("Preis_KaufBtn", "€")});
+        auto *valueButton = b.button("Preis_WertBtn", "€");
+        valueButton->hide();
+        b.row(b.label("LZeitwert"), {b.bound<DBEdit>("DBPreis_Zeit", "W_Preis_Zeit"), valueButton});
+        auto *minimum = b.make<QWidget>("UpDBestand_Min");
+        auto *minimumRow = new QVBoxLayout(minimum);
+        minimumRow->setContentsMargins(0, 0, 0, 0);
+        minimumRow->setSpacing(0);
+        minimumRow->addWidget(b.button("UpDBestand_Min_Up", "▴", 1));
+        minimumRow->addWidget(b.button("UpDBestand_Min_Down", "▾", 2));
+        b.row(b.label("LMinbestand"), {b.bound<DBEdit>("DBBestand_Min", "W_Bestand_Min"), minimum});
+        b.row(b.label("LTrink_von"), {b.bound<DBComboBox>("DBTrinkVon", "W_TrinkVon")});
+        b.row(b.label("LTrink_bis"), {b.bound<DBComboBox>("DBTrinkBis", "W_TrinkBis")});
+        b.row(b.label("LTrink_ideal"), {b.bound<DBComboBox>("DBTrinkIdeal", "W_TrinkIdeal")});
+        auto *decant = b.make<QWidget>("UpDDekant");
+        auto *decantRow = new QVBoxLayout(decant);
+        decantRow->setContentsMargins(0, 0, 0, 0);
+        decantRow->setSpacing(0);
+        decantRow->addWidget(b.button("UpDDekant_Up", "▴", 1));
+        decantRow->addWidget(b.button("UpDDekant_Down", "▾", 2));
+        b.row(b.label("LDekant"), {b.bound<DBEdit>("DBDekant", "W_DekantZeit"), decant});
+        auto *bottle = b.bound<DBComboBox>("DBFlasche", "W_Flasche");
+        bottle->setEditable(false);
+        b.row(b.label("LFlaschentyp"), {bottle});
+        b.row(b.label("LTrinkttemp"),
+              {b.bound<DBEdit>("DBTrinkTemp", "W_TrinkTemp"), b.button("TempBtn", "...")});
+        b.row(b.label("LLagerIn"), {b.bound<DBText>("DBDatum_E", "W_Datum_E")});
+        b.row(nullptr, {b.bound<DBCheckBox>("CBSubskript", "W_Subskript")});
+        b.row(b.label("LErfasst"), {b.bound<DBText>("DBDatum_A", "W_Datum_A")});
+        b.row(b.label("LBearbeitet"), {b.bound<DBText>("DBDatum_G", "W_Datum_G")});
+        b.row(b.label("LBem2"), {b.bound<DBEdit>("DBBem_Lager", "W_Bem_Lager")});
+        b.stretch();
+        PageControl->addPage(b.page(), true);
+    }
+    {
+        PageBuilder b(newPage("TSBewertung"), m_links);
+        b.row(b.label("label1340"),
+              {b.bound<DBText>("DBPunkte_DLG", "W_Punkte_DLG"), b.button("PunkteDLG_Btn", "...")});
+        b.row(b.label("L20Punkte"),
+              {b.bound<DBText>("DBPunkte_20", "W_Punkte_20"), b.button("Punkte20_Btn", "...")});
+        b.row(b.label("L100Punkte"), {b.bound<DBEdit>("DBPunkte_100", "W_Punkte_100")});
+        for (int i = 1; i <= 3; ++i) {
+            const QByteArray label = "lbPunkte_U" + QByteArray::number(i);
+            const QByteArray combo = "DBPunkte_U" + QByteArray::number(i);
+            const QByteArray field = "W_Punkte_U" + QByteArray::number(i);
+            b.row(b.label(label.constData()),
+                  {b.bound<DBComboBox>(combo.constData(), field.constData())});
+        }
+        b.row(b.label("LTamskKnz"), {b.bound<DBEdit>("DBTamskellKnz", "W_TamskellKnz")});
+        b.row(b.label("LAPNr"), {b.bound<DBEdit>("DBAPNr", "W_AP_Nr")});
+        b.row(b.label("LGlas"), {b.bound<DBEdit>("DBGlas", "W_Glas")});
+        b.row(b.label("LAlkohol_P"), {b.bound<DBEdit>("DBAlkohol", "W_Alkohol")});
+        b.row(b.label("LAlkohol_L"), {b.bound<DBEdit>("DBAlkohol_G", "W_Alkohol_G")});
+        b.row(b.label("LSaeure"), {b.bound<DBEdit>("DBSaeure", "W_Saeure")});
+        b.row(b.label("LZucker"), {b.bound<DBEdit>("DBZucker", "W_Zucker")});
+        b.row(b.label("LMostwaage"), {b.bound<DBEdit>("DBOechsle", "W_Oechsle")});
+        b.row(b.label("LGeschmack"), {b.bound<DBComboBox>("DBCBGeschmack", "W_Geschmack")});
+        b.row(b.label("LBem3"), {b.bound<DBMemo>("DBMemo3", "W_Bem_Bewert")});
+        PageControl->addPage(b.page(), true);
+    }
+    {
+        PageBuilder b(newPage("TSNotizen"), m_links);
+        b.full(b.bound<DBMemo>("DBMemo1", "W_Bem_Notizen"), 1);
+        b.row(nullptr, {b.bound<DBEdit>("DBURL", "W_URL"), b.button("URLButton", "www")});
+        PageControl->addPage(b.page(), true);
+    }
+    {
+        PageBuilder b(newPage("TSKeller"), m_links);
+        b.row(nullptr, {b.label("LKDatum", "Datum"), b.label("LMenge"), b.label("LKBestand"),
+                        b.label("LAnlass"), b.label("LNotiz")});
+        auto *list = b.make<DBPanelList>("DBGKellerbuch");
+        list->onCreatePanel = [](QFrame &panel, int) {
+            auto *row = new QHBoxLayout(&panel);
+            row->setContentsMargins(4, 1, 4, 1);
+            for (const char *name :
+                 {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass", "lbKNotiz"}) {
+                auto *l = new QLabel(&panel);
+                l->setObjectName(QString::fromLatin1(name));
+                row->addWidget(l, name[0] == 'i' ? 0 : 1);
+            }
+        };
+        list->setRowCount(5);
+        list->onPaintPanel = [this](QFrame &panel, int) {
+            TDaMo *dm = DataModule();
+            if (!dm)
+                return;
+            auto text = [&](const char *label, const char *field) {
+                if (auto *l = panel.findChild<QLabel *>(QString::fromLatin1(label)))
+                    if (dv::db::Field *f = dm->TKeller.findField(QString::fromLatin1(field)))
+                        l->setText(f->displayText());
+            };
+            text("lbKDatum", "K_Datum");
+            text("lbKAnzahl", "K_Anzahl");
+            text("lbKBestand", "K_Bestand");
+            text("lbKAnlass", "K_Anlass");
+            text("lbKNotiz", "K_Bemerkung");
+        };
+        b.full(list, 1);
+        auto *cover = b.make<QFrame>("PAbdeck");
+        cover->hide();
+        b.make<QFrame>("Panel4")->hide();
+        b.make<QLabel>("IEinIcon")->hide();
+        b.make<QLabel>("IAusIcon")->hide();
+        b.row(b.label("LKEintraege"),
+              {b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
+               b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)});
+        for (const char *n : {"SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
+            widget(n)->setEnabled(false);
+        PageControl->addPage(b.page(), true);
+    }
+    {
+        PageBuilder b(newPage("TSSpeise"), m_links);
+        b.row(b.label("LMenue"), {b.bound<DBComboBox>("DBCBoxMenue", "W_Menue_Txt")});
+        auto *dishes = b.bound<DBRadioGroup>("DBSpeisenMenu", "W_Menue");
+        QStringList items, values;
+        for (int i = 1; i <= 17; ++i) {
+            items << QString();
+            values << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        dishes->setColumns(2);
+        dishes->setItems(items);
+        dishes->setValues(values);
+        b.row(b.label("LSpeise"), {dishes, b.make<QLabel>("ISpeisen")});
+        b.row(b.label("LBem4"), {b.bound<DBMemo>("DBMemo2", "W_Bem_Speise")});
+        PageControl->addPage(b.page(), true);
+    }
+
+    // --- Information sheets (no tabs) ----------------------------------------------------
+    {
+        PageBuilder b(newPage("TSDetails"), m_links);
+        b.full(b.label("lbInfos"));
+        b.full(b.make<DBText>("DBTextDetail"));
+        b.full(b.make<DBMemo>("DBMemoDetail"), 1);
+        b.full(b.make<DBGrid>("DBGW_Detail"), 1);
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSAdress"), m_links);
+        b.full(b.label("lbZusatzAdress"));
+        const char *rows[][3] = {
+            {"Label30", "DBZ_Name2", "Z_Name2"},  {"Label31", "DBZ_Name1", "Z_Name1"},
+            {"Label32", "DBZ_KPerson", "Z_KPerson"}, {"Label33", "DBZ_Strasse", "Z_Strasse"},
+            {"Label34", "DBZ_Land", "Z_Land"},    {"Label35", "DBZ_Ort", "Z_Ort"},
+            {"Label36", "DBZ_Tel", "Z_Tel"},      {"Label37", "DBZ_Fax", "Z_Fax"},
+            {"Label38", "DBZ_EMail", "Z_EMail"},  {"Label39", "DBZ_WWW", "Z_WWW"},
+            {"Label40", "DBZ_KDNo", "Z_KDNo"},    {"Label44", "DBZ_Zeiten", "Z_Zeiten"},
+            {"Label43", "DBZ_HE_Kennz", "Z_HE_Kennz"},
+        };
+        for (const auto &r : rows) {
+            auto *edit = b.bound<DBEdit>(r[1], r[2], "DAdressen");
+            edit->setLinkReadOnly(true);
+            if (QByteArray(r[0]) == "Label34")
+                b.row(b.label(r[0]), {edit, b.bound<DBEdit>("DBZ_PLZ", "Z_PLZ", "DAdressen")});
+            else
+                b.row(b.label(r[0]), {edit});
+        }
+        b.row(b.label("Label41"), {b.bound<DBMemo>("DBZ_Bemerkung", "Z_Bemerkung", "DAdressen")});
+        b.row(nullptr, {b.label("Label42"), b.label("Label11")});
+        b.row(nullptr, {b.button("SBAdress2Clip", "Kopie in Zwischenablage")});
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSRegeln"), m_links);
+        b.full(b.label("Label28"));
+        b.stretch();
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSFlaggen"), m_links);
+        b.full(b.bound<DBImage>("IFlagge", "L_GFlagge", "DLand"));
+        b.full(b.make<DBGrid>("DBGW_Land"), 1);
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSKatalog"), m_links);
+        b.stretch();
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSLand"), m_links);
+        b.full(b.label("Label20"));
+        b.row(b.label("Label15"), {b.bound<DBText>("DBL_Name", "L_Name", "DLand")});
+        b.row(b.label("Label9"), {b.bound<DBMemo>("DBL_Memo", "L_Memo", "DLand")});
+        b.full(b.bound<DBImage>("DBL_GLand", "L_GLand", "DLand"), 1);
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSJahrgang"), m_links);
+        b.row(b.label("lbZusatzJahrgang"), {b.make<QComboBox>("cbJahrFilter")});
+        auto *grid = b.make<DBGrid>("DBGridJahre");
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        b.full(grid, 1);
+        auto *memo = b.bound<DBMemo>("DBMemo4", "J_Memo", "DJahrTab");
+        memo->setLinkReadOnly(true);
+        memo->setMaximumHeight(60);
+        b.full(memo);
+        b.row(b.label("Label1"), {b.label("Label2")});
+        b.row(nullptr, {shape(b, "Shape3"), shape(b, "Shape4"), shape(b, "Shape5"),
+                        shape(b, "Shape6"), shape(b, "Shape7")});
+        b.row(nullptr, {fixedMemo(b, "Memo9", 4), fixedMemo(b, "Memo13", 4),
+                        fixedMemo(b, "Memo10", 5)});
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSFlaschen"), m_links);
+        b.full(b.label("lbZusatzFlaschen"));
+        b.stretch();
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSLeer"), m_links);
+        b.full(b.label("lbNoSortInfo"));
+        b.stretch();
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSStatistik"), m_links);
+        b.full(b.label("LStatistik"));
+        auto *chart = b.make<QChartView>("Chart1");
+        chart->setMinimumHeight(200);
+        b.full(chart, 1);
+        auto *count = b.make<QRadioButton>("RBAnzahl");
+        count->setChecked(true);
+        b.row(nullptr, {count, b.make<QRadioButton>("RBProzent"),
+                        b.button("SBZKopie", "Grafik in Zwischenablage")});
+        auto *legend = b.make<QFrame>("PLegende");
+        auto *legendRows = new QVBoxLayout(legend);
+        for (const char *n : {"Label12", "Label13"}) {
+            auto *l = new QLabel(legend);
+            l->setObjectName(QString::fromLatin1(n));
+            legendRows->addWidget(l);
+        }
+        legend->hide();
+        b.full(legend);
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSStatistik2"), m_links);
+        b.full(b.label("lbStatistikBestand"));
+        auto *first = b.make<QTableWidget>("sgStatistik1");
+        first->setRowCount(9);
+        first->setColumnCount(2);
+        b.full(first, 1);
+        b.full(b.label("lbStatistikDBs"));
+        auto *second = b.make<QTableWidget>("sgStatistik2");
+        second->setRowCount(10);
+        second->setColumnCount(2);
+        b.full(second, 1);
+        for (QTableWidget *t : {first, second}) {
+            t->horizontalHeader()->hide();
+            t->verticalHeader()->hide();
+            t->setShowGrid(false);
+            t->setFont(QFont(QStringLiteral("Courier New")));
+            t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        }
+        PageControl->addPage(b.page(), false);
+    }
+    {
+        PageBuilder b(newPage("TSVerbrauch"), m_links);
+        b.full(b.label("lbStatistikVerbrauch"));
+        QList<QWidget *> memos;
+        for (const char *n : {"MemoMonat", "MemoJahr", "MemoGesamt"}) {
+            auto *m = b.make<QPlainTextEdit>(n);
+            m->setReadOnly(true);
+            memos << m;
+        }
+        b.row(nullptr, {memos[0], memos[1], memos[2]});
+        auto *cellar = b.make<QPlainTextEdit>("MemoKeller");
+        cellar->setReadOnly(true);
+        b.full(cellar, 1);
+        b.row(nullptr, {b.button("SBCopy2Clip", "Kopie in Zwischenablage")});
+        PageControl->addPage(b.page(), false);
+    }
+}
+
+// Data connections, made at the first showing because the data module did not exist when the
+// window was created.
+void TMainForm::BindDataControls()
+{
+    TDaMo *dm = DataModule();
+    if (!dm)
+        return;
+    const QHash<QString, dv::db::DataSource *> sources = {
+        {QStringLiteral("DWein"), &dm->DWein},       {QStringLiteral("DKeller"), &dm->DKeller},
+        {QStringLiteral("DLand"), &dm->DLand},       {QStringLiteral("DGebiet"), &dm->DGebiet},
+        {QStringLiteral("DSorten"), &dm->DSorten},   {QStringLiteral("DArten"), &dm->DArten},
+        {QStringLiteral("DAdressen"), &dm->DAdressen}, {QStringLiteral("DKlass"), &dm->DKlass},
+        {QStringLiteral("DJahrTab"), &dm->DJahrTab},
+    };
+    for (const auto &link : m_links)
+        link.first->setDataSource(sources.value(link.second));
+
+    child<DBPanelList>("DBGKellerbuch")->setDataSource(&dm->DKeller);
+    auto *countries = child<DBGrid>("DBGW_Land");
+    countries->setDataSource(&dm->DLand);
+    countries->setColumns({{QStringLiteral("L_Name"), QStringLiteral("Land")}});
+    child<DBImage>("DBIFlagge")->bind(&dm->DLand, QStringLiteral("L_GFlagge"));
+    child<DBLookupComboBox>("DBLCLand")->setListSource(&dm->DLand);
+    child<DBLookupComboBox>("DBLCGebiet")->setListSource(&dm->DGebiet);
+    child<DBLookupComboBox>("DBLCBRebsorte")->setListSource(&dm->DSorten);
+    child<DBLookupComboBox>("DBLCArt")->setListSource(&dm->DArten);
+    child<DBLookupComboBox>("DBLCErzeuger")->setListSource(&dm->DAdressen);
+    child<DBLookupComboBox>("DBLHaendler")->setListSource(&dm->DAdressen);
+    child<DBLookupComboBox>("DBLCQualitaet")->setListSource(&dm->DKlass);
+    child<DBText>("DBLabel1000")->bind(&dm->DWein, QStringLiteral("W_Flasche"));
+    auto *vintages = child<DBGrid>("DBGridJahre");
+    vintages->setDataSource(&dm->DJahrTab);
+    vintages->setColumns({{QStringLiteral("vorkommen")},
+                          {QStringLiteral("j_jahr"), QString(), Qt::AlignCenter},
+                          {QStringLiteral("j_bewertung"), QString(), Qt::AlignCenter},
+                          {QStringLiteral("j_memo")}});
+}

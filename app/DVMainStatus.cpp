@@ -1,0 +1,173 @@
+// Status bar, page control, heading and hints of the main window.
+#include "app/DVMain.h"
+
+#include "app/Mnemonic.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "data/DVDBUnit.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+// --- TPageControl ----------------------------------------------------------------------------
+
+TPageControl::TPageControl(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("PageTabs"));
+    m_tabs->setExpanding(false);
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_tabs);
+    column->addWidget(m_stack, 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
+            setActivePage(m_stack->widget(index));
+    });
+}
+
+void TPageControl::addPage(QWidget *page, bool withTab)
+{
+    m_stack->addWidget(page);
+    if (withTab) {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->addTab(page->objectName());
+    }
+}
+
+QWidget *TPageControl::activePage() const { return m_stack->currentWidget(); }
+
+void TPageControl::setActivePage(QWidget *page)
+{
+    const int index = m_stack->indexOf(page);
+    if (index < 0 || m_stack->currentIndex() == index)
+        return;
+    m_stack->setCurrentIndex(index);
+    if (index < m_tabs->count()) {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(index);
+    }
+    emit changed();
+}
+
+int TPageControl::pageIndex(const QWidget *page) const
+{
+    return m_stack->indexOf(const_cast<QWidget *>(page));
+}
+
+QWidget *TPageControl::page(int index) const { return m_stack->widget(index); }
+
+int TPageControl::pageCount() const { return m_stack->count(); }
+
+// --- TStatusPanels ---------------------------------------------------------------------------
+
+TStatusPanels::TStatusPanels(QWidget *parent) : QFrame(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
+        row->addWidget(l, i == 0 ? 1 : 0);
+        m_panels << l;
+    }
+    m_panels[1]->setAlignment(Qt::AlignCenter);
+}
+
+QString TStatusPanels::panelText(int index) const
+{
+    return index >= 0 && index < PanelCount ? m_panels.at(index)->text() : QString();
+}
+
+void TStatusPanels::setPanelText(int index, const QString &text)
+{
+    if (index >= 0 && index < PanelCount)
+        m_panels.at(index)->setText(text);
+}
+
+void TStatusPanels::setPanelWidth(int index, int width)
+{
+    if (index >= 0 && index < PanelCount) {
+        if (index == 0)
+            m_panels.at(0)->setMinimumWidth(width);
+        else
+            m_panels.at(index)->setFixedWidth(width);
+    }
+}
+
+QRect TStatusPanels::panelRect(int index) const
+{
+    return index >= 0 && index < PanelCount ? m_panels.at(index)->geometry() : QRect();
+}
+
+// --- TMainForm -------------------------------------------------------------------------------
+
+void TMainForm::BuildStatusBar()
+{
+    StatusBar1 = new TStatusPanels(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    struct Design {
+        const char *text;
+        int width;
+        int hintId;
+        const char *hint;
+    };
+    static constexpr Design kPanels[TStatusPanels::PanelCount] = {
+        {"", 254, 50000, "Statusbar"},
+        {"0/0", 80, 50001, "Datensatz / Anzahl Datensätze"},
+        {"Bestand", 60, 50002, "Bestand dieses Weines"},
+        {"Wert", 80, 50003, "Gesamtwert dieses Weines"},
+        {"Lg-Nr.", 80, 50004, "Lagernummer"},
+        {"-frei-", 80, 50005, "Datenbank-Status"},
+        {" sortiert nach?", 135, 50006, "Aktuelle Sortierung"},
+        {"", 5, 0, nullptr},
+    };
+    for (int i = 0; i < TStatusPanels::PanelCount; ++i) {
+        StatusBar1->setPanelText(i, QString::fromUtf8(kPanels[i].text));
+        StatusBar1->setPanelWidth(i, kPanels[i].width);
+        if (kPanels[i].hint)
+            StatusBar1->panel(i)->setToolTip(
+                Language ? Language->Translate(kPanels[i].hintId, QString::fromUtf8(kPanels[i].hint))
+                         : QString::fromUtf8(kPanels[i].hint));
+    }
+    auto *cuvora = new QLabel(StatusBar1);
+    cuvora->setObjectName(QStringLiteral("imCuvora"));
+    cuvora->setToolTip(Language ? Language->Translate(50007, QStringLiteral("Cuvorá Tag Status"))
+                                : QStringLiteral("Cuvorá Tag Status"));
+    auto *dummy = new QLabel(StatusBar1);
+    dummy->setObjectName(QStringLiteral("lbStBDummy"));
+    dummy->hide();
+}
+
+void TMainForm::SetStatusPanel(int panel, const QString &text)
+{
+    StatusBar1->setPanelText(panel, text);
+}
+
+void TMainForm::ShowWineHeading(bool heading, bool flag)
+{
+    widget("Label1000")->setVisible(heading);
+    widget("DBLabel1000")->setVisible(heading);
+    widget("DBIFlagge")->setVisible(flag);
+}
+
+// The hint of the control under the mouse, in status panel 0; only the German texts have
+// hints written for the status bar.
+void TMainForm::ApplicationHint(const QString &hint)
+{
+    if (!Language || Language->Filter != QLatin1String("DE"))
+        return;
+    if (isActiveWindow())
+        StatusBar1->setPanelText(0, hint);
+}
