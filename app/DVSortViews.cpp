@@ -1,0 +1,698 @@
+#include "app/DVSortViews.h"
+
+#include "app/Mnemonic.h"
+#include "app/Startup.h"
+#include "core/Colors.h"
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "core/NumberFormat.h"
+#include "core/SetupPara.h"
+#include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <QSignalBlocker>
+
+#include <memory>
+#include <utility>
+
+TDBSheetRec DetailSheet;
+
+const std::array<TSortView, SortViewCount> SortViews = {{
+    {"Name", 1001, "m_Sort_Name", "w_name", false, nullptr, true},
+    {"Bestand", 1002, "m_Sort_Bestand", "w_bestand ", true, "TSFlaschen", false},
+    {"Erzeuger", 1003, "m_Sort_Erzeuger", "w_erzeuger", true, "TSAdress", true},
+    {"Gebiet", 1015, "m_Sort_Gebiet", "w_gebietID", true, "TSDetails", true},
+    {"Händler", 1004, "m_Sort_Haendler", "w_haendler", true, "TSAdress", true},
+    {"Jahrgang", 1005, "m_Sort_Jahrgang", "w_jahrgang", true, "TSJahrgang", false},
+    {"Kaufpreis", 1006, "m_Sort_Kaufpreis", "w_preis_kauf", true, "TSLeer", false},
+    {"Lagerplatz", 1007, "m_Sort_Lagerplatz", "w_lagerplatz", true, "TSLeer", true},
+    {"Land", 1008, "m_Sort_Land", "w_landID", true, "TSLand", true},
+    {"Prädikat", 1009, "m_Sort_Praedikat", "w_praedikat", true, "TSLeer", true},
+    {"Rebsorte", 1010, "m_Sort_Rebsorte", "w_rebID", true, "TSDetails", true},
+    {"Speisen", 1011, "m_Sort_Speisen", "w_menue", true, "TSRegeln", true},
+    {"Trinkreife (ideal)", 1012, "m_Sort_Trinkreife", "w_trinkideal", true, "TSStatistik", true},
+    {"Weinart", 1013, "m_Sort_Weinart", "w_art", true, "TSDetails", true},
+    {"Weintyp", 1014, "m_Sort_Weintyp", "w_typ", true, "TSLeer", false},
+}};
+
+namespace {
+
+QString Translate(int id, const char *germanDefault)
+{
+    const QString fallback = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, fallback) : fallback;
+}
+
+// Names sort as everywhere else in the program; the group columns keep the plain order, which
+// keeps rows with the same group text next to each other.
+constexpr const char *kNameOrder = "w.w_name collate INTL, w.w_jahrgang";
+
+QString TemplateStatement(const QString &column, const QString &order)
+{
+    return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.%1 , w.w_jahrgang, "
+                          "w.w_verstecken, w.w_subskript from wwein w "
+                          "where w.w_katalog=:Katalog order by w.%2, %3")
+        .arg(column, order, QLatin1String(kNameOrder));
+}
+
+QString JoinStatement(const QString &keyColumns, const QString &join, const QString &order)
+{
+    return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, %1, w.w_jahrgang, "
+                          "w.w_verstecken, w.w_subskript from wwein w %2 "
+                          "where w.w_katalog=:Katalog order by %3, %4")
+        .arg(keyColumns, join, order, QLatin1String(kNameOrder));
+}
+
+bool InRange(int view)
+{
+    return view >= 0 && view < SortViewCount;
+}
+
+// Query1's statement, filter and switch as they were before a build, put back when the build
+// fails part-way; after a good build the query is closed and its filter cleared and off.
+class Query1Guard
+{
+public:
+    explicit Query1Guard(dv::db::Query &q)
+        : m_q(q), m_sql(q.sql()), m_filter(q.filter()), m_filtered(q.isFiltered())
+    {}
+    ~Query1Guard()
+    {
+        try {
+            m_q.close();
+            if (!m_done)
+                m_q.setSql(m_sql);
+            m_q.setFilter(m_done ? QString() : m_filter);
+            m_q.setFiltered(m_done ? false : m_filtered);
+        } catch (const std::exception &) {
+            // Closing and filtering a closed query do not fail; nothing more to put back.
+        }
+    }
+    void done() { m_done = true; }
+
+private:
+    dv::db::Query &m_q;
+    QString m_sql;
+    QString m_filter;
+    bool m_filtered;
+    bool m_done = false;
+};
+
+// Nodes made by a build until they move into the tree; freed when the build fails.
+struct BuiltNodes {
+    QList<QTreeWidgetItem *> top;
+    ~BuiltNodes() { qDeleteAll(top); }
+    QList<QTreeWidgetItem *> take() { return std::exchange(top, {}); }
+};
+
+class OverrideCursor
+{
+public:
+    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QString SortViewStatement(int view)
+{
+    if (!InRange(view))
+        return QString();
+    const QString column = QString::fromLatin1(SortViews[size_t(view)].Column);
+    switch (view) {
+    case 0:
+        // Only the columns the tree uses; the stock decides the colour in this view.
+        return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_name as w_key, "
+                              "w.w_jahrgang, w.w_verstecken, w.w_subskript, w.w_bestand, "
+                              "w.w_bestand_min from wwein w where w.w_katalog=:Katalog "
+                              "order by %1")
+            .arg(QLatin1String(kNameOrder));
+    case 1:
+        return TemplateStatement(column, QStringLiteral("w_subskript desc, w.") + column);
+    case 2:
+        return JoinStatement(QStringLiteral("a.z_name2, w.w_erzeuger"),
+                             QStringLiteral("left outer join wadress a on w.w_erzeuger=a.w_adressid"),
+                             QStringLiteral("w.w_erzeuger"));
+    case 3:
+        return JoinStatement(QStringLiteral("g.g_name, w.w_gebietID"),
+                             QStringLiteral("left outer join wgebiet g on w.w_gebietID=g.g_gebietID"),
+                             QStringLiteral("g.g_name"));
+    case 4:
+        return JoinStatement(QStringLiteral("a.z_name2, w.w_haendler"),
+                             QStringLiteral("left outer join wadress a on w.w_haendler=a.w_adressid"),
+                             QStringLiteral("w.w_haendler"));
+    case 8:
+        return JoinStatement(QStringLiteral("l.l_name, w.w_landID"),
+                             QStringLiteral("left outer join wland l on w.w_landID=l.l_landID"),
+                             QStringLiteral("l.l_name"));
+    case 9:
+        // No join: a join on the grape key, which several grapes may share, would list a wine
+        // once per grape of that key.
+        return JoinStatement(QStringLiteral("w.w_praedikat"), QString(),
+                             QStringLiteral("w.w_praedikat"));
+    case 10:
+        return JoinStatement(QStringLiteral("s.s_name, s.s_sortenID"),
+                             QStringLiteral("left outer join wsorten s on w.w_rebID=s.s_sortenID"),
+                             QStringLiteral("s.s_name"));
+    case 11:
+        return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_menue , w.w_jahrgang, "
+                              "w.w_verstecken, w.w_subskript, w.w_menue_txt from wwein w "
+                              "where w.w_katalog=:Katalog "
+                              "order by w.w_menue, w.w_menue_txt, %1")
+            .arg(QLatin1String(kNameOrder));
+    case 13:
+        return JoinStatement(QStringLiteral("a.a_name, w.w_art_id"),
+                             QStringLiteral("left outer join warten a on w.w_art_id=a.a_artenid"),
+                             QStringLiteral("w.w_art_id"));
+    default:
+        return TemplateStatement(column, column);
+    }
+}
+
+int PriceBand(double price)
+{
+    const int whole = FormatFloat(QStringLiteral("#0"), price).toInt();
+    return price > 10 ? whole / 10 * 10 : whole / 5 * 5;
+}
+
+QString PriceBandText(int band, const QString &currencySymbol)
+{
+    return QStringLiteral("ab") + FormatFloat(QStringLiteral(" #0.00 "), band) + QLatin1Char(' ') +
+           currencySymbol;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TResultTree::TResultTree(TDaMo &damo, TWineWindow &window, QObject *parent)
+    : QObject(parent), TreeView(nullptr), m_damo(damo), m_window(window)
+{
+    TreeView.Tree = Tree();
+}
+
+TResultTree::~TResultTree() = default;
+
+QTreeWidget *TResultTree::Tree() const
+{
+    return m_window.Form()->findChild<QTreeWidget *>(QStringLiteral("TreeViewWeine"));
+}
+
+QComboBox *TResultTree::ViewBox() const
+{
+    return m_window.Form()->findChild<QComboBox *>(QStringLiteral("CBAnsicht"));
+}
+
+QAction *TResultTree::Action(const char *name) const
+{
+    return m_window.Form()->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+QWidget *TResultTree::Control(const char *name) const
+{
+    return m_window.Form()->findChild<QWidget *>(QString::fromLatin1(name));
+}
+
+QWidget *TResultTree::Page(const char *name) const
+{
+    return name ? Control(name) : nullptr;
+}
+
+void TResultTree::Connect()
+{
+    QTreeWidget *tree = Tree();
+    TreeView.Tree = tree;
+    if (tree) {
+        tree->setHeaderHidden(true);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        tree->setExpandsOnDoubleClick(false);
+        tree->setRootIsDecorated(false);
+        connect(tree, &QTreeWidget::currentItemChanged, this, &TResultTree::CurrentItemChanged);
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewWeineDblClick(); });
+    }
+    if (QComboBox *box = ViewBox())
+        connect(box, &QComboBox::activated, this, [this, box] { CBAnsichtChange(box); });
+    if (QAction *up = Action("m_sort_Auf"))
+        connect(up, &QAction::triggered, this, [this] { m_sort_AufClick(); });
+    if (QAction *down = Action("m_sort_Ab"))
+        connect(down, &QAction::triggered, this, [this] { m_sort_AbClick(); });
+}
+
+// --- Changing the view ------------------------------------------------------------------------
+
+void TResultTree::CBAnsichtChange(QObject *sender)
+{
+    QComboBox *box = ViewBox();
+    if (!box || box->currentIndex() < 0)
+        return;
+    auto *item = qobject_cast<QAction *>(sender);
+    if (item && item->objectName().startsWith(QLatin1String("m_Sort_"))) {
+        const int tag = item->property("Tag").toInt();
+        if (tag >= 0 && tag < box->count()) {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(tag);
+        }
+        box->setFocus();
+    }
+    if (m_inChanging > 0) {
+        // A save made while the selection changes asks for the rebuild: it runs when the
+        // selection handler is done with the nodes it holds.
+        m_rebuildRequested = true;
+        m_rebuildSender = sender;
+        return;
+    }
+    {
+        OverrideCursor hourglass;
+        Rebuild(box->currentIndex());
+    }
+    QTreeWidget *tree = Tree();
+    if (tree && tree->topLevelItemCount() > 0)
+        SelectNode(tree, FirstNode(tree));
+    if (tree)
+        tree->setFocus();
+}
+
+void TResultTree::Rebuild(int view)
+{
+    SetSortType(view);
+    if (m_damo.TWein.isActive() && m_damo.TWein.recordCount() > 0) {
+        BuildResultTree(view);
+        m_damo.TWein.first();
+    }
+}
+
+void TResultTree::SetSortType(int view)
+{
+    m_sortsByText = !InRange(view) || SortViews[size_t(view)].ByText;
+    for (const char *name : {"m_sort_Ab", "m_sort_Auf"})
+        if (QAction *a = Action(name))
+            a->setEnabled(m_sortsByText);
+    ShowSortCaption();
+}
+
+void TResultTree::ShowSortCaption()
+{
+    QComboBox *box = ViewBox();
+    const QString item = box ? box->currentText() : QString();
+    m_window.SetStatusPanel(6, QLatin1Char(' ') + Translate(1021, "Sortierung") +
+                                   QStringLiteral(": ") + item +
+                                   (m_order == Qt::AscendingOrder ? QStringLiteral(" (+)")
+                                                                  : QStringLiteral(" (-)")));
+}
+
+void TResultTree::m_sort_AufClick()
+{
+    if (QAction *a = Action("m_sort_Auf"))
+        a->setChecked(true);
+    if (QAction *a = Action("m_sort_Ab"))
+        a->setChecked(false);
+    SetDirection(Qt::AscendingOrder);
+}
+
+void TResultTree::m_sort_AbClick()
+{
+    if (QAction *a = Action("m_sort_Ab"))
+        a->setChecked(true);
+    if (QAction *a = Action("m_sort_Auf"))
+        a->setChecked(false);
+    SetDirection(Qt::DescendingOrder);
+}
+
+void TResultTree::SetDirection(Qt::SortOrder order)
+{
+    const bool changed = order != m_order;
+    m_order = order;
+    if (changed && m_sortsByText)
+        ResortTree();
+    ShowSortCaption();
+}
+
+void TResultTree::ResortTree()
+{
+    QTreeWidget *tree = Tree();
+    if (!tree || tree->topLevelItemCount() == 0)
+        return;
+    const NodeKey key = KeyOf(tree->currentItem());
+    ResultTreeClearing = true;
+    SortTreeByText(tree, m_order);
+    TreeView.Renumber();
+    ResultTreeClearing = false;
+    Reselect(key);
+}
+
+// --- Building ---------------------------------------------------------------------------------
+
+void TResultTree::BuildResultTree(int view)
+{
+    QTreeWidget *tree = Tree();
+    if (!tree || !InRange(view))
+        return;
+    const TSortView &sv = SortViews[size_t(view)];
+    const bool grouped = sv.Grouped;
+    const bool vintageInTree = Setup && Setup->VintageInTree;
+
+    // Leaf colours, first colour of each pair.
+    const auto brush = [](uint32_t bgr) { return QBrush(ColorFromBGR(bgr)); };
+    const QBrush normal = brush(Setup ? Setup->cColor1.List : 0);
+    const QBrush belowMinimum = brush(Setup ? Setup->cColor2.List : 0);
+    const QBrush subscription = brush(Setup ? Setup->cColor3.List : 0);
+    const QBrush finished = brush(Setup ? Setup->cColor4.List : 0);
+
+    if (view == 3)
+        DetailSheet = {Translate(2003, "Gebietsinformationen"), 0, &m_damo.DGebiet,
+                       QStringLiteral("G_Name"), QStringLiteral("G_Bem")};
+    else if (view == 10)
+        DetailSheet = {Translate(2004, "Rebsorteninfos"), 350, &m_damo.DSorten,
+                       QStringLiteral("S_Name"), QStringLiteral("S_Text")};
+    else if (view == 13)
+        DetailSheet = {Translate(2005, "Weinarteninfos"), 353, &m_damo.DArten,
+                       QStringLiteral("A_Name"), QStringLiteral("A_Bez")};
+
+    // Group texts that do not come from the row.
+    const QStringList dishes = view == 11 ? m_window.DishItems() : QStringList();
+    const QString none = Translate(1020, "- ohne -");
+    double rate = 1.0;
+    QString symbol;
+    if (view == 6) {
+        int currency = Setup ? Setup->DefCurrency : 0;
+        if (!CurrencyAt(currency) || !CurrencyRate(currency))
+            currency = 0;
+        rate = CurrencyRate(currency).value_or(1.0);
+        if (const TMyCurrency *c = CurrencyAt(currency))
+            symbol = c->Symbol;
+    }
+    const QList<QIcon> typeImages = view == 0 ? m_window.WineTypeImages() : QList<QIcon>();
+    QWidget *page = Page(sv.Page);
+
+    dv::db::Query &q = m_damo.Query1;
+    Query1Guard restore(q);
+    BuiltNodes built;
+    q.close();
+    q.setFiltered(false);
+    q.setSql(SortViewStatement(view));
+    q.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+    const QAction *showFinished = Action("m_Ans_Getrunken");
+    const bool finishedShown = showFinished ? showFinished->isChecked() : m_damo.ShowFinished;
+    q.setFilter(QStringLiteral("w_verstecken <> 'true'"));
+    q.setFiltered(!finishedShown);
+    q.open();
+
+    dv::db::Field *fId = q.field(QStringLiteral("w_weinid"));
+    dv::db::Field *fName = q.field(QStringLiteral("w_name"));
+    dv::db::Field *fType = q.field(QStringLiteral("w_typ"));
+    dv::db::Field *fKey = q.field(3);
+    dv::db::Field *fVintage = q.field(QStringLiteral("w_jahrgang"));
+    dv::db::Field *fHidden = q.field(QStringLiteral("w_verstecken"));
+    dv::db::Field *fSubscription = q.field(QStringLiteral("w_subskript"));
+    dv::db::Field *fStock = view == 0 ? q.field(QStringLiteral("w_bestand")) : nullptr;
+    dv::db::Field *fMinimum = view == 0 ? q.field(QStringLiteral("w_bestand_min")) : nullptr;
+    dv::db::Field *fMenuText = view == 11 ? q.field(QStringLiteral("w_menue_txt")) : nullptr;
+
+    int groupCounter = 0;
+    int runningNo = 1;
+    TTreeNode *group = nullptr;
+    QString lastKey;
+
+    for (q.first(); !q.eof(); q.next()) {
+        const int id = int(fId->asInteger());
+        const bool subscribed = fSubscription->asBoolean();
+        QString leafText = fName->asString();
+        if (vintageInTree)
+            leafText += QStringLiteral(" (") + fVintage->asString() + QLatin1Char(')');
+        const QBrush *colour = &normal;
+        if (fHidden->asBoolean())
+            colour = &finished;
+        else if (subscribed)
+            colour = &subscription;
+        else if (fStock && fStock->asInteger() < fMinimum->asInteger())
+            colour = &belowMinimum;
+
+        if (!grouped) {
+            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, id));
+            leaf->setForeground(0, *colour);
+            const int type = int(fType->asInteger());
+            if (type >= 0 && type < typeImages.size())
+                leaf->setIcon(0, typeImages[type]);
+            built.top.append(leaf);
+            ++runningNo;
+            continue;
+        }
+
+        QString key;
+        switch (view) {
+        case 1:
+            key = subscribed ? QStringLiteral("Subskription")
+                             : fKey->asString() + QStringLiteral(" Flaschen");
+            break;
+        case 6:
+            key = PriceBandText(PriceBand(fKey->asFloat() * rate), symbol);
+            break;
+        case 11: {
+            const QString menu = fKey->asString();
+            if (menu.isEmpty())
+                break;
+            if (menu == QLatin1String("00")) {
+                key = fMenuText->asString();
+                break;
+            }
+            bool ok = false;
+            const int dish = menu.toInt(&ok);
+            key = ok && dish >= 1 && dish <= dishes.size() ? dishes[dish - 1] : none;
+            break;
+        }
+        case 14: {
+            const qint64 type = fType->asInteger();
+            key = Setup && type >= 1 && type < qint64(Setup->WineTypeCaptions.size())
+                      ? Setup->WineTypeCaptions[size_t(type)]
+                      : none;
+            break;
+        }
+        default:
+            key = fKey->asString();
+            break;
+        }
+
+        if (key != lastKey) {
+            group = new TTreeNode(key, TNodeData(groupCounter, 0, id, page), true);
+            built.top.append(group);
+            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter + 1, runningNo, id));
+            leaf->setForeground(0, *colour);
+            group->addChild(leaf);
+            ++groupCounter;
+        } else {
+            if (!group) {
+                // Rows without a group text open the list: they gather under "- ohne -".
+                group = new TTreeNode(none, TNodeData(groupCounter, 0, id, page), true);
+                group->setForeground(0, *colour);
+                built.top.append(group);
+                ++groupCounter;
+            }
+            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, id));
+            leaf->setForeground(0, *colour);
+            group->addChild(leaf);
+        }
+        ++runningNo;
+        lastKey = key;
+    }
+    q.close();
+    restore.done();
+
+    // Sorted before the nodes enter the tree: one insertion instead of one move per node.
+    if (sv.ByText)
+        SortNodesByText(built.top, m_order);
+
+    ResultTreeClearing = true;
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    TreeView.TreeCleared();
+    ++m_generation;
+    tree->setRootIsDecorated(grouped);
+    tree->invisibleRootItem()->addChildren(built.take());
+    // Running numbers follow what the tree shows, also where it sorts by text.
+    TreeView.Renumber();
+    tree->setUpdatesEnabled(true);
+    ResultTreeClearing = false;
+}
+
+// --- Selection --------------------------------------------------------------------------------
+
+TResultTree::NodeKey TResultTree::KeyOf(QTreeWidgetItem *node)
+{
+    NodeKey key;
+    if (!node)
+        return key;
+    key.valid = true;
+    key.group = IsGroupNode(node);
+    if (const TNodeData *d = NodeData(node))
+        key.recordId = d->RecordID;
+    key.text = node->text(0);
+    return key;
+}
+
+void TResultTree::Reselect(const NodeKey &key)
+{
+    QTreeWidget *tree = Tree();
+    if (!tree)
+        return;
+    QTreeWidgetItem *found = nullptr;
+    if (key.valid) {
+        QTreeWidgetItemIterator it(tree);
+        for (; *it && !found; ++it) {
+            const TNodeData *d = NodeData(*it);
+            if (key.group ? IsGroupNode(*it) && (*it)->text(0) == key.text
+                          : !IsGroupNode(*it) && d && d->RecordID == key.recordId)
+                found = *it;
+        }
+    }
+    if (!found)
+        found = FirstNode(tree);
+    if (found)
+        SelectNode(tree, found);
+}
+
+void TResultTree::SelectWineNode(const QString &text, int recordId)
+{
+    (void)text;
+    QTreeWidget *tree = Tree();
+    if (!tree)
+        return;
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+        const TNodeData *d = NodeData(*it);
+        if (d && !IsGroupNode(*it) && d->RecordID == recordId) {
+            SelectNode(tree, *it);
+            return;
+        }
+    }
+}
+
+void TResultTree::TreeViewWeineChanging()
+{
+    const auto *save = qobject_cast<QAbstractButton *>(Control("bd_speichern"));
+    if (save && save->isEnabled() && SavePending)
+        SavePending();
+}
+
+void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    if (ResultTreeClearing || m_inChanging > 0)
+        return;
+    const auto *save = qobject_cast<QAbstractButton *>(Control("bd_speichern"));
+    if (!(save && save->isEnabled() && SavePending)) {
+        TreeViewWeineChange(current);
+        return;
+    }
+    // The pending record is saved first. The save runs the change handler for the node itself;
+    // a rebuild that the save asks for waits until then, and afterwards the node is found
+    // again by its wine, since the nodes held here are gone with the old tree.
+    const NodeKey key = KeyOf(current);
+    const int generation = m_generation;
+    m_rebuildRequested = false;
+    ++m_inChanging;
+    try {
+        SavePending();
+    } catch (const dv::db::Abort &) {
+        // A refused save: the record is back as stored.
+    } catch (const std::exception &e) {
+        // The record stays in edit; so does the selection on its node.
+        if (previous && generation == m_generation) {
+            ResultTreeClearing = true;
+            Tree()->setCurrentItem(previous);
+            ResultTreeClearing = false;
+        }
+        --m_inChanging;
+        m_rebuildRequested = false;
+        ShowExceptionMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    --m_inChanging;
+    if (m_rebuildRequested) {
+        m_rebuildRequested = false;
+        if (QComboBox *box = ViewBox()) {
+            OverrideCursor hourglass;
+            Rebuild(box->currentIndex());
+        }
+    }
+    if (generation != m_generation) {
+        Reselect(key);
+        return;
+    }
+    // Still the node the user chose: the save showed it already, unless it refused.
+    if (Tree()->currentItem() == current)
+        TreeViewWeineChange(current);
+}
+
+void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
+{
+    if (ResultTreeClearing || !node)
+        return;
+    QTreeWidget *tree = Tree();
+    TNodeData *data = NodeData(node);
+    const bool wine = !IsGroupNode(node);
+    const int runningNo = data ? data->RunningNo : 0;
+
+    auto *name = qobject_cast<QLineEdit *>(Control("DBName"));
+    TreeView.TrackChange(name ? name->text() : QString(), node);
+    m_window.SetNavigationState(TreeView.LastIndex, NodeCount(tree));
+    if (QWidget *del = Control("bd_loeschen"))
+        del->setEnabled(wine && runningNo > 0);
+    m_window.SetStatusPanel(1, QString::number(runningNo) + QLatin1Char('/') +
+                                   QString::number(RecordNodeCount(tree)));
+
+    dv::db::Table &wines = m_damo.TWein;
+    if (TreeView.EditMode == 0 && !TreeView.Busy && data && wines.isActive() &&
+        !wines.isEditing())
+        wines.findKey({data->RecordID});
+
+    m_window.ShowPage(wine ? m_window.RememberedPage() : data ? data->Sheet : nullptr);
+
+    QString heading = EscapeMnemonic(node->text(0));
+    if (wine && wines.isActive()) {
+        const dv::db::Field *vintage = wines.field(QStringLiteral("W_Jahrgang"));
+        if (!vintage->isNull() && !(Setup && Setup->VintageInTree))
+            heading += QStringLiteral(" (") + vintage->displayText() + QLatin1Char(')');
+    }
+    if (auto *label = qobject_cast<QLabel *>(Control("Label1000"))) {
+        // A wine name is shown as it stands, never read as markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(LabelCaption(heading, label->buddy() != nullptr));
+    }
+    const bool country = wine && wines.isActive() &&
+                         !wines.field(QStringLiteral("W_LandID"))->isNull();
+    m_window.ShowWineHeading(wine, country);
+
+    m_damo.TGebiet.setFilter(QString());
+    m_damo.TLagen.setFilter(QString());
+
+    QWidget *active = m_window.ActivePage();
+    if (active && active == Page("TSJahrgang"))
+        m_window.FilterVintageTable(node->text(0).trimmed().toInt());
+
+    const int bookings = m_damo.TKeller.isActive() ? m_damo.TKeller.recordCount() : 0;
+    if (auto *entries = qobject_cast<QLabel *>(Control("LKEintraege")))
+        entries->setText(Translate(1022, "Einträge") + QStringLiteral(": ") +
+                         QString::number(bookings));
+    if (QWidget *cover = Control("PAbdeck"))
+        cover->setVisible(bookings <= m_window.CellarBookVisibleRows());
+}
+
+void TResultTree::TreeViewWeineDblClick()
+{
+    QTreeWidget *tree = Tree();
+    if (!tree)
+        return;
+    if (!TreeExpanded)
+        tree->expandAll();
+    else
+        tree->collapseAll();
+    TreeExpanded = !TreeExpanded;
+}

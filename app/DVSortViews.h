@@ -1,0 +1,170 @@
+// The result tree of the main window: the wines of the cellar in one of fifteen sort views,
+// grouped under group nodes where the view groups, coloured by their state, kept in step with
+// the wine table while the user browses, and rebuilt whole when the view changes.
+//
+// TResultTree holds the logic; it runs on any window that implements TWineWindow (the main
+// window, or a small stand-in in the tests) and finds the window's controls by their component
+// names: "TreeViewWeine", "CBAnsicht", "m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", the Sort
+// menu items "m_Sort_..." (property "Tag" = view), "bd_loeschen", "bd_speichern", "DBName",
+// "Label1000", "DBIFlagge", "LKEintraege", "PAbdeck" and the pages "TS...".
+#pragma once
+
+#include "app/DVTree.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class TDaMo;
+
+namespace dv::db { class DataSource; }
+
+// What the tree and the wine commands need of their window beyond its named controls.
+class TWineWindow
+{
+public:
+    virtual ~TWineWindow() = default;
+    // The window whose children carry the component names.
+    virtual QWidget *Form() = 0;
+    virtual void SetStatusPanel(int panel, const QString &text) = 0;
+    // 0 browse, 1 new record, 2 editing, 99 nothing works.
+    virtual void SetMenuState(int state) = 0;
+    virtual void SetNavigationState(int position, int count) = 0;
+    // Wine heading and bottle-type label (heading), country flag (flag).
+    virtual void ShowWineHeading(bool heading, bool flag) = 0;
+    // Record pages and information sheets.
+    virtual QWidget *ActivePage() const = 0;
+    // Makes the page the active one and runs the page control's change handler.
+    virtual void ShowPage(QWidget *page) = 0;
+    virtual QWidget *RememberedPage() const = 0;
+    virtual void SetRememberedPage(QWidget *page) = 0;
+    // The items of the dish list DBSpeisenMenu (dishes 1 to 17).
+    virtual QStringList DishItems() const = 0;
+    // The image list of the wine types (index = W_Typ).
+    virtual QList<QIcon> WineTypeImages() const = 0;
+    // Filters the vintage table to one year (0: none), while the vintage page is active.
+    virtual void FilterVintageTable(int year) = 0;
+    // Rows the cellar-book grid shows at once.
+    virtual int CellarBookVisibleRows() const = 0;
+
+    // For the wine commands.
+    virtual void ShowSearchDialog() = 0;
+    // Chooses a wine type as its item of the wine-type menu does (1 "Rotwein").
+    virtual void ChooseWineType(int type) = 0;
+    virtual void ClearLabelPicture() = 0;
+    virtual void RunWebSearch() = 0;
+    virtual void ToggleTicker() = 0;
+    // The File menu shows "Re&ferenzen herstellen" the next time it opens.
+    virtual void ShowReferencesItemOnce() = 0;
+};
+
+// The generic detail page TSDetails as the record pages read it.
+struct TDBSheetRec {
+    QString Caption;
+    int HelpContext = 0;
+    dv::db::DataSource *DataSource = nullptr;
+    QString TextField;
+    QString MemoField;
+};
+extern TDBSheetRec DetailSheet;
+
+// One sort view of the view box CBAnsicht.
+struct TSortView {
+    const char *Item;      // German item text
+    int TextId;            // its language text
+    const char *MenuItem;  // the Sort menu item
+    const char *Column;    // sort column
+    bool Grouped;
+    const char *Page;      // information page of the group nodes (nullptr: none)
+    bool ByText;           // the tree sorts by text (else it keeps the statement's order)
+};
+inline constexpr int SortViewCount = 15;
+extern const std::array<TSortView, SortViewCount> SortViews;
+
+// The statement of a view for the wine table, with the parameter ":Katalog"; empty for a view
+// number outside 0..14.
+QString SortViewStatement(int view);
+// The price band of a purchase price already converted to the shown currency: whole units
+// rounded half away from zero, then down to tens above 10 and to fives up to 10.
+int PriceBand(double price);
+// The group text of a price band: "ab 20,00  €".
+QString PriceBandText(int band, const QString &currencySymbol);
+
+class TResultTree : public QObject
+{
+    Q_OBJECT
+public:
+    TResultTree(TDaMo &damo, TWineWindow &window, QObject *parent = nullptr);
+    ~TResultTree() override;
+
+    // Connects the tree's selection and double-click, the view box and the Sort menu.
+    void Connect();
+
+    // Rebuilds the tree for the view chosen in the view box (or by a Sort menu item sender).
+    void CBAnsichtChange(QObject *sender);
+    // Fills the tree for one view. A failure leaves the tree and Query1 as they were before
+    // and goes on to the caller.
+    void BuildResultTree(int view);
+    void SetSortType(int view);
+    void ShowSortCaption();
+    void m_sort_AufClick();
+    void m_sort_AbClick();
+    // Before the selection leaves a node: a pending record is saved.
+    void TreeViewWeineChanging();
+    // The selection moved to node.
+    void TreeViewWeineChange(QTreeWidgetItem *node);
+    void TreeViewWeineDblClick();
+    // Selects the node of a wine (the text is not used).
+    void SelectWineNode(const QString &text, int recordId);
+
+    // The save command (bd_speichernClick), run before the selection leaves an edited wine.
+    std::function<void()> SavePending;
+
+    TMyTreeView TreeView;
+    bool ResultTreeClearing = false;
+    bool TreeExpanded = false;
+    // Counts the rebuilds, so that a caller can tell that nodes it held are gone.
+    int Generation() const { return m_generation; }
+    bool SortsByText() const { return m_sortsByText; }
+    Qt::SortOrder Order() const { return m_order; }
+
+    QTreeWidget *Tree() const;
+    QComboBox *ViewBox() const;
+
+private:
+    struct NodeKey {
+        bool valid = false;
+        bool group = false;
+        int recordId = 0;
+        QString text;
+    };
+    static NodeKey KeyOf(QTreeWidgetItem *node);
+    void Reselect(const NodeKey &key);
+    void CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void Rebuild(int view);
+    void ResortTree();
+    void SetDirection(Qt::SortOrder order);
+    QAction *Action(const char *name) const;
+    QWidget *Control(const char *name) const;
+    QWidget *Page(const char *name) const;
+
+    TDaMo &m_damo;
+    TWineWindow &m_window;
+    int m_generation = 0;
+    bool m_sortsByText = true;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+    int m_inChanging = 0;
+    bool m_rebuildRequested = false;
+    QObject *m_rebuildSender = nullptr;
+};

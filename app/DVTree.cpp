@@ -1,0 +1,423 @@
+#include "app/DVTree.h"
+
+#include "platform/db/Collation.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <vector>
+
+TTreeNode::TTreeNode(const QString &text, const TNodeData &data, bool group)
+    : QTreeWidgetItem(QStringList{text}, NodeType), Data(data), IsGroup(group)
+{
+}
+
+bool TTreeNode::operator<(const QTreeWidgetItem &other) const
+{
+    return dv::db::intlCompare(text(0), other.text(0)) < 0;
+}
+
+TNodeData *NodeData(QTreeWidgetItem *node)
+{
+    if (!node || node->type() != TTreeNode::NodeType)
+        return nullptr;
+    return &static_cast<TTreeNode *>(node)->Data;
+}
+
+bool IsGroupNode(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return false;
+    if (node->type() == TTreeNode::NodeType)
+        return static_cast<const TTreeNode *>(node)->IsGroup;
+    return node->childCount() > 0;
+}
+
+bool IsRecordNode(const QTreeWidgetItem *node)
+{
+    if (!node || IsGroupNode(node))
+        return false;
+    const TNodeData *data = NodeData(const_cast<QTreeWidgetItem *>(node));
+    return data && data->RecordID != 0;
+}
+
+// --- Tree order -------------------------------------------------------------------------------
+
+int NodeCount(const QTreeWidget *tree)
+{
+    int count = 0;
+    if (!tree)
+        return count;
+    QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
+    for (; *it; ++it)
+        ++count;
+    return count;
+}
+
+QList<QTreeWidgetItem *> AllNodes(const QTreeWidget *tree)
+{
+    QList<QTreeWidgetItem *> nodes;
+    if (!tree)
+        return nodes;
+    QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
+    for (; *it; ++it)
+        nodes.append(*it);
+    return nodes;
+}
+
+QTreeWidgetItem *NodeAt(const QTreeWidget *tree, int absoluteIndex)
+{
+    if (!tree || absoluteIndex < 0)
+        return nullptr;
+    QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
+    for (int i = 0; *it; ++it, ++i)
+        if (i == absoluteIndex)
+            return *it;
+    return nullptr;
+}
+
+namespace {
+
+int SubtreeSize(const QTreeWidgetItem *node)
+{
+    int size = 1;
+    for (int i = 0; i < node->childCount(); ++i)
+        size += SubtreeSize(node->child(i));
+    return size;
+}
+
+QTreeWidgetItem *ParentOrRoot(const QTreeWidgetItem *node)
+{
+    if (QTreeWidgetItem *p = node->parent())
+        return p;
+    QTreeWidget *tree = node->treeWidget();
+    return tree ? tree->invisibleRootItem() : nullptr;
+}
+
+} // namespace
+
+int AbsoluteIndex(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return -1;
+    int index = 0;
+    const QTreeWidgetItem *current = node;
+    while (QTreeWidgetItem *parent = ParentOrRoot(current)) {
+        const int position = parent->indexOfChild(const_cast<QTreeWidgetItem *>(current));
+        for (int i = 0; i < position; ++i)
+            index += SubtreeSize(parent->child(i));
+        if (!current->parent())
+            break;
+        current = parent;
+        ++index; // the parent itself stands before its children
+    }
+    return index;
+}
+
+QTreeWidgetItem *FirstNode(const QTreeWidget *tree)
+{
+    return tree && tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr;
+}
+
+QTreeWidgetItem *LastNode(const QTreeWidget *tree)
+{
+    if (!tree || tree->topLevelItemCount() == 0)
+        return nullptr;
+    QTreeWidgetItem *node = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    while (node->childCount() > 0)
+        node = node->child(node->childCount() - 1);
+    return node;
+}
+
+QTreeWidgetItem *NextNode(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return nullptr;
+    if (node->childCount() > 0)
+        return node->child(0);
+    const QTreeWidgetItem *current = node;
+    while (current) {
+        QTreeWidgetItem *parent = ParentOrRoot(current);
+        if (!parent)
+            return nullptr;
+        const int position = parent->indexOfChild(const_cast<QTreeWidgetItem *>(current));
+        if (position + 1 < parent->childCount())
+            return parent->child(position + 1);
+        current = current->parent();
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *PreviousNode(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return nullptr;
+    QTreeWidgetItem *parent = ParentOrRoot(node);
+    if (!parent)
+        return nullptr;
+    const int position = parent->indexOfChild(const_cast<QTreeWidgetItem *>(node));
+    if (position == 0)
+        return node->parent();
+    QTreeWidgetItem *previous = parent->child(position - 1);
+    while (previous->childCount() > 0)
+        previous = previous->child(previous->childCount() - 1);
+    return previous;
+}
+
+int RecordNodeCount(const QTreeWidget *tree)
+{
+    int count = 0;
+    if (!tree)
+        return count;
+    QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
+    for (; *it; ++it)
+        if (IsRecordNode(*it))
+            ++count;
+    return count;
+}
+
+void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    if (!tree || !node)
+        return;
+    for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->setCurrentItem(node);
+    tree->scrollToItem(node);
+}
+
+// --- Sorting ----------------------------------------------------------------------------------
+
+namespace {
+
+void SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
+{
+    struct Entry {
+        QString folded;
+        QTreeWidgetItem *node;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(nodes.size()));
+    for (QTreeWidgetItem *n : nodes)
+        entries.push_back({dv::db::intlFold(n->text(0)), n});
+    const auto less = [](const Entry &a, const Entry &b) {
+        const int c = a.folded.compare(b.folded);
+        if (c != 0)
+            return c < 0;
+        return dv::db::intlCompare(a.node->text(0), b.node->text(0)) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(entries.begin(), entries.end(), less);
+    else
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&less](const Entry &a, const Entry &b) { return less(b, a); });
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        nodes[i] = entries[size_t(i)].node;
+}
+
+void SortChildren(QTreeWidgetItem *parent, Qt::SortOrder order)
+{
+    if (parent->childCount() == 0)
+        return;
+    QList<QTreeWidgetItem *> children = parent->takeChildren();
+    for (QTreeWidgetItem *c : children)
+        SortChildren(c, order);
+    SortNodes(children, order);
+    parent->addChildren(children);
+}
+
+} // namespace
+
+void SortNodesByText(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
+{
+    for (QTreeWidgetItem *n : nodes)
+        SortChildren(n, order);
+    SortNodes(nodes, order);
+}
+
+void SortTreeByText(QTreeWidget *tree, Qt::SortOrder order)
+{
+    if (!tree)
+        return;
+    QTreeWidgetItem *root = tree->invisibleRootItem();
+    // The nodes are sorted while they are out of the tree, so the view hears of one removal and
+    // one insertion instead of one move per node.
+    QList<QTreeWidgetItem *> top;
+    QList<QTreeWidgetItem *> expanded;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->isExpanded())
+            expanded.append(root->child(i));
+    top = root->takeChildren();
+    SortNodesByText(top, order);
+    root->addChildren(top);
+    for (QTreeWidgetItem *n : expanded)
+        n->setExpanded(true);
+}
+
+// --- TMyTreeView ------------------------------------------------------------------------------
+
+QTreeWidgetItem *TMyTreeView::pendingInTree() const
+{
+    if (!m_pending || !Tree)
+        return nullptr;
+    // The pointer is compared, never followed, until the node is found in the tree: a tree
+    // rebuilt behind our back has freed it.
+    QTreeWidgetItemIterator it(Tree);
+    for (; *it; ++it)
+        if (*it == m_pending)
+            return m_pending;
+    return nullptr;
+}
+
+void TMyTreeView::TreeCleared()
+{
+    m_pending = nullptr;
+    EditMode = 0;
+    LastIndex = 0;
+}
+
+QTreeWidgetItem *TMyTreeView::AddNode(const QString &text, int kind)
+{
+    if (!Tree)
+        return nullptr;
+    QTreeWidgetItem *selected = Tree->currentItem();
+    QTreeWidgetItem *parent = Tree->invisibleRootItem();
+    int position = 0;
+    int group = 0;
+    switch (kind) {
+    case 1:
+        // First child of the first group.
+        if (QTreeWidgetItem *first = FirstNode(Tree)) {
+            parent = first;
+            const TNodeData *d = NodeData(first);
+            group = (d ? d->Group : 0) + 1;
+        }
+        break;
+    case 2:
+        if (selected) {
+            parent = ParentOrRoot(selected);
+            position = parent->indexOfChild(selected);
+            const TNodeData *d = NodeData(selected->parent());
+            group = (d ? d->Group : 0) + 1;
+        }
+        break;
+    default:
+        if (selected)
+            parent = ParentOrRoot(selected);
+        break;
+    }
+    auto *node = new TTreeNode(text, TNodeData(group, 0, 0, nullptr));
+    parent->insertChild(position, node);
+    // The mode is set before the selection moves, so that the selection handler already knows
+    // that the new node has no record to go to.
+    EditMode = 1;
+    m_pending = node;
+    SelectNode(Tree, node);
+    LastIndex = AbsoluteIndex(node);
+    return node;
+}
+
+void TMyTreeView::SetEditedText(const QString &text, int datasetState)
+{
+    if (!Tree)
+        return;
+    if (EditMode == 1) {
+        if (QTreeWidgetItem *node = pendingInTree()) {
+            node->setText(0, text);
+            // A new node keeps the running number 0 until its record is saved: it cannot be
+            // deleted as if it stood for a stored record.
+            LastIndex = AbsoluteIndex(node);
+        }
+    }
+    if (datasetState == 2)
+        if (QTreeWidgetItem *node = Tree->currentItem())
+            node->setText(0, text);
+}
+
+void TMyTreeView::NodePosted(int stateBeforePost, int viewFlag, int recordId)
+{
+    (void)viewFlag; // the numbering follows the tree's own order, grouped or flat
+    if (stateBeforePost != 3 || !Tree)
+        return;
+    EditMode = 2;
+    QTreeWidgetItem *node = pendingInTree();
+    if (!node)
+        node = Tree->currentItem();
+    if (TNodeData *d = NodeData(node))
+        d->RecordID = recordId;
+    m_pending = nullptr;
+    Renumber();
+    LastIndex = AbsoluteIndex(node);
+    EditMode = 0;
+}
+
+void TMyTreeView::DeleteSelected()
+{
+    if (!Tree)
+        return;
+    QTreeWidgetItem *node = Tree->currentItem();
+    if (!node)
+        return;
+    EditMode = 3;
+    if (node == m_pending)
+        m_pending = nullptr;
+    // The node goes first, so that the records after it are numbered by their new positions.
+    delete node;
+    Renumber();
+    EditMode = 0;
+}
+
+void TMyTreeView::TrackChange(const QString &text, QTreeWidgetItem *node)
+{
+    if (!Tree)
+        return;
+    if (EditMode > 0) {
+        // Leaving the new node for another one whose text is not the form's name: the new
+        // record is given up, the numbering goes back to the saved records.
+        QTreeWidgetItem *selected = Tree->currentItem();
+        if (selected && selected != m_pending && selected->text(0) != text) {
+            Renumber();
+            EditMode = 0;
+        }
+    }
+    LastIndex = std::max(0, AbsoluteIndex(node));
+}
+
+void TMyTreeView::CancelEdit(int datasetState, const QString &text)
+{
+    if (!Tree)
+        return;
+    if (datasetState == 3) {
+        QTreeWidgetItem *node = pendingInTree();
+        m_pending = nullptr;
+        EditMode = 0;
+        delete node;
+        Tree->setFocus();
+    } else if (datasetState == 2) {
+        if (QTreeWidgetItem *node = Tree->currentItem())
+            node->setText(0, text);
+    }
+}
+
+void TMyTreeView::SelectFirst()
+{
+    Busy = true;
+    if (QTreeWidgetItem *first = FirstNode(Tree))
+        SelectNode(Tree, first);
+    Busy = false;
+}
+
+void TMyTreeView::Renumber()
+{
+    if (!Tree)
+        return;
+    int number = 0;
+    QTreeWidgetItemIterator it(Tree);
+    for (; *it; ++it) {
+        TNodeData *d = NodeData(*it);
+        if (!d || IsGroupNode(*it))
+            continue;
+        d->RunningNo = d->RecordID != 0 ? ++number : 0;
+    }
+}

@@ -1,0 +1,403 @@
+#include "app/DVWineCommands.h"
+
+#include "app/DVSortViews.h"
+#include "app/DVTree.h"
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
+#include "platform/shell/Prompter.h"
+#include "platform/shell/Services.h"
+#include "platform/shell/System.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+QString Translate(int id, const char *germanDefault)
+{
+    const QString fallback = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, fallback) : fallback;
+}
+
+bool VintageInTree()
+{
+    return Setup && Setup->VintageInTree;
+}
+
+// Re-enables the wine table's controls however the command ends.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(dv::db::Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsDisabled() { m_ds.enableControls(); }
+
+private:
+    dv::db::Dataset &m_ds;
+};
+
+// The key code the status bar reports: letters and digits by their character (as the
+// keyboard's virtual codes are), the modifier and function keys by the old numbering.
+int ReportedKeyCode(int key)
+{
+    if (key < 0x01000000)
+        return key;
+    switch (key) {
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    return key;
+}
+
+} // namespace
+
+TWineCommands::TWineCommands(TDaMo &damo, TWineWindow &window, TResultTree &tree, QObject *parent)
+    : QObject(parent), m_damo(damo), m_window(window), m_tree(tree)
+{
+}
+
+QWidget *TWineCommands::Control(const char *name) const
+{
+    return m_window.Form()->findChild<QWidget *>(QString::fromLatin1(name));
+}
+
+bool TWineCommands::Enabled(const char *button) const
+{
+    const QWidget *b = Control(button);
+    return b && b->isEnabled();
+}
+
+void TWineCommands::Connect()
+{
+    struct Command {
+        const char *item;
+        Qt::Key key;
+        void (TWineCommands::*handler)();
+    };
+    static constexpr Command kCommands[] = {
+        {"m_Hilfe_Index", Qt::Key_F1, &TWineCommands::bd_hilfeClick},
+        {"m_Data_neu", Qt::Key_F2, &TWineCommands::bd_neuClick},
+        {"m_Data_suchen", Qt::Key_F3, &TWineCommands::bd_suchenClick},
+        {"m_Data_erster", Qt::Key_F4, &TWineCommands::bd_ersterClick},
+        {"m_Data_zurueck", Qt::Key_F5, &TWineCommands::bd_zurueckClick},
+        {"m_Data_vor", Qt::Key_F6, &TWineCommands::bd_vorwaertsClick},
+        {"m_Data_letzter", Qt::Key_F7, &TWineCommands::bd_letzterClick},
+        {"m_Data_loeschen", Qt::Key_F8, &TWineCommands::bd_loeschenClick},
+        {"m_Data_speichern", Qt::Key_F10, &TWineCommands::bd_speichernClick},
+    };
+    for (const Command &c : kCommands) {
+        auto *item = m_window.Form()->findChild<QAction *>(QString::fromLatin1(c.item));
+        if (!item)
+            continue;
+        if (item->shortcut().isEmpty())
+            item->setShortcut(QKeySequence(c.key));
+        connect(item, &QAction::triggered, this, [this, h = c.handler] { (this->*h)(); });
+    }
+    if (auto *url = qobject_cast<QAbstractButton *>(Control("URLButton")))
+        connect(url, &QAbstractButton::clicked, this, [this] { URLButtonClick(); });
+    m_tree.SavePending = [this] { bd_speichernClick(); };
+}
+
+// --- Help and search --------------------------------------------------------------------------
+
+void TWineCommands::bd_hilfeClick()
+{
+    dv::shell::help().showContext(110);
+}
+
+void TWineCommands::bd_suchenClick()
+{
+    m_window.ShowSearchDialog();
+}
+
+// --- Navigation -------------------------------------------------------------------------------
+
+void TWineCommands::MoveTo(QTreeWidgetItem *node)
+{
+    if (node)
+        SelectNode(m_tree.Tree(), node);
+}
+
+void TWineCommands::bd_ersterClick()
+{
+    if (Enabled("bd_erster"))
+        MoveTo(FirstNode(m_tree.Tree()));
+}
+
+void TWineCommands::bd_zurueckClick()
+{
+    if (QTreeWidget *tree = m_tree.Tree(); tree && Enabled("bd_zurueck"))
+        MoveTo(PreviousNode(tree->currentItem()));
+}
+
+void TWineCommands::bd_vorwaertsClick()
+{
+    if (QTreeWidget *tree = m_tree.Tree(); tree && Enabled("bd_vorwaerts"))
+        MoveTo(NextNode(tree->currentItem()));
+}
+
+void TWineCommands::bd_letzterClick()
+{
+    if (Enabled("bd_letzter"))
+        MoveTo(LastNode(m_tree.Tree()));
+}
+
+// --- New, save, delete ------------------------------------------------------------------------
+
+void TWineCommands::SetNameLocked(bool locked)
+{
+    const auto *protect =
+        m_window.Form()->findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
+    if (!protect || !protect->isChecked())
+        return;
+    if (auto *name = qobject_cast<QLineEdit *>(Control("DBName")))
+        name->setReadOnly(locked);
+}
+
+void TWineCommands::bd_neuClick()
+{
+    if (!Enabled("bd_neu"))
+        return;
+    dv::db::Table &wines = m_damo.TWein;
+    {
+        ControlsDisabled quiet(wines);
+        if (QWidget *record = Control("TSStamm")) {
+            m_window.ShowPage(record);
+            m_window.SetRememberedPage(record);
+        }
+        QComboBox *box = m_tree.ViewBox();
+        if (box && box->currentIndex() != 0) {
+            {
+                const QSignalBlocker silent(box);
+                box->setCurrentIndex(0);
+            }
+            m_tree.CBAnsichtChange(box);
+        }
+
+        wines.insert();
+        const auto set = [&wines](const char *field, const QVariant &value) {
+            wines.field(QString::fromLatin1(field))->setValue(value);
+        };
+        set("W_Katalog", QString::fromLatin1(CatalogMarker));
+        set("W_Verstecken", false);
+        set("W_System", false);
+        set("W_Subskript", false);
+        set("W_Datum_A", dv::shell::clockService().now());
+        int currency = Setup ? Setup->DefCurrency : 0;
+        if (!CurrencyAt(currency))
+            currency = 0;
+        set("W_Waehrung", currency);
+        if (auto *button = qobject_cast<QAbstractButton *>(Control("Preis_KaufBtn")))
+            SetCurrencyButton(button, currency);
+        // The fourth bottle size of the list, when the list has one.
+        const auto *bottles = qobject_cast<QComboBox *>(Control("DBFlasche"));
+        const QStringList sizes = m_damo.BottleTypes;
+        if (bottles && bottles->count() > 3)
+            set("W_Flasche", bottles->itemText(3));
+        else if (sizes.size() > 3)
+            set("W_Flasche", sizes[3]);
+        m_window.ClearLabelPicture();
+
+        if (QTreeWidget *tree = m_tree.Tree())
+            tree->setFocus();
+        SetNameLocked(false);
+        if (wines.recordCount() > 0)
+            if (QWidget *name = Control("DBName"))
+                name->setFocus();
+        m_tree.TreeView.AddNode(wines.field(QStringLiteral("W_Name"))->asString(), 0);
+        m_window.SetMenuState(1);
+        m_window.ChooseWineType(1);
+    }
+}
+
+void TWineCommands::DBNameChange()
+{
+    dv::db::Table &wines = m_damo.TWein;
+    const auto *name = qobject_cast<QLineEdit *>(Control("DBName"));
+    QString text = name ? name->text() : wines.field(QStringLiteral("W_Name"))->asString();
+    if (VintageInTree()) {
+        const auto *vintage = qobject_cast<QComboBox *>(Control("DBJahrgang"));
+        text += QStringLiteral(" (") +
+                (vintage ? vintage->currentText()
+                         : wines.field(QStringLiteral("W_Jahrgang"))->asString()) +
+                QLatin1Char(')');
+    }
+    m_tree.TreeView.SetEditedText(text, int(wines.state()));
+}
+
+QString TWineCommands::SavedTreeText() const
+{
+    const dv::db::Table &wines = m_damo.TWein;
+    QString text = wines.field(QStringLiteral("W_Name"))->asString();
+    if (VintageInTree())
+        text += QStringLiteral(" (") + wines.field(QStringLiteral("W_Jahrgang"))->asString() +
+                QLatin1Char(')');
+    return text;
+}
+
+void TWineCommands::bd_speichernClick()
+{
+    dv::db::Table &wines = m_damo.TWein;
+    const int state = int(wines.state());
+    const int generation = m_tree.Generation();
+    TMyTreeView &tv = m_tree.TreeView;
+    if (wines.isEditing()) {
+        if (wines.field(QStringLiteral("W_Name"))->asString().isEmpty())
+            DBNameChange();
+        try {
+            wines.post();
+        } catch (const dv::db::Abort &) {
+            // The save was refused at the question and the change dropped: a new wine leaves
+            // no node behind, an edited one shows its stored text again.
+            if (generation == m_tree.Generation())
+                tv.CancelEdit(state, SavedTreeText());
+            SetNameLocked(true);
+            return;
+        }
+    }
+    const int id = int(wines.field(QStringLiteral("W_WeinID"))->asInteger());
+    if (generation == m_tree.Generation()) {
+        tv.NodePosted(state, m_tree.ViewBox() ? m_tree.ViewBox()->currentIndex() : 0, id);
+    } else if (state == 3 || state == 2) {
+        // The save rebuilt the tree: the saved wine is found again by its id.
+        m_tree.SelectWineNode(QString(), id);
+    }
+    wines.refresh();
+    if (QTreeWidget *tree = m_tree.Tree())
+        m_tree.TreeViewWeineChange(tree->currentItem());
+    SetNameLocked(true);
+}
+
+void TWineCommands::bd_loeschenClick()
+{
+    QTreeWidget *tree = m_tree.Tree();
+    QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+    const TNodeData *data = NodeData(node);
+    // Only the node of a stored wine stands for a row that can go: a group node or the node of
+    // a wine not saved yet deletes nothing.
+    if (!IsRecordNode(node) || !data || data->RunningNo <= 0)
+        return;
+    dv::db::Table &wines = m_damo.TWein;
+    if (!wines.isActive())
+        return;
+    if (wines.state() == dv::db::DatasetState::Insert)
+        return;
+    if (wines.field(QStringLiteral("W_WeinID"))->asInteger() != data->RecordID) {
+        if (wines.isEditing())
+            return;
+        if (!wines.findKey({data->RecordID}))
+            return;
+    }
+    const bool hasBookings = m_damo.TKeller.isActive() && m_damo.TKeller.recordCount() > 0 &&
+                             m_damo.TKeller.field(QStringLiteral("W_WeinID"))->asInteger() ==
+                                 data->RecordID;
+    const QString suffix =
+        hasBookings ? Translate(90019, "(inkl. der Kellerbucheinträge)") : QString();
+    if (Setup && Setup->AskOnDelete) {
+        const QString question =
+            FormatText(Translate(90010, "Wollen Sie den Datensatz \"%s\" %s wirklich löschen?"),
+                       wines.field(QStringLiteral("W_Name"))->asString(), suffix);
+        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation,
+                                  dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+            return;
+    }
+    wines.deleteRecord();
+    m_tree.TreeView.DeleteSelected();
+    if (wines.recordCount() == 0)
+        m_window.SetNavigationState(1, 0);
+}
+
+// --- Addresses --------------------------------------------------------------------------------
+
+bool TWineCommands::OpenURL(const QString &address)
+{
+    if (address.isEmpty() || address == QLatin1String("http://"))
+        return false;
+    return dv::shell::openStoredAddress(address);
+}
+
+void TWineCommands::URLButtonClick()
+{
+    if (m_damo.TWein.isActive())
+        OpenURL(m_damo.TWein.field(QStringLiteral("W_URL"))->asString());
+}
+
+void TWineCommands::DBLandURLClick()
+{
+    if (m_damo.TLand.isActive())
+        OpenURL(m_damo.TLand.field(QStringLiteral("L_URL"))->asString());
+}
+
+// --- Keys -------------------------------------------------------------------------------------
+
+bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const auto focusIn = [focus, this](const char *name) {
+        const QWidget *w = Control(name);
+        return w && focus && (focus == w || w->isAncestorOf(focus));
+    };
+
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (focusIn("cbWebSearch"))
+            m_window.RunWebSearch();
+        if (focusIn("DBMemo1") || focusIn("DBMemo2") || focusIn("DBMemo3"))
+            return false; // a new line in the memo
+        if (focus) {
+            // On to the next control, as Tab would.
+            QWidget *next = focus->nextInFocusChain();
+            while (next && next != focus &&
+                   !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+                next = next->nextInFocusChain();
+            if (next && next != focus)
+                next->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+    if (key == Qt::Key_Escape) {
+        dv::db::Table &wines = m_damo.TWein;
+        if (!wines.isEditing())
+            return false;
+        const int state = int(wines.state());
+        wines.cancel();
+        wines.refresh();
+        m_window.SetMenuState(0);
+        m_tree.TreeView.CancelEdit(state, SavedTreeText());
+        return true;
+    }
+
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    if ((shift & all) != all)
+        return false;
+    switch (key) {
+    case Qt::Key_I:
+        m_window.SetStatusPanel(0, QStringLiteral("Version: ") + VersionRec.FileVersion);
+        break;
+    case Qt::Key_M:
+        m_window.ShowReferencesItemOnce();
+        break;
+    case Qt::Key_T:
+        m_window.ToggleTicker();
+        break;
+    default:
+        m_window.SetStatusPanel(0, QStringLiteral("Key ") + QString::number(ReportedKeyCode(key)) +
+                                       QStringLiteral(" pushed!"));
+        break;
+    }
+    return true;
+}
