@@ -119,17 +119,44 @@ void TDaMo::SetupComponents()
         source.setDataset(&ds);
     };
 
-    TSystem.setObjectName(QStringLiteral("TSystem"));
-    TSystem.setTableName(QStringLiteral("WSystem"));
-    TSystem.setReadOnly(true);
+    // Table, file, order (an index name, or fields after "="), read-only, data source.
+    const struct {
+        dv::db::Table *table;
+        const char *name;
+        const char *file;
+        const char *order;
+        bool readOnly;
+        dv::db::DataSource *source;
+        const char *sourceName;
+    } tables[] = {
+        {&TSystem, "TSystem", "WSystem", "", true, &DSystem, "DSystem"},
+        {&TWein, "TWein", "WWein", "=W_WeinID", false, &DWein, "DWein"},
+        {&TKeller, "TKeller", "WKeller", "K_Datum_Idx", false, &DKeller, "DKeller"},
+        {&TAdressen, "TAdressen", "WAdress", "Z_Name2_Idx", false, &DAdressen, "DAdressen"},
+        {&TArten, "TArten", "WArten", "A_Name_Idx", false, &DArten, "DArten"},
+        {&TSorten, "TSorten", "WSorten", "S_Name_Idx", false, &DSorten, "DSorten"},
+        {&TLand, "TLand", "WLand", "=L_LandID", true, &DLand, "DLand"},
+        {&TGebiet, "TGebiet", "WGebiet", "=G_LandID;G_Name", false, &DGebiet, "DGebiet"},
+        {&TLagen, "TLagen", "WLagen", "=La_LageID", false, &DLagen, "DLagen"},
+        {&TKlass, "TKlass", "WKlass", "=Q_LandID", true, &DKlass, "DKlass"},
+        {&TCuvora, "TCuvora", "WCuvora", "V_TagCode_Idx", false, &DCuvora, "DCuvora"},
+        {&TPack, "TPack", nullptr, "", false, &DPack, "DPack"},
+    };
+    for (const auto &t : tables) {
+        t.table->setObjectName(QString::fromLatin1(t.name));
+        if (t.file)
+            t.table->setTableName(QString::fromLatin1(t.file));
+        const QString order = QString::fromLatin1(t.order);
+        if (order.startsWith(QLatin1Char('=')))
+            t.table->setIndexFieldNames(order.mid(1));
+        else if (!order.isEmpty())
+            t.table->setIndexName(order);
+        t.table->setReadOnly(t.readOnly);
+        bind(*t.source, *t.table, t.sourceName);
+    }
+    // The language's row of the system texts; the view filter of the main window on the wines.
     TSystem.setFiltered(true);
-    bind(DSystem, TSystem, "DSystem");
-
-    TWein.setObjectName(QStringLiteral("TWein"));
-    TWein.setTableName(QStringLiteral("WWein"));
-    TWein.setIndexFieldNames(QStringLiteral("W_WeinID"));
     TWein.setFiltered(true);
-    bind(DWein, TWein, "DWein");
     TWein.addLookupField(QStringLiteral("W_Art_LU"), FieldType::Alpha, 32,
                          {QStringLiteral("W_Art_ID")}, &TArten, {QStringLiteral("A_ArtenID")},
                          QStringLiteral("A_Name"));
@@ -143,59 +170,10 @@ void TDaMo::SetupComponents()
                          {QStringLiteral("W_Erzeuger")}, &TAdressen,
                          {QStringLiteral("W_AdressID")}, QStringLiteral("Z_Name2"));
     TWein.addCalculatedField(QStringLiteral("W_Summe_CA"), FieldType::Number);
-
-    TKeller.setObjectName(QStringLiteral("TKeller"));
-    TKeller.setTableName(QStringLiteral("WKeller"));
-    TKeller.setIndexName(QStringLiteral("K_Datum_Idx"));
     TKeller.setMasterSource(&DWein, QStringLiteral("W_WeinID"));
-    bind(DKeller, TKeller, "DKeller");
-
-    TAdressen.setObjectName(QStringLiteral("TAdressen"));
-    TAdressen.setTableName(QStringLiteral("WAdress"));
-    TAdressen.setIndexName(QStringLiteral("Z_Name2_Idx"));
-    bind(DAdressen, TAdressen, "DAdressen");
-
-    TArten.setObjectName(QStringLiteral("TArten"));
-    TArten.setTableName(QStringLiteral("WArten"));
-    TArten.setIndexName(QStringLiteral("A_Name_Idx"));
-    bind(DArten, TArten, "DArten");
-
-    TSorten.setObjectName(QStringLiteral("TSorten"));
-    TSorten.setTableName(QStringLiteral("WSorten"));
-    TSorten.setIndexName(QStringLiteral("S_Name_Idx"));
-    bind(DSorten, TSorten, "DSorten");
-    DSorten.autoEdit = false;
-
-    TLand.setObjectName(QStringLiteral("TLand"));
-    TLand.setTableName(QStringLiteral("WLand"));
-    TLand.setIndexFieldNames(QStringLiteral("L_LandID"));
-    TLand.setReadOnly(true);
-    bind(DLand, TLand, "DLand");
-
-    TGebiet.setObjectName(QStringLiteral("TGebiet"));
-    TGebiet.setTableName(QStringLiteral("WGebiet"));
-    TGebiet.setIndexFieldNames(QStringLiteral("G_LandID;G_Name"));
-    bind(DGebiet, TGebiet, "DGebiet");
-
-    TLagen.setObjectName(QStringLiteral("TLagen"));
-    TLagen.setTableName(QStringLiteral("WLagen"));
-    TLagen.setIndexFieldNames(QStringLiteral("La_LageID"));
-    bind(DLagen, TLagen, "DLagen");
-
-    TKlass.setObjectName(QStringLiteral("TKlass"));
-    TKlass.setTableName(QStringLiteral("WKlass"));
-    TKlass.setIndexFieldNames(QStringLiteral("Q_LandID"));
     TKlass.setMasterSource(&DWein, QStringLiteral("W_LandID"), QStringLiteral("Q_LandID"));
-    TKlass.setReadOnly(true);
-    bind(DKlass, TKlass, "DKlass");
-
-    TCuvora.setObjectName(QStringLiteral("TCuvora"));
-    TCuvora.setTableName(QStringLiteral("WCuvora"));
-    TCuvora.setIndexName(QStringLiteral("V_TagCode_Idx"));
-    bind(DCuvora, TCuvora, "DCuvora");
-
-    TPack.setObjectName(QStringLiteral("TPack"));
-    bind(DPack, TPack, "DPack");
+    // Grape varieties are edited only through the dialog's own commands.
+    DSorten.autoEdit = false;
 
     Query1.setObjectName(QStringLiteral("Query1"));
     bind(DQuery1, Query1, "DQuery1");

@@ -1,0 +1,120 @@
+// The data module on the large test cellar (50,000 wines, 250,000 cellar-book rows). Goals:
+// the module is ready (every table open) in under 0.5 s; each statistics statement runs in
+// under 100 ms. Each case reports the rows it worked on.
+#include "bench/generate_cellar.h"
+#include "core/Secrets.h"
+#include "data/DVDBUnit.h"
+#include "platform/shell/ScriptedServices.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Cellar
+{
+    QTemporaryDir dir;
+    QString folder;
+    dv::bench::CellarCounts counts;
+
+    Cellar()
+    {
+        // A registry of its own: the table password is read from it (its default here).
+        qputenv("DORVANE_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
+        folder = dir.filePath(QStringLiteral("db")) + QLatin1Char('/');
+        counts = dv::bench::generateCellar(folder, TablePassword());
+        std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
+    }
+};
+
+Cellar &cellar()
+{
+    static Cellar c;
+    return c;
+}
+
+// One module for the cases that only read.
+TDaMo &module()
+{
+    static std::unique_ptr<TDaMo> dm = [] {
+        auto m = std::make_unique<TDaMo>();
+        if (!m->DaMoCreate(cellar().folder))
+            std::fprintf(stderr, "the data module could not be created\n");
+        return m;
+    }();
+    return *dm;
+}
+
+void BM_CreateDataModule(benchmark::State &state)
+{
+    const QString folder = cellar().folder;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        auto dm = std::make_unique<TDaMo>();
+        if (!dm->DaMoCreate(folder)) {
+            state.SkipWithError("creation failed");
+            break;
+        }
+        state.PauseTiming();   // closing is not part of the start
+        rows = dm->TWein.recordCount() + dm->TAdressen.recordCount() + dm->TKeller.recordCount();
+        dm.reset();
+        state.ResumeTiming();
+    }
+    state.counters["wines"] = double(cellar().counts.wines);
+    state.counters["rows_in_views"] = double(rows);
+}
+BENCHMARK(BM_CreateDataModule)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SumBottles(benchmark::State &state)
+{
+    TDaMo &dm = module();
+    QRandomGenerator rng(3);
+    const int wines = int(cellar().counts.wines);
+    qint64 bottles = 0;
+    for (auto _ : state)
+        bottles += dm.SumBottles(1 + int(rng.bounded(wines)));
+    benchmark::DoNotOptimize(bottles);
+    state.counters["bookings"] = double(cellar().counts.bookings);
+}
+BENCHMARK(BM_SumBottles)->Unit(benchmark::kMicrosecond);
+
+void BM_StatQuery(benchmark::State &state)
+{
+    TDaMo &dm = module();
+    const int kind = int(state.range(0));
+    const int value = kind == 6 ? 1 : kind == 25 ? 2026 : 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        dv::db::Query &q = StatQuery(kind, dm.Query1, 0, value);
+        rows = q.recordCount();
+        q.close();
+    }
+    state.counters["result_rows"] = double(rows);
+    state.counters["wines"] = double(cellar().counts.wines);
+    state.counters["bookings"] = double(cellar().counts.bookings);
+}
+BENCHMARK(BM_StatQuery)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("kind")
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Arg(9)->Arg(10)
+    ->Arg(11)->Arg(12)->Arg(15)->Arg(25);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    dv::shell::ScriptedServices shell;   // no message box can wait for a user
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
