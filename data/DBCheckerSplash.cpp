@@ -1,0 +1,409 @@
+#include "data/DBCheckerSplash.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/NumberFormat.h"
+#include "core/Secrets.h"
+#include "core/TextFormat.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/shell/Services.h"
+#include "platform/version/VersionCompare.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QScreen>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcDbUpdate, "dorvane.data.dbupdate")
+
+using dv::db::Database;
+using dv::db::EngineError;
+
+namespace {
+
+const char *const ConversionTable = "dv_conversions";
+
+// The log line's time stamp: the short date, a blank and the long time; at exactly midnight
+// the date alone.
+QString LogStamp(const QDateTime &now)
+{
+    QString stamp = FormatDate(now.date());
+    if (now.time() != QTime(0, 0))
+        stamp += QLatin1Char(' ') + now.time().toString(QStringLiteral("hh:mm:ss"));
+    return stamp;
+}
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *engine = dynamic_cast<const EngineError *>(&e))
+        return engine->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// --- TKeyList ----------------------------------------------------------------------------------
+
+void TKeyList::Sort()
+{
+    std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const auto &a, const auto &b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    m_index.clear();
+    for (const auto &[key, value] : m_pairs) {
+        const QString folded = key.toCaseFolded();
+        if (!m_index.contains(folded))
+            m_index.insert(folded, value);
+    }
+}
+
+QString TKeyList::Value(const QString &key) const
+{
+    return m_index.value(key.toCaseFolded());
+}
+
+// --- Window ------------------------------------------------------------------------------------
+
+TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> terminateApplication)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("DBCheckerSplash"));
+    setWindowTitle(QStringLiteral("Dorvane 2000 - Datenbankupdate"));
+    setFixedSize(291, 37);
+    lb_prc = new QLabel(QStringLiteral("Suche Datenbanken..."), this);
+    lb_prc->setObjectName(QStringLiteral("lb_prc"));
+    lb_prc->setGeometry(8, 12, 275, 16);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    DVDBChecker = new TDBCheck(this);
+    DVDBChecker->setObjectName(QStringLiteral("DVDBChecker"));
+    DVDBChecker->CheckOptions = IChkOptions{coValChecks, coRefInt};
+    DVDBChecker->SetLoadDatabase(QStringLiteral("DV2000"));
+    DVDBChecker->SetLoadFiles({QStringLiteral("wabc.db"), QStringLiteral("wkeller.db"),
+                               QStringLiteral("wwein.db"), QStringLiteral("wadress.db")});
+    DVDBChecker->OnComplete = [this](QObject *) { DVDBCheckerComplete(); };
+    DVDBChecker->OnError = [this](QObject *, quint16 code) { DVDBCheckerError(code); };
+    DVDBChecker->OnCheckAction = [this](QObject *, const QString &table, IChkAction action, bool &accept) {
+        DVDBCheckerCheckAction(table, action, accept);
+    };
+    DVDBChecker->OnModifyIndex = [this](QObject *, const QString &table, const QString &index) {
+        DVDBCheckerModifyIndex(table, index);
+    };
+    DVDBChecker->OnModifyTable = [this](QObject *, const QString &table) { DVDBCheckerModifyTable(table); };
+    VersionValueName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+
+    m_log << QStringLiteral("Dorvane database convert logfile")
+          << QStringLiteral("[R5.5] database path = ") + DBPath << QString();
+    try {
+        // The session: the folder under its alias, the table password, the expected tables.
+        AddSessionAlias(QStringLiteral("DV2000X"), DBPath);
+        DVDBChecker->Password = TablePassword();
+        QBuffer descriptor;
+        descriptor.setData(ShippedDescriptor());
+        descriptor.open(QIODevice::ReadOnly);
+        DVDBChecker->ReadDescriptor(descriptor);
+    } catch (const std::exception &e) {
+        const QString text = FormatText(DBAccessErrorText + QStringLiteral(":\r\n%s!"), MessageOf(e));
+        AddLog(text);
+        dv::shell::messageDlg(text, dv::shell::MsgIcon::Information, dv::shell::kOk);
+        if (terminateApplication)
+            terminateApplication();
+    }
+    UpdateFlag = false;
+    DVDBChecker->SetLoadDatabase(QString());
+    DVDBChecker->CompDatabase = DBPath;
+}
+
+TDBCheckerSplash::~TDBCheckerSplash()
+{
+    m_db.reset();
+    if (m_log.size() > 3)
+        WriteLogFile();
+}
+
+QString TDBCheckerSplash::AddLog(const QString &message)
+{
+    m_log << LogStamp(dv::shell::clockService().now()) + QStringLiteral(" - ") + message;
+    return message;
+}
+
+void TDBCheckerSplash::WriteLogFile()
+{
+    // Named by seconds and minutes; a name taken by an earlier start gets a number, so no
+    // log of an earlier start is ever replaced.
+    const QString stem = DBPath + QStringLiteral("DBUpd") +
+                         dv::shell::clockService().now().toString(QStringLiteral("ssmm"));
+    const QByteArray content = (m_log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? stem + QStringLiteral(".log") : stem + QStringLiteral("_%1.log").arg(n);
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            qCWarning(lcDbUpdate).noquote() << "convert log not written:" << name << file.errorString();
+            return;
+        }
+        if (file.write(content) != content.size() || !file.flush())
+            qCWarning(lcDbUpdate).noquote() << "convert log incomplete:" << name << file.errorString();
+        m_logFile = name;
+        return;
+    }
+}
+
+void TDBCheckerSplash::ShowStep(const QString &text, int pauseMs)
+{
+    lb_prc->setText(text);
+    AddLog(text);
+    lb_prc->repaint();
+    dv::shell::clockService().sleep(pauseMs);
+}
+
+void TDBCheckerSplash::ConvertError(const QString &message)
+{
+    const QString text = AddLog(FormatText(ConvertErrorText, message));
+    dv::shell::messageDlg(text, dv::shell::MsgIcon::Error, dv::shell::kOk);
+}
+
+// --- Checker handlers --------------------------------------------------------------------------
+
+void TDBCheckerSplash::DVDBCheckerCheckAction(const QString &table, IChkAction action, bool &accept)
+{
+    // A missing table is never created at start-up; a differing one is always brought into
+    // shape, and then the data conversions follow.
+    if (action == caTableCreate)
+        accept = false;
+    else if (action == caTableModify)
+        accept = true;
+    UpdateFlag = accept;
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    ShowStep(FormatText(CheckActionText, table), StepPauseMs);
+}
+
+void TDBCheckerSplash::DVDBCheckerModifyTable(const QString &table)
+{
+    ShowStep(FormatText(CheckActionText, table), StepPauseMs);
+}
+
+void TDBCheckerSplash::DVDBCheckerModifyIndex(const QString &, const QString &index)
+{
+    ShowStep(FormatText(IndexRepairText, index), IndexPauseMs);
+}
+
+void TDBCheckerSplash::DVDBCheckerError(quint16 code)
+{
+    throw EngineError(code, DVDBChecker->LastErrorMessage());
+}
+
+void TDBCheckerSplash::DVDBCheckerComplete()
+{
+    if (UpdateFlag) {
+        const QString version = AddLog(ReadVersionValue(VersionValueName));
+        QStringList done;
+        bool holdsWines = false;
+        try {
+            Database &db = Connection();
+            done = ConversionsDone(db);
+            dv::db::Query count(&db);
+            count.setSql(QStringLiteral("SELECT count(*) FROM WWein"));
+            count.open();
+            holdsWines = count.field(0)->asInteger() > 0;
+        } catch (const EngineError &e) {
+            // The conversions report what keeps them from running.
+            qCWarning(lcDbUpdate).noquote() << e.message();
+        }
+        const struct {
+            const char *name;
+            const char *below;
+            void (TDBCheckerSplash::*run)();
+        } steps[] = {
+            {"MakeDBUpdate416", Update416Below, &TDBCheckerSplash::MakeDBUpdate416},
+            {"MakeDBUpdate500", Update500Below, &TDBCheckerSplash::MakeDBUpdate500},
+            {"MakeDBUpdate550", Update550Below, &TDBCheckerSplash::MakeDBUpdate550},
+        };
+        for (const auto &step : steps) {
+            // Without a recorded version only a database without wines counts as old: on one
+            // that holds wines the conversions would reset flags and key numbers of current
+            // data.
+            const bool due = version.isEmpty() ? !holdsWines
+                                               : dv::version::versionLess(version, QLatin1String(step.below));
+            if (!due)
+                continue;
+            const QString name = QString::fromLatin1(step.name);
+            if (done.contains(name)) {
+                AddLog(QStringLiteral("- %1 skipped, done before").arg(name));
+                continue;
+            }
+            (this->*step.run)();
+        }
+    }
+    if (isVisible())
+        hide();
+}
+
+// --- Conversions -------------------------------------------------------------------------------
+
+Database &TDBCheckerSplash::Connection()
+{
+    if (!m_db) {
+        auto db = std::make_unique<Database>();
+        db->setFolder(DBPath);
+        db->setPassword(DVDBChecker->Password);
+        db->open();
+        m_db = std::move(db);
+    }
+    return *m_db;
+}
+
+QStringList TDBCheckerSplash::ConversionsDone(Database &db)
+{
+    dv::db::Query q(&db);
+    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
+    q.setParam(QStringLiteral("Name"), QString::fromLatin1(ConversionTable));
+    q.open();
+    if (q.isEmpty())
+        return {};
+    q.close();
+    q.clearParams();
+    q.setSql(QStringLiteral("SELECT step FROM %1 ORDER BY step").arg(QLatin1String(ConversionTable)));
+    q.open();
+    QStringList steps;
+    for (q.first(); !q.eof(); q.next())
+        steps << q.field(0)->asString();
+    return steps;
+}
+
+void TDBCheckerSplash::RunConversion(const char *name, const std::function<void(Database &)> &work)
+{
+    Database &db = Connection();
+    dv::db::Transaction tx(db);
+    work(db);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY, done TEXT NOT NULL)")
+                   .arg(QLatin1String(ConversionTable)));
+    dv::db::Query record(&db);
+    record.setSql(QStringLiteral("INSERT OR REPLACE INTO %1 (step, done) VALUES (:Step, :Done)")
+                      .arg(QLatin1String(ConversionTable)));
+    record.setParam(QStringLiteral("Step"), QString::fromLatin1(name));
+    record.setParam(QStringLiteral("Done"), dv::shell::clockService().now());
+    record.execSql();
+    tx.commit();
+}
+
+void TDBCheckerSplash::FillKeyList(TKeyList &list, const QString &keyColumn, const QString &valueColumn,
+                                   const QString &table, bool decipher)
+{
+    // The column and table names are the program's own constants, never outside input.
+    dv::db::Query q(&Connection());
+    q.setSql(QStringLiteral("select %1, %2 from %3").arg(keyColumn, valueColumn, table));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString key = q.field(0)->asString();
+        // A row without a key matches no wine (a wine without a key gets no value).
+        if (key.isEmpty())
+            continue;
+        QString value;
+        if (decipher)
+            value = DecodeCp1252(HSCrypt1.Processed(q.field(1)->asBytes().left(255), DataKey));
+        else
+            value = q.field(1)->asString();
+        list.Add(key, value);
+    }
+    list.Sort();
+    q.close();
+}
+
+void TDBCheckerSplash::MakeDBUpdate416()
+{
+    DataKey = BuildDataKey(DataKeyConstant());
+    AddLog(QStringLiteral("- MakeDBUpdate416 start"));
+    const QString kinds = QStringLiteral("Weinarten");
+    ShowStep(FormatText(ConvertText, kinds), StepPauseMs);
+    try {
+        RunConversion("MakeDBUpdate416", [&](Database &db) {
+            TKeyList kindIds, siteNames;
+            FillKeyList(kindIds, QStringLiteral("a_key"), QStringLiteral("a_artenid"), QStringLiteral("warten"), false);
+            FillKeyList(siteNames, QStringLiteral("la_key"), QStringLiteral("la_name"), QStringLiteral("wlagen"), true);
+            dv::db::Query wines(&db);
+            wines.setSql(QStringLiteral("SELECT W_WeinID, W_Art, W_Lage FROM WWein ORDER BY W_WeinID"));
+            wines.open();
+            dv::db::Query setKind(&db);
+            setKind.setSql(QStringLiteral("UPDATE WWein SET W_Art_ID = :Kind WHERE W_WeinID = :ID"));
+            dv::db::Query setSite(&db);
+            setSite.setSql(QStringLiteral("UPDATE WWein SET W_Lage_Txt = :Site WHERE W_WeinID = :ID"));
+            for (wines.first(); !wines.eof(); wines.next()) {
+                const qint64 id = wines.field(0)->asInteger();
+                const QString kind = kindIds.Value(wines.field(1)->asString());
+                setKind.setParam(QStringLiteral("Kind"), kind.isEmpty() ? QVariant() : QVariant(kind.toLongLong()));
+                setKind.setParam(QStringLiteral("ID"), id);
+                setKind.execSql();
+                if (wines.field(2)->isNull())
+                    continue;
+                const QString site = siteNames.Value(wines.field(2)->asString());
+                if (site.isEmpty())
+                    continue;
+                // W_Lage_Txt holds 32 characters.
+                setSite.setParam(QStringLiteral("Site"), site.left(32));
+                setSite.setParam(QStringLiteral("ID"), id);
+                setSite.execSql();
+            }
+        });
+        ShowStep(FormatText(ConvertDoneText, kinds), StepPauseMs);
+    } catch (const std::exception &e) {
+        ConvertError(MessageOf(e));
+    }
+    AddLog(QStringLiteral("- MakeDBUpdate416 end"));
+}
+
+void TDBCheckerSplash::MakeDBUpdate500()
+{
+    AddLog(QStringLiteral("- MakeDBUpdate500 start"));
+    ShowStep(DatabaseConvertText, StepPauseMs);
+    try {
+        RunConversion("MakeDBUpdate500", [](Database &db) {
+            dv::db::Query q(&db);
+            q.setSql(QStringLiteral("UPDATE WWein SET W_Subskript = :Off, W_System = :Off, W_Verstecken = :Off"));
+            q.setParam(QStringLiteral("Off"), false);
+            q.execSql();
+        });
+    } catch (const std::exception &e) {
+        ConvertError(MessageOf(e));
+    }
+    AddLog(QStringLiteral("- MakeDBUpdate500 end"));
+}
+
+void TDBCheckerSplash::MakeDBUpdate550()
+{
+    AddLog(QStringLiteral("- MakeDBUpdate550 start"));
+    ShowStep(DatabaseConvertText, StepPauseMs);
+    try {
+        // All four statements or none: a failure leaves the wines as they were.
+        RunConversion("MakeDBUpdate550", [](Database &db) {
+            dv::db::Query q(&db);
+            for (const char *sql :
+                 {"UPDATE WWein SET W_LandID = (SELECT L_LandID FROM WLand WHERE L_Key = WWein.W_Land)",
+                  "UPDATE WWein SET W_GebietID = (SELECT G_GebietID FROM WGebiet WHERE G_Key = WWein.W_Gebiet)",
+                  "UPDATE WWein SET W_RebID = (SELECT S_SortenID FROM WSorten WHERE S_Key = WWein.W_Rebsorte)"}) {
+                q.setSql(QString::fromLatin1(sql));
+                q.execSql();
+                q.clearSql();
+            }
+            q.setSql(QStringLiteral("UPDATE WWein SET W_Menue_Txt = :Text WHERE W_Menue = :Code"));
+            q.setParam(QStringLiteral("Text"), QStringLiteral("Amuse geule"));
+            q.setParam(QStringLiteral("Code"), QStringLiteral("00"));
+            q.execSql();
+        });
+    } catch (const std::exception &e) {
+        ConvertError(MessageOf(e));
+    }
+    AddLog(QStringLiteral("- MakeDBUpdate550 end"));
+}

@@ -1,0 +1,133 @@
+// The database-update window of the start-up: it runs the structure check of the tables WAbc,
+// WAdress, WKeller and WWein before the data module opens the database, shows each table it
+// changes, and afterwards brings the data of older program versions up to date by three
+// numbered conversions. It stays invisible unless a table needs a change. What it did goes to
+// a convert log in the database folder ("DBUpd" + seconds and minutes + ".log").
+//
+// Each conversion runs in one transaction with its record in the table "dv_conversions" of the
+// database, so it is done at most once per database: a lost or reset version value never runs
+// a conversion again that already ran.
+//
+// Typical use (the start-up):
+//
+//     RunDBCheckerSplash(startValues, TerminateApplication);
+#pragma once
+
+#include "core/HSCrypt.h"
+#include "data/DbChk.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+namespace dv::db {
+class Database;
+}
+
+// Key-value pairs of a look-up, sorted by key; a look-up finds the first pair whose key
+// matches without regard to case.
+class TKeyList
+{
+public:
+    void Add(const QString &key, const QString &value) { m_pairs.append({key, value}); }
+    void Sort();
+    QString Value(const QString &key) const;
+    int Count() const { return int(m_pairs.size()); }
+
+private:
+    QList<QPair<QString, QString>> m_pairs;
+    QHash<QString, QString> m_index;
+};
+
+class TDBCheckerSplash : public QDialog
+{
+    Q_OBJECT
+public:
+    // `terminateApplication` is asked when the session cannot be set up: the program ends as
+    // soon as its message loop runs.
+    explicit TDBCheckerSplash(QWidget *parent = nullptr,
+                              std::function<void()> terminateApplication = {});
+    ~TDBCheckerSplash() override;
+
+    // Thresholds of the conversions: each runs on a database of a lower recorded version.
+    static constexpr const char *Update416Below = "2.4.50.1";
+    static constexpr const char *Update500Below = "2.5.0.1";
+    static constexpr const char *Update550Below = "2.5.5.0";
+    static constexpr int StepPauseMs = 750;
+    static constexpr int IndexPauseMs = 1500;
+
+    bool UpdateFlag = false;
+    QString CheckActionText;
+    QString IndexRepairText;
+    QString ConvertText;
+    QString ConvertDoneText;
+    QString ConvertErrorText;
+    QString DatabaseConvertText;
+    // The registry value under "Version" that holds the version of the previous run: the file
+    // name of the running program, as the start-up records it.
+    QString VersionValueName;
+
+    TDBCheck *DVDBChecker = nullptr;
+    QLabel *lb_prc = nullptr;
+
+    // Appends a log line (date, time, " - ", message) and returns the message.
+    QString AddLog(const QString &message);
+    const QStringList &ConvertLog() const { return m_log; }
+    // The log file written when the window went away, or would be written now.
+    QString LogFileName() const { return m_logFile; }
+
+    void MakeDBUpdate416();
+    void MakeDBUpdate500();
+    void MakeDBUpdate550();
+    // Fills the list with key column = value column of every row of the table ("select %s, %s
+    // from %s"); deciphered values go through the site-name cipher under DataKey.
+    void FillKeyList(TKeyList &list, const QString &keyColumn, const QString &valueColumn,
+                     const QString &table, bool decipher);
+
+    // The conversions recorded as done in the database of the folder.
+    static QStringList ConversionsDone(dv::db::Database &db);
+
+private:
+    void DVDBCheckerComplete();
+    void DVDBCheckerError(quint16 code);
+    void DVDBCheckerCheckAction(const QString &table, IChkAction action, bool &accept);
+    void DVDBCheckerModifyIndex(const QString &table, const QString &index);
+    void DVDBCheckerModifyTable(const QString &table);
+
+    // Label and log show the text; the pause keeps it readable.
+    void ShowStep(const QString &text, int pauseMs);
+    void ConvertError(const QString &message);
+    // Runs one conversion in a transaction together with its record.
+    void RunConversion(const char *name, const std::function<void(dv::db::Database &)> &work);
+    dv::db::Database &Connection();
+    void WriteLogFile();
+
+    QStringList m_log;
+    QString m_logFile;
+    THSCrypt HSCrypt1;
+    std::unique_ptr<dv::db::Database> m_db;
+};
+
+// Creates the window, hands it the start values (any struct with UpdateFlag and the six
+// texts), runs the check and releases the window. Errors of the check are thrown.
+template <typename Start>
+void RunDBCheckerSplash(const Start &start, std::function<void()> terminateApplication = {})
+{
+    TDBCheckerSplash window(nullptr, std::move(terminateApplication));
+    window.UpdateFlag = start.UpdateFlag;
+    window.CheckActionText = start.CheckActionText;
+    window.IndexRepairText = start.IndexRepairText;
+    window.ConvertText = start.ConvertText;
+    window.ConvertDoneText = start.ConvertDoneText;
+    window.ConvertErrorText = start.ConvertErrorText;
+    window.DatabaseConvertText = start.DatabaseConvertText;
+    window.DVDBChecker->Check();
+}

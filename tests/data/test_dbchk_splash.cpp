@@ -1,0 +1,349 @@
+// The start-up's database-update window: when it shows, which conversions run for which recorded
+// program version, what they do to the wines, and the convert log it leaves.
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "core/HSCrypt.h"
+#include "core/Secrets.h"
+#include "data/CreateDatabase.h"
+#include "data/DBCheckerSplash.h"
+#include "data/TableDefs.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/shell/ScriptedServices.h"
+
+#include "tests/support/TempRegistry.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using dv::db::Database;
+using dv::shell::MsgIcon;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << "{" << l.join(QLatin1String(" | ")).toStdString() << "}";
+}
+QT_END_NAMESPACE
+
+namespace {
+
+const QString ProgramName = QStringLiteral("dorvane");
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    int shown = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
+
+class CheckerWindowTest : public dv::test::RegistryTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        DBPath = dir.path() + QLatin1Char('/');
+        DBAccessErrorText = QStringLiteral("Fehler beim Zugriff auf Pdoxusrs.net");
+        shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 15));
+        ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [](Database &db) { Fill(db); }));
+    }
+    void TearDown() override { DBPath.clear(); }
+
+    static void Write(Database &db, const char *table, const QStringList &columns, const QList<QVariantList> &rows)
+    {
+        dv::data::RowWriter writer(db, QString::fromLatin1(table), columns);
+        for (const QVariantList &r : rows)
+            writer.write(r);
+    }
+
+    // Two kinds, a site, a country, a region, a grape, and two wines of an older version.
+    static void Fill(Database &db)
+    {
+        THSCrypt crypt;
+        const QByteArray siteKey = BuildDataKey(DataKeyConstant());
+        Write(db, "WArten", {"A_Name", "A_Key"}, {{"Rotwein", "RW"}, {"Weißwein", "WW"}});
+        Write(db, "WLagen", {"La_Key", "La_Name"},
+              {{"BK", crypt.Processed(EncodeCp1252(QStringLiteral("Bernkasteler Doctor")), siteKey)}});
+        Write(db, "WLand", {"L_Key", "L_Name"}, {{"D", "Deutschland"}});
+        Write(db, "WGebiet", {"G_Key", "G_Name"}, {{"MO", "Mosel"}});
+        Write(db, "WSorten", {"S_Key", "S_Name"}, {{"RI", "Riesling"}});
+        Write(db, "WWein",
+              {"W_Name", "W_Art", "W_Art_ID", "W_Lage", "W_Lage_Txt", "W_Land", "W_LandID", "W_Gebiet",
+               "W_Rebsorte", "W_Menue", "W_Subskript", "W_System", "W_Verstecken"},
+              {{"Doctor", "ww", QVariant(), "BK", "alt", "D", QVariant(), "MO", "RI", "00", true, true, true},
+               {"Ohne Art", "XX", 7, QVariant(), "Eigene Lage", QVariant(), 5, QVariant(), QVariant(), "01",
+                false, false, true}});
+    }
+
+    Database &Db()
+    {
+        if (!db) {
+            db = std::make_unique<Database>();
+            db->setFolder(dir.path());
+            db->setPassword(TablePassword());
+            db->open();
+        }
+        return *db;
+    }
+
+    // The named fields of the wines, in key order, as text.
+    QList<QStringList> Wines(const QStringList &columns)
+    {
+        dv::db::Query q(&Db());
+        q.setSql(QStringLiteral("SELECT %1 FROM WWein ORDER BY W_WeinID").arg(columns.join(QLatin1String(", "))));
+        q.open();
+        QList<QStringList> rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (int c = 0; c < columns.size(); ++c)
+                row << (q.field(c)->isNull() ? QStringLiteral("null") : q.field(c)->asString());
+            rows << row;
+        }
+        return rows;
+    }
+
+    void Execute(const QString &sql) { Db().execute(sql); }
+
+    // One start: the window with the start values, its check, its release. Returns the log.
+    // A null version leaves the registry without a value. Errors of the check are thrown.
+    QStringList Start(bool upd, const QString &version)
+    {
+        if (!version.isNull())
+            WriteVersionValue(ProgramName, version);
+        db.reset();   // the start-up runs before anything else has the database open
+        auto window = std::make_unique<TDBCheckerSplash>();
+        window->UpdateFlag = upd;
+        window->CheckActionText = QStringLiteral("Die Datenbank \"%s\" wird aktualisiert...");
+        window->IndexRepairText = QStringLiteral("Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+        window->ConvertText = QStringLiteral("Die \"%s\" werden konvertiert...");
+        window->ConvertDoneText = QStringLiteral("Die Konvertierung ist abgeschlossen...");
+        window->ConvertErrorText = QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
+        window->DatabaseConvertText = QStringLiteral("Ihre \"Redovodazived\" wird konvertiert...");
+        window->VersionValueName = ProgramName;
+        ShowCounter counter;
+        window->installEventFilter(&counter);
+        window->DVDBChecker->Check();
+        wasShown = counter.shown > 0;
+        visibleAtEnd = window->isVisible();
+        const QStringList log = window->ConvertLog();
+        window->removeEventFilter(&counter);
+        window.reset();
+        return log;
+    }
+
+    // The messages of the log lines after the header, without their time stamp.
+    static QStringList Messages(const QStringList &log)
+    {
+        QStringList out;
+        for (const QString &line : log.mid(3))
+            out << line.section(QStringLiteral(" - "), 1);
+        return out;
+    }
+
+    static QStringList ConversionsRun(const QStringList &log)
+    {
+        QStringList out;
+        for (const QString &m : Messages(log))
+            if (m.startsWith(QLatin1String("- MakeDBUpdate")) && m.endsWith(QLatin1String(" start")))
+                out << m.mid(2, 15);
+        return out;
+    }
+
+    QStringList LogFiles() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("DBUpd*")}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    dv::shell::ScriptedServices shell;
+    std::unique_ptr<Database> db;
+    bool wasShown = false;
+    bool visibleAtEnd = false;
+};
+
+const QStringList AllThree = {"MakeDBUpdate416", "MakeDBUpdate500", "MakeDBUpdate550"};
+
+TEST_F(CheckerWindowTest, AMatchingDatabaseWithoutTheSwitchLeavesNoTrace)
+{
+    const QStringList log = Start(false, QStringLiteral("2.4.0.0"));
+    EXPECT_FALSE(wasShown);
+    EXPECT_EQ(log.size(), 3);
+    EXPECT_EQ(log.at(0), "Dorvane database convert logfile");
+    EXPECT_EQ(log.at(1), "[R5.5] database path = " + DBPath);
+    EXPECT_TRUE(LogFiles().isEmpty());
+    EXPECT_TRUE(shell.clock->sleeps.isEmpty());
+    EXPECT_EQ(Wines({"W_Verstecken"}), QList<QStringList>({{"True"}, {"True"}}));
+}
+
+TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
+{
+    const struct {
+        const char *version;   // nullptr: no value recorded
+        bool emptyCellar;
+        QStringList run;
+    } cases[] = {
+        {nullptr, false, {}},   // the wines are current data: nothing is reset
+        {nullptr, true, AllThree},
+        {"2.4.50.0", false, AllThree},
+        {"2.5.0.1", false, {"MakeDBUpdate550"}},
+        {"2.5.5.0", false, {}},
+        {"2.10.0.0", false, {}},   // numbers, not text: 10 is above 5
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "none");
+        dv::test::TempRegistry freshRegistry;
+        db.reset();
+        ASSERT_TRUE(dir.remove());
+        ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [&](Database &d) {
+            if (!c.emptyCellar)
+                Fill(d);
+        }));
+
+        const QStringList log = Start(true, c.version ? QString::fromLatin1(c.version) : QString());
+        EXPECT_EQ(ConversionsRun(log), c.run);
+        EXPECT_EQ(Messages(log).value(0), c.version ? c.version : "") << "the version line comes first";
+        EXPECT_EQ(TDBCheckerSplash::ConversionsDone(Db()), c.run);
+        EXPECT_FALSE(wasShown) << "no table needed a change";
+        if (!c.emptyCellar) {
+            const bool reset = c.run.contains(QStringLiteral("MakeDBUpdate500"));
+            EXPECT_EQ(Wines({"W_Verstecken"}), QList<QStringList>(2, {reset ? "False" : "True"}));
+        }
+    }
+}
+
+TEST_F(CheckerWindowTest, TheConversionsBringOldWinesUpToDate)
+{
+    Start(true, QStringLiteral("2.4.50.0"));
+    EXPECT_EQ(Wines({"W_Art_ID", "W_Lage_Txt", "W_LandID", "W_GebietID", "W_RebID", "W_Menue_Txt",
+                     "W_Subskript", "W_System", "W_Verstecken"}),
+              QList<QStringList>({{"2", "Bernkasteler Doctor", "1", "1", "1", "Amuse geule", "False", "False", "False"},
+                                  // unknown kind: no kind; no site key: the site text stays;
+                                  // no country key: no country
+                                  {"null", "Eigene Lage", "null", "null", "null", "null", "False", "False", "False"}}));
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+TEST_F(CheckerWindowTest, ASecondStartRunsNoConversionAgain)
+{
+    Start(true, QStringLiteral("2.4.50.0"));
+    Execute(QStringLiteral("UPDATE WWein SET W_Verstecken = 1, W_Art_ID = 9"));
+
+    // The version value still names the old release (it was lost, or an older program ran).
+    const QStringList log = Start(true, QStringLiteral("2.4.50.0"));
+    EXPECT_TRUE(ConversionsRun(log).isEmpty());
+    EXPECT_EQ(Messages(log), QStringList({"2.4.50.0", "- MakeDBUpdate416 skipped, done before",
+                                          "- MakeDBUpdate500 skipped, done before",
+                                          "- MakeDBUpdate550 skipped, done before"}));
+    EXPECT_EQ(Wines({"W_Verstecken", "W_Art_ID"}), QList<QStringList>(2, {"True", "9"}));
+}
+
+TEST_F(CheckerWindowTest, AFailedConversionIsUndoneReportedAndTheNextOnesRun)
+{
+    Execute(QStringLiteral("DROP TABLE WSorten"));   // the third statement of the last step fails
+    const QStringList log = Start(true, QStringLiteral("2.4.50.0"));
+    EXPECT_EQ(ConversionsRun(log), AllThree);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    const dv::shell::MessageRequest box = shell.prompter->messages.front();
+    EXPECT_EQ(box.icon, MsgIcon::Error);
+    EXPECT_TRUE(box.text.startsWith(QLatin1String("Fehler [")) && box.text.contains(QLatin1String("WSorten")) &&
+                box.text.endsWith(QLatin1String("] bei der Datenbankinitialisierung aufgetreten...")))
+        << box.text.toStdString();
+    EXPECT_TRUE(Messages(log).contains(box.text));
+    EXPECT_EQ(Messages(log).last(), "- MakeDBUpdate550 end");
+    // The first two statements of the failed step were taken back with it.
+    EXPECT_EQ(Wines({"W_LandID", "W_Menue_Txt", "W_Art_ID"}),
+              QList<QStringList>({{"null", "null", "2"}, {"5", "null", "null"}}));
+    EXPECT_EQ(TDBCheckerSplash::ConversionsDone(Db()), QStringList({"MakeDBUpdate416", "MakeDBUpdate500"}));
+}
+
+TEST_F(CheckerWindowTest, AMissingTableIsNotCreatedAndTurnsTheConversionsOff)
+{
+    Db().dropTable(QStringLiteral("WAbc"));
+    const QStringList log = Start(true, QStringLiteral("2.4.50.0"));
+    EXPECT_TRUE(wasShown);
+    EXPECT_FALSE(visibleAtEnd);
+    EXPECT_EQ(Messages(log), QStringList({"Die Datenbank \"WAbc\" wird aktualisiert..."}));
+    EXPECT_FALSE(Database::holdsTable(dir.path(), QStringLiteral("WAbc")));
+    EXPECT_EQ(shell.clock->sleeps, QList<int>({750}));
+    EXPECT_EQ(Wines({"W_Verstecken"}), QList<QStringList>(2, {"True"}));
+}
+
+TEST_F(CheckerWindowTest, ARestructuredTableTurnsTheConversionsOnWithoutTheSwitch)
+{
+    dv::db::TableDef adress = *dv::data::tableDef(QStringLiteral("WAdress"));
+    adress.fields[7].size = 5;   // Z_PLZ
+    Db().restructure(adress);
+    const QStringList log = Start(false, QStringLiteral("2.5.0.1"));
+    EXPECT_TRUE(wasShown);
+    EXPECT_FALSE(visibleAtEnd);
+    EXPECT_EQ(Messages(log),
+              QStringList({"Die Datenbank \"WAdress\" wird aktualisiert...",
+                           "Die Datenbank \"WAdress\" wird aktualisiert...", "2.5.0.1",
+                           "- MakeDBUpdate550 start", "Ihre \"Redovodazived\" wird konvertiert...",
+                           "- MakeDBUpdate550 end"}));
+    EXPECT_EQ(shell.clock->sleeps, QList<int>({750, 750, 750}));
+    EXPECT_EQ(Db().tableDef(QStringLiteral("WAdress")).fields[7].size, 8);
+
+    // The log file, named by the time the window went (three pauses later), holds the lines,
+    // each with the time of its step.
+    ASSERT_EQ(LogFiles(), QStringList({"DBUpd1730.log"}));
+    QFile file(dir.filePath(QStringLiteral("DBUpd1730.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), log.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_EQ(log.at(3), "15.03.2024 10:30:15 - Die Datenbank \"WAdress\" wird aktualisiert...");
+}
+
+TEST_F(CheckerWindowTest, StartsInTheSameMinuteAndSecondKeepEachTheirLog)
+{
+    Start(true, QStringLiteral("2.6.0.0"));
+    shell.clock->current = shell.clock->current.addSecs(3600);   // an hour later: same "ssnn"
+    Start(true, QStringLiteral("2.7.0.0"));
+    ASSERT_EQ(LogFiles(), QStringList({"DBUpd1530.log", "DBUpd1530_2.log"}));
+    for (const auto &[name, version] : {std::pair{"DBUpd1530.log", "10:30:15 - 2.6.0.0"},
+                                        std::pair{"DBUpd1530_2.log", "11:30:15 - 2.7.0.0"}}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QLatin1String(version))) << name;
+    }
+}
+
+TEST_F(CheckerWindowTest, AFailedRestructureStopsTheStartWithTheEngineError)
+{
+    // Duplicate keys: the table cannot take its auto-increment key back.
+    dv::db::TableDef adress = *dv::data::tableDef(QStringLiteral("WAdress"));
+    adress.fields[0].type = dv::db::FieldType::Integer;
+    adress.indexes.removeFirst();
+    Db().restructure(adress);
+    {
+        dv::db::Transaction tx(Db());
+        Write(Db(), "WAdress", {"W_AdressID", "Z_Name2"}, {{3, "Erste"}, {3, "Zweite"}});
+        tx.commit();
+    }
+    try {
+        Start(true, QStringLiteral("2.4.50.0"));
+        ADD_FAILURE() << "the start went on";
+    } catch (const dv::db::EngineError &e) {
+        EXPECT_EQ(e.code(), dv::db::KeyViolation);
+    }
+    EXPECT_EQ(Wines({"W_Verstecken"}), QList<QStringList>(2, {"True"})) << "no conversion ran";
+    EXPECT_EQ(Db().tableDef(QStringLiteral("WAdress")).fields[0].type, dv::db::FieldType::Integer);
+    ASSERT_EQ(LogFiles().size(), 1);
+}
+
+} // namespace
