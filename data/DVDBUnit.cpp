@@ -69,6 +69,17 @@ QString CheckedTable(const QString &table)
     return def->name;
 }
 
+// Message 41706 with the error's text.
+void ShowInitError(const std::exception &e)
+{
+    qCWarning(lcDaMo) << "database initialisation failed:" << e.what();
+    dv::shell::messageDlg(
+        FormatText(Translate(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
+                                    "aufgetreten..."),
+                   QString::fromUtf8(e.what())),
+        dv::shell::MsgIcon::Error, dv::shell::kOk);
+}
+
 } // namespace dv::damo
 
 using namespace dv::damo;
@@ -246,12 +257,7 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
         if (Hooks.MainWindow)
             Hooks.MainWindow->SetBottleTypes(BottleTypes);
     } catch (const std::exception &e) {
-        qCWarning(lcDaMo) << "database start failed:" << e.what();
-        dv::shell::messageDlg(
-            FormatText(Translate(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
-                                        "aufgetreten..."),
-                       QString::fromUtf8(e.what())),
-            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        ShowInitError(e);
         return false;
     }
 
@@ -327,12 +333,7 @@ void TDaMo::OpenTables(bool active)
                                                             &TGebiet, &TLagen, &TKlass})
             ds->setActive(active);
     } catch (const std::exception &e) {
-        qCWarning(lcDaMo) << "opening the tables failed:" << e.what();
-        dv::shell::messageDlg(
-            FormatText(Translate(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
-                                        "aufgetreten..."),
-                       QString::fromUtf8(e.what())),
-            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        ShowInitError(e);
         DatabaseFailed = true;
     }
 }
