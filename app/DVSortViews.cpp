@@ -61,7 +61,7 @@ QString TemplateStatement(const QString &column, const QString &order)
 {
     return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.%1 , w.w_jahrgang, "
                           "w.w_verstecken, w.w_subskript from wwein w "
-                          "where w.w_katalog=:Katalog order by w.%2, %3")
+                          "where w.w_katalog=:Katalog order by %2, %3")
         .arg(column, order, QLatin1String(kNameOrder));
 }
 
@@ -138,7 +138,10 @@ QString SortViewStatement(int view)
                               "order by %1")
             .arg(QLatin1String(kNameOrder));
     case 1:
-        return TemplateStatement(column, QStringLiteral("w_subskript desc, w.") + column);
+        // A blank subscription flag counts as "no", so that the stock groups of wines with a
+        // blank flag and of wines with "no" are one.
+        return TemplateStatement(column, QStringLiteral("coalesce(w.w_subskript, 0) desc, w.") +
+                                             column);
     case 2:
         return JoinStatement(QStringLiteral("a.z_name2, w.w_erzeuger"),
                              QStringLiteral("left outer join wadress a on w.w_erzeuger=a.w_adressid"),
@@ -175,7 +178,7 @@ QString SortViewStatement(int view)
                              QStringLiteral("left outer join warten a on w.w_art_id=a.a_artenid"),
                              QStringLiteral("w.w_art_id"));
     default:
-        return TemplateStatement(column, column);
+        return TemplateStatement(column, QStringLiteral("w.") + column);
     }
 }
 

@@ -1,0 +1,278 @@
+// The result tree in its fifteen views: groups, leaves, running numbers and colours, the price
+// bands, the finished-wines filter, the sort direction, selection and a failed build.
+#include "tests/app/test_tree_fixture.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+
+using dv::test::TreeTest;
+
+// Every view over the same ten wines. Names sort case- and accent-blind ("abendrot",
+// "Äbtissin", "Abtsberg"); views that sort by text sort their groups and leaves, the stock,
+// vintage, price and type views keep the statement's order. Running numbers count the wines
+// from the top of the tree as it is shown.
+TEST_F(TreeTest, EveryViewGroupsNumbersAndColoursItsWines)
+{
+    open();
+    const QString expected[SortViewCount] = {
+        // 0 Name (flat; the stock colour only here)
+        "abendrot#1N Äbtissin#2N Abtsberg#3M Bergwein#4N Crianza#5N Dornfelder#6F Eiswein#7S "
+        "Fino#8N Gran Reserva#9F Hochgewächs#10N",
+        // 1 Bestand: subscriptions first, then the stock in ascending order
+        "Subskription{Gran Reserva#1F|Eiswein#2S} 0 Flaschen{abendrot#3N|Dornfelder#4F} "
+        "3 Flaschen{Abtsberg#5N} 4 Flaschen{Äbtissin#6N} 6 Flaschen{Crianza#7N|Fino#8N} "
+        "12 Flaschen{Bergwein#9N|Hochgewächs#10N}",
+        // 2 Erzeuger: rows without a producer open the list under "- ohne -"
+        "- ohne -(N){abendrot#1N|Dornfelder#2F} Adler{Äbtissin#3N|Abtsberg#4N|Eiswein#5S} "
+        "Bergmann{Bergwein#6N|Hochgewächs#7N} Sol{Crianza#8N|Fino#9N|Gran Reserva#10F}",
+        // 3 Gebiet
+        "- ohne -(N){abendrot#1N|Dornfelder#2F|Fino#3N} Mosel{Äbtissin#4N|Abtsberg#5N|Eiswein#6S} "
+        "Pfalz{Bergwein#7N|Hochgewächs#8N} Rioja{Crianza#9N|Gran Reserva#10F}",
+        // 4 Händler
+        "- ohne -(N){abendrot#1N|Bergwein#2N|Dornfelder#3F|Eiswein#4S|Gran Reserva#5F|Hochgewächs#6N} "
+        "Zentral{Äbtissin#7N|Abtsberg#8N|Crianza#9N|Fino#10N}",
+        // 5 Jahrgang
+        "- ohne -(F){Dornfelder#1F} 2010{Gran Reserva#2F} 2015{Abtsberg#3N} 2016{Crianza#4N} "
+        "2017{Hochgewächs#5N} 2018{Bergwein#6N} 2019{Äbtissin#7N|Eiswein#8S} 2020{Fino#9N} "
+        "2021{abendrot#10N}",
+        // 6 Kaufpreis: an empty price is band 0; 4.50 rounds to 5
+        "ab 0,00  €{Dornfelder#1F|abendrot#2N} ab 5,00  €{Fino#3N} "
+        "ab 10,00  €{Abtsberg#4N|Bergwein#5N|Äbtissin#6N|Hochgewächs#7N} ab 20,00  €{Crianza#8N} "
+        "ab 50,00  €{Eiswein#9S} ab 100,00  €{Gran Reserva#10F}",
+        // 7 Lagerplatz
+        "- ohne -(F){Dornfelder#1F|Gran Reserva#2F} "
+        "Regal 1{Abtsberg#3N|Bergwein#4N|Fino#5N|Hochgewächs#6N} Regal 2{Crianza#7N|Eiswein#8S} "
+        "Regal 3{abendrot#9N|Äbtissin#10N}",
+        // 8 Land
+        "- ohne -(F){Dornfelder#1F} "
+        "Deutschland{Äbtissin#2N|Abtsberg#3N|Bergwein#4N|Eiswein#5S|Hochgewächs#6N} "
+        "Frankreich{abendrot#7N} Spanien{Crianza#8N|Fino#9N|Gran Reserva#10F}",
+        // 9 Prädikat: each wine once, although two grapes share the key "RI"
+        "- ohne -(N){abendrot#1N|Crianza#2N|Dornfelder#3F|Fino#4N|Gran Reserva#5F} "
+        "Eiswein{Eiswein#6S} Kabinett{Bergwein#7N|Hochgewächs#8N} Spätlese{Äbtissin#9N|Abtsberg#10N}",
+        // 10 Rebsorte
+        "- ohne -(N){abendrot#1N|Dornfelder#2F|Fino#3N} Rieslaner{Eiswein#4S} "
+        "Riesling{Äbtissin#5N|Abtsberg#6N|Bergwein#7N|Hochgewächs#8N} Tempranillo{Crianza#9N|Gran Reserva#10F}",
+        // 11 Speisen: "00" shows the free text, "03" the third dish, "99" is no dish
+        "- ohne -(N){abendrot#1N|Dornfelder#2F|Hochgewächs#3N} - ohne -{Fino#4N} "
+        "Amuse geule{Bergwein#5N} Braten{Crianza#6N} Dessert{Eiswein#7S} "
+        "Salate{Äbtissin#8N|Abtsberg#9N|Gran Reserva#10F}",
+        // 12 Trinkreife
+        "- ohne -(N){abendrot#1N|Dornfelder#2F} 2024{Abtsberg#3N|Crianza#4N|Fino#5N} "
+        "2025{Bergwein#6N|Hochgewächs#7N} 2026{Äbtissin#8N} 2028{Gran Reserva#9F} 2030{Eiswein#10S}",
+        // 13 Weinart
+        "- ohne -(F){Dornfelder#1F|Hochgewächs#2N} Landwein{abendrot#3N|Bergwein#4N|Fino#5N} "
+        "Qualitätswein{Äbtissin#6N|Abtsberg#7N|Crianza#8N|Eiswein#9S|Gran Reserva#10F}",
+        // 14 Weintyp: type 9 has no caption
+        "Rotwein{Crianza#1N|Dornfelder#2F|Gran Reserva#3F} "
+        "Weißwein{Äbtissin#4N|Abtsberg#5N|Bergwein#6N|Hochgewächs#7N} Rosé{abendrot#8N} "
+        "Süßwein{Eiswein#9S} - ohne -{Fino#10N}",
+    };
+    for (int view = 0; view < SortViewCount; ++view) {
+        SCOPED_TRACE(view);
+        showView(view);
+        EXPECT_EQ(dump(), expected[view]);
+        EXPECT_EQ(window.tree->rootIsDecorated(), view != 0);
+        // Group nodes show their view's information page.
+        if (const char *page = SortViews[size_t(view)].Page) {
+            const TNodeData *d = NodeData(window.tree->topLevelItem(0));
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->Sheet, window.page(page));
+        }
+    }
+}
+
+TEST(PriceBand, RoundsHalfAwayFromZeroThenBands)
+{
+    const struct {
+        double price;
+        int band;
+    } cases[] = {{0, 0},       {2.49, 0},    {2.5, 0},     {4.49, 0},    {4.5, 5},     {9.60, 10}, {10.0, 10},
+                 {10.40, 10},  {14.5, 10},   {19.99, 20},  {23.40, 20},  {57.0, 50}, {99.5, 100},
+                 {-3.0, 0},    {1234.56, 1230}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PriceBand(c.price), c.band) << c.price;
+    EXPECT_EQ(PriceBandText(20, QStringLiteral("€")), QStringLiteral("ab 20,00  €"));
+    EXPECT_EQ(PriceBandText(0, QStringLiteral("DM")), QStringLiteral("ab 0,00  DM"));
+}
+
+// Prices are banded in the default currency: 23.40 € are 45.77 DM, band 40.
+TEST_F(TreeTest, PriceBandsFollowTheDefaultCurrency)
+{
+    setup->DefCurrency = 1;
+    open(6);
+    ASSERT_NE(node(QStringLiteral("Crianza")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Crianza"))->parent()->text(0), QStringLiteral("ab 40,00  DM"));
+    // A currency without a rate falls back to the base currency.
+    setup->DefCurrency = 2;
+    showView(6);
+    EXPECT_EQ(node(QStringLiteral("Crianza"))->parent()->text(0), QStringLiteral("ab 20,00  €"));
+}
+
+// Without the check mark of "Ausgetrunkene Weine" finished wines are left out, numbers and the
+// count shown follow; the shared query is closed and unfiltered afterwards.
+TEST_F(TreeTest, FinishedWinesOnlyWhenAskedFor)
+{
+    open();
+    window.action("m_Ans_Getrunken")->setChecked(false);
+    showView(0);
+    EXPECT_EQ(dump(), "abendrot#1N Äbtissin#2N Abtsberg#3M Bergwein#4N Crianza#5N Eiswein#6S "
+                      "Fino#7N Hochgewächs#8N");
+    EXPECT_FALSE(damo->Query1.isActive());
+    EXPECT_TRUE(damo->Query1.filter().isEmpty());
+    EXPECT_FALSE(damo->Query1.isFiltered());
+    select(QStringLiteral("Hochgewächs"));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("8/8"));
+}
+
+// With vintages in the tree every leaf carries its vintage; a wine without one shows "()".
+TEST_F(TreeTest, VintageInTreeAddsTheVintageToEveryLeaf)
+{
+    setup->VintageInTree = true;
+    open(5);
+    EXPECT_NE(node(QStringLiteral("Dornfelder ()")), nullptr);
+    EXPECT_NE(node(QStringLiteral("Gran Reserva (2010)")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Dornfelder")), nullptr);
+}
+
+// Descending order reverses every level of a view sorted by text and numbers the wines from
+// the top again; views in the statement's order cannot be reversed.
+TEST_F(TreeTest, SortDirectionReordersAndRenumbers)
+{
+    open(7);
+    select(QStringLiteral("Crianza"));
+    tree->m_sort_AbClick();
+    EXPECT_EQ(dump(), "Regal 3{Äbtissin#1N|abendrot#2N} Regal 2{Eiswein#3S|Crianza#4N} "
+                      "Regal 1{Hochgewächs#5N|Fino#6N|Bergwein#7N|Abtsberg#8N} "
+                      "- ohne -(F){Gran Reserva#9F|Dornfelder#10F}");
+    EXPECT_EQ(window.panels.value(6), QStringLiteral(" Sortierung: Lagerplatz (-)"));
+    EXPECT_TRUE(window.action("m_sort_Ab")->isChecked());
+    EXPECT_FALSE(window.action("m_sort_Auf")->isChecked());
+    // The selection stays on the same wine, which now has the number 4.
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza"));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("4/10"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Crianza"));
+
+    // The direction stays when the view changes.
+    showView(0);
+    EXPECT_TRUE(dump().startsWith(QStringLiteral("Hochgewächs#1N Gran Reserva#2F")));
+    showView(1);
+    EXPECT_FALSE(window.action("m_sort_Ab")->isEnabled());
+    EXPECT_FALSE(window.action("m_sort_Auf")->isEnabled());
+    EXPECT_TRUE(dump().startsWith(QStringLiteral("Subskription{Gran Reserva#1F|Eiswein#2S}")));
+    tree->m_sort_AufClick();
+    EXPECT_EQ(window.panels.value(6), QStringLiteral(" Sortierung: Bestand (+)"));
+}
+
+// A Sort menu item sets the view box to its Tag and rebuilds; the first node is selected.
+TEST_F(TreeTest, SortMenuItemChoosesTheView)
+{
+    open();
+    tree->CBAnsichtChange(window.action("m_Sort_Land"));
+    EXPECT_EQ(window.box->currentIndex(), 8);
+    EXPECT_TRUE(dump().startsWith(QStringLiteral("- ohne -(F){Dornfelder#1F} Deutschland{")));
+    EXPECT_EQ(window.tree->currentItem(), window.tree->topLevelItem(0));
+    EXPECT_EQ(window.panels.value(6), QStringLiteral(" Sortierung: Land (+)"));
+}
+
+// What a selection shows: a wine moves the table, shows its number, the remembered page and
+// the heading; a group moves to its first wine and shows its information page, no heading,
+// no deletion.
+TEST_F(TreeTest, SelectingWinesAndGroups)
+{
+    open(8);
+    select(QStringLiteral("Bergwein"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("4/10"));
+    EXPECT_TRUE(window.button("bd_loeschen")->isEnabled());
+    EXPECT_EQ(window.active, window.page("TSStamm"));
+    EXPECT_TRUE(window.headingShown);
+    EXPECT_TRUE(window.flagShown);
+    EXPECT_EQ(window.headingLabel->text(), QStringLiteral("Bergwein (2018)"));
+    EXPECT_EQ(window.navigation.last(), qMakePair(5, 14));
+
+    select(QStringLiteral("Spanien"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Crianza"));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("0/10"));
+    EXPECT_FALSE(window.button("bd_loeschen")->isEnabled());
+    EXPECT_EQ(window.active, window.page("TSLand"));
+    EXPECT_FALSE(window.headingShown);
+    EXPECT_FALSE(window.flagShown);
+
+    // A wine without country shows no flag.
+    select(QStringLiteral("Dornfelder"));
+    EXPECT_TRUE(window.headingShown);
+    EXPECT_FALSE(window.flagShown);
+    EXPECT_EQ(window.headingLabel->text(), QStringLiteral("Dornfelder"));
+}
+
+// The cellar-book label counts the wine's bookings; the cover hides the grid's scroll bar
+// while all of them fit.
+TEST_F(TreeTest, CellarBookCountFollowsTheSelection)
+{
+    for (int i = 0; i < 6; ++i)
+        addBooking(ids[QStringLiteral("Crianza")], 1, QDate(2024, 1, 1 + i));
+    addBooking(ids[QStringLiteral("Fino")], 2, QDate(2024, 2, 1));
+    open();
+    select(QStringLiteral("Crianza"));
+    EXPECT_EQ(window.entries->text(), QStringLiteral("Einträge: 6"));
+    EXPECT_FALSE(window.cover->isVisibleTo(&window.form));
+    select(QStringLiteral("Fino"));
+    EXPECT_EQ(window.entries->text(), QStringLiteral("Einträge: 1"));
+    EXPECT_TRUE(window.cover->isVisibleTo(&window.form));
+}
+
+// Searching for the first wine of a group selects the wine's own node, not its group.
+TEST_F(TreeTest, SelectWineNodeFindsTheWineNotItsGroup)
+{
+    open(2);
+    // The group node comes first in tree order and carries the id of its first wine.
+    const qint64 first = ids[QStringLiteral("Äbtissin")];
+    const TNodeData *group = NodeData(node(QStringLiteral("Adler")));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->RecordID, first);
+    select(QStringLiteral("Fino"));
+    tree->SelectWineNode(QString(), int(first));
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Äbtissin"));
+    EXPECT_FALSE(IsGroupNode(window.tree->currentItem()));
+    EXPECT_EQ(currentWine(), QStringLiteral("Äbtissin"));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("3/10"));
+    // An id without a node changes nothing.
+    tree->SelectWineNode(QString(), 9999);
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Äbtissin"));
+}
+
+// A build that fails half-way leaves the tree it had and Query1 as it was.
+TEST_F(TreeTest, FailedBuildKeepsTreeAndQuery)
+{
+    open(8);
+    const QString before = dump();
+    damo->Query1.setSql(QStringLiteral("select w_name from wwein"));
+    damo->Query1.setFilter(QStringLiteral("w_name = 'x'"));
+    damo->Query1.setFiltered(true);
+    {
+        dv::db::Query drop(&damo->DbDV);
+        drop.setSql(QStringLiteral("drop table wadress"));
+        drop.execSql();
+    }
+    window.box->setCurrentIndex(2);
+    EXPECT_THROW(tree->CBAnsichtChange(window.box), dv::db::EngineError);
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(damo->Query1.isActive());
+    EXPECT_EQ(damo->Query1.sql(), QStringLiteral("select w_name from wwein"));
+    EXPECT_EQ(damo->Query1.filter(), QStringLiteral("w_name = 'x'"));
+    EXPECT_TRUE(damo->Query1.isFiltered());
+    EXPECT_FALSE(tree->ResultTreeClearing);
+}
+
+// Double clicks open and close every group in turn.
+TEST_F(TreeTest, DoubleClickExpandsAndCollapsesAll)
+{
+    open(3);
+    tree->TreeViewWeineDblClick();
+    for (int i = 0; i < window.tree->topLevelItemCount(); ++i)
+        EXPECT_TRUE(window.tree->topLevelItem(i)->isExpanded());
+    tree->TreeViewWeineDblClick();
+    for (int i = 0; i < window.tree->topLevelItemCount(); ++i)
+        EXPECT_FALSE(window.tree->topLevelItem(i)->isExpanded());
+}
