@@ -8,6 +8,7 @@
 #include "core/SetupPara.h"
 #include "data/CreateDatabase.h"
 #include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/shell/ScriptedServices.h"
@@ -125,6 +126,7 @@ class FakeTags : public TDaMoTagBookkeeping
 public:
     QStringList calls;
     int dataChanges = 0;
+    bool failRelease = false;
     void AssignTags(int booking, int wine, int quantity, int stock) override
     {
         calls << QStringLiteral("Assign %1 %2 %3 %4").arg(booking).arg(wine).arg(quantity).arg(stock);
@@ -136,6 +138,8 @@ public:
     void ReleaseTags(int booking, int wine, int quantity, QChar status) override
     {
         calls << QStringLiteral("Release %1 %2 %3 %4").arg(booking).arg(wine).arg(quantity).arg(status);
+        if (failRelease)
+            throw dv::db::EngineError(dv::db::KeyViolation, QStringLiteral("Key violation."));
     }
     void DCuvoraDataChange() override { ++dataChanges; }
 };

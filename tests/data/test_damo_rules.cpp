@@ -270,6 +270,12 @@ TEST_F(DaMoTest, BookingsDriveTheTagBookkeepingOnlyWithTagsSwitchedOn)
     EXPECT_EQ(tags.calls, QStringList({QStringLiteral("Assign %1 %2 2 3").arg(in).arg(wine),
                                        QStringLiteral("Consume %1 %2 -1").arg(out).arg(wine),
                                        QStringLiteral("Release %1 %2 -1 A").arg(out).arg(wine)}));
+
+    // A bookkeeping error stops the deletion of the booking.
+    tags.failRelease = true;
+    ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_BuchID")}, {in}));
+    EXPECT_THROW(dm.TKeller.deleteRecord(), dv::db::EngineError);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where K_BuchID = ?"), {in}).toInt(), 1);
 }
 
 TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
