@@ -507,34 +507,36 @@ bool SameRefInt(const RINTDesc &d, const RINTDesc &l)
            d.iFldCount == l.iFldCount && d.aiThisTabFld == l.aiThisTabFld && d.aiOthTabFld == l.aiOthTabFld;
 }
 
-// What SQLite's integrity check says of the table's indexes: an index built under another
-// sort order of the collation (an older program, another machine) no longer finds its rows.
-enum class IndexState { Fine, OutOfDate, Damaged };
+// Whether every index the catalogue records for the table exists in the file. An index lost
+// outside the engine (a crash of another tool, a hand edit) leaves the table without the order
+// and uniqueness its definition promises. Only the objects are counted, which costs nothing at
+// start-up; a full integrity check would read every row of the large tables at every start.
+enum class IndexState { Fine, OutOfDate };
 
-IndexState CheckIndexes(Database &db, const QString &table)
+IndexState CheckIndexes(Database &db, const TableDef &def)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = "PRAGMA integrity_check(\"" + table.toUtf8().replace('"', "\"\"") + "\")";
-    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return IndexState::Damaged;
+    // The engine keeps a primary index on the auto-increment field alone as the row key
+    // itself, without an index object.
+    int expected = 0;
+    for (const IndexDef &idx : def.indexes) {
+        const FieldDef *f = idx.fields.size() == 1 ? def.field(idx.fields.first()) : nullptr;
+        const bool rowKey = f && f->type == FieldType::AutoInc && !(idx.flags & dv::db::IndexDescending);
+        if (!rowKey)
+            ++expected;
     }
-    IndexState state = IndexState::Fine;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        if (line == QLatin1String("ok"))
-            continue;
-        qCWarning(lcDbChk).noquote() << table << line;
-        if (line.contains(QLatin1String("index"), Qt::CaseInsensitive)) {
-            if (state == IndexState::Fine)
-                state = IndexState::OutOfDate;
-        } else {
-            state = IndexState::Damaged;
-        }
+    sqlite3_stmt *stmt = nullptr;
+    int present = 0;
+    if (sqlite3_prepare_v2(db.handle(),
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                           "AND lower(tbl_name) = lower(?1)",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        const QByteArray name = def.name.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            present = sqlite3_column_int(stmt, 0);
     }
     sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? state : IndexState::Damaged;
+    return present < expected ? IndexState::OutOfDate : IndexState::Fine;
 }
 
 } // namespace
@@ -1070,12 +1072,13 @@ int TDBCheck::OpenTable(Database &db, const QString &table, dv::db::TableLock &l
         m_lastErrorMessage = e.message();
         return e.code();
     }
-    switch (CheckIndexes(db, db.canonicalName(table))) {
-    case IndexState::Fine: return dv::db::NoError;
-    case IndexState::OutOfDate: return dv::db::IndexOutOfDate;
-    case IndexState::Damaged: break;
+    try {
+        return CheckIndexes(db, db.tableDef(table)) == IndexState::Fine ? dv::db::NoError
+                                                                          : dv::db::IndexOutOfDate;
+    } catch (const EngineError &e) {
+        m_lastErrorMessage = e.message();
+        return e.code();
     }
-    return dv::db::EngineFailure;
 }
 
 void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
@@ -1101,8 +1104,9 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
             lock.release();
             if (repairs < MaxIndexRepairs) {
                 ++repairs;
+                // Rebuilt from the catalogue: the rows stay, every index is made anew.
                 try {
-                    db.regenerateIndexes(table);
+                    db.restructure(db.tableDef(table));
                 } catch (const EngineError &e) {
                     qCWarning(lcDbChk).noquote() << "index repair of" << table << "failed:" << e.message();
                 }

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstring>
 #include <functional>
 
 using dv::db::Database;
@@ -440,34 +439,42 @@ TEST_F(CheckTest, ThePasswordPromptIsAskedABoundedNumberOfTimes)
     }
 }
 
-// Rows of WAdress written under an order of the collation that the program does not use: the
-// case-insensitive index no longer finds them, as after a change of the sort order.
-void WriteUnderReversedCollation(const QString &file)
+// An index of the catalogue that the file lost, as after a hand edit with another tool.
+void DropIndexObject(const QString &file, const char *index)
 {
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    auto reversed = [](void *, int la, const void *a, int lb, const void *b) {
-        const int c = std::memcmp(a, b, size_t(qMin(la, lb)));
-        return c != 0 ? -c : lb - la;
-    };
-    sqlite3_create_collation(raw, "INTL", SQLITE_UTF8, nullptr, reversed);
-    for (const char *name : {"Adler", "Berg", "Cramer", "Dorn", "Eck", "Fink", "Gold", "Horn"}) {
-        const QByteArray sql = QByteArray("INSERT INTO WAdress (Z_Name2) VALUES ('") + name + "')";
-        ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-    }
+    const QByteArray sql = QByteArray("DROP INDEX \"") + index + "\"";
+    EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     sqlite3_close(raw);
 }
 
-TEST_F(CheckTest, AnIndexOutOfDateIsRebuiltAndTheTableChecked)
+int IndexObjects(const QString &file)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'WAdress'", -1,
+                       &stmt, nullptr);
+    const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return n;
+}
+
+TEST_F(CheckTest, ALostIndexIsRebuiltBeforeTheTableIsChecked)
 {
     MakeDatabase({Def("WAdress")});
-    WriteUnderReversedCollation(folder + QLatin1String(Database::FileName));
-    ASSERT_NE(IntegrityCheck(), "ok");
+    const QString file = folder + QLatin1String(Database::FileName);
+    const int objects = IndexObjects(file);
+    DropIndexObject(file, "WAdress__Z_Name2_Idx");
+    ASSERT_EQ(IndexObjects(file), objects - 1);
 
     RunCheck({"WAdress"});
     EXPECT_EQ(log, QStringList({"before WAdress", "after WAdress", "complete"}));
+    EXPECT_EQ(IndexObjects(file), objects);
+    EXPECT_EQ(AddressValues(AddressColumns), ExpectedAddressValues(AddressColumns));
     EXPECT_EQ(IntegrityCheck(), "ok");
-    EXPECT_EQ(AddressValues({"Z_Name2"}).size(), AddressRows.size() + 8);
 }
 
 TEST_F(CheckTest, TheDatabaseIsAFolderPathOrAnAlias)
