@@ -467,6 +467,11 @@ void TCustomXLSWrite::closeCompound()
         QByteArrayList pieces = m_stream.pieces(0, split);
         pieces += sst.pieces(0, sst.size());
         pieces += m_stream.pieces(split, m_stream.size());
+        // A workbook stream below 4096 bytes would sit in the container's small-block area,
+        // where spreadsheet programs do not look for it; zeros after the last EOF fill it up.
+        const qsizetype total = m_stream.size() + sst.size();
+        if (total < 4096)
+            pieces += QByteArray(4096 - total, '\0');
         m_compound->addStream(isBiff8() ? QStringLiteral("Workbook") : QStringLiteral("Book"),
                               pieces);
         m_compound->commit();

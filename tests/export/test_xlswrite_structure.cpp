@@ -77,6 +77,7 @@ QByteArray streamOf(const QString &path, TXLSVersion v)
     return workbookStream(path, v == TXLSVersion::xls97 ? "Workbook" : "Book");
 }
 
+// The records up to the EOF of the last substream; only zeros may follow it.
 QList<Record> records(const QByteArray &stream)
 {
     QList<Record> list;
@@ -84,10 +85,14 @@ QList<Record> records(const QByteArray &stream)
     while (at + 4 <= stream.size()) {
         const uint16_t id = u16(stream, at);
         const uint16_t len = u16(stream, at + 2);
+        if (!list.isEmpty() && list.last().id == 0x000A && id != 0x0809 && id != 0x0409)
+            break;
         list.append({id, stream.mid(at + 4, len), at});
         at += 4 + len;
     }
-    EXPECT_EQ(at, stream.size()) << "stream ends inside a record";
+    EXPECT_LE(at, stream.size()) << "stream ends inside a record";
+    EXPECT_EQ(stream.mid(at).count('\0'), stream.size() - std::min(at, stream.size()))
+        << "more than zeros after the last EOF";
     return list;
 }
 
@@ -206,7 +211,11 @@ TEST_P(XLSWriteCompound, DefaultPageSetupHasNoMarginsAndScale46Portrait)
 {
     const TXLSVersion v = GetParam();
     writeBook();
-    const QList<Record> recs = records(streamOf(path(), v));
+    const QByteArray stream = streamOf(path(), v);
+    // Even a workbook without cells fills the 4096 bytes that keep the stream out of the
+    // container's small-block area.
+    EXPECT_GE(stream.size(), 4096);
+    const QList<Record> recs = records(stream);
     for (uint16_t id : {0x26, 0x27, 0x28, 0x29})
         EXPECT_TRUE(withId(recs, id).isEmpty()) << "margin record " << id;
     const QList<Record> setup = withId(recs, 0x00A1);
