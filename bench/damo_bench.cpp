@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-struct Cellar
+namespace
 {
+
+struct Cellar {
     QTemporaryDir dir;
     QString folder;
     dv::bench::CellarCounts counts;
@@ -26,7 +26,8 @@ struct Cellar
     Cellar()
     {
         // A registry of its own: the table password is read from it (its default here).
-        qputenv("DORVANE_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
+        qputenv("DORVANE_REGISTRY",
+                QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
         folder = dir.filePath(QStringLiteral("db")) + QLatin1Char('/');
         counts = dv::bench::generateCellar(folder, TablePassword());
         std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
@@ -61,7 +62,7 @@ void BM_CreateDataModule(benchmark::State &state)
             state.SkipWithError("creation failed");
             break;
         }
-        state.PauseTiming();   // closing is not part of the start
+        state.PauseTiming(); // closing is not part of the start
         rows = dm->TWein.recordCount() + dm->TAdressen.recordCount() + dm->TKeller.recordCount();
         dm.reset();
         state.ResumeTiming();
@@ -102,15 +103,28 @@ void BM_StatQuery(benchmark::State &state)
 BENCHMARK(BM_StatQuery)
     ->Unit(benchmark::kMillisecond)
     ->ArgName("kind")
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Arg(9)->Arg(10)
-    ->Arg(11)->Arg(12)->Arg(15)->Arg(25);
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(9)
+    ->Arg(10)
+    ->Arg(11)
+    ->Arg(12)
+    ->Arg(15)
+    ->Arg(25);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    dv::shell::ScriptedServices shell;   // no message box can wait for a user
+    dv::shell::ScriptedServices shell; // no message box can wait for a user
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

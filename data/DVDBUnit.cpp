@@ -32,7 +32,8 @@ using dv::db::EngineError;
 using dv::db::Field;
 using dv::db::FieldType;
 
-namespace dv::damo {
+namespace dv::damo
+{
 
 QString Translate(int id, const char *germanDefault)
 {
@@ -90,12 +91,11 @@ using namespace dv::damo;
 TDaMo::TDaMo(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DaMo"));
-    TableNames = {QStringLiteral("WWein.DB"),   QStringLiteral("WAdress.DB"),
-                  QStringLiteral("WKeller.DB"), QStringLiteral("WSorten.DB"),
-                  QStringLiteral("WAbc.DB"),    QStringLiteral("WArten.DB"),
-                  QStringLiteral("WLand.DB"),   QStringLiteral("WGebiet.DB"),
-                  QStringLiteral("WLagen.DB"),  QStringLiteral("WCuvora.DB"),
-                  QStringLiteral("WSystem.DB"), QStringLiteral("WKlass.DB")};
+    TableNames = {
+        QStringLiteral("WWein.DB"),   QStringLiteral("WAdress.DB"), QStringLiteral("WKeller.DB"),
+        QStringLiteral("WSorten.DB"), QStringLiteral("WAbc.DB"),    QStringLiteral("WArten.DB"),
+        QStringLiteral("WLand.DB"),   QStringLiteral("WGebiet.DB"), QStringLiteral("WLagen.DB"),
+        QStringLiteral("WCuvora.DB"), QStringLiteral("WSystem.DB"), QStringLiteral("WKlass.DB")};
     // German texts until the language is known.
     StateTexts = {QStringLiteral("- blättern -"), QStringLiteral("- neu -"),
                   QStringLiteral("- bearbeiten -")};
@@ -178,8 +178,8 @@ void TDaMo::SetupComponents()
                          {QStringLiteral("W_Rebsorte")}, &TSorten, {QStringLiteral("S_Key")},
                          QStringLiteral("S_Name"));
     TWein.addLookupField(QStringLiteral("W_Erzeuger_LU"), FieldType::Alpha, 32,
-                         {QStringLiteral("W_Erzeuger")}, &TAdressen,
-                         {QStringLiteral("W_AdressID")}, QStringLiteral("Z_Name2"));
+                         {QStringLiteral("W_Erzeuger")}, &TAdressen, {QStringLiteral("W_AdressID")},
+                         QStringLiteral("Z_Name2"));
     TWein.addCalculatedField(QStringLiteral("W_Summe_CA"), FieldType::Number);
     TKeller.setMasterSource(&DWein, QStringLiteral("W_WeinID"));
     TKlass.setMasterSource(&DWein, QStringLiteral("W_LandID"), QStringLiteral("Q_LandID"));
@@ -200,14 +200,13 @@ void TDaMo::SetupComponents()
     // The vintage chart: a region without a country gives no "vorkommen" text, as a null in
     // a concatenation always did.
     QJahrTab.setObjectName(QStringLiteral("QJahrTab"));
-    QJahrTab.setSql(QStringLiteral(
-        "select l_name || ' - ' || j_gebiet_txt as vorkommen, j_jahr,\n"
-        "j_bewertung, j_trinkreife, l_name, j_memo\n"
-        "from wjahr\n"
-        "left join\n"
-        "wland on wland.l_landid = wjahr.j_landid\n"
-        "where j_bewertung is not null\n"
-        "order by vorkommen collate INTL, j_jahr asc"));
+    QJahrTab.setSql(QStringLiteral("select l_name || ' - ' || j_gebiet_txt as vorkommen, j_jahr,\n"
+                                   "j_bewertung, j_trinkreife, l_name, j_memo\n"
+                                   "from wjahr\n"
+                                   "left join\n"
+                                   "wland on wland.l_landid = wjahr.j_landid\n"
+                                   "where j_bewertung is not null\n"
+                                   "order by vorkommen collate INTL, j_jahr asc"));
     QJahrTab.setFiltered(true);
     bind(DJahrTab, QJahrTab, "DJahrTab");
 
@@ -328,9 +327,9 @@ void TDaMo::OpenTables(bool active)
     else
         DbDV.close();
     try {
-        for (Dataset *ds : std::initializer_list<Dataset *>{&TSystem, &TWein, &TSorten, &TArten,
-                                                            &TAdressen, &TKeller, &TLand,
-                                                            &TGebiet, &TLagen, &TKlass})
+        for (Dataset *ds :
+             std::initializer_list<Dataset *>{&TSystem, &TWein, &TSorten, &TArten, &TAdressen,
+                                              &TKeller, &TLand, &TGebiet, &TLagen, &TKlass})
             ds->setActive(active);
     } catch (const std::exception &e) {
         ShowInitError(e);
@@ -366,12 +365,12 @@ int TDaMo::SumBottles(int wineId)
     return int(Query1.field(0)->asInteger());
 }
 
-namespace {
+namespace
+{
 
 // Adds the first column of every row of the open query; skipDuplicates leaves out a value equal
 // to the one added just before.
-template <typename Add>
-void CollectColumn(dv::db::Query &q, bool skipDuplicates, Add add)
+template <typename Add> void CollectColumn(dv::db::Query &q, bool skipDuplicates, Add add)
 {
     QString last;
     bool any = false;
@@ -404,8 +403,7 @@ void TDaMo::FillComboFromWines(QComboBox *combo, const QString &column, int coun
                               .arg(c));
         } else if (mode == 0 || mode == 1) {
             const QString c = dv::db::quoteId(CheckedColumn(QStringLiteral("WWein"), column));
-            const QString country =
-                mode == 1 ? QStringLiteral(" and w_landid = :Land") : QString();
+            const QString country = mode == 1 ? QStringLiteral(" and w_landid = :Land") : QString();
             Query1.setSql(QStringLiteral("select %1 from wwein where w_katalog = :Katalog%2 and "
                                          "%1 is not null order by %1 collate INTL")
                               .arg(c, country));
@@ -441,8 +439,8 @@ void TDaMo::FillListFromTable(QStringList &strings, const QString &table, const 
     CollectColumn(Query1, true, [&strings](const QString &v) { strings.append(v); });
 }
 
-QStringList TDaMo::FillLookup(const QString &columnA, const QString &columnB,
-                              const QString &table, bool decipher)
+QStringList TDaMo::FillLookup(const QString &columnA, const QString &columnB, const QString &table,
+                              bool decipher)
 {
     Query1Use use(Query1);
     const QString a = dv::db::quoteId(CheckedColumn(table, columnA));
@@ -515,7 +513,8 @@ bool ShowLabelImage(QLabel *image, Dataset &table, const QString &fieldName)
         return true;
     }
     if (image)
-        image->setToolTip(QStringLiteral("Format: JPEG \r\nByte: ") + QString::number(bytes.size()));
+        image->setToolTip(QStringLiteral("Format: JPEG \r\nByte: ") +
+                          QString::number(bytes.size()));
     QImage picture;
     if (!picture.loadFromData(bytes, "JPEG")) {
         // Bytes that are no JPEG picture: the same advice as for a field that cannot be read.

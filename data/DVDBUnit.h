@@ -110,8 +110,8 @@ public:
     dv::db::Query QKatalog{&DbDV};
     dv::db::Query QDuplicate{&DbDV};
     dv::db::Query QJahrTab{&DbDV};
-    dv::db::DataSource DSystem, DSorten, DArten, DAdressen, DLand, DGebiet, DLagen, DCuvora,
-        DPack, DWein, DKeller, DKlass, DQuery1, DJahrTab;
+    dv::db::DataSource DSystem, DSorten, DArten, DAdressen, DLand, DGebiet, DLagen, DCuvora, DPack,
+        DWein, DKeller, DKlass, DQuery1, DJahrTab;
     THSCrypt DVCorp;
 
     // Public fields.
@@ -120,7 +120,7 @@ public:
     std::array<QString, 3> StateTexts; // browsing, inserting, editing a wine
     QStringList CountryMap;            // "ISO3=name", sorted
     bool ShowFinished = false;
-    QStringList BottleTypes;           // lines of DV_Bottle_Types of the system row
+    QStringList BottleTypes; // lines of DV_Bottle_Types of the system row
     TDaMoHooks Hooks;
 
     // Record rules (the tables' and data sources' events).

@@ -10,7 +10,8 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcDaMo)
 
-namespace dv::damo {
+namespace dv::damo
+{
 
 // The text of a language id, or the German default.
 QString Translate(int id, const char *germanDefault);

@@ -8,7 +8,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 // Leaves the table closed and shared whatever happens in between.
 class ExclusiveUse

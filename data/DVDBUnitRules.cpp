@@ -28,7 +28,8 @@ using dv::db::DatasetState;
 using dv::db::Field;
 using namespace dv::damo;
 
-namespace dv::damo {
+namespace dv::damo
+{
 
 int64_t MoneyUnits(double value)
 {
@@ -51,7 +52,8 @@ double CurrencyRateOf(int index)
 
 } // namespace dv::damo
 
-namespace {
+namespace
+{
 
 QString CurrencySymbol(int index)
 {
@@ -92,8 +94,7 @@ bool TagsKept()
 }
 
 // Drops the change, tells the dialog that browsing goes on and stops the post silently.
-template <typename Tell>
-[[noreturn]] void Discard(Dataset &ds, Tell tell)
+template <typename Tell> [[noreturn]] void Discard(Dataset &ds, Tell tell)
 {
     ds.cancel();
     tell();
@@ -287,9 +288,9 @@ void TDaMo::TWeinBeforeDelete(Dataset &ds)
     Query1.execSql();
     // The tags of the deleted wine become free, as the deletion of each of its bookings would
     // have left them (a consumption taken back, then the storing taken back); a lock stays.
-    Query1.setSql(QStringLiteral(
-        "UPDATE WCuvora SET V_WeinID = NULL, V_BuchID = NULL, V_DInUse = NULL, "
-        "V_Consumed = 0, V_DConsumed = NULL WHERE V_WeinID = :ID"));
+    Query1.setSql(
+        QStringLiteral("UPDATE WCuvora SET V_WeinID = NULL, V_BuchID = NULL, V_DInUse = NULL, "
+                       "V_Consumed = 0, V_DConsumed = NULL WHERE V_WeinID = :ID"));
     Query1.execSql();
 }
 
@@ -306,10 +307,18 @@ void TDaMo::DWeinStateChange()
         return;
     QString text;
     switch (TWein.state()) {
-    case DatasetState::Browse: text = StateTexts[0]; break;
-    case DatasetState::Insert: text = StateTexts[1]; break;
-    case DatasetState::Edit: text = StateTexts[2]; break;
-    case DatasetState::Inactive: text = QStringLiteral("- - -"); break;
+    case DatasetState::Browse:
+        text = StateTexts[0];
+        break;
+    case DatasetState::Insert:
+        text = StateTexts[1];
+        break;
+    case DatasetState::Edit:
+        text = StateTexts[2];
+        break;
+    case DatasetState::Inactive:
+        text = QStringLiteral("- - -");
+        break;
     }
     Hooks.MainWindow->SetStatusPanel(5, text);
 }
@@ -356,10 +365,10 @@ void TDaMo::DWeinDataChange(Field *)
 
     const int defCurrency = Setup ? Setup->DefCurrency : 0;
     mw->SetStatusPanel(2, QString::number(stock));
-    mw->SetStatusPanel(3, FormatFixed4(QStringLiteral("#0.00 "),
-                                       MoneyUnits(value("W_Summe_CA")->asFloat() *
-                                                  CurrencyRateOf(defCurrency))) +
-                              CurrencySymbol(defCurrency));
+    mw->SetStatusPanel(
+        3, FormatFixed4(QStringLiteral("#0.00 "),
+                        MoneyUnits(value("W_Summe_CA")->asFloat() * CurrencyRateOf(defCurrency))) +
+               CurrencySymbol(defCurrency));
     mw->SetStatusPanel(4, QString::number(value("W_WeinID")->asInteger()));
 
     if (QAbstractButton *typeButton = mw->WineTypeButton()) {
@@ -533,10 +542,14 @@ void TDaMo::TSortenAfterPost(Dataset &ds)
 bool TDaMo::TSortenFilterRecord(Dataset &ds)
 {
     switch (Hooks.GrapeDialog ? Hooks.GrapeDialog->FilterMode() : 0) {
-    case 1: return ds.field(QStringLiteral("S_Rot"))->asBoolean();
-    case 2: return ds.field(QStringLiteral("S_Weiss"))->asBoolean();
-    case 3: return !ds.field(QStringLiteral("S_IsSyno"))->asBoolean();
-    default: return true;
+    case 1:
+        return ds.field(QStringLiteral("S_Rot"))->asBoolean();
+    case 2:
+        return ds.field(QStringLiteral("S_Weiss"))->asBoolean();
+    case 3:
+        return !ds.field(QStringLiteral("S_IsSyno"))->asBoolean();
+    default:
+        return true;
     }
 }
 

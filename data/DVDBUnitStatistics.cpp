@@ -2,10 +2,11 @@
 // statement compares with (catalogue marker, dates, years, ids, language code) is bound.
 #include "data/DVDBUnit.h"
 #include "data/DVDBUnitInternal.h"
-#include "platform/shell/Services.h"
 #include "platform/db/Values.h"
+#include "platform/shell/Services.h"
 
-namespace {
+namespace
+{
 
 const QString Katalog = QStringLiteral("Katalog");
 

@@ -61,9 +61,9 @@ public:
     // The panel that covers the unused rows of the grid DBGKellerbuch.
     virtual QWidget *CellarBookCover() = 0;
     virtual int CellarBookVisibleRows() const = 0;
-    virtual QWidget *TakeOutButton() = 0;      // SBEntnehmen
-    virtual QWidget *StockDownButton() = 0;    // SPBestandDOWN
-    virtual QWidget *EditBookingButton() = 0;  // SBBearbeiten
+    virtual QWidget *TakeOutButton() = 0;       // SBEntnehmen
+    virtual QWidget *StockDownButton() = 0;     // SPBestandDOWN
+    virtual QWidget *EditBookingButton() = 0;   // SBBearbeiten
     virtual QWidget *DeleteBookingButton() = 0; // SBLoeschen
     virtual void SetCellarBookSelectionColor(const QColor &color) = 0;
 

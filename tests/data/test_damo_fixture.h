@@ -23,7 +23,8 @@
 #include <memory>
 #include <vector>
 
-namespace dv::test {
+namespace dv::test
+{
 
 class FakeMainWindow : public TDaMoMainWindow
 {
@@ -82,7 +83,8 @@ public:
     {
         return {QStringLiteral("Hervorragender Ausnahmejahrgang"),
                 QStringLiteral("Ausgezeichneter Jahrgang"),
-                QStringLiteral("Guter bis sehr guter Jahrgang"), QStringLiteral("Mittlerer Jahrgang")};
+                QStringLiteral("Guter bis sehr guter Jahrgang"),
+                QStringLiteral("Mittlerer Jahrgang")};
     }
     QStringList MaturityLines() const override
     {
@@ -129,7 +131,8 @@ public:
     bool failRelease = false;
     void AssignTags(int booking, int wine, int quantity, int stock) override
     {
-        calls << QStringLiteral("Assign %1 %2 %3 %4").arg(booking).arg(wine).arg(quantity).arg(stock);
+        calls
+            << QStringLiteral("Assign %1 %2 %3 %4").arg(booking).arg(wine).arg(quantity).arg(stock);
     }
     void ConsumeTags(int booking, int wine, int quantity) override
     {
@@ -137,7 +140,11 @@ public:
     }
     void ReleaseTags(int booking, int wine, int quantity, QChar status) override
     {
-        calls << QStringLiteral("Release %1 %2 %3 %4").arg(booking).arg(wine).arg(quantity).arg(status);
+        calls << QStringLiteral("Release %1 %2 %3 %4")
+                     .arg(booking)
+                     .arg(wine)
+                     .arg(quantity)
+                     .arg(status);
         if (failRelease)
             throw dv::db::EngineError(dv::db::KeyViolation, QStringLiteral("Key violation."));
     }

@@ -8,7 +8,8 @@
 using dv::shell::MsgResult;
 using dv::test::DaMoTest;
 
-namespace {
+namespace
+{
 
 const QString Question = QStringLiteral("Wollen Sie die Änderung jetzt speichern?");
 
@@ -51,8 +52,11 @@ TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
         EXPECT_EQ(dm.TWein.state(), dv::db::DatasetState::Browse);
         EXPECT_EQ(mainWindow.menuStates.first(), 2);
         EXPECT_EQ(mainWindow.menuStates.last(), 0);
-        const QString stored = scalar(QStringLiteral("select W_Name from WWein where W_WeinID = ?"), {id}).toString();
-        const QDateTime changed = scalar(QStringLiteral("select W_Datum_G from WWein where W_WeinID = ?"), {id}).toDateTime();
+        const QString stored =
+            scalar(QStringLiteral("select W_Name from WWein where W_WeinID = ?"), {id}).toString();
+        const QDateTime changed =
+            scalar(QStringLiteral("select W_Datum_G from WWein where W_WeinID = ?"), {id})
+                .toDateTime();
         if (c.written) {
             EXPECT_EQ(stored, name);
             EXPECT_EQ(changed, shell.clock->current);
@@ -68,8 +72,10 @@ TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
 // dialog is shown.
 TEST_F(DaMoTest, KindAndAddressSaveQuestions)
 {
-    const qint64 kind = insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
-    const qint64 address = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Weingut")}});
+    const qint64 kind =
+        insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
+    const qint64 address =
+        insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Weingut")}});
     TDaMo &dm = createModule();
     setup->AskOnChange = true;
     const struct {
@@ -105,9 +111,10 @@ TEST_F(DaMoTest, KindAndAddressSaveQuestions)
         else
             EXPECT_THROW(c.table->post(), dv::db::Abort);
         EXPECT_EQ(shell.prompter->messages.size(), c.answer ? 1 : 0) << round;
-        const QString sql = c.table == &dm.TArten
-                                ? QStringLiteral("select A_Name from WArten where A_ArtenID = ?")
-                                : QStringLiteral("select Z_Name2 from WAdress where W_AdressID = ?");
+        const QString sql =
+            c.table == &dm.TArten
+                ? QStringLiteral("select A_Name from WArten where A_ArtenID = ?")
+                : QStringLiteral("select Z_Name2 from WAdress where W_AdressID = ?");
         EXPECT_EQ(scalar(sql, {c.key}).toString() == text, c.written) << round;
     }
     EXPECT_EQ(kindDialog.menuStates.first(), 2);
@@ -146,15 +153,29 @@ TEST_F(DaMoTest, DeletingAWineRemovesItsWholeCellarBookAndFreesItsTags)
     dm.TWein.deleteRecord();
     dm.TWein.enableControls();
 
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {wine}).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {other}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_WeinID = ?"), {wine}).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_WeinID is null and V_BuchID is null "
-                                    "and V_DInUse is null and V_Consumed = 0")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("select V_Locked from WCuvora where V_TagCode = 'A0001002'")).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select V_Text from WCuvora where V_TagCode = 'A0001000'")).toString(),
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {wine}).toInt(),
+        0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {other}).toInt(),
+        1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WCuvora where V_WeinID = ?"), {wine}).toInt(),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select count(*) from WCuvora where V_WeinID is null and V_BuchID is null "
+                         "and V_DInUse is null and V_Consumed = 0"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select V_Locked from WCuvora where V_TagCode = 'A0001002'")).toInt(),
+        1);
+    EXPECT_EQ(scalar(QStringLiteral("select V_Text from WCuvora where V_TagCode = 'A0001000'"))
+                  .toString(),
               QStringLiteral("Notiz"));
-    EXPECT_EQ(scalar(QStringLiteral("select V_WeinID from WCuvora where V_TagCode = 'A0001003'")).toLongLong(), other);
+    EXPECT_EQ(scalar(QStringLiteral("select V_WeinID from WCuvora where V_TagCode = 'A0001003'"))
+                  .toLongLong(),
+              other);
     ASSERT_TRUE(dm.TWein.findKey({other}));
     EXPECT_EQ(dm.TKeller.recordCount(), 1);
 }
@@ -169,16 +190,22 @@ TEST_F(DaMoTest, FailedCascadeLeavesTheWineAndItsBookings)
     db.dropTable(QStringLiteral("WCuvora"));
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     EXPECT_THROW(dm.TWein.deleteRecord(), dv::db::EngineError);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_WeinID = ?"), {wine}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {wine}).toInt(), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WWein where W_WeinID = ?"), {wine}).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WKeller where W_WeinID = ?"), {wine}).toInt(),
+        2);
     EXPECT_EQ(dm.TWein.field(QStringLiteral("W_WeinID"))->asInteger(), wine);
 }
 
 TEST_F(DaMoTest, DeletingAnAddressClearsItInEveryRoleAndAKindInEveryWine)
 {
-    const qint64 producer = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Gut")}});
-    const qint64 keep = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Haus")}});
-    const qint64 kind = insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
+    const qint64 producer =
+        insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Gut")}});
+    const qint64 keep =
+        insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Haus")}});
+    const qint64 kind =
+        insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
     QList<qint64> wines;
     for (int i = 0; i < 3; ++i)
         wines << addWine(QStringLiteral("E%1").arg(i), {{QStringLiteral("W_Erzeuger"), producer},
@@ -191,10 +218,16 @@ TEST_F(DaMoTest, DeletingAnAddressClearsItInEveryRoleAndAKindInEveryWine)
     addressDialog.kind = 2;
     ASSERT_TRUE(dm.TAdressen.locate({QStringLiteral("W_AdressID")}, {producer}));
     dm.TAdressen.deleteRecord();
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Erzeuger = ? or W_Haendler = ?"),
-                     {producer, producer}).toInt(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Erzeuger is null")).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Haendler = ?"), {keep}).toInt(), 3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WWein where W_Erzeuger = ? or W_Haendler = ?"),
+               {producer, producer})
+            .toInt(),
+        0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Erzeuger is null")).toInt(),
+              3);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WWein where W_Haendler = ?"), {keep}).toInt(),
+        3);
     // The wine cursor shows it at once.
     ASSERT_TRUE(dm.TWein.findKey({wines[0]}));
     EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Erzeuger"))->isNull());
@@ -202,7 +235,8 @@ TEST_F(DaMoTest, DeletingAnAddressClearsItInEveryRoleAndAKindInEveryWine)
 
     ASSERT_TRUE(dm.TArten.locate({QStringLiteral("A_ArtenID")}, {kind}));
     dm.TArten.deleteRecord();
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Art_ID is not null")).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WWein where W_Art_ID is not null")).toInt(), 0);
     ASSERT_TRUE(dm.TWein.findKey({wines[1]}));
     EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Art_ID"))->isNull());
 }
@@ -229,13 +263,19 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
     EXPECT_THROW(dm.RunBooking(movement), dv::db::Abort);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller")).toInt(), 0);
     EXPECT_EQ(dm.TKeller.recordCount(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(),
+        0);
     EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Bestand"))->asInteger(), 0);
 
     shell.prompter->answers << MsgResult::Yes;
     dm.RunBooking(movement);
-    EXPECT_EQ(scalar(QStringLiteral("select sum(K_Anzahl) from WKeller where W_WeinID = ?"), {wine}).toInt(), 6);
-    EXPECT_EQ(scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(), 6);
+    EXPECT_EQ(scalar(QStringLiteral("select sum(K_Anzahl) from WKeller where W_WeinID = ?"), {wine})
+                  .toInt(),
+              6);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(),
+        6);
     EXPECT_EQ(dm.TKeller.recordCount(), 1);
     // The new booking is dated today.
     EXPECT_EQ(dm.TKeller.field(QStringLiteral("K_Datum"))->asDate(), shell.clock->current.date());
@@ -249,7 +289,8 @@ TEST_F(DaMoTest, BookingsDriveTheTagBookkeepingOnlyWithTagsSwitchedOn)
     const auto book = [&](int tag, int quantity) {
         dm.TKeller.tag = tag;
         dm.TKeller.append();
-        dm.TKeller.field(QStringLiteral("K_Status"))->setAsString(quantity < 0 ? QStringLiteral("A") : QStringLiteral("E"));
+        dm.TKeller.field(QStringLiteral("K_Status"))
+            ->setAsString(quantity < 0 ? QStringLiteral("A") : QStringLiteral("E"));
         dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(quantity);
         dm.TKeller.field(QStringLiteral("K_Bestand"))->setAsInteger(3);
         return dm.TKeller.post();
@@ -262,7 +303,7 @@ TEST_F(DaMoTest, BookingsDriveTheTagBookkeepingOnlyWithTagsSwitchedOn)
     const qint64 in = book(1, 2);
     const qint64 out = book(2, -1);
     book(3, 5);
-    dm.TKeller.edit();   // an edit of the current row (Tag 3) assigns nothing either
+    dm.TKeller.edit(); // an edit of the current row (Tag 3) assigns nothing either
     dm.TKeller.field(QStringLiteral("K_Anlass"))->setAsString(QStringLiteral("Fest"));
     dm.TKeller.post();
     ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_BuchID")}, {out}));
@@ -275,7 +316,8 @@ TEST_F(DaMoTest, BookingsDriveTheTagBookkeepingOnlyWithTagsSwitchedOn)
     tags.failRelease = true;
     ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_BuchID")}, {in}));
     EXPECT_THROW(dm.TKeller.deleteRecord(), dv::db::EngineError);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller where K_BuchID = ?"), {in}).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WKeller where K_BuchID = ?"), {in}).toInt(), 1);
 }
 
 TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
@@ -286,7 +328,7 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     dv::db::Field *price = dm.TWein.field(QStringLiteral("W_Preis_Kauf"));
     const struct {
-        int currency;   // of the price button and of the wine
+        int currency; // of the price button and of the wine
         QString typed;
         double stored;
         QString shown;
@@ -308,8 +350,10 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
         EXPECT_NEAR(price->asFloat(), c.stored, 1e-9) << qPrintable(c.typed);
         EXPECT_EQ(price->displayText(), c.shown) << qPrintable(c.typed);
         dm.TWein.post();
-        EXPECT_NEAR(scalar(QStringLiteral("select W_Preis_Kauf from WWein where W_WeinID = ?"), {wine}).toDouble(),
-                    c.stored, 1e-9);
+        EXPECT_NEAR(
+            scalar(QStringLiteral("select W_Preis_Kauf from WWein where W_WeinID = ?"), {wine})
+                .toDouble(),
+            c.stored, 1e-9);
     }
     // An empty text changes nothing; with the price edit focused the leading zero goes.
     dm.TWein.edit();
@@ -325,8 +369,10 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
 TEST_F(DaMoTest, CellarBookPriceShowsItsCurrencyOrNothingForZero)
 {
     const qint64 wine = addWine(QStringLiteral("Keller"));
-    addBooking(wine, 1, QDate(2023, 1, 3), {{QStringLiteral("K_Preis"), 12.5}, {QStringLiteral("K_Waehrung"), 1}});
-    addBooking(wine, 1, QDate(2023, 1, 2), {{QStringLiteral("K_Preis"), 0.0}, {QStringLiteral("K_Waehrung"), 1}});
+    addBooking(wine, 1, QDate(2023, 1, 3),
+               {{QStringLiteral("K_Preis"), 12.5}, {QStringLiteral("K_Waehrung"), 1}});
+    addBooking(wine, 1, QDate(2023, 1, 2),
+               {{QStringLiteral("K_Preis"), 0.0}, {QStringLiteral("K_Waehrung"), 1}});
     addBooking(wine, -1, QDate(2023, 1, 1));
     TDaMo &dm = createModule();
     ASSERT_TRUE(dm.TWein.findKey({wine}));
@@ -339,12 +385,14 @@ TEST_F(DaMoTest, CellarBookPriceShowsItsCurrencyOrNothingForZero)
 
 TEST_F(DaMoTest, RatingsShowTheirFirstPart)
 {
-    const qint64 wine = addWine(QStringLiteral("Karte"), {{QStringLiteral("W_Punkte_20"), QStringLiteral("17,5;3;2;;Notiz")},
-                                                          {QStringLiteral("W_Punkte_DLG"), QStringLiteral("4,50;1;0")}});
+    const qint64 wine = addWine(QStringLiteral("Karte"),
+                                {{QStringLiteral("W_Punkte_20"), QStringLiteral("17,5;3;2;;Notiz")},
+                                 {QStringLiteral("W_Punkte_DLG"), QStringLiteral("4,50;1;0")}});
     TDaMo &dm = createModule();
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Punkte_20"))->displayText(), QStringLiteral("17,5"));
-    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Punkte_DLG"))->displayText(), QStringLiteral("4,50"));
+    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Punkte_DLG"))->displayText(),
+              QStringLiteral("4,50"));
 }
 
 // The heading colour: each condition overrides the one before it.
@@ -359,10 +407,8 @@ TEST_F(DaMoTest, HeadingColourAndStatusPanelsFollowTheCurrentWine)
         bool subscription, drunk, showMinimum;
         uint32_t colour;
     } cases[] = {
-        {2, 5, true, true, true, 0x000004},
-        {2, 5, true, false, true, 0x000003},
-        {2, 5, false, false, true, 0x000002},
-        {2, 5, false, false, false, 0x000001},
+        {2, 5, true, true, true, 0x000004},   {2, 5, true, false, true, 0x000003},
+        {2, 5, false, false, true, 0x000002}, {2, 5, false, false, false, 0x000001},
         {6, 5, false, false, true, 0x000001},
     };
     QList<qint64> ids;
@@ -382,10 +428,12 @@ TEST_F(DaMoTest, HeadingColourAndStatusPanelsFollowTheCurrentWine)
         mainWindow.typeButton.setProperty("Tag", 5);
         ASSERT_TRUE(dm.TWein.findKey({ids[i]}));
         EXPECT_EQ(mainWindow.heading.palette().color(QPalette::WindowText),
-                  ColorFromBGR(cases[i].colour)) << i;
+                  ColorFromBGR(cases[i].colour))
+            << i;
         EXPECT_EQ(mainWindow.panels[2], QString::number(cases[i].stock));
         // Stock value in the default currency: stock × 10 € × 1.95583.
-        EXPECT_EQ(mainWindow.panels[3], i < 4 ? QStringLiteral("39,12 DM") : QStringLiteral("117,35 DM"));
+        EXPECT_EQ(mainWindow.panels[3],
+                  i < 4 ? QStringLiteral("39,12 DM") : QStringLiteral("117,35 DM"));
         EXPECT_EQ(mainWindow.panels[4], QString::number(ids[i]));
         EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- blättern -"));
         EXPECT_EQ(mainWindow.priceButton.text(), QStringLiteral("DM"));
@@ -466,8 +514,9 @@ TEST_F(DaMoTest, SavedWineAsksForATreeRebuildAndClearsRegionFilters)
 TEST_F(DaMoTest, ChoosingAnotherCountryClearsRegionAndSite)
 {
     insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
-    const qint64 wine = addWine(QStringLiteral("Land"), {{QStringLiteral("W_GebietID"), 4},
-                                                         {QStringLiteral("W_Lage_Txt"), QStringLiteral("Cannubi")}});
+    const qint64 wine = addWine(QStringLiteral("Land"),
+                                {{QStringLiteral("W_GebietID"), 4},
+                                 {QStringLiteral("W_Lage_Txt"), QStringLiteral("Cannubi")}});
     TDaMo &dm = createModule();
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     dm.TWein.edit();
@@ -492,24 +541,29 @@ TEST_F(DaMoTest, VintageLabelsNameTheRatingBandAndMaturity)
         {95, 3, QStringLiteral("90 - 95  Ausgezeichneter Jahrgang"), QStringLiteral("Trinkreif")},
         {80, 4, QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"),
          QStringLiteral("Vorsicht, wahrscheinlich zu alt")},
-        {70, 2, QStringLiteral("70 - 79  Mittlerer Jahrgang"), QStringLiteral("Beginnende Trinkreife")},
+        {70, 2, QStringLiteral("70 - 79  Mittlerer Jahrgang"),
+         QStringLiteral("Beginnende Trinkreife")},
         {69, 0, QStringLiteral("..."), QStringLiteral("...")},
         {101, 5, QStringLiteral("..."), QStringLiteral("...")},
-        {85, QVariant(), QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"), QStringLiteral("...")},
+        {85, QVariant(), QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"),
+         QStringLiteral("...")},
     };
-    const qint64 land = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
+    const qint64 land =
+        insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
     int year = 1990;
     for (const auto &c : cases)
-        insert(QStringLiteral("WJahr"), {{QStringLiteral("J_LandID"), land},
-                                         {QStringLiteral("J_Gebiet_TXT"), QStringLiteral("Piemont")},
-                                         {QStringLiteral("J_Jahr"), year++},
-                                         {QStringLiteral("J_Bewertung"), c.rating},
-                                         {QStringLiteral("J_Trinkreife"), c.maturity}});
+        insert(QStringLiteral("WJahr"),
+               {{QStringLiteral("J_LandID"), land},
+                {QStringLiteral("J_Gebiet_TXT"), QStringLiteral("Piemont")},
+                {QStringLiteral("J_Jahr"), year++},
+                {QStringLiteral("J_Bewertung"), c.rating},
+                {QStringLiteral("J_Trinkreife"), c.maturity}});
     TDaMo &dm = createModule();
     dm.QJahrTab.open();
     int i = 0;
     for (dm.QJahrTab.first(); !dm.QJahrTab.eof(); dm.QJahrTab.next(), ++i) {
-        EXPECT_EQ(dm.QJahrTab.field(QStringLiteral("vorkommen"))->asString(), QStringLiteral("Italien - Piemont"));
+        EXPECT_EQ(dm.QJahrTab.field(QStringLiteral("vorkommen"))->asString(),
+                  QStringLiteral("Italien - Piemont"));
         EXPECT_EQ(mainWindow.vintage1.text(), cases[i].label1) << i;
         EXPECT_EQ(mainWindow.vintage2.text(), cases[i].label2) << i;
     }

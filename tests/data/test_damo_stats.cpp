@@ -14,7 +14,8 @@
 
 using dv::test::DaMoTest;
 
-namespace {
+namespace
+{
 
 // The oracle: for each case the rows of one plain statement, with the catalogue marker, the
 // dates and the year written as literals that Python works out itself.
@@ -57,11 +58,16 @@ QJsonValue Cell(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return QJsonValue::Null;
     switch (v.metaType().id()) {
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return v.toDateTime().date().toString(Qt::ISODate);
-    case QMetaType::QString: return v.toString();
-    case QMetaType::Bool: return v.toBool() ? 1 : 0;
-    default: return v.toDouble();
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return v.toDateTime().date().toString(Qt::ISODate);
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v.toDouble();
     }
 }
 
@@ -86,16 +92,15 @@ protected:
         const auto wine = [&](const QString &catalogue, int stock, double price, QVariant drunk,
                               QVariant ideal, QVariant type, QVariant vintage, double current,
                               int currency) {
-            return addWine(QStringLiteral("W"),
-                           {{cat, catalogue},
-                            {QStringLiteral("W_Bestand"), stock},
-                            {QStringLiteral("W_Preis_Kauf"), price},
-                            {QStringLiteral("W_Verstecken"), drunk},
-                            {QStringLiteral("W_TrinkIdeal"), ideal},
-                            {QStringLiteral("W_Typ"), type},
-                            {QStringLiteral("W_Jahrgang"), vintage},
-                            {QStringLiteral("W_Preis_Zeit"), current},
-                            {QStringLiteral("W_Waehrung"), currency}});
+            return addWine(QStringLiteral("W"), {{cat, catalogue},
+                                                 {QStringLiteral("W_Bestand"), stock},
+                                                 {QStringLiteral("W_Preis_Kauf"), price},
+                                                 {QStringLiteral("W_Verstecken"), drunk},
+                                                 {QStringLiteral("W_TrinkIdeal"), ideal},
+                                                 {QStringLiteral("W_Typ"), type},
+                                                 {QStringLiteral("W_Jahrgang"), vintage},
+                                                 {QStringLiteral("W_Preis_Zeit"), current},
+                                                 {QStringLiteral("W_Waehrung"), currency}});
         };
         first = wine(own, 6, 12.5, false, 2023, 1, 2015, 15.0, 0);
         wine(own, 3, 8.25, false, 2026, 1, 2019, 0.5, 1);
@@ -105,11 +110,11 @@ protected:
         wine(own, 1, 5.0, QVariant(), 2024, 2, QVariant(), 0, 0);
         wine(QStringLiteral("Fremd"), 50, 500.0, false, 2020, 1, 1900, 0, 0);
         addBooking(first, 6, QDate(2022, 5, 1));
-        addBooking(first, -1, QDate(2023, 3, 15));   // one day before the window
-        addBooking(first, -2, QDate(2023, 3, 16));   // first day of the window
+        addBooking(first, -1, QDate(2023, 3, 15)); // one day before the window
+        addBooking(first, -2, QDate(2023, 3, 16)); // first day of the window
         addBooking(first, -3, QDate(2024, 2, 29));
         addBooking(first, 4, QDate(2024, 3, 1));
-        addBooking(first, -1, QDate(2024, 3, 15));   // today
+        addBooking(first, -1, QDate(2024, 3, 15));     // today
         addBooking(first + 1, -4, QDate(2024, 3, 16)); // after today
         addBooking(first + 1, 9, QDate(2024, 3, 20));
     }
@@ -138,11 +143,11 @@ TEST_F(DaMoStatistics, EveryKindMatchesPlainSqlOverTheSameFile)
         const char *key;
         int kind, flag, value;
     } cases[] = {
-        {"0", 0, 0, 0},      {"1/0", 1, 0, 0},  {"1/1", 1, 1, 0},   {"1/2", 1, 2, 0},
-        {"2", 2, 0, 0},      {"3", 3, 0, 0},    {"4", 4, 0, 0},     {"5", 5, 0, 0},
-        {"6", 6, 0, int(first)}, {"7", 7, 0, 0}, {"8", 8, 0, 0},    {"9/0", 9, 0, 0},
-        {"9/1", 9, 1, 0},    {"10/0", 10, 0, 0}, {"10/1", 10, 1, 0}, {"11", 11, 0, 0},
-        {"12", 12, 0, 0},    {"15", 15, 0, 0},  {"25/2026", 25, 0, 2026}, {"25/0", 25, 0, 0},
+        {"0", 0, 0, 0},          {"1/0", 1, 0, 0},   {"1/1", 1, 1, 0},         {"1/2", 1, 2, 0},
+        {"2", 2, 0, 0},          {"3", 3, 0, 0},     {"4", 4, 0, 0},           {"5", 5, 0, 0},
+        {"6", 6, 0, int(first)}, {"7", 7, 0, 0},     {"8", 8, 0, 0},           {"9/0", 9, 0, 0},
+        {"9/1", 9, 1, 0},        {"10/0", 10, 0, 0}, {"10/1", 10, 1, 0},       {"11", 11, 0, 0},
+        {"12", 12, 0, 0},        {"15", 15, 0, 0},   {"25/2026", 25, 0, 2026}, {"25/0", 25, 0, 0},
     };
     for (const auto &c : cases) {
         dv::db::Query &q = StatQuery(c.kind, dm.Query1, c.flag, c.value);
@@ -203,15 +208,20 @@ TEST_F(DaMoStatistics, CountQueryCountsTheLexiconOfOneLanguage)
         insert(QStringLiteral("WAbc"), {{QStringLiteral("X_Filter"), QString::fromLatin1(code)},
                                         {QStringLiteral("X_Begriff"), QStringLiteral("Begriff")}});
     TDaMo &dm = createModule();
-    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wabc")), QStringLiteral("2"));
-    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("EN"), QStringLiteral("wabc")), QStringLiteral("1"));
-    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein")), QStringLiteral("7"));
-    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wkeller")), QStringLiteral("8"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wabc")),
+              QStringLiteral("2"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("EN"), QStringLiteral("wabc")),
+              QStringLiteral("1"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein")),
+              QStringLiteral("7"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wkeller")),
+              QStringLiteral("8"));
     // A language code is a value, never statement text.
     EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE' or '1'='1"), QStringLiteral("wabc")),
               QStringLiteral("0"));
-    EXPECT_THROW(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein; delete from wwein")),
-                 dv::db::EngineError);
+    EXPECT_THROW(
+        CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein; delete from wwein")),
+        dv::db::EngineError);
     EXPECT_EQ(CountQuery(2, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein")), QString());
 }
 
@@ -263,7 +273,8 @@ TEST(DaMoMemo, MarginsMoveTheTextAndScrollBarsFollowTheLineCount)
     const struct {
         int lines;
         Qt::ScrollBarPolicy policy;
-    } cases[] = {{6, Qt::ScrollBarAlwaysOff}, {7, Qt::ScrollBarAlwaysOn}, {1, Qt::ScrollBarAlwaysOff}};
+    } cases[] = {
+        {6, Qt::ScrollBarAlwaysOff}, {7, Qt::ScrollBarAlwaysOn}, {1, Qt::ScrollBarAlwaysOff}};
     for (const auto &c : cases) {
         QStringList text;
         for (int i = 0; i < c.lines; ++i)

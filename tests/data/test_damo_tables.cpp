@@ -13,7 +13,8 @@
 
 using dv::test::DaMoTest;
 
-namespace {
+namespace
+{
 
 QByteArray JpegOfSize(int width, int height)
 {
@@ -39,10 +40,11 @@ TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
                                      {QStringLiteral("L_ISO3"), QStringLiteral("DEU")}});
     insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Frankreich")},
                                      {QStringLiteral("L_ISO3"), QStringLiteral("FRA")}});
-    insert(QStringLiteral("WSystem"),
-           {{QStringLiteral("DV_Filter"), QStringLiteral("EN")},
-            {QStringLiteral("DV_Web_URL"), QStringLiteral("www.example-wine-cellar.invalid/english")},
-            {QStringLiteral("DV_Bottle_Types"), QStringLiteral("0,375 l\r\n0,75 l\r\nMagnum\r\n")}});
+    insert(
+        QStringLiteral("WSystem"),
+        {{QStringLiteral("DV_Filter"), QStringLiteral("EN")},
+         {QStringLiteral("DV_Web_URL"), QStringLiteral("www.example-wine-cellar.invalid/english")},
+         {QStringLiteral("DV_Bottle_Types"), QStringLiteral("0,375 l\r\n0,75 l\r\nMagnum\r\n")}});
 
     TDVLanguage language(folder);
     language.Filter = QStringLiteral("EN");
@@ -51,10 +53,9 @@ TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
     TDaMo &dm = createModule();
     Language = previous;
 
-    for (dv::db::Dataset *ds :
-         std::initializer_list<dv::db::Dataset *>{&dm.TSystem, &dm.TWein, &dm.TSorten, &dm.TArten,
-                                                  &dm.TAdressen, &dm.TKeller, &dm.TLand,
-                                                  &dm.TGebiet, &dm.TLagen, &dm.TKlass})
+    for (dv::db::Dataset *ds : std::initializer_list<dv::db::Dataset *>{
+             &dm.TSystem, &dm.TWein, &dm.TSorten, &dm.TArten, &dm.TAdressen, &dm.TKeller, &dm.TLand,
+             &dm.TGebiet, &dm.TLagen, &dm.TKlass})
         EXPECT_TRUE(ds->isActive()) << qPrintable(ds->objectName());
     EXPECT_FALSE(dm.TCuvora.isActive());
     EXPECT_FALSE(dm.DatabaseFailed);
@@ -64,11 +65,11 @@ TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
     // Cut to the 24 characters the language header keeps.
     EXPECT_EQ(language.Website, QStringLiteral("www.example-wine-cellar."));
     EXPECT_EQ(mainWindow.bottleTypes,
-              QStringList({QStringLiteral("0,375 l"), QStringLiteral("0,75 l"),
-                           QStringLiteral("Magnum")}));
-    EXPECT_EQ(dm.CountryMap, QStringList({QStringLiteral("DEU=Deutschland"),
-                                          QStringLiteral("FRA=Frankreich"),
-                                          QStringLiteral("ITA=Italien")}));
+              QStringList(
+                  {QStringLiteral("0,375 l"), QStringLiteral("0,75 l"), QStringLiteral("Magnum")}));
+    EXPECT_EQ(dm.CountryMap,
+              QStringList({QStringLiteral("DEU=Deutschland"), QStringLiteral("FRA=Frankreich"),
+                           QStringLiteral("ITA=Italien")}));
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
 
@@ -143,8 +144,7 @@ TEST_F(DaMoTest, SystemTableInUseEndsTheStartWithMessage41706)
     EXPECT_EQ(terminated, 1);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
-    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
-        QStringLiteral("Es ist ein Fehler [")));
+    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(QStringLiteral("Es ist ein Fehler [")));
     EXPECT_TRUE(shell.prompter->messages[0].text.endsWith(
         QStringLiteral("] bei der Datenbankinitialisierung aufgetreten...")));
 }
@@ -155,7 +155,8 @@ TEST_F(DaMoTest, TableThatCannotBeOpenedSwitchesTheProgramOffButKeepsItRunning)
     TDaMo &dm = createModule(true);
     EXPECT_TRUE(dm.DatabaseFailed);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("Datenbankinitialisierung")));
+    EXPECT_TRUE(
+        shell.prompter->messages[0].text.contains(QStringLiteral("Datenbankinitialisierung")));
     // Opened before the failure: kept open; after it: closed.
     EXPECT_TRUE(dm.TKeller.isActive());
     EXPECT_FALSE(dm.TLand.isActive());
@@ -257,9 +258,9 @@ TEST_F(DaMoTest, FillListFromTableAppendsAndKeepsQuery1sFilter)
     dm.FillListFromTable(merchants, QStringLiteral("wadress"), QStringLiteral("z_name2"), 1);
     EXPECT_EQ(merchants, QStringList({"Adler", "Zeller"}));
 
-    EXPECT_THROW(dm.FillListFromTable(merchants, QStringLiteral("wadress"),
-                                      QStringLiteral("nosuch"), 0),
-                 dv::db::EngineError);
+    EXPECT_THROW(
+        dm.FillListFromTable(merchants, QStringLiteral("wadress"), QStringLiteral("nosuch"), 0),
+        dv::db::EngineError);
     EXPECT_THROW(dm.FillListFromTable(merchants, QStringLiteral("wadress where 1=1 --"),
                                       QStringLiteral("z_name2"), 0),
                  dv::db::EngineError);
@@ -275,7 +276,8 @@ TEST_F(DaMoTest, SiteNamesAreDecipheredForDisplayAndEncipheredWhenTyped)
     THSCrypt crypt;
     insert(QStringLiteral("WLagen"),
            {{QStringLiteral("La_Key"), QStringLiteral("L1")},
-            {QStringLiteral("La_Name"), crypt.Processed(EncodeCp1252(QStringLiteral("Würzgarten")), key)}});
+            {QStringLiteral("La_Name"),
+             crypt.Processed(EncodeCp1252(QStringLiteral("Würzgarten")), key)}});
     dm.TLagen.refresh();
     ASSERT_EQ(dm.TLagen.recordCount(), 1);
     EXPECT_EQ(dm.TLagen.field(QStringLiteral("La_Name"))->displayText(),
@@ -284,8 +286,7 @@ TEST_F(DaMoTest, SiteNamesAreDecipheredForDisplayAndEncipheredWhenTyped)
     dm.TLagen.edit();
     dm.TLagen.field(QStringLiteral("La_Name"))->setText(QStringLiteral("Sonnenuhr"));
     dm.TLagen.post();
-    const QByteArray stored =
-        scalar(QStringLiteral("select La_Name from WLagen")).toByteArray();
+    const QByteArray stored = scalar(QStringLiteral("select La_Name from WLagen")).toByteArray();
     EXPECT_EQ(crypt.Processed(stored, key), QByteArray("Sonnenuhr"));
     EXPECT_NE(stored, QByteArray("Sonnenuhr"));
 
@@ -362,8 +363,8 @@ TEST_F(DaMoTest, LabelPictureShowsItsSizeOrHidesWhenEmpty)
     const QByteArray jpeg = JpegOfSize(60, 60);
     const qint64 with = addWine(QStringLiteral("Mit"), {{QStringLiteral("W_Etikett"), jpeg}});
     const qint64 without = addWine(QStringLiteral("Ohne"));
-    const qint64 broken =
-        addWine(QStringLiteral("Kaputt"), {{QStringLiteral("W_Etikett"), QByteArray("no picture")}});
+    const qint64 broken = addWine(QStringLiteral("Kaputt"),
+                                  {{QStringLiteral("W_Etikett"), QByteArray("no picture")}});
     TDaMo &dm = createModule();
 
     QLabel image;
