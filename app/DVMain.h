@@ -210,6 +210,8 @@ private:
     QList<QPair<dv::dbui::DataLink *, QString>> m_links;
 };
 
+// The ids and object names of the caption table's rows that set one caption each.
+QList<QPair<int, QString>> CaptionTableTargets();
 // Puts the window's own (German) captions on it, as it is designed.
 void ApplyDesignCaptions(QWidget *form);
 

@@ -362,6 +362,16 @@ void applyCaptions(QWidget *form, const std::function<QString(int, const QString
 
 } // namespace
 
+QList<QPair<int, QString>> CaptionTableTargets()
+{
+    QList<QPair<int, QString>> out;
+    for (const CaptionRow &row : kCaptions)
+        if (row.kind == Kind::Caption || row.kind == Kind::Colon || row.kind == Kind::TempUnit ||
+            row.kind == Kind::Join)
+            out.append({row.id, QString::fromLatin1(row.target)});
+    return out;
+}
+
 // The captions as the window is designed (the German defaults).
 void ApplyDesignCaptions(QWidget *form)
 {

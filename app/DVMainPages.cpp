@@ -297,7 +297,7 @@ void TMainForm::BuildPages()
               {b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
                b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)});
         for (const char *n : {"SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
-            widget(n)->setEnabled(false);
+            b.page()->findChild<QWidget *>(QString::fromLatin1(n))->setEnabled(false);
         PageControl->addPage(b.page(), true);
     }
     {

@@ -1,0 +1,301 @@
+// The main window over a small cellar: states of its commands, captions, settings applied
+// twice, the closing questions and the update assistant's message.
+#include "app/DVMain.h"
+#include "app/Mnemonic.h"
+#include "app/Startup.h"
+
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "core/Secrets.h"
+#include "core/SetupPara.h"
+#include "data/CreateDatabase.h"
+#include "data/DVDBUnit.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/ipc/GlobalAtom.h"
+#include "platform/shell/ScriptedServices.h"
+#include "tests/support/TempRegistry.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using dv::shell::MsgResult;
+
+namespace {
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        ASSERT_TRUE(dv::data::createDatabase(folder, TablePassword(), [](dv::db::Database &db) {
+            dv::data::ensureSystemRow(db, QStringLiteral("DE"));
+        }));
+        setup = std::make_unique<TSetupPara>(folder);
+        setup->AskOnChange = false;
+        ::Setup = setup.get();
+        language = std::make_unique<TDVLanguage>(folder);
+        language->LoadLanguage(QStringLiteral("Deutsch"));
+        Language = language.get();
+        ResetApplicationTermination();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        damo.reset();
+        Language = nullptr;
+        ::Setup = nullptr;
+        ResetApplicationTermination();
+    }
+
+    void createModule()
+    {
+        damo = CreateDataModule([] {}, folder);
+        ASSERT_FALSE(damo->DatabaseFailed);
+    }
+
+    void addWine(const QString &name)
+    {
+        damo->TWein.append();
+        damo->TWein.field(QStringLiteral("W_Name"))->setAsString(name);
+        damo->TWein.post();
+    }
+
+    TMainForm &show()
+    {
+        form = std::make_unique<TMainForm>();
+        if (damo)
+            form->SetDataModule(damo.get());
+        form->show();
+        return *form;
+    }
+
+    bool enabled(const char *name) const
+    {
+        return form->findChild<QWidget *>(QString::fromLatin1(name))->isEnabled();
+    }
+
+    QStringList dishes() const
+    {
+        return form->findChild<dv::dbui::DBRadioGroup *>(QStringLiteral("DBSpeisenMenu"))->items();
+    }
+
+    dv::test::TempRegistry registry;
+    dv::shell::ScriptedServices shell;
+    QTemporaryDir dir;
+    QString folder;
+    std::unique_ptr<TSetupPara> setup;
+    std::unique_ptr<TDVLanguage> language;
+    std::unique_ptr<TDaMo> damo;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormTest, MenuStateSwitchesToolbarAndTheViewCommands)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    struct Row {
+        int state;
+        const char *expected; // new delete search print save help lexicon update view quick
+    };
+    const Row rows[] = {{0, "1111011111"}, {1, "0000111100"}, {2, "0000111100"},
+                        {0, "1111011111"}, {99, "0000000000"}, {1, "0000100000"}};
+    for (const Row &row : rows) {
+        form->SetMenuState(row.state);
+        QString got;
+        for (const char *n : {"bd_neu", "bd_loeschen", "bd_suchen", "bd_drucken", "bd_speichern",
+                              "bd_hilfe", "bd_lexikon", "bd_Update"})
+            got += enabled(n) ? QLatin1Char('1') : QLatin1Char('0');
+        got += form->CBAnsicht->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        got += form->findChild<QAction *>(QStringLiteral("m_Fkt_QuickBook"))->isEnabled()
+                   ? QLatin1Char('1')
+                   : QLatin1Char('0');
+        EXPECT_EQ(got, QString::fromLatin1(row.expected)) << "state " << row.state;
+        EXPECT_EQ(form->findChild<QMenu *>(QStringLiteral("M_Sortieren"))->isEnabled(),
+                  form->CBAnsicht->isEnabled());
+    }
+}
+
+TEST_F(MainFormTest, NavigationStateFromPositionAndCount)
+{
+    show();
+    struct Row {
+        int position, count;
+        const char *expected; // first previous next last
+    };
+    const Row rows[] = {{0, 0, "0000"},  {1, 0, "0000"},  {99, 0, "0000"}, {0, 1, "0000"},
+                        {0, 5, "0011"},  {2, 5, "1111"},  {4, 5, "1100"},  {7, 5, "1100"},
+                        {-1, 5, "0011"}, {1, 2, "1100"}};
+    for (const Row &row : rows) {
+        form->SetNavigationState(row.position, row.count);
+        QString got;
+        for (const char *n : {"bd_erster", "bd_zurueck", "bd_vorwaerts", "bd_letzter"})
+            got += enabled(n) ? QLatin1Char('1') : QLatin1Char('0');
+        EXPECT_EQ(got, QString::fromLatin1(row.expected)) << row.position << "/" << row.count;
+    }
+}
+
+TEST_F(MainFormTest, WithoutDatabaseEveryCommandThatNeedsOneIsOff)
+{
+    show(); // no data module
+    for (const char *n : {"bd_neu", "bd_suchen", "bd_loeschen", "bd_speichern", "bd_drucken",
+                          "bd_erster", "bd_zurueck", "bd_vorwaerts", "bd_letzter", "CBAnsicht",
+                          "SBEinlagern"})
+        EXPECT_FALSE(enabled(n)) << n;
+    for (const char *n : {"M_Sortieren", "M_Bearbeiten", "M_Statistik", "M_Ansicht"})
+        EXPECT_FALSE(form->findChild<QMenu *>(QString::fromLatin1(n))->isEnabled()) << n;
+    for (const char *n : {"m_Fkt_QuickBook", "m_Ans_Getrunken", "m_Datei_Datensicherung"})
+        EXPECT_FALSE(form->findChild<QAction *>(QString::fromLatin1(n))->isEnabled()) << n;
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTest, CaptionTableUnderALanguageThatShowsIdsPutsEachIdOnItsTarget)
+{
+    language->ShowTest = QStringLiteral("true");
+    setup->TempUnit = QStringLiteral("°C");
+    show();
+    const auto targets = CaptionTableTargets();
+    ASSERT_GT(targets.size(), 150);
+    for (const auto &[id, name] : targets) {
+        QObject *target = form->findChild<QObject *>(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        EXPECT_TRUE(CaptionOf(target).contains(QString::number(id)))
+            << name.toStdString() << " shows " << CaptionOf(target).toStdString();
+    }
+    auto caption = [&](const char *n) {
+        return CaptionOf(form->findChild<QObject *>(QString::fromLatin1(n)));
+    };
+    EXPECT_EQ(caption("LTrinkttemp"), "13034 °C");
+    EXPECT_EQ(caption("LLagerIn"), "13036:");
+    EXPECT_EQ(caption("Label34"), "40104/40116");
+    EXPECT_EQ(form->CBAnsicht->itemText(3), "1015");
+    EXPECT_EQ(form->findChild<QPlainTextEdit *>(QStringLiteral("Memo13"))
+                  ->toPlainText().split('\n').value(3),
+              "40940");
+    EXPECT_EQ(dishes().value(7), "39008");
+    EXPECT_EQ(setup->WineTypeCaptions[8], "39107");
+}
+
+TEST_F(MainFormTest, MnemonicsShowAsTheUserAlwaysSawThem)
+{
+    show();
+    // A menu and a tab read the marks; a label without a buddy shows "&&" as "&" and drops
+    // the single mark; a list item shows the text as it stands.
+    EXPECT_EQ(form->findChild<QMenu *>(QStringLiteral("M_Datei"))->title(), "&Datei");
+    EXPECT_EQ(form->PageControl->tabBar()->tabText(0), "Stammdaten");
+    SetCaption(form->findChild<QLabel *>(QStringLiteral("LName")), QStringLiteral("&Name && Co"));
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LName"))->text(), "Name & Co");
+    EXPECT_EQ(dishes().value(7), "Scampi && Hummer");
+    EXPECT_EQ(StripMnemonic(QStringLiteral("Wein&flaschen && mehr")), "Weinflaschen & mehr");
+}
+
+TEST_F(MainFormTest, ApplySettingsTwiceKeepsOneSetOfItems)
+{
+    TWebSearchRec rec;
+    rec.LangCode = QStringLiteral("DE");
+    rec.Name = QStringLiteral("Suche");
+    rec.QueryURL = QStringLiteral("http://example.org/?q=%s");
+    RegWebSearchEntry(true, QStringLiteral("WebSearch"), rec.Name, rec);
+    setup->ItemsVintage = 3;
+    show();
+    form->ApplySettings();
+    form->ApplySettings();
+    auto *vintage = form->findChild<QComboBox *>(QStringLiteral("DBJahrgang"));
+    ASSERT_EQ(vintage->count(), 4);
+    EXPECT_EQ(vintage->itemText(0), "2024");
+    EXPECT_EQ(vintage->itemText(3), "2021");
+    auto *ideal = form->findChild<QComboBox *>(QStringLiteral("DBTrinkIdeal"));
+    EXPECT_EQ(ideal->itemText(3), "2027");
+    ASSERT_EQ(form->WebSearchItems().size(), 1);
+    EXPECT_EQ(form->findChild<QAbstractButton *>(QStringLiteral("LMDSpeedButton1"))->text(),
+              "Suche");
+
+    // Without stored engines no item is left behind that points past the list.
+    registry.setFileContent(QByteArray());
+    form->ApplySettings();
+    EXPECT_TRUE(form->WebSearchItems().isEmpty());
+}
+
+struct CloseCase {
+    const char *name;
+    bool edit;
+    bool ask;
+    QList<MsgResult> answers;
+    bool closes;
+    const char *stored;
+};
+
+class MainFormClose : public MainFormTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(MainFormClose, PendingEditAndCloseQuestion)
+{
+    const CloseCase &c = GetParam();
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    setup->AskOnFormClose = c.ask;
+    setup->AskOnChange = false;
+    show();
+    if (c.edit) {
+        damo->TWein.edit();
+        damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Barolo"));
+    }
+    for (MsgResult a : c.answers)
+        shell.prompter->answers << a;
+    EXPECT_EQ(form->close(), c.closes);
+    QStringList asked;
+    for (const auto &m : shell.prompter->messages)
+        asked << m.text;
+    QStringList expected;
+    if (c.edit)
+        expected << QStringLiteral("Wollen Sie die letzte Änderung jetzt speichern?");
+    if (c.ask)
+        expected << QStringLiteral("Anwendung schließen?");
+    EXPECT_EQ(asked, expected);
+    EXPECT_FALSE(damo->TWein.isEditing());
+    damo->TWein.refresh();
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), c.stored);
+    EXPECT_EQ(form->AtomHeld(), !c.closes);
+    EXPECT_EQ(damo->Hooks.MainWindow == form.get(), !c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainFormClose,
+    ::testing::Values(CloseCase{"SaveThenClose", true, true, {MsgResult::Yes, MsgResult::Yes}, true, "Barolo"},
+                      CloseCase{"DiscardThenStay", true, true, {MsgResult::No, MsgResult::No}, false, "Amarone"},
+                      CloseCase{"SaveNoQuestion", true, false, {MsgResult::Yes}, true, "Barolo"},
+                      CloseCase{"NothingPending", false, true, {MsgResult::Yes}, true, "Amarone"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, UpdateMessageEndsTheProgramAndDropsTheMarkerWhateverTheAnswer)
+{
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        ResetApplicationTermination();
+        show();
+        ASSERT_TRUE(form->AtomHeld());
+        ASSERT_TRUE(dv::ipc::atomExists(QString::fromLatin1(UpdateAtomName)));
+        shell.prompter->answers << answer;
+        form->UpdateMessage();
+        EXPECT_EQ(shell.prompter->messages.last().text, "Anwendung schließen?");
+        EXPECT_TRUE(ApplicationTerminating());
+        EXPECT_FALSE(form->AtomHeld());
+        EXPECT_FALSE(dv::ipc::atomExists(QString::fromLatin1(UpdateAtomName), 200));
+        form.reset();
+    }
+}
+
+} // namespace
