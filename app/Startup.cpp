@@ -8,6 +8,9 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 
+#include "data/DBCheckerSplash.h"
+
+#include "platform/db/Error.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/shell/Services.h"
 
@@ -183,6 +186,8 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     check.DatabaseConvertText = translate(90044, "Ihre \"Redovodazived\" wird konvertiert...");
     if (m_seams.runStructureCheck)
         m_seams.runStructureCheck(check);
+    else
+        RunDBCheckerSplash(check, TerminateApplication);
 
     // Only now: the conversions compare against the version of the previous run.
     WriteVersionValue(exe.fileName(), VersionRec.FileVersion);
@@ -213,6 +218,8 @@ bool DeliverShowingErrors(const std::function<bool()> &deliver)
 {
     try {
         return deliver();
+    } catch (const dv::db::Abort &) {
+        // A refused save or delete stops its operation on purpose; the user already answered.
     } catch (const std::exception &e) {
         ShowExceptionMessage(QString::fromUtf8(e.what()));
     } catch (...) {
