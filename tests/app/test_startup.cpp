@@ -1,3 +1,4 @@
+#include "platform/db/Error.h"
 #include "app/Startup.h"
 
 #include "core/DVLNGClass.h"
@@ -324,6 +325,8 @@ TEST(EventDelivery, AnEscapingExceptionIsShownAndTheProgramGoesOn)
         DeliverShowingErrors([]() -> bool { throw std::runtime_error("Feld W_Name fehlt"); }));
     EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw 42; }));
     EXPECT_TRUE(DeliverShowingErrors([] { return true; }));
+    // A deliberate stop of an operation (a refused save) is not an error to show.
+    EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw dv::db::Abort(); }));
 
     ASSERT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_EQ(shell.prompter->messages.at(0).text, "Feld W_Name fehlt");
