@@ -1,0 +1,511 @@
+#include "app/DVStock.h"
+
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "core/NumberFormat.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "dialogs/DVKellerbuch.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/dbui/DBPanelList.h"
+#include "platform/shell/Services.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
+#include <optional>
+
+using dv::db::Field;
+using dv::db::Table;
+
+namespace {
+
+QString Translate(int id, const char *germanDefault)
+{
+    const QString text = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, text) : text;
+}
+
+Field *F(const Table &table, const char *name) { return table.field(QString::fromLatin1(name)); }
+
+// Amounts in units of 1/10000 (currency precision), rounded half away from zero.
+int64_t MoneyUnits(double value)
+{
+    return std::isfinite(value) ? int64_t(std::llround(value * 10000.0)) : 0;
+}
+
+// Prices are shown and typed in a currency with a usable rate; a number outside the currency
+// table or without a rate falls back to the base currency, so that the shown and the typed
+// amount always use the same rate and nothing is divided by zero.
+int PriceCurrencyOf(int index)
+{
+    const std::optional<double> rate = CurrencyRate(index);
+    return rate && *rate > 0 ? index : 0;
+}
+
+double RateOf(int currency)
+{
+    const std::optional<double> rate = CurrencyRate(PriceCurrencyOf(currency));
+    return rate && *rate > 0 ? *rate : 1.0;
+}
+
+QString SymbolOf(int currency)
+{
+    const TMyCurrency *c = CurrencyAt(PriceCurrencyOf(currency));
+    return c ? c->Symbol : QStringLiteral("€");
+}
+
+// A stored amount (base currency) as shown in the currency: "#0.00".
+QString PriceText(double stored, int currency)
+{
+    return FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(stored * RateOf(currency)));
+}
+
+// A typed amount: German decimal comma ("1.234,56") or a plain decimal point ("12.50").
+std::optional<double> ParseAmount(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(QLatin1Char(','))) {
+        text.remove(QLatin1Char('.'));
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool Option(bool TSetupPara::*option) { return Setup && Setup->*option; }
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// The cellar-book table's Tag tells the data module's after-post rule which tag operation the
+// post stands for. It holds the mode for exactly this one post and is 0 again afterwards, so
+// that no later post (an import, the quick withdrawal) acts on a mode left behind.
+class BookingMode
+{
+public:
+    BookingMode(Table &book, int mode) : m_book(book) { m_book.tag = mode; }
+    ~BookingMode() { m_book.tag = 0; }
+    BookingMode(const BookingMode &) = delete;
+    BookingMode &operator=(const BookingMode &) = delete;
+
+private:
+    Table &m_book;
+};
+
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(Table &t) : m_t(t) { m_t.disableControls(); }
+    ~ControlsDisabled() { m_t.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Table &m_t;
+};
+
+void SetDialogTexts(TKellerbuch_Dlg &dlg)
+{
+    dlg.TextStoreIn = Translate(12100, "Einlagern");
+    dlg.TextPurchaseDate = Translate(40140, "Kaufdatum");
+    dlg.TextWithdraw = Translate(12101, "Entnehmen");
+    dlg.TextWithdrawalDate = Translate(40141, "Entnahmedatum");
+    dlg.TextEditStoreIn = Translate(40142, "Einlagerung bearbeiten");
+    dlg.TextEditWithdrawal = Translate(40143, "Entnahme bearbeiten");
+    dlg.TextTitle = Translate(40144, "Kellerbuch < %s >");
+    dlg.TextDateBeforeStore =
+        Translate(40145, "Das Datum kann nicht vor der letzten Einlagerung liegen!");
+    dlg.TextBadQuantity =
+        Translate(40148, "Die Bestandsänderung mit der Menge \"%s\" ist nicht zulässig!");
+    static constexpr struct {
+        const char *component;
+        int id;
+        const char *text;
+    } kCaptions[] = {
+        {"OKBtn", 40010, "OK"},        {"CancelBtn", 40011, "Abbrechen"},
+        {"HilfeBtn", 12001, "Hilfe"},  {"lbAnzahl", 13074, "Menge"},
+        {"lbAnlass", 13072, "Anlass"}, {"lbBestand", 13020, "Bestand"},
+        {"lbAnmerk", 13073, "Notiz"},  {"lbHaendler", 13024, "Händler"},
+        {"LKaufpreis", 1006, "Kaufpreis"},
+    };
+    for (const auto &c : kCaptions)
+        dlg.SetCaption(QString::fromLatin1(c.component), Translate(c.id, c.text));
+}
+
+// What the entry showed before the dialog, to tell whether OK changed anything.
+struct Entry {
+    int quantity = 0;
+    QDate date;
+    QString occasion, note, merchant, price;
+};
+
+} // namespace
+
+TStockPage::TStockPage(TDaMo &daMo, TStockWindow &window) : m_daMo(daMo), m_window(window) {}
+
+void TStockPage::SBBestandAendernClick(int tag)
+{
+    Table &wine = m_daMo.TWein;
+    if (wine.isEditing()) {
+        const bool inserting = wine.state() == dv::db::DatasetState::Insert;
+        const qint64 id = F(wine, "W_WeinID")->asInteger();
+        const qint64 posted = wine.lastPostedKey();
+        m_window.SaveWine();
+        // A refused save drops the change; a new wine is then gone and the cursor stands on
+        // another wine, which the movement must not touch.
+        if (wine.isEditing())
+            return;
+        const qint64 now = F(wine, "W_WeinID")->asInteger();
+        if (inserting ? (wine.lastPostedKey() == posted || now != wine.lastPostedKey())
+                      : now != id)
+            return;
+    }
+    ChangeStock(tag);
+}
+
+void TStockPage::ChangeStock(int mode)
+{
+    Table &wine = m_daMo.TWein;
+    Table &book = m_daMo.TKeller;
+    if (mode < 1 || mode > 3 || !wine.isActive() || wine.isEmpty() || wine.isEditing())
+        return;
+    const int stock = int(F(wine, "W_Bestand")->asInteger());
+    if (mode == 2 && stock <= 0)
+        return;
+    if (mode == 3 && (!book.isActive() || book.isEmpty()))
+        return;
+
+    TKellerbuch_Dlg dlg(nullptr, &m_daMo);
+    SetDialogTexts(dlg);
+    dlg.Mode = mode;
+    dlg.Stock = stock;
+    const QDate lastStored = F(wine, "W_Datum_E")->asDate();
+    Entry before;
+    int currency = 0;
+    bool storeIn = mode == 1;
+    if (mode == 3) {
+        // A correction keeps the currency the entry was booked in: its price is shown and
+        // read back at that currency's rate.
+        currency = PriceCurrencyOf(int(F(book, "K_Waehrung")->asInteger()));
+        storeIn = F(book, "K_Status")->asString() != QLatin1String("A");
+        before = {int(F(book, "K_Anzahl")->asInteger()),
+                  F(book, "K_Datum")->asDate(),
+                  F(book, "K_Anlass")->asString(),
+                  F(book, "K_Bemerkung")->asString(),
+                  F(book, "K_Haendler")->asString(),
+                  PriceText(F(book, "K_Preis")->asFloat(), currency)};
+        // An old withdrawal keeps its date even when a later store-in came after it.
+        if (!storeIn && lastStored.isValid())
+            dlg.SetEarliestDate(before.date.isValid() ? std::min(lastStored, before.date)
+                                                      : lastStored);
+        dlg.Quantity = before.quantity;
+        if (Option(&TSetupPara::DefSetCuvora))
+            dlg.SetQuantityEnabled(false);
+    } else {
+        currency = PriceCurrencyOf(m_window.PriceCurrency());
+        if (mode == 2 && lastStored.isValid())
+            dlg.SetEarliestDate(lastStored);
+        before.date = dv::shell::clockService().today();
+        before.merchant = m_window.MerchantText();
+        before.price = PriceText(F(wine, "W_Preis_Kauf")->asFloat(), currency);
+    }
+    dlg.EntryDate = before.date;
+    dlg.Occasion = before.occasion;
+    dlg.Note = before.note;
+    dlg.SetMerchantText(before.merchant);
+    dlg.SetPriceText(before.price);
+    dlg.SetCurrencyText(SymbolOf(currency));
+
+    m_window.ShowEntryDialog(dlg);
+    if (!dlg.Accepted) {
+        UpdateTakeOut();
+        return;
+    }
+
+    const QString priceText = dlg.PriceText().trimmed();
+    const QString merchant = mode == 2 ? QString() : dlg.MerchantText();
+    if (mode == 3 && dlg.Quantity == before.quantity && dlg.EntryDate == before.date &&
+        dlg.Occasion == before.occasion && dlg.Note == before.note &&
+        merchant == before.merchant && priceText == before.price.trimmed()) {
+        UpdateTakeOut();
+        return;
+    }
+    // The booked price, when the row books one: read before anything is written.
+    std::optional<double> price;
+    const bool priceChanged = mode != 3 || priceText != before.price.trimmed();
+    if (storeIn && !priceText.isEmpty() && priceChanged) {
+        price = ParseAmount(priceText);
+        if (!price) {
+            dv::shell::messageDlg(FormatText(QStringLiteral("'%s' ist kein gültiger Gleitkommawert"),
+                                             priceText),
+                                  dv::shell::MsgIcon::Error, dv::shell::kOk);
+            return;
+        }
+        *price = double(MoneyUnits(*price / RateOf(currency))) / 10000.0;
+    }
+
+    const qint64 wineId = F(wine, "W_WeinID")->asInteger();
+    BusyCursor busy;
+    try {
+        m_daMo.RunBooking([&] {
+            {
+                BookingMode tag(book, mode);
+                if (mode == 3) {
+                    book.edit();
+                } else {
+                    book.append();
+                    F(book, "K_Status")->setAsString(mode == 1 ? QStringLiteral("E")
+                                                               : QStringLiteral("A"));
+                    F(book, "K_Bestand")->setAsInteger(dlg.Stock);
+                    F(book, "K_Waehrung")->setAsInteger(F(wine, "W_Waehrung")->asInteger());
+                }
+                F(book, "K_Datum")->setValue(dlg.EntryDate);
+                F(book, "K_Anlass")->setAsString(dlg.Occasion);
+                F(book, "K_Bemerkung")->setAsString(dlg.Note);
+                F(book, "K_Anzahl")->setAsInteger(dlg.Quantity);
+                F(book, "K_Haendler")->setAsString(merchant);
+                if (price) {
+                    try {
+                        F(book, "K_Preis")->setAsFloat(*price);
+                    } catch (const dv::db::EngineError &e) {
+                        if (e.code() != dv::db::InvalidValue)
+                            throw;
+                        F(book, "K_Preis")->clear();
+                    }
+                }
+                book.post();
+            }
+            const int bottles = m_daMo.SumBottles(int(wineId));
+            ControlsDisabled held(wine);
+            if (!wine.isEditing())
+                wine.edit();
+            F(wine, "W_Bestand")->setAsInteger(bottles);
+            Field *bookedPrice = F(book, "K_Preis");
+            if (storeIn && !bookedPrice->isNull()) {
+                Field *purchase = F(wine, "W_Preis_Kauf");
+                if (MoneyUnits(purchase->asFloat()) == 0)
+                    purchase->setAsFloat(bookedPrice->asFloat());
+                if (MoneyUnits(bookedPrice->asFloat()) != MoneyUnits(purchase->asFloat()) &&
+                    dv::shell::messageDlg(
+                        FormatText(Translate(40147, "Möchten Sie den Preis von \"%s\" als neuen "
+                                                    "Einkaufspeis übernehmen?"),
+                                   PriceText(bookedPrice->asFloat(), currency)),
+                        dv::shell::MsgIcon::Confirmation,
+                        dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
+                    purchase->setAsFloat(bookedPrice->asFloat());
+            }
+            if (Option(&TSetupPara::DefSetEmty))
+                F(wine, "W_Verstecken")->setAsBoolean(bottles == 0);
+            dv::db::Query lastStore(&m_daMo.DbDV);
+            StatQuery(6, lastStore, 0, int(wineId));
+            Field *latest = lastStore.field(0);
+            F(wine, "W_Datum_E")->setValue(latest->isNull() ? QVariant() : QVariant(latest->asDate()));
+            wine.post();
+        });
+    } catch (const dv::db::Abort &) {
+        // The save of the wine was refused: nothing of the movement was stored.
+    }
+    UpdateTakeOut();
+}
+
+void TStockPage::SBLoeschenClick()
+{
+    Table &wine = m_daMo.TWein;
+    Table &book = m_daMo.TKeller;
+    if (!wine.isActive() || wine.isEmpty() || !book.isActive() || book.isEmpty())
+        return;
+    const int wineId = int(F(wine, "W_WeinID")->asInteger());
+    const int quantity = int(F(book, "K_Anzahl")->asInteger());
+    // A store-in whose bottles were taken out since cannot go before those withdrawals: the
+    // stock would fall below zero.
+    if (quantity > 0 && m_daMo.SumBottles(wineId) - quantity < 0) {
+        dv::shell::messageDlg(Translate(40146, "Es sind frühere Einträge vorhanden! Diese müssen "
+                                               "vorher gelöscht werden!"),
+                              dv::shell::MsgIcon::Information, dv::shell::kOk);
+        return;
+    }
+    if (dv::shell::messageDlg(
+            FormatText(Translate(90014, "Wollen Sie den Kellerbucheintrag \"%s\" wirklich "
+                                        "löschen?"),
+                       F(book, "K_Anlass")->asString()),
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+        return;
+    BusyCursor busy;
+    try {
+        m_daMo.RunBooking([&] {
+            book.deleteRecord();
+            if (!wine.isEditing())
+                wine.edit();
+            F(wine, "W_Bestand")->setAsInteger(m_daMo.SumBottles(wineId));
+            wine.post();
+        });
+    } catch (const dv::db::Abort &) {
+        // The save of the wine was refused: the entry stays.
+    }
+    UpdateTakeOut();
+}
+
+void TStockPage::UpdateTakeOut()
+{
+    const Table &wine = m_daMo.TWein;
+    m_window.SetTakeOutEnabled(wine.isActive() && F(wine, "W_Bestand")->asInteger() > 0);
+}
+
+QPixmap TStockPage::PanelIcon(int quantity, const QPixmap &in, const QPixmap &out)
+{
+    if (quantity < 0)
+        return out;
+    if (quantity > 0)
+        return in;
+    return QPixmap();
+}
+
+// --- The main window's side ---------------------------------------------------------------------
+
+namespace {
+
+// A small arrow for a panel whose image holds no picture: down into the cellar (green) for
+// bottles stored, up out of it (red) for bottles taken.
+QPixmap ArrowPicture(bool in)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(in ? QColor(0x2e, 0x8b, 0x57) : QColor(0xc0, 0x39, 0x2b));
+    const QPolygonF down{{3, 6}, {13, 6}, {8, 13}};
+    const QPolygonF up{{3, 10}, {13, 10}, {8, 3}};
+    p.drawPolygon(in ? down : up);
+    p.drawRect(in ? QRectF(6, 2, 4, 4) : QRectF(6, 10, 4, 4));
+    return pixmap;
+}
+
+QPixmap PictureOf(QWidget *form, const char *name, bool in)
+{
+    auto *image = form->findChild<QLabel *>(QString::fromLatin1(name));
+    if (image && !image->pixmap().isNull())
+        return image->pixmap();
+    QPixmap picture = ArrowPicture(in);
+    if (image)
+        image->setPixmap(picture);
+    return picture;
+}
+
+} // namespace
+
+TStockControls::TStockControls(QWidget *form, TDaMo &daMo, std::function<void()> saveWine)
+    : QObject(form), m_form(form), m_daMo(daMo), m_saveWine(std::move(saveWine)),
+      m_page(daMo, *this)
+{
+    Connect();
+}
+
+void TStockControls::Connect()
+{
+    static constexpr struct {
+        const char *control;
+        int mode;
+    } kMovements[] = {
+        {"SBEinlagern", 1},       {"SBEntnehmen", 2},         {"SBBearbeiten", 3},
+        {"SPBestandUP", 1},       {"SPBestandDOWN", 2},       {"m_Bearb_Zugangbuchen", 1},
+        {"m_Bearb_Abgangbuchen", 2},
+    };
+    for (const auto &m : kMovements) {
+        const QString name = QString::fromLatin1(m.control);
+        if (auto *b = m_form->findChild<QAbstractButton *>(name))
+            connect(b, &QAbstractButton::clicked, this,
+                    [this, mode = m.mode] { m_page.SBBestandAendernClick(mode); });
+        else if (auto *a = m_form->findChild<QAction *>(name))
+            connect(a, &QAction::triggered, this,
+                    [this, mode = m.mode] { m_page.SBBestandAendernClick(mode); });
+    }
+    if (auto *b = m_form->findChild<QAbstractButton *>(QStringLiteral("SBLoeschen")))
+        connect(b, &QAbstractButton::clicked, this, [this] { m_page.SBLoeschenClick(); });
+    if (auto *list = m_form->findChild<dv::dbui::DBPanelList *>(QStringLiteral("DBGKellerbuch"))) {
+        auto texts = list->onPaintPanel;
+        list->onPaintPanel = [this, texts](QFrame &panel, int index) {
+            if (texts)
+                texts(panel, index);
+            DBGKellerbuchPaintPanel(panel);
+        };
+    }
+}
+
+void TStockControls::SaveWine()
+{
+    if (m_saveWine) {
+        m_saveWine();
+        return;
+    }
+    if (m_daMo.TWein.isEditing()) {
+        try {
+            m_daMo.TWein.post();
+        } catch (const dv::db::Abort &) {
+            // Refused at the question: the change is dropped.
+        }
+    }
+}
+
+int TStockControls::PriceCurrency() const
+{
+    if (auto *b = m_form->findChild<QAbstractButton *>(QStringLiteral("Preis_KaufBtn")))
+        return b->property("Tag").toInt();
+    return int(F(m_daMo.TWein, "W_Waehrung")->asInteger());
+}
+
+QString TStockControls::MerchantText() const
+{
+    auto *merchant = m_form->findChild<QComboBox *>(QStringLiteral("DBLHaendler"));
+    return merchant ? merchant->currentText() : QString();
+}
+
+void TStockControls::ShowEntryDialog(TKellerbuch_Dlg &dialog)
+{
+    dialog.setParent(m_form, dialog.windowFlags());
+    dialog.exec();
+}
+
+void TStockControls::SetTakeOutEnabled(bool enabled)
+{
+    if (auto *b = m_form->findChild<QWidget *>(QStringLiteral("SBEntnehmen")))
+        b->setEnabled(enabled);
+}
+
+bool TStockControls::CellarBookPageShown() const
+{
+    if (auto *window = dynamic_cast<TDaMoMainWindow *>(m_form))
+        return window->CellarBookPageShown();
+    const QWidget *page = m_form->findChild<QWidget *>(QStringLiteral("TSKeller"));
+    return page && page->isVisible();
+}
+
+void TStockControls::DBGKellerbuchPaintPanel(QFrame &panel)
+{
+    auto *icon = panel.findChild<QLabel *>(QStringLiteral("iKellerIcon"));
+    if (!icon || !CellarBookPageShown())
+        return;
+    const int quantity = int(F(m_daMo.TKeller, "K_Anzahl")->asInteger());
+    icon->setPixmap(TStockPage::PanelIcon(quantity, PictureOf(m_form, "IEinIcon", true),
+                                          PictureOf(m_form, "IAusIcon", false)));
+}

@@ -1,0 +1,97 @@
+// Stock movements and the cellar-book page: storing bottles in, taking bottles out, correcting
+// and deleting a cellar-book entry. Bottles enter and leave the cellar only through the cellar
+// book; the wine's stock is always the sum of its rows.
+//
+// TStockPage holds the logic and runs on any TStockWindow, so that it works (and is tested)
+// without the main window. TStockControls is the main window's side: it finds the page's
+// controls by their component names and connects them.
+//
+// A movement is one transaction (TDaMo::RunBooking): the cellar-book row, the wine's stock,
+// purchase price, last storing date and finished flag, and the bottle tags change together or
+// not at all; a refused save of the wine leaves no booking behind.
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+class QFrame;
+class QWidget;
+class TDaMo;
+class TKellerbuch_Dlg;
+
+// What a movement needs of the window it starts from.
+class TStockWindow
+{
+public:
+    virtual ~TStockWindow() = default;
+    // bd_speichernClick: saves the wine record being edited or inserted.
+    virtual void SaveWine() = 0;
+    // The currency number in which the record page shows prices (the Tag of Preis_KaufBtn).
+    virtual int PriceCurrency() const = 0;
+    // The text of the wine's merchant look-up DBLHaendler.
+    virtual QString MerchantText() const = 0;
+    // Shows the entry dialog modally; its fields and Accepted hold the answer afterwards.
+    virtual void ShowEntryDialog(TKellerbuch_Dlg &dialog) = 0;
+    // SBEntnehmen.
+    virtual void SetTakeOutEnabled(bool enabled) = 0;
+};
+
+class TStockPage
+{
+public:
+    TStockPage(TDaMo &daMo, TStockWindow &window);
+
+    // The handler of every control that starts a movement: saves an edited wine first, then
+    // ChangeStock with the control's Tag (1 store in, 2 withdraw, 3 edit the current entry).
+    void SBBestandAendernClick(int tag);
+    void ChangeStock(int mode);
+    // Deletes the current cellar-book entry after the question 90014.
+    void SBLoeschenClick();
+
+    // The icon of a cellar-book panel: `in` for bottles stored, `out` for bottles taken, none
+    // for a quantity of 0.
+    static QPixmap PanelIcon(int quantity, const QPixmap &in, const QPixmap &out);
+
+private:
+    void UpdateTakeOut();
+
+    TDaMo &m_daMo;
+    TStockWindow &m_window;
+};
+
+// The cellar-book page of the main window: the buttons SBEinlagern, SBEntnehmen,
+// SBBearbeiten and SBLoeschen, the arrows SPBestandUP and SPBestandDOWN of the storage page,
+// the menu items m_Bearb_Zugangbuchen and m_Bearb_Abgangbuchen, the panel icons of
+// DBGKellerbuch (pictures of IEinIcon and IAusIcon), the price currency button Preis_KaufBtn
+// and the merchant look-up DBLHaendler, all found below `form` by name. Owned by the form.
+class TStockControls : public QObject, public TStockWindow
+{
+    Q_OBJECT
+public:
+    // saveWine is the window's save command (bd_speichernClick); without one a wine being
+    // edited is posted.
+    TStockControls(QWidget *form, TDaMo &daMo, std::function<void()> saveWine = {});
+
+    TStockPage &Page() { return m_page; }
+
+    void SaveWine() override;
+    int PriceCurrency() const override;
+    QString MerchantText() const override;
+    void ShowEntryDialog(TKellerbuch_Dlg &dialog) override;
+    void SetTakeOutEnabled(bool enabled) override;
+
+    // DBGKellerbuchPaintPanel: sets the panel's iKellerIcon while the cellar-book page shows.
+    void DBGKellerbuchPaintPanel(QFrame &panel);
+
+private:
+    void Connect();
+    bool CellarBookPageShown() const;
+
+    QWidget *m_form;
+    TDaMo &m_daMo;
+    std::function<void()> m_saveWine;
+    TStockPage m_page;
+};

@@ -1,0 +1,349 @@
+#include "dialogs/DVKellerbuch.h"
+
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
+#include "platform/shell/Services.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// The quantity input: any number of up to three digits may be typed, so that OK can name a
+// quantity outside the allowed range; the arrows stay within the range.
+class QuantitySpin : public QSpinBox
+{
+public:
+    explicit QuantitySpin(QWidget *parent) : QSpinBox(parent) { setRange(0, 999); }
+    void setLimits(int minimum, int maximum)
+    {
+        m_min = minimum;
+        m_max = maximum;
+    }
+    void stepBy(int steps) override
+    {
+        setValue(std::clamp(value() + steps, m_min, std::max(m_min, m_max)));
+        selectAll();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled e = StepNone;
+        if (value() > m_min)
+            e |= StepDownEnabled;
+        if (value() < m_max)
+            e |= StepUpEnabled;
+        return e;
+    }
+
+private:
+    int m_min = 1;
+    int m_max = 999;
+};
+
+// A drop-down that refills its items each time its list opens.
+class DropDownCombo : public QComboBox
+{
+public:
+    explicit DropDownCombo(QWidget *parent) : QComboBox(parent)
+    {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+        QComboBox::showPopup();
+    }
+};
+
+template <typename T> T *Make(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const char *text)
+{
+    auto *l = Make<QLabel>(parent, name);
+    l->setText(QString::fromUtf8(text));
+    return l;
+}
+
+} // namespace
+
+TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo)
+    : QDialog(parent), m_daMo(daMo)
+{
+    setObjectName(QStringLiteral("Kellerbuch_Dlg"));
+    setModal(true);
+
+    auto *quantity = Make<QuantitySpin>(this, "SpinEdit1");
+    SpinEdit1 = quantity;
+    Edit3 = Make<QLineEdit>(this, "Edit3");
+    Edit3->setReadOnly(true);
+    DateTimePicker = Make<QDateEdit>(this, "DateTimePicker");
+    DateTimePicker->setCalendarPopup(true);
+    DateTimePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    LKellerdatum = MakeLabel(this, "LKellerdatum", "Kaufdatum");
+    auto *merchant = Make<DropDownCombo>(this, "CBKellerHaendler");
+    merchant->onDropDown = [this] { CBKellerHaendlerDropDown(); };
+    CBKellerHaendler = merchant;
+    edKaufpreis = Make<QLineEdit>(this, "edKaufpreis");
+    lbWaehrung = MakeLabel(this, "lbWaehrung", "€");
+    auto *occasion = Make<DropDownCombo>(this, "CBKellerAnl");
+    occasion->onDropDown = [this] { CBKellerAnlDropDown(); };
+    occasion->lineEdit()->setMaxLength(OccasionLength);
+    CBKellerAnl = occasion;
+    auto *note = Make<DropDownCombo>(this, "CBKellerBem");
+    note->onDropDown = [this] { CBKellerBemDropDown(); };
+    note->lineEdit()->setMaxLength(NoteLength);
+    CBKellerBem = note;
+    OKBtn = Make<QPushButton>(this, "OKBtn");
+    OKBtn->setText(QStringLiteral("OK"));
+    CancelBtn = Make<QPushButton>(this, "CancelBtn");
+    CancelBtn->setText(QStringLiteral("Abbrechen"));
+    HilfeBtn = Make<QPushButton>(this, "HilfeBtn");
+    HilfeBtn->setText(QStringLiteral("Hilfe"));
+    for (QPushButton *b : {OKBtn, CancelBtn, HilfeBtn}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto *grid = new QGridLayout(this);
+    int row = 0;
+    auto addRow = [&](QLabel *label, QWidget *field, QWidget *extra = nullptr) {
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    addRow(MakeLabel(this, "lbAnzahl", "Menge"), SpinEdit1);
+    addRow(MakeLabel(this, "lbBestand", "Bestand"), Edit3);
+    addRow(LKellerdatum, DateTimePicker);
+    addRow(MakeLabel(this, "lbHaendler", "Händler"), CBKellerHaendler);
+    addRow(MakeLabel(this, "LKaufpreis", "Kaufpreis"), edKaufpreis, lbWaehrung);
+    addRow(MakeLabel(this, "lbAnlass", "Anlass"), CBKellerAnl);
+    addRow(MakeLabel(this, "lbAnmerk", "Notiz"), CBKellerBem);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HilfeBtn);
+    grid->addLayout(buttons, row, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(HilfeBtn, &QPushButton::clicked, this, [this] { HilfeBtnClick(); });
+    connect(DateTimePicker, &QDateEdit::dateChanged, this, [this] { DateTimePickerChange(); });
+
+    // The form sees every key first, whichever control has the focus.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+TKellerbuch_Dlg::~TKellerbuch_Dlg() = default;
+
+bool TKellerbuch_Dlg::SetCaption(const QString &component, const QString &text)
+{
+    QObject *o = findChild<QObject *>(component);
+    if (auto *l = qobject_cast<QLabel *>(o))
+        l->setText(text);
+    else if (auto *b = qobject_cast<QPushButton *>(o))
+        b->setText(text);
+    else
+        return false;
+    return true;
+}
+
+void TKellerbuch_Dlg::SetCurrencyText(const QString &symbol) { lbWaehrung->setText(symbol); }
+void TKellerbuch_Dlg::SetMerchantText(const QString &text) { CBKellerHaendler->setEditText(text); }
+QString TKellerbuch_Dlg::MerchantText() const { return CBKellerHaendler->currentText(); }
+void TKellerbuch_Dlg::SetPriceText(const QString &text) { edKaufpreis->setText(text); }
+QString TKellerbuch_Dlg::PriceText() const { return edKaufpreis->text(); }
+void TKellerbuch_Dlg::SetQuantityEnabled(bool enabled) { SpinEdit1->setEnabled(enabled); }
+
+void TKellerbuch_Dlg::SetEarliestDate(const QDate &date)
+{
+    if (!date.isValid())
+        return;
+    // Setting the limit may move the shown date; that is no change made by the user.
+    const QSignalBlocker block(DateTimePicker);
+    DateTimePicker->setMinimumDate(date);
+    m_hasEarliest = true;
+}
+
+void TKellerbuch_Dlg::FormShow()
+{
+    m_ready = false;
+    m_min = 1;
+    m_editingWithdrawal = false;
+    SpinEdit1->setValue(1);
+    QString dateLabel = TextPurchaseDate;
+    switch (Mode) {
+    case 2:
+        m_heading = TextWithdraw;
+        m_max = Stock;
+        dateLabel = TextWithdrawalDate;
+        SpinEdit1->setEnabled(Stock != 1);
+        break;
+    case 3:
+        m_heading = TextEditStoreIn;
+        m_max = 999;
+        if (Quantity < 0) {
+            Quantity = -Quantity;
+            m_editingWithdrawal = true;
+            m_heading = TextEditWithdrawal;
+            dateLabel = TextWithdrawalDate;
+            m_max = Stock + Quantity;
+        } else {
+            // A store-in may shrink only by the bottles still in stock: the stock never goes
+            // below zero through a correction.
+            m_min = std::max(1, Quantity - Stock);
+        }
+        SpinEdit1->setValue(Quantity);
+        break;
+    default:
+        m_heading = TextStoreIn;
+        m_max = 999;
+        break;
+    }
+    static_cast<QuantitySpin *>(SpinEdit1)->setLimits(m_min, m_max);
+    LKellerdatum->setText(dateLabel);
+    setWindowTitle(FormatText(TextTitle, m_heading));
+
+    {
+        const QSignalBlocker block(DateTimePicker);
+        DateTimePicker->setDate(EntryDate.isValid() ? EntryDate : DateTimePicker->minimumDate());
+    }
+    CBKellerAnl->setEditText(Occasion);
+    CBKellerBem->setEditText(Note);
+    Edit3->setText(QString::number(Stock));
+    const bool prices = Mode != 2;
+    CBKellerHaendler->setEnabled(prices);
+    edKaufpreis->setEnabled(prices);
+    m_ready = true;
+}
+
+void TKellerbuch_Dlg::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TKellerbuch_Dlg::OKBtnClick()
+{
+    const int value = SpinEdit1->value();
+    if (value < m_min || value > m_max) {
+        dv::shell::messageDlg(FormatText(TextBadQuantity, QString::number(value)),
+                              dv::shell::MsgIcon::Information, dv::shell::kOk);
+        return;
+    }
+    Quantity = (Mode == 2 || m_editingWithdrawal) ? -value : value;
+    EntryDate = DateTimePicker->date();
+    Occasion = CBKellerAnl->currentText().left(OccasionLength);
+    Note = CBKellerBem->currentText().left(NoteLength);
+    Stock = Edit3->text().toInt();
+    Accepted = true;
+    accept();
+}
+
+void TKellerbuch_Dlg::CancelBtnClick()
+{
+    Accepted = false;
+    Quantity = 0;
+    reject();
+}
+
+void TKellerbuch_Dlg::HilfeBtnClick() { dv::shell::help().showContext(HelpContext); }
+
+bool TKellerbuch_Dlg::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OKBtnClick();
+        return true;
+    case Qt::Key_Escape:
+        CancelBtnClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TKellerbuch_Dlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // An open list of a drop-down or the calendar keeps its own keys.
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this && key->modifiers() == Qt::NoModifier)
+            return FormKeyDown(key->key());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TKellerbuch_Dlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier && FormKeyDown(event->key()))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void TKellerbuch_Dlg::DateTimePickerChange()
+{
+    if (m_ready && m_hasEarliest && DateTimePicker->date() == DateTimePicker->minimumDate())
+        dv::shell::messageDlg(TextDateBeforeStore, dv::shell::MsgIcon::Information,
+                              dv::shell::kOk);
+}
+
+void TKellerbuch_Dlg::FillDropDown(QComboBox *combo, const char *table, const char *column,
+                                   int mode)
+{
+    TDaMo *dm = m_daMo ? m_daMo : DaMo;
+    const QString typed = combo->currentText();
+    combo->clear();
+    if (dm) {
+        QStringList items;
+        try {
+            dm->FillListFromTable(items, QString::fromLatin1(table), QString::fromLatin1(column),
+                                  mode);
+        } catch (const dv::db::EngineError &e) {
+            dv::shell::messageDlg(e.message(), dv::shell::MsgIcon::Error, dv::shell::kOk);
+        }
+        combo->addItems(items);
+    }
+    // Refilling the list leaves what the user typed.
+    combo->setCurrentIndex(-1);
+    combo->setEditText(typed);
+}
+
+void TKellerbuch_Dlg::CBKellerAnlDropDown() { FillDropDown(CBKellerAnl, "wkeller.db", "k_anlass", 0); }
+void TKellerbuch_Dlg::CBKellerBemDropDown()
+{
+    FillDropDown(CBKellerBem, "wkeller.db", "k_bemerkung", 0);
+}
+void TKellerbuch_Dlg::CBKellerHaendlerDropDown()
+{
+    FillDropDown(CBKellerHaendler, "wadress", "z_name2", 1);
+}
