@@ -17,6 +17,11 @@
 #include "tests/support/TempRegistry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -295,6 +300,78 @@ TEST_F(MainFormTest, UpdateMessageEndsTheProgramAndDropsTheMarkerWhateverTheAnsw
         EXPECT_FALSE(form->AtomHeld());
         EXPECT_FALSE(dv::ipc::atomExists(QString::fromLatin1(UpdateAtomName), 200));
         form.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+void sendKey(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(to, &press);
+}
+
+TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    QStringList run;
+    for (QAction *a : form->findChildren<QAction *>())
+        QObject::connect(a, &QAction::triggered, [&run, a] { run << a->objectName(); });
+    const struct {
+        int key;
+        const char *twin;
+    } rows[] = {{Qt::Key_F1, "m_Hilfe_Index"},  {Qt::Key_F2, "m_Data_neu"},
+                {Qt::Key_F6, "m_Data_vor"},     {Qt::Key_F9, "m_Datei_Druckassistent"},
+                {Qt::Key_F10, "m_Data_speichern"}, {Qt::Key_F12, "m_Fkt_UpdateAssi"}};
+    for (const auto &row : rows) {
+        run.clear();
+        sendKey(form->TreeViewWeine, row.key);
+        EXPECT_EQ(run, QStringList{QString::fromLatin1(row.twin)}) << row.twin;
+    }
+}
+
+TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Barolo"));
+    form->SetMenuState(2);
+    sendKey(form->TreeViewWeine, Qt::Key_Escape);
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), "Amarone");
+    EXPECT_FALSE(enabled("bd_speichern"));
+    EXPECT_TRUE(enabled("bd_neu"));
+
+    // Ctrl+Alt+Shift+I shows the version, any other letter its key code.
+    VersionRec.FileVersion = QStringLiteral("2.1.0.7");
+    const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    sendKey(form->TreeViewWeine, Qt::Key_I, all);
+    EXPECT_EQ(form->StatusBar1->panelText(0), "Version: 2.1.0.7");
+    sendKey(form->TreeViewWeine, Qt::Key_Q, all);
+    EXPECT_EQ(form->StatusBar1->panelText(0), "Key 81 pushed!");
+}
+
+TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
+{
+    show();
+    for (int i = 0; i < 200; ++i)
+        new QTreeWidgetItem(form->TreeViewWeine, QStringList(QString::number(i)));
+    auto *bar = form->TreeViewWeine->verticalScrollBar();
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    for (bool swallow : {false, true}) {
+        setup->DefSetMSWheel = swallow;
+        bar->setValue(0);
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->TreeViewWeine->viewport(), &wheel);
+        EXPECT_EQ(bar->value() == 0, swallow) << "setting " << swallow;
     }
 }
 
