@@ -30,33 +30,45 @@ using dv::db::TableDef;
 
 namespace {
 
-// --- Little-endian record building and reading -------------------------------------------------
+// --- Little-endian records ---------------------------------------------------------------------
+//
+// Each record kind is described once, by a Transfer routine that names its items in stream
+// order; RecordOut writes the items of a record, RecordIn reads them back. Both stop at the
+// first item beyond its limit: the writer with a range error, the reader with EDescriptorError.
 
 class RecordOut
 {
 public:
-    void U8(quint8 v) { m_bytes.append(char(v)); }
-    void U16(quint16 v)
+    static constexpr bool Reading = false;
+    void Byte(quint8 v) { m_bytes.append(char(v)); }
+    void Flag(bool &v) { Byte(v ? 1 : 0); }
+    void Word(quint16 &v)
     {
         char b[2];
         qToLittleEndian(v, b);
         m_bytes.append(b, 2);
     }
-    void U32(quint32 v)
+    void Long(quint32 &v)
     {
         char b[4];
         qToLittleEndian(v, b);
         m_bytes.append(b, 4);
     }
-    void Bool(bool v) { U8(v ? 1 : 0); }
-    void Str(const QByteArray &text, const char *what)
+    void Text(QByteArray &text, const char *what)
     {
-        if (text.size() > 255)
-            throw std::range_error(std::string(what) + " longer than 255 bytes");
-        U8(quint8(text.size()));
+        Limit(int(qMin<qsizetype>(text.size(), 65536)), 255, what);
+        Byte(quint8(text.size()));
         m_bytes.append(text);
     }
-    void Raw(const quint8 *data, int length) { m_bytes.append(reinterpret_cast<const char *>(data), length); }
+    void Value(std::array<quint8, MaxValCheckValue> &value, int width)
+    {
+        m_bytes.append(reinterpret_cast<const char *>(value.data()), width);
+    }
+    void Limit(int value, int limit, const char *what) const
+    {
+        if (value > limit)
+            throw std::range_error(std::string(what) + " beyond its limit of " + std::to_string(limit));
+    }
     const QByteArray &Bytes() const { return m_bytes; }
 
 private:
@@ -66,40 +78,43 @@ private:
 class RecordIn
 {
 public:
+    static constexpr bool Reading = true;
     explicit RecordIn(const QByteArray &bytes) : m_bytes(bytes) {}
-    quint8 U8()
+    quint8 Byte()
     {
         Need(1);
         return quint8(m_bytes[m_pos++]);
     }
-    quint16 U16()
+    void Flag(bool &v) { v = Byte() != 0; }
+    void Word(quint16 &v)
     {
         Need(2);
-        const quint16 v = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos);
+        v = qFromLittleEndian<quint16>(m_bytes.constData() + m_pos);
         m_pos += 2;
+    }
+    quint16 Word()
+    {
+        quint16 v = 0;
+        Word(v);
         return v;
     }
-    quint32 U32()
+    void Long(quint32 &v)
     {
         Need(4);
-        const quint32 v = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
+        v = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
         m_pos += 4;
-        return v;
     }
-    bool Bool() { return U8() != 0; }
-    QByteArray Str()
+    void Text(QByteArray &text, const char * = nullptr) { text = Take(Byte()); }
+    void Value(std::array<quint8, MaxValCheckValue> &value, int width)
     {
-        const int n = U8();
-        Need(n);
-        const QByteArray s = m_bytes.mid(m_pos, n);
-        m_pos += n;
-        return s;
+        Need(width);
+        std::memcpy(value.data(), m_bytes.constData() + m_pos, size_t(width));
+        m_pos += width;
     }
-    void Raw(quint8 *target, int length)
+    void Limit(int value, int limit, const char *what) const
     {
-        Need(length);
-        std::memcpy(target, m_bytes.constData() + m_pos, size_t(length));
-        m_pos += length;
+        if (value > limit)
+            throw EDescriptorError(std::string(what) + " beyond its limit of " + std::to_string(limit));
     }
     QByteArray Take(int length)
     {
@@ -108,11 +123,10 @@ public:
         m_pos += length;
         return s;
     }
-    bool AtEnd() const { return m_pos == m_bytes.size(); }
     // A record holds exactly what its kind needs; more is not a record of that kind.
     void ExpectEnd(const char *what) const
     {
-        if (!AtEnd())
+        if (m_pos != m_bytes.size())
             throw EDescriptorError(std::string(what) + " record longer than its content");
     }
 
@@ -125,6 +139,75 @@ private:
     const QByteArray &m_bytes;
     int m_pos = 0;
 };
+
+template <typename A> void TransferField(A &a, FLDDesc &f)
+{
+    a.Text(f.szName, "field name");
+    for (quint16 *v : {&f.iFldType, &f.iSubType, &f.iUnits1, &f.iUnits2, &f.iOffset, &f.iLen, &f.iNullOffset})
+        a.Word(*v);
+    a.Long(f.efldvVchk);
+    a.Long(f.efldrRights);
+    a.Flag(f.bCalcField);
+}
+
+template <typename A> void TransferIndex(A &a, IDXDesc &x)
+{
+    a.Text(x.szName, "index name");
+    a.Text(x.szTagName, "tag name");
+    a.Text(x.szFormat, "index format");
+    for (bool *b : {&x.bPrimary, &x.bUnique, &x.bDescending, &x.bMaintained, &x.bSubset, &x.bExpIdx})
+        a.Flag(*b);
+    a.Word(x.iFldsInKey);
+    a.Limit(x.iFldsInKey, MaxKeyFields, "key fields of an index");
+    a.Word(x.iKeyLen);
+    a.Word(x.iKeyExpType);
+    for (int k = 0; k < x.iFldsInKey; ++k)
+        a.Word(x.aiKeyFld[size_t(k)]);
+    a.Text(x.szKeyExp, "key expression");
+    a.Text(x.szKeyCond, "key condition");
+    a.Flag(x.bCaseInsensitive);
+    a.Word(x.iBlockSize);
+    for (int k = 0; k < x.iFldsInKey; ++k)
+        a.Word(x.abDescending[size_t(k)]);
+}
+
+// `width` is the record length of the check's field: what the writer puts, what the reader finds.
+template <typename A> void TransferValCheck(A &a, VCHKDesc &v, quint16 &width)
+{
+    a.Word(width);
+    a.Limit(width, MaxValCheckValue, "value length of a validity check");
+    a.Word(v.iFldNum);
+    for (bool *b : {&v.bRequired, &v.bHasMinVal, &v.bHasMaxVal, &v.bHasDefVal})
+        a.Flag(*b);
+    a.Value(v.aMinVal, width);
+    a.Value(v.aMaxVal, width);
+    a.Value(v.aDefVal, width);
+    a.Text(v.szPict, "picture");
+    a.Long(v.elkupType);
+    a.Text(v.szLkupTblName, "lookup table name");
+}
+
+template <typename A> void TransferOption(A &a, QByteArray &name, QByteArray &value)
+{
+    a.Text(name, "option name");
+    a.Text(value, "option value");
+    a.Limit(int(value.size()), OptionSlotSize - 1, "option value");
+}
+
+template <typename A> void TransferRefInt(A &a, RINTDesc &r)
+{
+    a.Text(r.szRintName, "rule name");
+    a.Long(r.eType);
+    a.Text(r.szTblName, "other table name");
+    a.Long(r.eModOp);
+    a.Long(r.eDelOp);
+    a.Word(r.iFldCount);
+    a.Limit(r.iFldCount, MaxKeyFields, "linked fields of a rule");
+    for (int k = 0; k < r.iFldCount; ++k)
+        a.Word(r.aiThisTabFld[size_t(k)]);
+    for (int k = 0; k < r.iFldCount; ++k)
+        a.Word(r.aiOthTabFld[size_t(k)]);
+}
 
 template <typename T> T *At(QList<T> &list, int index)
 {
@@ -404,7 +487,7 @@ void WriteCount(QIODevice &stream, qsizetype count, const char *what)
     if (count > 255)
         throw std::range_error(std::string("more than 255 ") + what);
     RecordOut o;
-    o.U8(quint8(count));
+    o.Byte(quint8(count));
     WriteItem(stream, o.Bytes());
 }
 
@@ -413,7 +496,8 @@ void WriteRecord(QIODevice &stream, const QByteArray &record)
     if (record.size() > 65535)
         throw std::range_error("descriptor record longer than 65535 bytes");
     RecordOut o;
-    o.U16(quint16(record.size()));
+    quint16 length = quint16(record.size());
+    o.Word(length);
     WriteItem(stream, o.Bytes() + record);
 }
 
@@ -422,13 +506,15 @@ void WriteTables(const ITblDescList &tables, QIODevice &stream)
     if (tables.Count() > 65535)
         throw std::range_error("more than 65535 tables in a descriptor");
     RecordOut head;
-    head.U16(quint16(tables.Count()));
+    quint16 count = quint16(tables.Count());
+    head.Word(count);
     WriteItem(stream, head.Bytes());
     for (int t = 0; t < tables.Count(); ++t) {
         const ITblDesc &desc = *tables.Items(t);
         RecordOut names;
-        names.Str(desc.Desc.szTblName, "table name");
-        names.Str(desc.Desc.szTblType, "table type");
+        QByteArray name = desc.Desc.szTblName, type = desc.Desc.szTblType;
+        names.Text(name, "table name");
+        names.Text(type, "table type");
         WriteItem(stream, names.Bytes());
         WriteCount(stream, desc.FieldCount(), "fields");
         for (int i = 0; i < desc.FieldCount(); ++i)
@@ -452,18 +538,17 @@ void ReadTables(ITblDescList &tables, QIODevice &stream)
 {
     const QByteArray bytes = stream.readAll();
     RecordIn in(bytes);
-    const int count = in.U16();
+    const int count = in.Word();
     for (int t = 0; t < count; ++t) {
         ITblDesc desc;
-        desc.Desc.szTblName = in.Str();
-        desc.Desc.szTblType = in.Str();
-        if (desc.Desc.szTblType.size() > MaxTableTypeLength)
-            throw EDescriptorError("table type longer than 31 characters");
+        in.Text(desc.Desc.szTblName);
+        in.Text(desc.Desc.szTblType);
+        in.Limit(int(desc.Desc.szTblType.size()), MaxTableTypeLength, "table type");
         auto readKind = [&](void (ITblDesc::*setCount)(int), void (ITblDesc::*read)(int, const QByteArray &)) {
-            const int n = in.U8();
+            const int n = in.Byte();
             (desc.*setCount)(n);
             for (int i = 0; i < n; ++i) {
-                const int length = in.U16();
+                const int length = in.Word();
                 (desc.*read)(i, in.Take(length));
             }
         };
@@ -610,7 +695,13 @@ void ITblDesc::SetOption(const QByteArray &name, const QByteArray &value)
         index = OptionCount();
         SetOptionCount(index + 1);
     }
+    PutOption(index, name, value);
+}
+
+void ITblDesc::PutOption(int index, const QByteArray &name, const QByteArray &value)
+{
     FLDDesc &o = Desc.fldOptParams[index];
+    o = FLDDesc();
     o.iFldNum = quint16(index + 1);
     o.szName = name;
     o.iFldType = fldZSTRING;
@@ -618,7 +709,7 @@ void ITblDesc::SetOption(const QByteArray &name, const QByteArray &value)
     o.iLen = quint16(value.size() + 1);
     char *slot = Desc.optData.data() + o.iOffset;
     std::memset(slot, 0, OptionSlotSize);
-    std::memcpy(slot, value.constData(), size_t(value.size()));
+    std::memcpy(slot, value.constData(), size_t(qMin<qsizetype>(value.size(), OptionSlotSize - 1)));
 }
 
 const IDXDesc *ITblDesc::FindIndex(const QByteArray &name, const QByteArray &tagName) const
@@ -655,19 +746,9 @@ quint16 ITblDesc::FieldRecordLength(quint16 fieldNumber) const
 
 QByteArray ITblDesc::WriteField(int index) const
 {
-    const FLDDesc &f = Desc.fldDesc.at(index);
+    FLDDesc f = Desc.fldDesc.at(index);
     RecordOut o;
-    o.Str(f.szName, "field name");
-    o.U16(f.iFldType);
-    o.U16(f.iSubType);
-    o.U16(f.iUnits1);
-    o.U16(f.iUnits2);
-    o.U16(f.iOffset);
-    o.U16(f.iLen);
-    o.U16(f.iNullOffset);
-    o.U32(f.efldvVchk);
-    o.U32(f.efldrRights);
-    o.Bool(f.bCalcField);
+    TransferField(o, f);
     return o.Bytes();
 }
 
@@ -675,97 +756,38 @@ void ITblDesc::ReadField(int index, const QByteArray &record)
 {
     RecordIn in(record);
     FLDDesc f;
-    f.iFldNum = quint16(index + 1);
-    f.szName = in.Str();
-    f.iFldType = in.U16();
-    f.iSubType = in.U16();
-    f.iUnits1 = in.U16();
-    f.iUnits2 = in.U16();
-    f.iOffset = in.U16();
-    f.iLen = in.U16();
-    f.iNullOffset = in.U16();
-    f.efldvVchk = in.U32();
-    f.efldrRights = in.U32();
-    f.bCalcField = in.Bool();
+    TransferField(in, f);
     in.ExpectEnd("field");
+    f.iFldNum = quint16(index + 1);
     Desc.fldDesc[index] = f;
     Desc.ecrFldOp[index] = crNOOP;
 }
 
 QByteArray ITblDesc::WriteIndex(int index) const
 {
-    const IDXDesc &x = Desc.idxDesc.at(index);
-    if (x.iFldsInKey > MaxKeyFields)
-        throw std::range_error("index with more than 16 key fields");
+    IDXDesc x = Desc.idxDesc.at(index);
     RecordOut o;
-    o.Str(x.szName, "index name");
-    o.Str(x.szTagName, "tag name");
-    o.Str(x.szFormat, "index format");
-    for (bool b : {x.bPrimary, x.bUnique, x.bDescending, x.bMaintained, x.bSubset, x.bExpIdx})
-        o.Bool(b);
-    o.U16(x.iFldsInKey);
-    o.U16(x.iKeyLen);
-    o.U16(x.iKeyExpType);
-    for (int k = 0; k < x.iFldsInKey; ++k)
-        o.U16(x.aiKeyFld[size_t(k)]);
-    o.Str(x.szKeyExp, "key expression");
-    o.Str(x.szKeyCond, "key condition");
-    o.Bool(x.bCaseInsensitive);
-    o.U16(x.iBlockSize);
-    for (int k = 0; k < x.iFldsInKey; ++k)
-        o.U16(x.abDescending[size_t(k)]);
+    TransferIndex(o, x);
     return o.Bytes();
 }
 
 void ITblDesc::ReadIndex(int index, const QByteArray &record)
 {
     RecordIn in(record);
-    IDXDesc x;
-    x.iIndexId = quint16(index + 1);
-    x.szName = in.Str();
-    x.szTagName = in.Str();
-    x.szFormat = in.Str();
-    x.bPrimary = in.Bool();
-    x.bUnique = in.Bool();
-    x.bDescending = in.Bool();
-    x.bMaintained = in.Bool();
-    x.bSubset = in.Bool();
-    x.bExpIdx = in.Bool();
-    x.iFldsInKey = in.U16();
-    if (x.iFldsInKey > MaxKeyFields)
-        throw EDescriptorError("index with more than 16 key fields");
-    x.iKeyLen = in.U16();
-    x.iKeyExpType = in.U16();
-    for (int k = 0; k < x.iFldsInKey; ++k)
-        x.aiKeyFld[size_t(k)] = in.U16();
-    x.szKeyExp = in.Str();
-    x.szKeyCond = in.Str();
-    x.bCaseInsensitive = in.Bool();
-    x.iBlockSize = in.U16();
-    for (int k = 0; k < x.iFldsInKey; ++k)
-        x.abDescending[size_t(k)] = in.U16();
+    IDXDesc x;   // cost, out-of-date flag and restructure number are not stored
+    TransferIndex(in, x);
     in.ExpectEnd("index");
+    x.iIndexId = quint16(index + 1);
     Desc.idxDesc[index] = x;
     Desc.ecrIdxOp[index] = crNOOP;
 }
 
 QByteArray ITblDesc::WriteValCheck(int index) const
 {
-    const VCHKDesc &v = Desc.vchkDesc.at(index);
-    const quint16 width = FieldRecordLength(v.iFldNum);
-    if (width > MaxValCheckValue)
-        throw std::range_error("validity check of a field longer than 256 bytes");
+    VCHKDesc v = Desc.vchkDesc.at(index);
+    quint16 width = FieldRecordLength(v.iFldNum);
     RecordOut o;
-    o.U16(width);
-    o.U16(v.iFldNum);
-    for (bool b : {v.bRequired, v.bHasMinVal, v.bHasMaxVal, v.bHasDefVal})
-        o.Bool(b);
-    o.Raw(v.aMinVal.data(), width);
-    o.Raw(v.aMaxVal.data(), width);
-    o.Raw(v.aDefVal.data(), width);
-    o.Str(v.szPict, "picture");
-    o.U32(v.elkupType);
-    o.Str(v.szLkupTblName, "lookup table name");
+    TransferValCheck(o, v, width);
     return o.Bytes();
 }
 
@@ -773,20 +795,8 @@ void ITblDesc::ReadValCheck(int index, const QByteArray &record)
 {
     RecordIn in(record);
     VCHKDesc v;
-    const int width = in.U16();
-    if (width > MaxValCheckValue)
-        throw EDescriptorError("validity check value longer than 256 bytes");
-    v.iFldNum = in.U16();
-    v.bRequired = in.Bool();
-    v.bHasMinVal = in.Bool();
-    v.bHasMaxVal = in.Bool();
-    v.bHasDefVal = in.Bool();
-    in.Raw(v.aMinVal.data(), width);
-    in.Raw(v.aMaxVal.data(), width);
-    in.Raw(v.aDefVal.data(), width);
-    v.szPict = in.Str();
-    v.elkupType = in.U32();
-    v.szLkupTblName = in.Str();
+    quint16 width = 0;
+    TransferValCheck(in, v, width);
     in.ExpectEnd("validity check");
     Desc.vchkDesc[index] = v;
     Desc.ecrValChkOp[index] = crNOOP;
@@ -794,51 +804,27 @@ void ITblDesc::ReadValCheck(int index, const QByteArray &record)
 
 QByteArray ITblDesc::WriteOption(int index) const
 {
-    const QByteArray value = OptionValue(index);
-    if (value.size() >= OptionSlotSize)
-        throw std::range_error("option value longer than 63 characters");
+    QByteArray name = Desc.fldOptParams.at(index).szName;
+    QByteArray value = OptionValue(index);
     RecordOut o;
-    o.Str(Desc.fldOptParams.at(index).szName, "option name");
-    o.Str(value, "option value");
+    TransferOption(o, name, value);
     return o.Bytes();
 }
 
 void ITblDesc::ReadOption(int index, const QByteArray &record)
 {
     RecordIn in(record);
-    const QByteArray name = in.Str();
-    const QByteArray value = in.Str();
+    QByteArray name, value;
+    TransferOption(in, name, value);
     in.ExpectEnd("option");
-    if (value.size() >= OptionSlotSize)
-        throw EDescriptorError("option value longer than 63 characters");
-    FLDDesc &o = Desc.fldOptParams[index];
-    o = FLDDesc();
-    o.iFldNum = quint16(index + 1);
-    o.szName = name;
-    o.iFldType = fldZSTRING;
-    o.iOffset = quint16(index * OptionSlotSize);
-    o.iLen = quint16(value.size() + 1);
-    char *slot = Desc.optData.data() + o.iOffset;
-    std::memset(slot, 0, OptionSlotSize);
-    std::memcpy(slot, value.constData(), size_t(value.size()));
+    PutOption(index, name, value);
 }
 
 QByteArray ITblDesc::WriteRefInt(int index) const
 {
-    const RINTDesc &r = Desc.rintDesc.at(index);
-    if (r.iFldCount > MaxKeyFields)
-        throw std::range_error("rule with more than 16 linked fields");
+    RINTDesc r = Desc.rintDesc.at(index);
     RecordOut o;
-    o.Str(r.szRintName, "rule name");
-    o.U32(r.eType);
-    o.Str(r.szTblName, "other table name");
-    o.U32(r.eModOp);
-    o.U32(r.eDelOp);
-    o.U16(r.iFldCount);
-    for (int k = 0; k < r.iFldCount; ++k)
-        o.U16(r.aiThisTabFld[size_t(k)]);
-    for (int k = 0; k < r.iFldCount; ++k)
-        o.U16(r.aiOthTabFld[size_t(k)]);
+    TransferRefInt(o, r);
     return o.Bytes();
 }
 
@@ -846,22 +832,11 @@ void ITblDesc::ReadRefInt(int index, const QByteArray &record)
 {
     RecordIn in(record);
     RINTDesc r;
+    TransferRefInt(in, r);
+    in.ExpectEnd("referential-integrity");
     // The stream has no rule numbers; a rule takes its position, as the engine numbers the
     // live rules, so that an unchanged rule compares equal.
     r.iRintNum = quint16(index + 1);
-    r.szRintName = in.Str();
-    r.eType = in.U32();
-    r.szTblName = in.Str();
-    r.eModOp = in.U32();
-    r.eDelOp = in.U32();
-    r.iFldCount = in.U16();
-    if (r.iFldCount > MaxKeyFields)
-        throw EDescriptorError("rule with more than 16 linked fields");
-    for (int k = 0; k < r.iFldCount; ++k)
-        r.aiThisTabFld[size_t(k)] = in.U16();
-    for (int k = 0; k < r.iFldCount; ++k)
-        r.aiOthTabFld[size_t(k)] = in.U16();
-    in.ExpectEnd("referential-integrity");
     Desc.rintDesc[index] = r;
     Desc.ecrRintOp[index] = crNOOP;
 }

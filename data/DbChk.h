@@ -261,6 +261,9 @@ public:
     // The record length of the field of that number (the value length of its checks); 0 when
     // the table has no such field.
     quint16 FieldRecordLength(quint16 fieldNumber) const;
+
+private:
+    void PutOption(int index, const QByteArray &name, const QByteArray &value);
 };
 
 // The ordered list of expected tables; owns its entries.

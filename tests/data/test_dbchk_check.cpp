@@ -11,10 +11,13 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include "tests/data/test_dbchk_print.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 
 using dv::db::Database;
 using dv::db::EngineError;
@@ -22,15 +25,6 @@ using dv::db::FieldDef;
 using dv::db::FieldType;
 using dv::db::IndexDef;
 using dv::db::TableDef;
-
-QT_BEGIN_NAMESPACE
-// Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << "{" << l.join(QLatin1String(" | ")).toStdString() << "}";
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -141,23 +135,22 @@ protected:
         check.Check();
     }
 
-    TableDef LiveDef(const QString &table)
+    std::unique_ptr<Database> Open() const
     {
-        Database db;
-        db.setFolder(folder);
-        db.setPassword(Password);
-        db.open();
-        return db.tableDef(table);
+        auto db = std::make_unique<Database>();
+        db->setFolder(folder);
+        db->setPassword(Password);
+        db->open();
+        return db;
     }
+
+    TableDef LiveDef(const QString &table) { return Open()->tableDef(table); }
 
     // Rows of WAdress in key order, the given columns as text.
     QList<QStringList> AddressValues(const QStringList &columns)
     {
-        Database db;
-        db.setFolder(folder);
-        db.setPassword(Password);
-        db.open();
-        dv::db::Query q(&db);
+        const auto db = Open();
+        dv::db::Query q(db.get());
         q.setSql(QStringLiteral("SELECT %1 FROM WAdress ORDER BY W_AdressID").arg(columns.join(QLatin1String(", "))));
         q.open();
         QList<QStringList> rows;
@@ -172,11 +165,8 @@ protected:
 
     QString IntegrityCheck()
     {
-        Database db;
-        db.setFolder(folder);
-        db.setPassword(Password);
-        db.open();
-        dv::db::Query q(&db);
+        const auto db = Open();
+        dv::db::Query q(db.get());
         q.setSql(QStringLiteral("PRAGMA integrity_check"));
         q.open();
         return q.field(0)->asString();
@@ -322,17 +312,14 @@ TEST_F(CheckTest, ATableInUseIsPassedOver)
     TableDef live = Def("WAdress");
     live.fields[FieldPos(live, "Z_PLZ")].size = 5;
     MakeDatabase({live, Def("WKeller")});
-    Database other;
-    other.setFolder(folder);
-    other.setPassword(Password);
-    other.open();
-    dv::db::Table open(&other);
+    const auto other = Open();
+    dv::db::Table open(other.get());
     open.setTableName(QStringLiteral("WAdress"));
     open.open();
 
     RunCheck({"WAdress", "WKeller"});
     EXPECT_EQ(log, QStringList({"before WAdress", "after WAdress", "before WKeller", "after WKeller", "complete"}));
-    EXPECT_EQ(other.tableDef(QStringLiteral("WAdress")).field(QStringLiteral("Z_PLZ"))->size, 5);
+    EXPECT_EQ(other->tableDef(QStringLiteral("WAdress")).field(QStringLiteral("Z_PLZ"))->size, 5);
 }
 
 TEST_F(CheckTest, AFailedRestructureIsReportedAndLeavesTheTableAsItWas)

@@ -20,20 +20,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/data/test_dbchk_print.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using dv::db::Database;
 using dv::shell::MsgIcon;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << "{" << l.join(QLatin1String(" | ")).toStdString() << "}";
-}
-QT_END_NAMESPACE
 
 namespace {
 
