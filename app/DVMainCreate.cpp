@@ -279,9 +279,8 @@ void TMainForm::FormShow()
         CBAnsichtChange(CBAnsicht);
     }
 
-    if (dm)
-        SetMemoMargins(child<QPlainTextEdit>("DBMemo1"), 10, 10),
-            SetMemoMargins(child<QPlainTextEdit>("DBMemo5"), 0, 5);
+    SetMemoMargins(child<QPlainTextEdit>("DBMemo1"), 10, 10);
+    SetMemoMargins(child<QPlainTextEdit>("DBMemo5"), 0, 5);
     action("m_PalmEx")->setEnabled(QFile::exists(ProgDir + QStringLiteral("libDVPalm.so")));
 
     if (DatabaseFailed()) {
@@ -538,7 +537,8 @@ bool TMainForm::FormKeyDown(QKeyEvent *event)
             QWidget *ticker = widget("TickerPanel");
             ticker->setVisible(!ticker->isVisible());
         } else {
-            StatusBar1->setPanelText(0, QStringLiteral("Key %1 pushed!").arg(event->nativeVirtualKey() ? int(event->nativeVirtualKey()) : key));
+            // Letters and digits have the codes of the old virtual keys.
+            StatusBar1->setPanelText(0, QStringLiteral("Key %1 pushed!").arg(key));
         }
         return true;
     }
