@@ -255,11 +255,15 @@ void TWineCommands::bd_speichernClick()
     const int state = int(wines.state());
     const int generation = m_tree.Generation();
     TMyTreeView &tv = m_tree.TreeView;
+    // The saved wine's id, taken from the post itself: a rebuild that the post causes moves
+    // the table before the post returns.
+    qint64 id = wines.field(QStringLiteral("W_WeinID"))->asInteger();
     if (wines.isEditing()) {
         if (wines.field(QStringLiteral("W_Name"))->asString().isEmpty())
             DBNameChange();
         try {
-            wines.post();
+            if (const qint64 key = wines.post())
+                id = key;
         } catch (const dv::db::Abort &) {
             // The save was refused at the question and the change dropped: a new wine leaves
             // no node behind, an edited one shows its stored text again.
@@ -269,12 +273,11 @@ void TWineCommands::bd_speichernClick()
             return;
         }
     }
-    const int id = int(wines.field(QStringLiteral("W_WeinID"))->asInteger());
     if (generation == m_tree.Generation()) {
-        tv.NodePosted(state, m_tree.ViewBox() ? m_tree.ViewBox()->currentIndex() : 0, id);
+        tv.NodePosted(state, m_tree.ViewBox() ? m_tree.ViewBox()->currentIndex() : 0, int(id));
     } else if (state == 3 || state == 2) {
         // The save rebuilt the tree: the saved wine is found again by its id.
-        m_tree.SelectWineNode(QString(), id);
+        m_tree.SelectWineNode(QString(), int(id));
     }
     wines.refresh();
     if (QTreeWidget *tree = m_tree.Tree())

@@ -47,7 +47,10 @@ public:
         for (const char *p : {"TSStamm", "TSLeer", "TSFlaschen", "TSAdress", "TSDetails",
                               "TSJahrgang", "TSLand", "TSRegeln", "TSStatistik"})
             add<QWidget>(p);
-        for (const char *a : {"m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", "m_Ans_NameSchutz"}) {
+        for (const char *a : {"m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", "m_Ans_NameSchutz",
+                              "m_Hilfe_Index", "m_Data_neu", "m_Data_suchen", "m_Data_erster",
+                              "m_Data_zurueck", "m_Data_vor", "m_Data_letzter",
+                              "m_Data_loeschen", "m_Data_speichern"}) {
             auto *action = new QAction(&form);
             action->setObjectName(QString::fromLatin1(a));
             action->setCheckable(true);

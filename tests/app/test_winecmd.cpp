@@ -1,0 +1,354 @@
+// The wine commands: new, save, delete with the cellar book, Escape, navigation, keys, help,
+// search and stored web addresses; a save during a selection change that rebuilds the tree.
+#include "tests/app/test_tree_fixture.h"
+
+#include "core/DVTypes.h"
+
+#include <QApplication>
+#include <QKeySequence>
+
+using dv::shell::MsgResult;
+using dv::test::TreeTest;
+
+// F2 in the producer view: the view box jumps to "Name", the tree becomes flat and the new wine
+// stands at the top with number 0; saved, it is number 1 of eleven.
+TEST_F(TreeTest, NewWineFromAGroupedView)
+{
+    open(2);
+    select(QStringLiteral("Crianza"));
+    commands->bd_neuClick();
+    EXPECT_EQ(window.box->currentIndex(), 0);
+    EXPECT_FALSE(window.tree->rootIsDecorated());
+    QTreeWidgetItem *added = window.tree->topLevelItem(0);
+    EXPECT_EQ(window.tree->currentItem(), added);
+    EXPECT_EQ(NodeData(added)->RunningNo, 0);
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("0/10"));
+    EXPECT_FALSE(window.button("bd_loeschen")->isEnabled());
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+    const auto value = [this](const char *f) { return damo->TWein.field(QString::fromLatin1(f))->value(); };
+    EXPECT_EQ(value("W_Katalog").toString(), QStringLiteral("Dorvane"));
+    EXPECT_EQ(value("W_Verstecken").toBool(), false);
+    EXPECT_EQ(value("W_Subskript").toBool(), false);
+    EXPECT_EQ(value("W_Datum_A").toDateTime(), shell.clock->current);
+    EXPECT_EQ(value("W_Waehrung").toInt(), 0);
+    EXPECT_EQ(value("W_Flasche").toString(), QStringLiteral("0,75 l"));
+    EXPECT_EQ(window.menuStates.last(), 1);
+    EXPECT_EQ(window.chosenTypes, QList<int>{1});
+    EXPECT_EQ(window.labelsCleared, 1);
+    EXPECT_EQ(window.remembered, window.page("TSStamm"));
+
+    // Typing names the node; the save stores the wine and numbers the list.
+    window.name->setText(QStringLiteral("Zweigelt"));
+    commands->DBNameChange();
+    EXPECT_EQ(added->text(0), QStringLiteral("Zweigelt"));
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Zweigelt"));
+    commands->bd_speichernClick();
+    EXPECT_EQ(storedWines(), 11);
+    const qint64 id = scalar(QStringLiteral("select W_WeinID from WWein where W_Name = 'Zweigelt'")).toLongLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(NodeData(added)->RecordID, id);
+    EXPECT_TRUE(dump().startsWith(QStringLiteral("Zweigelt#1 abendrot#2N Äbtissin#3N"))) << dump().toStdString();
+    EXPECT_TRUE(dump().endsWith(QStringLiteral("Hochgewächs#11N")));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("1/11"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Zweigelt"));
+    EXPECT_TRUE(window.button("bd_loeschen")->isEnabled());
+}
+
+// A new wine whose save the user refuses leaves no node behind and nothing in the file.
+TEST_F(TreeTest, RefusedNewWineLeavesNoNode)
+{
+    setup->AskOnChange = true;
+    open();
+    commands->bd_neuClick();
+    window.name->setText(QStringLiteral("Zweigelt"));
+    commands->DBNameChange();
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Zweigelt"));
+    shell.prompter->answers << MsgResult::No;
+    commands->bd_speichernClick();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Wollen Sie die Änderung jetzt speichern?"));
+    EXPECT_EQ(storedWines(), 10);
+    EXPECT_EQ(node(QStringLiteral("Zweigelt")), nullptr);
+    EXPECT_EQ(NodeCount(window.tree), 10);
+    EXPECT_EQ(RecordNodeCount(window.tree), 10);
+    EXPECT_EQ(tree->TreeView.PendingNode(), nullptr);
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+}
+
+// Escape drops a new wine's node, and gives an edited wine its stored text back (with the
+// vintage when the tree shows vintages).
+TEST_F(TreeTest, EscapeUndoesNewAndEditedWines)
+{
+    setup->VintageInTree = true;
+    open();
+    commands->bd_neuClick();
+    EXPECT_TRUE(commands->FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(NodeCount(window.tree), 10);
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    EXPECT_EQ(window.menuStates.last(), 0);
+
+    select(QStringLiteral("Crianza (2016)"));
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Crianza Reserva"));
+    window.name->setText(QStringLiteral("Crianza Reserva"));
+    commands->DBNameChange();
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza Reserva (2016)"));
+    EXPECT_TRUE(commands->FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza (2016)"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Name = 'Crianza'")).toInt(), 1);
+    // Not editing: Escape is left to others.
+    EXPECT_FALSE(commands->FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
+}
+
+// Delete asks with the wine's name and, when it has cellar-book rows, the suffix; No keeps it,
+// Yes removes the wine, its cellar book and its node, and the others are numbered again.
+TEST_F(TreeTest, DeleteAsksAndTakesTheCellarBookAlong)
+{
+    addBooking(ids[QStringLiteral("Fino")], 6, QDate(2024, 1, 2));
+    addBooking(ids[QStringLiteral("Fino")], -1, QDate(2024, 2, 3));
+    open();
+    const struct {
+        const char *wine;
+        MsgResult answer;
+        const char *question;
+        int winesLeft;
+    } cases[] = {
+        {"Fino", MsgResult::No, "Wollen Sie den Datensatz \"Fino\" (inkl. der Kellerbucheinträge) wirklich löschen?", 10},
+        {"Fino", MsgResult::Yes, "Wollen Sie den Datensatz \"Fino\" (inkl. der Kellerbucheinträge) wirklich löschen?", 9},
+        {"Crianza", MsgResult::Yes, "Wollen Sie den Datensatz \"Crianza\"  wirklich löschen?", 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wine);
+        shell.prompter->messages.clear();
+        select(QString::fromUtf8(c.wine));
+        shell.prompter->answers << c.answer;
+        commands->bd_loeschenClick();
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_EQ(shell.prompter->messages[0].text, QString::fromUtf8(c.question));
+        EXPECT_EQ(storedWines(), c.winesLeft);
+        EXPECT_EQ(RecordNodeCount(window.tree), c.winesLeft);
+        EXPECT_EQ(node(QString::fromUtf8(c.wine)) != nullptr, c.answer == MsgResult::No);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller")).toInt(), 0);
+    EXPECT_EQ(dump(), "abendrot#1N Äbtissin#2N Abtsberg#3M Bergwein#4N Dornfelder#5F Eiswein#6S "
+                      "Gran Reserva#7F Hochgewächs#8N");
+}
+
+// F8 deletes nothing on a group node (also one whose wines are gone) or on a new wine not
+// saved yet, even without the question.
+TEST_F(TreeTest, DeleteIgnoresGroupsAndUnsavedWines)
+{
+    setup->AskOnDelete = false;
+    open(10);
+    select(QStringLiteral("Riesling"));
+    EXPECT_FALSE(window.button("bd_loeschen")->isEnabled());
+    commands->bd_loeschenClick();
+    EXPECT_EQ(storedWines(), 10);
+
+    select(QStringLiteral("Eiswein"));
+    window.action("m_Data_loeschen")->trigger();
+    EXPECT_EQ(storedWines(), 9);
+    select(QStringLiteral("Rieslaner"));
+    commands->bd_loeschenClick();
+    EXPECT_EQ(storedWines(), 9);
+
+    commands->bd_neuClick();
+    commands->bd_loeschenClick();
+    EXPECT_EQ(storedWines(), 9);
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+// Saving an edited wine by leaving its node: the save asks for a rebuild (the country changed
+// in the region view); the tree is rebuilt after the selection handler and the node the user
+// chose is found again by its wine. F10 that rebuilds selects the saved wine.
+TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
+{
+    open(3);
+    select(QStringLiteral("Crianza"));
+    const int generation = tree->Generation();
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_LandID"))->setValue(damo->TLand.field(QStringLiteral("L_LandID"))->value());
+    ASSERT_EQ(window.button("bd_speichern")->property("Tag").toInt(), 3);
+    ASSERT_TRUE(window.button("bd_speichern")->isEnabled());
+
+    select(QStringLiteral("Bergwein"));
+    EXPECT_NE(tree->Generation(), generation);
+    EXPECT_EQ(dump(), "- ohne -(N){abendrot#1N|Crianza#2N|Dornfelder#3F|Fino#4N} "
+                      "Mosel{Äbtissin#5N|Abtsberg#6N|Eiswein#7S} Pfalz{Bergwein#8N|Hochgewächs#9N} "
+                      "Rioja{Gran Reserva#10F}");
+    QTreeWidgetItem *current = window.tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("Bergwein"));
+    EXPECT_EQ(NodeData(current)->RecordID, ids[QStringLiteral("Bergwein")]);
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+    EXPECT_EQ(window.panels.value(1), QStringLiteral("8/10"));
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+
+    // F10 whose save rebuilds the tree.
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_GebietID"))->clear();
+    commands->bd_speichernClick();
+    current = window.tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("Bergwein"));
+    EXPECT_EQ(current->parent()->text(0), QStringLiteral("- ohne -"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+}
+
+// A save that fails (a required field left empty) keeps the record in edit and the selection
+// on its node, with the engine's message shown.
+TEST_F(TreeTest, FailedSaveKeepsTheSelection)
+{
+    open();
+    select(QStringLiteral("Crianza"));
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Name"))->clear();
+    window.name->clear();
+    select(QStringLiteral("Fino"));
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza"));
+    EXPECT_TRUE(damo->TWein.isEditing());
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
+    damo->TWein.cancel();
+}
+
+// The four steps walk the tree in order, group nodes included, and move the table.
+TEST_F(TreeTest, NavigationStepsThroughTheTree)
+{
+    open(3);
+    const struct {
+        void (TWineCommands::*step)();
+        const char *expected;
+    } steps[] = {
+        {&TWineCommands::bd_letzterClick, "Gran Reserva"}, {&TWineCommands::bd_zurueckClick, "Crianza"},
+        {&TWineCommands::bd_zurueckClick, "Rioja"},        {&TWineCommands::bd_zurueckClick, "Hochgewächs"},
+        {&TWineCommands::bd_ersterClick, "- ohne -"},      {&TWineCommands::bd_zurueckClick, "- ohne -"},
+        {&TWineCommands::bd_vorwaertsClick, "abendrot"},   {&TWineCommands::bd_vorwaertsClick, "Dornfelder"},
+    };
+    for (const auto &s : steps) {
+        (commands.get()->*s.step)();
+        EXPECT_EQ(window.tree->currentItem()->text(0), QString::fromUtf8(s.expected));
+    }
+    EXPECT_EQ(currentWine(), QStringLiteral("Dornfelder"));
+    // At the last node the forward steps are off and do nothing.
+    commands->bd_letzterClick();
+    commands->bd_vorwaertsClick();
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Gran Reserva"));
+    EXPECT_FALSE(window.button("bd_vorwaerts")->isEnabled());
+}
+
+// New and the navigation steps do nothing while their buttons are off.
+TEST_F(TreeTest, DisabledCommandsDoNothing)
+{
+    open();
+    window.button("bd_neu")->setEnabled(false);
+    commands->bd_neuClick();
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    EXPECT_EQ(NodeCount(window.tree), 10);
+}
+
+TEST_F(TreeTest, StoredAddressesOpenOnlyAsWebOrMail)
+{
+    open();
+    const struct {
+        const char *address;
+        bool opened;
+    } cases[] = {
+        {"", false},
+        {"http://", false},
+        {"http://www.weingut-adler.de", true},
+        {"https://bodega-sol.es/vinos", true},
+        {"mailto:info@zentral.de", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.org/x", false},
+    };
+    for (const auto &c : cases) {
+        shell.opener->opened.clear();
+        EXPECT_EQ(commands->OpenURL(QString::fromLatin1(c.address)), c.opened) << c.address;
+        EXPECT_EQ(shell.opener->opened.size(), c.opened ? 1 : 0) << c.address;
+        if (c.opened)
+            EXPECT_EQ(shell.opener->opened[0].toString(), QString::fromLatin1(c.address));
+    }
+
+    // The wine's own address.
+    select(QStringLiteral("Fino"));
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_URL"))->setAsString(QStringLiteral("https://bodega-sol.es"));
+    damo->TWein.post();
+    shell.opener->opened.clear();
+    commands->URLButtonClick();
+    ASSERT_EQ(shell.opener->opened.size(), 1);
+    EXPECT_EQ(shell.opener->opened[0].host(), QStringLiteral("bodega-sol.es"));
+}
+
+TEST_F(TreeTest, HiddenKeyCombinations)
+{
+    open();
+    const QString previous = VersionRec.FileVersion;
+    VersionRec.FileVersion = QStringLiteral("2.0.1.118");
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    const struct {
+        int key;
+        const char *panel0;
+    } keys[] = {{Qt::Key_I, "Version: 2.0.1.118"}, {Qt::Key_Q, "Key 81 pushed!"},
+                {Qt::Key_Shift, "Key 16 pushed!"}, {Qt::Key_F9, "Key 120 pushed!"}};
+    for (const auto &k : keys) {
+        EXPECT_TRUE(commands->FormKeyDown(k.key, all));
+        EXPECT_EQ(window.panels.value(0), QString::fromLatin1(k.panel0));
+    }
+    VersionRec.FileVersion = previous;
+    EXPECT_TRUE(commands->FormKeyDown(Qt::Key_M, all));
+    EXPECT_EQ(window.referenceRequests, 1);
+    EXPECT_TRUE(commands->FormKeyDown(Qt::Key_T, all));
+    EXPECT_EQ(window.tickerToggles, 1);
+    // Without all three modifiers the keys are left alone.
+    window.panels.remove(0);
+    EXPECT_FALSE(commands->FormKeyDown(Qt::Key_I, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_FALSE(window.panels.contains(0));
+}
+
+// Enter moves on like Tab, but makes a new line in a memo; in the web-search box it searches.
+TEST_F(TreeTest, EnterMovesToTheNextControl)
+{
+    open();
+    window.form.show();
+    window.form.activateWindow();
+    QApplication::processEvents();
+    window.name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), window.name);
+    EXPECT_TRUE(commands->FormKeyDown(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_NE(QApplication::focusWidget(), window.name);
+
+    window.memo->setFocus();
+    EXPECT_FALSE(commands->FormKeyDown(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(QApplication::focusWidget(), window.memo);
+
+    window.web->setFocus();
+    EXPECT_TRUE(commands->FormKeyDown(Qt::Key_Enter, Qt::NoModifier));
+    EXPECT_EQ(window.webSearches, 1);
+}
+
+// The menu items carry the function keys and run the commands; help and search.
+TEST_F(TreeTest, FunctionKeysHelpAndSearch)
+{
+    open();
+    const struct {
+        const char *item;
+        Qt::Key key;
+    } items[] = {{"m_Hilfe_Index", Qt::Key_F1}, {"m_Data_neu", Qt::Key_F2}, {"m_Data_suchen", Qt::Key_F3},
+                 {"m_Data_erster", Qt::Key_F4}, {"m_Data_zurueck", Qt::Key_F5}, {"m_Data_vor", Qt::Key_F6},
+                 {"m_Data_letzter", Qt::Key_F7}, {"m_Data_loeschen", Qt::Key_F8},
+                 {"m_Data_speichern", Qt::Key_F10}};
+    for (const auto &i : items)
+        EXPECT_EQ(window.action(i.item)->shortcut(), QKeySequence(i.key)) << i.item;
+
+    window.action("m_Hilfe_Index")->trigger();
+    ASSERT_EQ(shell.help->calls.size(), 1);
+    EXPECT_EQ(shell.help->calls[0].context, 110);
+    window.action("m_Data_suchen")->trigger();
+    EXPECT_EQ(window.searches, 1);
+    window.action("m_Data_letzter")->trigger();
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Hochgewächs"));
+}
