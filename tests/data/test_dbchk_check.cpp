@@ -464,6 +464,40 @@ TEST_F(CheckTest, ALostIndexIsRebuiltBeforeTheTableIsChecked)
     EXPECT_EQ(IntegrityCheck(), "ok");
 }
 
+TEST_F(CheckTest, AnIndexThatCannotBeRebuiltLeavesTheTablePassedOver)
+{
+    // Rows that came in while the unique index was lost cannot all go back into it.
+    TableDef codes;
+    codes.name = QStringLiteral("WCodes");
+    codes.fields = {Field("C_ID", FieldType::AutoInc), Field("C_Code", FieldType::Alpha, 8)};
+    codes.indexes = {{QString(), {"C_ID"}, dv::db::IndexPrimary | dv::db::IndexUnique},
+                     {"C_Code_Idx", {"C_Code"}, dv::db::IndexUnique}};
+    MakeDatabase({codes});
+    const QString file = folder + QLatin1String(Database::FileName);
+    DropIndexObject(file, "WCodes__C_Code_Idx");
+    {
+        const auto db = Open();
+        dv::db::Transaction tx(*db);
+        dv::data::RowWriter writer(*db, QStringLiteral("WCodes"), {"C_Code"});
+        writer.write({"A100"});
+        writer.write({"A100"});
+        tx.commit();
+    }
+
+    TDBCheck check;
+    *check.Tables().Add() = DescFromTableDef(codes);
+    check.CompDatabase = folder;
+    check.Password = Password;
+    Record(check);
+    check.Check();
+    EXPECT_EQ(log, QStringList({"before WCodes", "after WCodes", "complete"}));
+    const auto db = Open();
+    dv::db::Query q(db.get());
+    q.setSql(QStringLiteral("SELECT count(*) FROM WCodes"));
+    q.open();
+    EXPECT_EQ(q.field(0)->asInteger(), 2);
+}
+
 TEST_F(CheckTest, TheDatabaseIsAFolderPathOrAnAlias)
 {
     const struct {
