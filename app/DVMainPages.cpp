@@ -93,14 +93,15 @@ QWidget *newPage(const char *name)
     return page;
 }
 
-QPlainTextEdit *fixedMemo(PageBuilder &b, const char *name, int lines)
+// A read-only memo of a legend with a fixed number of lines.
+QPlainTextEdit *fixedMemo(PageBuilder &b, const char *name, int lines, const QStringList &text = {})
 {
     auto *m = b.make<QPlainTextEdit>(name);
     m->setReadOnly(true);
-    QStringList empty;
-    for (int i = 0; i < lines; ++i)
-        empty << QString();
-    m->setPlainText(empty.join(QLatin1Char('\n')));
+    QStringList content = text;
+    while (content.size() < lines)
+        content << QString();
+    m->setPlainText(content.join(QLatin1Char('\n')));
     m->setMaximumHeight(m->fontMetrics().height() * (lines + 1) + 8);
     return m;
 }
@@ -118,6 +119,15 @@ QFrame *shape(PageBuilder &b, const char *name)
 
 void TMainForm::BuildPages()
 {
+    // An information sheet that shows only its heading.
+    auto headingSheet = [this](const char *name, const char *heading) {
+        PageBuilder b(newPage(name), m_links);
+        if (heading)
+            b.full(b.label(heading));
+        b.stretch();
+        PageControl->addPage(b.page(), false);
+    };
+
     // --- Record pages --------------------------------------------------------------------
     {
         PageBuilder b(newPage("TSStamm"), m_links);
@@ -351,23 +361,14 @@ void TMainForm::BuildPages()
         b.row(nullptr, {b.button("SBAdress2Clip", "Kopie in Zwischenablage")});
         PageControl->addPage(b.page(), false);
     }
-    {
-        PageBuilder b(newPage("TSRegeln"), m_links);
-        b.full(b.label("Label28"));
-        b.stretch();
-        PageControl->addPage(b.page(), false);
-    }
+    headingSheet("TSRegeln", "Label28");
     {
         PageBuilder b(newPage("TSFlaggen"), m_links);
         b.full(b.bound<DBImage>("IFlagge", "L_GFlagge", "DLand"));
         b.full(b.make<DBGrid>("DBGW_Land"), 1);
         PageControl->addPage(b.page(), false);
     }
-    {
-        PageBuilder b(newPage("TSKatalog"), m_links);
-        b.stretch();
-        PageControl->addPage(b.page(), false);
-    }
+    headingSheet("TSKatalog", nullptr);
     {
         PageBuilder b(newPage("TSLand"), m_links);
         b.full(b.label("Label20"));
@@ -390,22 +391,14 @@ void TMainForm::BuildPages()
         b.row(b.label("Label1"), {b.label("Label2")});
         b.row(nullptr, {shape(b, "Shape3"), shape(b, "Shape4"), shape(b, "Shape5"),
                         shape(b, "Shape6"), shape(b, "Shape7")});
-        b.row(nullptr, {fixedMemo(b, "Memo9", 4), fixedMemo(b, "Memo13", 4),
+        b.row(nullptr, {fixedMemo(b, "Memo9", 4,
+                                  {QStringLiteral("96 - 100"), QStringLiteral("90 - 95"),
+                                   QStringLiteral("80 - 89"), QStringLiteral("70 - 79")}), fixedMemo(b, "Memo13", 4),
                         fixedMemo(b, "Memo10", 5)});
         PageControl->addPage(b.page(), false);
     }
-    {
-        PageBuilder b(newPage("TSFlaschen"), m_links);
-        b.full(b.label("lbZusatzFlaschen"));
-        b.stretch();
-        PageControl->addPage(b.page(), false);
-    }
-    {
-        PageBuilder b(newPage("TSLeer"), m_links);
-        b.full(b.label("lbNoSortInfo"));
-        b.stretch();
-        PageControl->addPage(b.page(), false);
-    }
+    headingSheet("TSFlaschen", "lbZusatzFlaschen");
+    headingSheet("TSLeer", "lbNoSortInfo");
     {
         PageBuilder b(newPage("TSStatistik"), m_links);
         b.full(b.label("LStatistik"));

@@ -376,3 +376,52 @@ TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
+{
+    show();
+    QStringList pages;
+    for (int i = 0; i < form->PageControl->pageCount(); ++i)
+        pages << form->PageControl->page(i)->objectName();
+    EXPECT_EQ(pages, QStringList({"TSStamm", "TSLager", "TSBewertung", "TSNotizen", "TSKeller",
+                                  "TSSpeise", "TSDetails", "TSAdress", "TSRegeln", "TSFlaggen",
+                                  "TSKatalog", "TSLand", "TSJahrgang", "TSFlaschen", "TSLeer",
+                                  "TSStatistik", "TSStatistik2", "TSVerbrauch"}));
+    EXPECT_EQ(form->PageControl->tabBar()->count(), 6);
+
+    // The label items as a submenu before the last two items of Edit, the wine types last.
+    const QList<QAction *> edit =
+        form->findChild<QMenu *>(QStringLiteral("M_Bearbeiten"))->actions();
+    ASSERT_GE(edit.size(), 4);
+    QMenu *labels = edit.at(edit.size() - 4)->menu();
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->title(), "Etikett");
+    EXPECT_EQ(labels->actions().constLast()->objectName(), "puEtikett_export");
+    EXPECT_EQ(edit.at(edit.size() - 3)->objectName(), "m_Bearb_Trinktemp");
+    QMenu *types = edit.constLast()->menu();
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->title(), "Weintyp");
+    QStringList captions;
+    for (QAction *a : types->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"Rotwein", "Weißwein", "Rosé", "Perl- / Schaumwein",
+                                     "Süßwein", "Likörwein", "Brandwein", "sonstiges"}));
+}
+
+TEST_F(MainFormTest, MissingLanguageFileIsReportedAndCaptionsStayAsDesigned)
+{
+    language->Untranslated = true;
+    registry.setFileContent(QByteArray());
+    show();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages.at(0).text, "Die Sprachdatei \"\" ist nicht vorhanden!");
+    EXPECT_EQ(shell.prompter->messages.at(0).buttons,
+              dv::shell::MsgButtons(dv::shell::MsgButton::Yes));
+    EXPECT_EQ(CaptionOf(form->findChild<QObject *>(QStringLiteral("M_Datei"))), "&Datei");
+    // Without the captions routine the wine types have no names.
+    EXPECT_EQ(setup->WineTypeCaptions[1], "");
+}
+
+} // namespace
