@@ -1,0 +1,152 @@
+// Stock movements over a small cellar database: the data module with the real bottle-tag
+// bookkeeping, and a window whose entry dialog is answered by the test instead of a user.
+#pragma once
+
+#include "app/DVStock.h"
+#include "dialogs/DVCuvoraBook.h"
+#include "dialogs/DVKellerbuch.h"
+#include "tests/data/test_damo_fixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <functional>
+#include <optional>
+
+namespace dv::test {
+
+class ScriptedStockWindow : public TStockWindow
+{
+public:
+    // Plays the user's part in the shown dialog (after FormShow); nothing: the dialog stays
+    // unanswered, as after closing it with its close box.
+    std::function<void(TKellerbuch_Dlg &)> answer;
+    std::function<void()> save;
+    int saves = 0;
+    int dialogs = 0;
+    int priceCurrency = 0;
+    QString merchant;
+    std::optional<bool> takeOut;
+
+    void SaveWine() override
+    {
+        ++saves;
+        if (save)
+            save();
+    }
+    int PriceCurrency() const override { return priceCurrency; }
+    QString MerchantText() const override { return merchant; }
+    void ShowEntryDialog(TKellerbuch_Dlg &dialog) override
+    {
+        ++dialogs;
+        dialog.FormShow();
+        if (answer)
+            answer(dialog);
+    }
+    void SetTakeOutEnabled(bool enabled) override { takeOut = enabled; }
+};
+
+// What a user does in the dialog: type a quantity, a price, choose a date, texts; then OK.
+struct DialogInput {
+    std::optional<int> quantity{};
+    std::optional<QString> price{};
+    std::optional<QDate> date{};
+    std::optional<QString> occasion{};
+    std::optional<QString> note{};
+};
+
+inline void Fill(TKellerbuch_Dlg &d, const DialogInput &in)
+{
+    if (in.quantity)
+        d.findChild<QSpinBox *>(QStringLiteral("SpinEdit1"))->setValue(*in.quantity);
+    if (in.price)
+        d.findChild<QLineEdit *>(QStringLiteral("edKaufpreis"))->setText(*in.price);
+    if (in.date)
+        d.findChild<QDateEdit *>(QStringLiteral("DateTimePicker"))->setDate(*in.date);
+    if (in.occasion)
+        d.findChild<QComboBox *>(QStringLiteral("CBKellerAnl"))->setEditText(*in.occasion);
+    if (in.note)
+        d.findChild<QComboBox *>(QStringLiteral("CBKellerBem"))->setEditText(*in.note);
+}
+
+class StockTest : public DaMoTest
+{
+protected:
+    void TearDown() override
+    {
+        page.reset();
+        bookkeeping.reset();
+        DaMoTest::TearDown();
+    }
+
+    // The module over the database, the wine current, saves without the question 90009.
+    TDaMo &openOn(qint64 wine)
+    {
+        page.reset();
+        bookkeeping.reset();
+        TDaMo &dm = createModule();
+        bookkeeping = std::make_unique<TCuvoraBookkeeping>(dm);
+        setup->AskOnChange = false;
+        EXPECT_TRUE(dm.TWein.findKey({wine}));
+        page = std::make_unique<TStockPage>(dm, window);
+        return dm;
+    }
+
+    // One movement answered with the input and OK.
+    void move(int mode, const DialogInput &in)
+    {
+        window.answer = [in](TKellerbuch_Dlg &d) {
+            Fill(d, in);
+            d.OKBtnClick();
+        };
+        page->ChangeStock(mode);
+    }
+
+    QVariant wineValue(qint64 wine, const char *field)
+    {
+        return scalar(QStringLiteral("select %1 from WWein where W_WeinID = ?")
+                          .arg(QString::fromLatin1(field)),
+                      {wine});
+    }
+
+    int count(const QString &sql, const QVariantList &params = {})
+    {
+        return scalar(sql, params).toInt();
+    }
+
+    // "code:state" of every tag in code order; state f free, u in use, c consumed, l locked.
+    QStringList tagStates()
+    {
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral("select V_TagCode, V_WeinID, V_Consumed, V_Locked from WCuvora "
+                                "order by V_TagCode"));
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            const TagState s =
+                TagStateOf(q.field(3)->asBoolean(), q.field(2)->asBoolean(), !q.field(1)->isNull());
+            out << q.field(0)->asString() + QLatin1Char(':') + QLatin1Char("fucl"[int(s)]);
+        }
+        return out;
+    }
+
+    void addTags(const QString &prefix, int first, int count, const QVariant &wine = {},
+                 bool locked = false)
+    {
+        for (int i = first; i < first + count; ++i)
+            insert(QStringLiteral("WCuvora"),
+                   {{QStringLiteral("V_TagCode"), TagCode(prefix, i)},
+                    {QStringLiteral("V_WeinID"), wine},
+                    {QStringLiteral("V_Consumed"), false},
+                    {QStringLiteral("V_Locked"), locked},
+                    {QStringLiteral("V_Startup"), i % TagSequenceLength == 0}});
+    }
+
+    ScriptedStockWindow window;
+    std::unique_ptr<TCuvoraBookkeeping> bookkeeping;
+    std::unique_ptr<TStockPage> page;
+};
+
+} // namespace dv::test
