@@ -425,3 +425,25 @@ TEST_F(MainFormTest, MissingLanguageFileIsReportedAndCaptionsStayAsDesigned)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, HintsReachTheStatusBarOnlyInGerman)
+{
+    for (const char *code : {"DE", "EN"}) {
+        language->Filter = QString::fromLatin1(code);
+        show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        form->StatusBar1->setPanelText(0, QStringLiteral("-"));
+        QWidget *button = form->findChild<QWidget *>(QStringLiteral("bd_neu"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(button, &enter);
+        EXPECT_EQ(form->StatusBar1->panelText(0),
+                  QLatin1String(code) == QLatin1String("DE") ? button->toolTip() : "-")
+            << code;
+        form.reset();
+    }
+}
+
+} // namespace
