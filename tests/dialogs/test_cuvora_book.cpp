@@ -202,8 +202,10 @@ TEST_F(CuvoraBookTest, AFilterLeftOnTheTagCursorNeitherStopsAnOperationNorChange
     EXPECT_EQ(dm.TCuvora.filter(), leftBehind);
     EXPECT_TRUE(dm.TCuvora.isFiltered());
 
-    // A window showing the consumed tags sees the change at once.
+    // A window showing the consumed tags sees each change at once.
     dm.TCuvora.setFilter(QStringLiteral("V_Consumed = 'TRUE'"));
+    ASSERT_EQ(dm.TCuvora.recordCount(), 1);
+    EXPECT_EQ(dm.TCuvora.field(QStringLiteral("V_TagCode"))->asString(), QStringLiteral("A0001000"));
     book.ReleaseTags(int(wine), -1, QLatin1Char('A'));
     EXPECT_TRUE(dm.TCuvora.isEmpty());
     EXPECT_EQ(dm.TCuvora.filter(), QStringLiteral("V_Consumed = 'TRUE'"));
