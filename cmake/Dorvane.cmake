@@ -88,10 +88,11 @@ function(dv_test target)
       DV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       DV_PROGDIR="${DV_PROGDIR}/")
+  # The test environment is set up by the test executable itself (tests/support/TestMain.cpp):
+  # a list-valued ENVIRONMENT does not survive test discovery.
   gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "${DV_TEST_ENV}")
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # dv_fuzz_target(<name> SOURCES <files> DEPS <libs> CORPUS <dir>)
