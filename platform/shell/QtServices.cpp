@@ -106,11 +106,11 @@ MsgResult QtPrompter::message(const MessageRequest &request)
     auto *buttons = new QDialogButtonBox(&box);
     MsgResult result = MsgResult::Closed;
     const MsgButtons wanted = request.buttons ? request.buttons : kOk;
-    for (const ButtonSpec &spec : kButtons) {
-        if (!wanted.testFlag(spec.button))
+    for (const ButtonSpec &entry : kButtons) {
+        if (!wanted.testFlag(entry.button))
             continue;
-        QPushButton *b = buttons->addButton(QString::fromUtf8(spec.caption), spec.role);
-        if (spec.button == MsgButton::Help) {
+        QPushButton *b = buttons->addButton(QString::fromUtf8(entry.caption), entry.role);
+        if (entry.button == MsgButton::Help) {
             const int context = request.helpContext;
             QObject::connect(b, &QPushButton::clicked, &box, [context] {
                 if (servicesInstalled() && services().help)
@@ -118,7 +118,7 @@ MsgResult QtPrompter::message(const MessageRequest &request)
             });
             continue;
         }
-        const MsgResult r = spec.result;
+        const MsgResult r = entry.result;
         QObject::connect(b, &QPushButton::clicked, &box, [&box, &result, r] {
             result = r;
             box.done(QDialog::Accepted);
