@@ -122,6 +122,10 @@ void TCuvoraBook::RefreshView()
 {
     if (!m_changed || !m_view || !m_view->isActive())
         return;
+    if (!ViewShown) {
+        m_view->close();
+        return;
+    }
     // One re-read with the controls held, so that a window hears of it once.
     m_view->disableControls();
     try {
@@ -200,6 +204,7 @@ TCuvoraBook TCuvoraBookkeeping::Book(int bookingId)
 {
     TCuvoraBook book(m_daMo.DbDV, &m_daMo.TCuvora);
     book.BookingID = bookingId;
+    book.ViewShown = bool(OnDataChange);
     if (!book.HasTags())
         dv::shell::messageDlg(QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"),
                               dv::shell::MsgIcon::Information,

@@ -7,7 +7,7 @@
 // The operations write WCuvora with statements of their own on the connection (so they take
 // part in the caller's transaction, e.g. TDaMo::RunBooking) and select their tags by explicit
 // criteria: whatever filter a window left on the shared tag cursor TDaMo::TCuvora plays no part
-// and stays as it was; an open cursor is re-read afterwards so that it shows the new states.
+// and stays as it was; that cursor never shows states older than the table (see ViewShown).
 #pragma once
 
 #include "data/DaMoHooks.h"
@@ -67,6 +67,10 @@ public:
     // Written into V_BuchID by AssignTags and ConsumeTags: the K_BuchID of the booking (0 when
     // the tag assistant assigns on its own).
     int BookingID = 0;
+    // A window shows the shared view: after a change it is re-read at once. Otherwise an open
+    // view is closed instead (re-reading every tag would cost more than the booking itself);
+    // the tag window opens it again, with its filter, when it next needs it.
+    bool ViewShown = true;
 
     // Gives free, unlocked tags to the wine, lowest codes first: as many as the quantity, or,
     // when the wine had more bottles (stock) than unconsumed tags, enough to give every bottle
@@ -118,7 +122,8 @@ public:
     void ReleaseTags(int bookingId, int wineId, int quantity, QChar status) override;
     void DCuvoraDataChange() override;
 
-    // The open tag window's handler of data changes of DCuvora (none while it is closed).
+    // The open tag window's handler of data changes of DCuvora; none while no tag window is
+    // open (the shared tag view is then closed after a change instead of re-read).
     std::function<void()> OnDataChange;
 
 private:

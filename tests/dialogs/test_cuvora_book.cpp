@@ -243,9 +243,23 @@ TEST_F(CuvoraBookTest, TheDataModuleBooksTagsThroughTheHookOnlyWithTheOptionOn)
     dm.TKeller.deleteRecord();
     EXPECT_EQ(used().size(), 2);
 
+    // Without a tag window an open tag view is closed by a change and shows the new states,
+    // under the filter it had, when it opens again; with one it is re-read at once.
+    const QString consumed = QStringLiteral("V_Consumed = 'TRUE'");
+    dm.TCuvora.setFilter(consumed);
+    dm.TCuvora.setFiltered(true);
+    dm.TCuvora.open();
+    ASSERT_TRUE(dm.TCuvora.isEmpty());
+    book(2, -1, 2);
+    EXPECT_FALSE(dm.TCuvora.isActive());
+    dm.TCuvora.open();
+    EXPECT_EQ(dm.TCuvora.recordCount(), 1);
+    EXPECT_EQ(dm.TCuvora.filter(), consumed);
     int changes = 0;
     hook.OnDataChange = [&] { ++changes; };
-    dm.TCuvora.open();
+    book(2, -1, 1);
+    EXPECT_TRUE(dm.TCuvora.isActive());
+    EXPECT_EQ(dm.TCuvora.recordCount(), 2);
     EXPECT_GT(changes, 0);
 
     // Without any tag the user is asked to create a sequence first.

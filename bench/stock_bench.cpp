@@ -1,0 +1,148 @@
+// Stock movements on the large test cellar (50,000 wines, 250,000 cellar-book rows, 20,000
+// bottle tags) with the bottle-tag bookkeeping on: one bottle stored, one bottle taken out,
+// each a whole movement (entry dialog answered at once, booking, tags, the wine's stock,
+// price and dates, all in one transaction). Goal: under 10 ms each.
+#include "app/DVStock.h"
+#include "bench/generate_cellar.h"
+#include "core/DVTypes.h"
+#include "core/Secrets.h"
+#include "core/SetupPara.h"
+#include "data/DVDBUnit.h"
+#include "dialogs/DVCuvoraBook.h"
+#include "dialogs/DVKellerbuch.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/shell/ScriptedServices.h"
+
+#include <QApplication>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The user presses OK on what the dialog proposes (one bottle, the wine's price).
+class OkWindow : public TStockWindow
+{
+public:
+    void SaveWine() override {}
+    int PriceCurrency() const override { return 0; }
+    QString MerchantText() const override { return QString(); }
+    void ShowEntryDialog(TKellerbuch_Dlg &dialog) override
+    {
+        dialog.FormShow();
+        dialog.OKBtnClick();
+    }
+    void SetTakeOutEnabled(bool) override {}
+};
+
+struct Cellar
+{
+    QTemporaryDir dir;
+    QString folder;
+    dv::bench::CellarCounts counts;
+    std::unique_ptr<TSetupPara> setup;
+    std::unique_ptr<TDaMo> damo;
+    std::unique_ptr<TCuvoraBookkeeping> tags;
+    OkWindow window;
+    std::unique_ptr<TStockPage> page;
+
+    Cellar()
+    {
+        qputenv("DORVANE_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
+        folder = dir.filePath(QStringLiteral("db")) + QLatin1Char('/');
+        counts = dv::bench::generateCellar(folder, TablePassword());
+        std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
+        setup = std::make_unique<TSetupPara>(folder);
+        setup->AskOnChange = false;
+        setup->DefSetCuvora = true;
+        Setup = setup.get();
+        Currencies = {{1.0, QStringLiteral("€"), QStringLiteral("Euro")}};
+        damo = std::make_unique<TDaMo>();
+        if (!damo->DaMoCreate(folder))
+            std::fprintf(stderr, "the data module could not be created\n");
+        tags = std::make_unique<TCuvoraBookkeeping>(*damo);
+        page = std::make_unique<TStockPage>(*damo, window);
+        // A wine in the middle of the cellar; a first storing gives all its bottles tags.
+        damo->TWein.findKey({qint64(counts.wines / 2)});
+        page->ChangeStock(1);
+    }
+};
+
+// Made by the first case that needs it; gone before the application object.
+std::unique_ptr<Cellar> g_cellar;
+
+Cellar &cellar()
+{
+    if (!g_cellar)
+        g_cellar = std::make_unique<Cellar>();
+    return *g_cellar;
+}
+
+void Report(benchmark::State &state)
+{
+    Cellar &c = cellar();
+    dv::db::Query q(&c.damo->DbDV);
+    q.setSql(QStringLiteral("select count(*) from WCuvora where V_WeinID = ? and V_Consumed = 0"));
+    q.setParam(1, c.damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger());
+    q.open();
+    state.counters["stock"] = double(c.damo->TWein.field(QStringLiteral("W_Bestand"))->asInteger());
+    state.counters["wine_tags"] = double(q.field(0)->asInteger());
+    state.counters["wines"] = double(cellar().counts.wines);
+    state.counters["bookings"] = double(cellar().counts.bookings);
+    state.counters["tags"] = double(cellar().counts.tags);
+}
+
+void BM_StoreBottle(benchmark::State &state)
+{
+    Cellar &c = cellar();
+    for (auto _ : state)
+        c.page->ChangeStock(1);
+    Report(state);
+}
+BENCHMARK(BM_StoreBottle)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_WithdrawBottle(benchmark::State &state)
+{
+    Cellar &c = cellar();
+    for (auto _ : state)
+        c.page->ChangeStock(2);
+    Report(state);
+}
+BENCHMARK(BM_WithdrawBottle)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same while the tag window's cursor is open (after the tag assistant was shown): every
+// change of tags re-reads that cursor.
+void BM_StoreAndWithdrawWithTagViewOpen(benchmark::State &state)
+{
+    Cellar &c = cellar();
+    c.damo->TCuvora.open();
+    for (auto _ : state) {
+        c.page->ChangeStock(1);
+        c.page->ChangeStock(2);
+    }
+    c.damo->TCuvora.close();
+    Report(state);
+}
+BENCHMARK(BM_StoreAndWithdrawWithTagViewOpen)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    dv::shell::ScriptedServices shell; // no message box can wait for a user
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_cellar.reset();
+    Setup = nullptr;
+    return 0;
+}
