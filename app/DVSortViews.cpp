@@ -53,9 +53,9 @@ QString Translate(int id, const char *germanDefault)
     return Language ? Language->Translate(id, fallback) : fallback;
 }
 
-// Names sort as everywhere else in the program; the group columns keep the plain order, which
-// keeps rows with the same group text next to each other.
-constexpr const char *kNameOrder = "w.w_name collate INTL, w.w_jahrgang";
+// Names in plain code order; ReadRows puts them in the collation's order. The group columns
+// keep the plain order, which keeps rows with the same group text next to each other.
+constexpr const char *kNameOrder = "w.w_name, w.w_jahrgang";
 
 QString TemplateStatement(const QString &column, const QString &order)
 {
@@ -65,7 +65,8 @@ QString TemplateStatement(const QString &column, const QString &order)
         .arg(column, order, QLatin1String(kNameOrder));
 }
 
-QString JoinStatement(const QString &keyColumns, const QString &join, const QString &order)
+QString JoinStatement(const QString &keyColumns, const QString &join,
+                      const QString &order)
 {
     return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, %1, w.w_jahrgang, "
                           "w.w_verstecken, w.w_subskript from wwein w %2 "
@@ -121,6 +122,116 @@ public:
     OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// One row of a view's statement, with what the tree needs of it.
+struct WineRow {
+    int id = 0;
+    qint64 type = 0;
+    QString name;
+    bool hasVintage = false;
+    qint64 vintage = 0;
+    QString vintageText;
+    bool hidden = false;
+    bool subscribed = false;
+    qint64 stock = 0;
+    qint64 minimum = 0;
+    QString keyText;     // the fourth column as text
+    double keyFloat = 0; // the same as a number (the price)
+    QString menuText;
+    QVariant run1, run2; // the order's columns before the name
+};
+
+// Reads the rows of the open query in its order. The statement orders names in plain code
+// order, which costs little; the rows that share the order's leading columns are then put in
+// the order of the engine's international collation (name, then vintage), as the user sees
+// names everywhere. Sorting them here, with every name folded once, is many times faster than
+// letting the statement call the collation for each comparison.
+std::vector<WineRow> ReadRows(dv::db::Query &q, int view)
+{
+    dv::db::Field *fId = q.field(QStringLiteral("w_weinid"));
+    dv::db::Field *fName = q.field(QStringLiteral("w_name"));
+    dv::db::Field *fType = q.field(QStringLiteral("w_typ"));
+    dv::db::Field *fKey = q.field(3);
+    dv::db::Field *fVintage = q.field(QStringLiteral("w_jahrgang"));
+    dv::db::Field *fHidden = q.field(QStringLiteral("w_verstecken"));
+    dv::db::Field *fSubscription = q.field(QStringLiteral("w_subskript"));
+    dv::db::Field *fStock = view == 0 ? q.field(QStringLiteral("w_bestand")) : nullptr;
+    dv::db::Field *fMinimum = view == 0 ? q.field(QStringLiteral("w_bestand_min")) : nullptr;
+    dv::db::Field *fMenuText = view == 11 ? q.field(QStringLiteral("w_menue_txt")) : nullptr;
+    // The columns the statement orders by before the name.
+    dv::db::Field *fRun = nullptr;
+    switch (view) {
+    case 0: break;
+    case 2: case 4: case 13: fRun = q.field(4); break;
+    default: fRun = fKey; break;
+    }
+
+    std::vector<WineRow> rows;
+    rows.reserve(size_t(q.recordCount()));
+    for (q.first(); !q.eof(); q.next()) {
+        WineRow r;
+        r.id = int(fId->asInteger());
+        r.type = fType->asInteger();
+        r.name = fName->asString();
+        r.hasVintage = !fVintage->isNull();
+        r.vintage = fVintage->asInteger();
+        r.vintageText = fVintage->asString();
+        r.hidden = fHidden->asBoolean();
+        r.subscribed = fSubscription->asBoolean();
+        if (fStock) {
+            r.stock = fStock->asInteger();
+            r.minimum = fMinimum->asInteger();
+        }
+        r.keyText = fKey->asString();
+        if (view == 6)
+            r.keyFloat = fKey->asFloat();
+        if (fMenuText)
+            r.menuText = fMenuText->asString();
+        if (fRun)
+            r.run1 = fRun->value();
+        if (view == 1)
+            r.run2 = r.subscribed;
+        else if (view == 11)
+            r.run2 = r.menuText;
+        rows.push_back(std::move(r));
+    }
+
+    struct Key {
+        QString folded, lower;
+    };
+    TCollationKeys collation;
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (const WineRow &r : rows)
+        keys.push_back({collation.Folded(r.name), r.name.toLower()});
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto less = [&](size_t a, size_t b) {
+        if (const int c = keys[a].folded.compare(keys[b].folded); c != 0)
+            return c < 0;
+        if (const int c = keys[a].lower.compare(keys[b].lower); c != 0)
+            return c < 0;
+        // A missing vintage sorts first, as in the statement.
+        if (rows[a].hasVintage != rows[b].hasVintage)
+            return !rows[a].hasVintage;
+        return rows[a].vintage < rows[b].vintage;
+    };
+    for (size_t begin = 0; begin < order.size();) {
+        size_t end = begin + 1;
+        while (end < order.size() && rows[end].run1 == rows[begin].run1 &&
+               rows[end].run2 == rows[begin].run2)
+            ++end;
+        if (end - begin > 1)
+            std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
+        begin = end;
+    }
+    std::vector<WineRow> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
+}
 
 } // namespace
 
@@ -409,42 +520,32 @@ void TResultTree::BuildResultTree(int view)
     q.setFiltered(!finishedShown);
     q.open();
 
-    dv::db::Field *fId = q.field(QStringLiteral("w_weinid"));
-    dv::db::Field *fName = q.field(QStringLiteral("w_name"));
-    dv::db::Field *fType = q.field(QStringLiteral("w_typ"));
-    dv::db::Field *fKey = q.field(3);
-    dv::db::Field *fVintage = q.field(QStringLiteral("w_jahrgang"));
-    dv::db::Field *fHidden = q.field(QStringLiteral("w_verstecken"));
-    dv::db::Field *fSubscription = q.field(QStringLiteral("w_subskript"));
-    dv::db::Field *fStock = view == 0 ? q.field(QStringLiteral("w_bestand")) : nullptr;
-    dv::db::Field *fMinimum = view == 0 ? q.field(QStringLiteral("w_bestand_min")) : nullptr;
-    dv::db::Field *fMenuText = view == 11 ? q.field(QStringLiteral("w_menue_txt")) : nullptr;
+    const std::vector<WineRow> rows = ReadRows(q, view);
+    q.close();
+    restore.done();
 
     int groupCounter = 0;
     int runningNo = 1;
     TTreeNode *group = nullptr;
     QString lastKey;
 
-    for (q.first(); !q.eof(); q.next()) {
-        const int id = int(fId->asInteger());
-        const bool subscribed = fSubscription->asBoolean();
-        QString leafText = fName->asString();
+    for (const WineRow &row : rows) {
+        QString leafText = row.name;
         if (vintageInTree)
-            leafText += QStringLiteral(" (") + fVintage->asString() + QLatin1Char(')');
+            leafText += QStringLiteral(" (") + row.vintageText + QLatin1Char(')');
         const QBrush *colour = &normal;
-        if (fHidden->asBoolean())
+        if (row.hidden)
             colour = &finished;
-        else if (subscribed)
+        else if (row.subscribed)
             colour = &subscription;
-        else if (fStock && fStock->asInteger() < fMinimum->asInteger())
+        else if (view == 0 && row.stock < row.minimum)
             colour = &belowMinimum;
 
         if (!grouped) {
-            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, id));
+            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, row.id));
             leaf->setForeground(0, *colour);
-            const int type = int(fType->asInteger());
-            if (type >= 0 && type < typeImages.size())
-                leaf->setIcon(0, typeImages[type]);
+            if (row.type >= 0 && row.type < typeImages.size())
+                leaf->setIcon(0, typeImages[int(row.type)]);
             built.top.append(leaf);
             ++runningNo;
             continue;
@@ -453,61 +554,56 @@ void TResultTree::BuildResultTree(int view)
         QString key;
         switch (view) {
         case 1:
-            key = subscribed ? QStringLiteral("Subskription")
-                             : fKey->asString() + QStringLiteral(" Flaschen");
+            key = row.subscribed ? QStringLiteral("Subskription")
+                                 : row.keyText + QStringLiteral(" Flaschen");
             break;
         case 6:
-            key = PriceBandText(PriceBand(fKey->asFloat() * rate), symbol);
+            key = PriceBandText(PriceBand(row.keyFloat * rate), symbol);
             break;
         case 11: {
-            const QString menu = fKey->asString();
-            if (menu.isEmpty())
+            if (row.keyText.isEmpty())
                 break;
-            if (menu == QLatin1String("00")) {
-                key = fMenuText->asString();
+            if (row.keyText == QLatin1String("00")) {
+                key = row.menuText;
                 break;
             }
             bool ok = false;
-            const int dish = menu.toInt(&ok);
+            const int dish = row.keyText.toInt(&ok);
             key = ok && dish >= 1 && dish <= dishes.size() ? dishes[dish - 1] : none;
             break;
         }
-        case 14: {
-            const qint64 type = fType->asInteger();
-            key = Setup && type >= 1 && type < qint64(Setup->WineTypeCaptions.size())
-                      ? Setup->WineTypeCaptions[size_t(type)]
+        case 14:
+            key = Setup && row.type >= 1 && row.type < qint64(Setup->WineTypeCaptions.size())
+                      ? Setup->WineTypeCaptions[size_t(row.type)]
                       : none;
             break;
-        }
         default:
-            key = fKey->asString();
+            key = row.keyText;
             break;
         }
 
         if (key != lastKey) {
-            group = new TTreeNode(key, TNodeData(groupCounter, 0, id, page), true);
+            group = new TTreeNode(key, TNodeData(groupCounter, 0, row.id, page), true);
             built.top.append(group);
-            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter + 1, runningNo, id));
+            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter + 1, runningNo, row.id));
             leaf->setForeground(0, *colour);
             group->addChild(leaf);
             ++groupCounter;
         } else {
             if (!group) {
                 // Rows without a group text open the list: they gather under "- ohne -".
-                group = new TTreeNode(none, TNodeData(groupCounter, 0, id, page), true);
+                group = new TTreeNode(none, TNodeData(groupCounter, 0, row.id, page), true);
                 group->setForeground(0, *colour);
                 built.top.append(group);
                 ++groupCounter;
             }
-            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, id));
+            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, row.id));
             leaf->setForeground(0, *colour);
             group->addChild(leaf);
         }
         ++runningNo;
         lastKey = key;
     }
-    q.close();
-    restore.done();
 
     // Sorted before the nodes enter the tree: one insertion instead of one move per node.
     if (sv.ByText)

@@ -189,23 +189,50 @@ void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node)
 
 // --- Sorting ----------------------------------------------------------------------------------
 
+QString TCollationKeys::Folded(const QString &text)
+{
+    // Plain ASCII text folds to its lower case; only other text needs the collation's folding.
+    bool ascii = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return text.toLower();
+    auto it = m_folds.find(text);
+    if (it == m_folds.end())
+        it = m_folds.insert(text, dv::db::intlFold(text));
+    return *it;
+}
+
+int TCollationKeys::Compare(const QString &a, const QString &b)
+{
+    if (const int c = Folded(a).compare(Folded(b)); c != 0)
+        return c;
+    return a.toLower().compare(b.toLower());
+}
+
 namespace {
 
 void SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
 {
+    // The keys are made once per node; the folded text decides nearly every comparison.
     struct Entry {
         QString folded;
+        QString lower;
         QTreeWidgetItem *node;
     };
+    TCollationKeys keys;
     std::vector<Entry> entries;
     entries.reserve(size_t(nodes.size()));
-    for (QTreeWidgetItem *n : nodes)
-        entries.push_back({dv::db::intlFold(n->text(0)), n});
+    for (QTreeWidgetItem *n : nodes) {
+        const QString text = n->text(0);
+        entries.push_back({keys.Folded(text), text.toLower(), n});
+    }
     const auto less = [](const Entry &a, const Entry &b) {
         const int c = a.folded.compare(b.folded);
-        if (c != 0)
-            return c < 0;
-        return dv::db::intlCompare(a.node->text(0), b.node->text(0)) < 0;
+        return c != 0 ? c < 0 : a.lower.compare(b.lower) < 0;
     };
     if (order == Qt::AscendingOrder)
         std::stable_sort(entries.begin(), entries.end(), less);

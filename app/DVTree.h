@@ -8,6 +8,7 @@
 // a node's absolute index is its position in that order.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -75,6 +76,20 @@ int RecordNodeCount(const QTreeWidget *tree);
 
 // Makes the node the tree's current and only selected node, showing it (its group opens).
 void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node);
+
+// Sort keys of texts in the engine's international collation: texts compare by their folded
+// form (case and accents dropped), then by their lower case. Folding is costly and names
+// repeat, so each distinct text is folded once.
+class TCollationKeys
+{
+public:
+    QString Folded(const QString &text);
+    // < 0, 0 or > 0 as the collation orders the two texts.
+    int Compare(const QString &a, const QString &b);
+
+private:
+    QHash<QString, QString> m_folds;
+};
 
 // Sorts every level of the tree by the nodes' texts; equal texts keep their order.
 void SortTreeByText(QTreeWidget *tree, Qt::SortOrder order);
