@@ -1,6 +1,7 @@
 // Creation, first showing and closing of the main window; its key, wheel and hint filter; the
 // update assistant's message; the data module's call-outs.
 #include "app/DVMain.h"
+#include "app/DVStock.h"
 
 #include "app/Mnemonic.h"
 #include "app/Startup.h"
@@ -275,6 +276,7 @@ void TMainForm::FormShow()
 
     if (!DatabaseFailed()) {
         BindDataControls();
+        new TStockControls(this, *dm); // stock movements and the bottle-tag bookkeeping
         ReadViewOptions();
         CBAnsichtChange(CBAnsicht);
     }

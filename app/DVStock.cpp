@@ -7,6 +7,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "dialogs/DVCuvoraBook.h"
 #include "dialogs/DVKellerbuch.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -418,8 +419,12 @@ TStockControls::TStockControls(QWidget *form, TDaMo &daMo, std::function<void()>
     : QObject(form), m_form(form), m_daMo(daMo), m_saveWine(std::move(saveWine)),
       m_page(daMo, *this)
 {
+    if (!daMo.Hooks.Tags)
+        m_tags = std::make_unique<TCuvoraBookkeeping>(daMo);
     Connect();
 }
+
+TStockControls::~TStockControls() = default;
 
 void TStockControls::Connect()
 {

@@ -16,10 +16,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QWidget;
 class TDaMo;
+class TCuvoraBookkeeping;
 class TKellerbuch_Dlg;
 
 // What a movement needs of the window it starts from.
@@ -67,6 +69,8 @@ private:
 // the menu items m_Bearb_Zugangbuchen and m_Bearb_Abgangbuchen, the panel icons of
 // DBGKellerbuch (pictures of IEinIcon and IAusIcon), the price currency button Preis_KaufBtn
 // and the merchant look-up DBLHaendler, all found below `form` by name. Owned by the form.
+// While it lives it also keeps the bottle-tag bookkeeping as the data module's tag hook, unless
+// another one is installed.
 class TStockControls : public QObject, public TStockWindow
 {
     Q_OBJECT
@@ -74,6 +78,7 @@ public:
     // saveWine is the window's save command (bd_speichernClick); without one a wine being
     // edited is posted.
     TStockControls(QWidget *form, TDaMo &daMo, std::function<void()> saveWine = {});
+    ~TStockControls() override;
 
     TStockPage &Page() { return m_page; }
 
@@ -94,4 +99,5 @@ private:
     TDaMo &m_daMo;
     std::function<void()> m_saveWine;
     TStockPage m_page;
+    std::unique_ptr<TCuvoraBookkeeping> m_tags;
 };

@@ -189,20 +189,20 @@ void TCuvoraBook::ReleaseTags(int wineId, int quantity, QChar status)
 
 // --- The data module's hook ---------------------------------------------------------------------
 
-TCuvoraBookkeeping::TCuvoraBookkeeping(TDaMo &daMo) : m_daMo(daMo)
+TCuvoraBookkeeping::TCuvoraBookkeeping(TDaMo &daMo) : m_daMo(&daMo)
 {
-    m_daMo.Hooks.Tags = this;
+    daMo.Hooks.Tags = this;
 }
 
 TCuvoraBookkeeping::~TCuvoraBookkeeping()
 {
-    if (m_daMo.Hooks.Tags == this)
-        m_daMo.Hooks.Tags = nullptr;
+    if (m_daMo && m_daMo->Hooks.Tags == this)
+        m_daMo->Hooks.Tags = nullptr;
 }
 
 TCuvoraBook TCuvoraBookkeeping::Book(int bookingId)
 {
-    TCuvoraBook book(m_daMo.DbDV, &m_daMo.TCuvora);
+    TCuvoraBook book(m_daMo->DbDV, &m_daMo->TCuvora);
     book.BookingID = bookingId;
     book.ViewShown = bool(OnDataChange);
     if (!book.HasTags())

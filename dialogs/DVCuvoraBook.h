@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QVariant>
 #include <QString>
 
@@ -106,7 +107,8 @@ private:
 
 // The data module's tag hook: while the Setup option DefSetCuvora is on, the data module
 // calls it after a store-in or withdrawal row was posted and before a row is deleted. It
-// registers itself in daMo.Hooks.Tags and removes itself when destroyed.
+// registers itself in daMo.Hooks.Tags and removes itself when destroyed (the data module may
+// be gone by then).
 class TCuvoraBookkeeping : public TDaMoTagBookkeeping
 {
 public:
@@ -130,5 +132,5 @@ private:
     // A book for one call; with no tag at all it first asks for a sequence to be created.
     TCuvoraBook Book(int bookingId);
 
-    TDaMo &m_daMo;
+    QPointer<TDaMo> m_daMo;
 };

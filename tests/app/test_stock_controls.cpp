@@ -1,0 +1,149 @@
+// The cellar-book page's controls: the buttons and menu items start their movements, the
+// panels show the in and out icons, the tag hook is installed.
+#include "tests/app/test_stock_fixture.h"
+
+#include "platform/dbui/DBPanelList.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace dv::test;
+
+namespace {
+
+// The parts of the main window that the page uses, by their component names.
+struct Form {
+    QWidget window;
+    QWidget *page = nullptr;
+    dv::dbui::DBPanelList *list = nullptr;
+    QLabel *inIcon = nullptr;
+    QLabel *outIcon = nullptr;
+
+    explicit Form(TDaMo &dm)
+    {
+        page = new QWidget(&window);
+        page->setObjectName(QStringLiteral("TSKeller"));
+        auto *layout = new QVBoxLayout(page);
+        list = new dv::dbui::DBPanelList(page);
+        list->setObjectName(QStringLiteral("DBGKellerbuch"));
+        list->onCreatePanel = [](QFrame &panel, int) {
+            auto *row = new QHBoxLayout(&panel);
+            auto *icon = new QLabel(&panel);
+            icon->setObjectName(QStringLiteral("iKellerIcon"));
+            row->addWidget(icon);
+        };
+        list->setRowCount(3);
+        layout->addWidget(list);
+        for (const char *name : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen",
+                                 "SPBestandUP", "SPBestandDOWN", "Preis_KaufBtn"}) {
+            auto *b = new QToolButton(page);
+            b->setObjectName(QString::fromLatin1(name));
+            layout->addWidget(b);
+        }
+        for (const char *name : {"m_Bearb_Zugangbuchen", "m_Bearb_Abgangbuchen"}) {
+            auto *a = new QAction(&window);
+            a->setObjectName(QString::fromLatin1(name));
+        }
+        inIcon = new QLabel(&window);
+        inIcon->setObjectName(QStringLiteral("IEinIcon"));
+        QPixmap in(8, 8);
+        in.fill(Qt::green);
+        inIcon->setPixmap(in);
+        inIcon->hide();
+        outIcon = new QLabel(&window);
+        outIcon->setObjectName(QStringLiteral("IAusIcon"));
+        outIcon->hide();
+        list->setDataSource(&dm.DKeller);
+    }
+    QImage icon(int panel) const
+    {
+        return list->panel(panel)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))->pixmap().toImage();
+    }
+};
+
+} // namespace
+
+class StockControlsTest : public StockTest
+{
+};
+
+TEST_F(StockControlsTest, PanelsShowTheIconOfTheirMovementWhileThePageShows)
+{
+    const qint64 wine = addWine(QStringLiteral("Icons"), {{QStringLiteral("W_Bestand"), 5}});
+    addBooking(wine, 6, QDate(2024, 1, 1));
+    addBooking(wine, -1, QDate(2024, 1, 2));
+    addBooking(wine, 0, QDate(2024, 1, 3));
+    TDaMo &dm = openOn(wine);
+    Form form(dm);
+    form.window.show();
+    bookkeeping.reset(); // the page installs its own when none is there
+    ASSERT_EQ(dm.Hooks.Tags, nullptr);
+    auto *controls = new TStockControls(&form.window, dm);
+    ASSERT_NE(dm.Hooks.Tags, nullptr);
+    form.list->repaintPanels();
+
+    // Newest first: the empty row, the withdrawal, the storing.
+    EXPECT_TRUE(form.icon(0).isNull());
+    EXPECT_EQ(form.icon(1), form.outIcon->pixmap().toImage());
+    EXPECT_FALSE(form.icon(1).isNull()); // a picture of its own where the window has none
+    EXPECT_EQ(form.icon(2), form.inIcon->pixmap().toImage());
+
+    delete controls;
+    EXPECT_EQ(dm.Hooks.Tags, nullptr);
+}
+
+TEST_F(StockControlsTest, ControlsFoundByNameStartTheirCommands)
+{
+    const qint64 wine = addWine(QStringLiteral("Knöpfe"), {{QStringLiteral("W_Bestand"), 2}});
+    addBooking(wine, 2, QDate(2024, 1, 1), {{QStringLiteral("K_Anlass"), QStringLiteral("Kauf")}});
+    TDaMo &dm = openOn(wine);
+    Form form(dm);
+    int saves = 0;
+    // A refused save of a new wine: each movement stops right after it, before its dialog.
+    TStockControls controls(&form.window, dm, [&] {
+        ++saves;
+        dm.TWein.cancel();
+    });
+    int expected = 0;
+    for (const char *name : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SPBestandUP",
+                             "SPBestandDOWN", "m_Bearb_Zugangbuchen", "m_Bearb_Abgangbuchen"}) {
+        SCOPED_TRACE(name);
+        dm.TWein.append();
+        if (auto *b = form.window.findChild<QToolButton *>(QString::fromLatin1(name)))
+            b->click();
+        else
+            form.window.findChild<QAction *>(QString::fromLatin1(name))->trigger();
+        EXPECT_EQ(saves, ++expected);
+        EXPECT_FALSE(dm.TWein.isEditing());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WKeller")), 1);
+
+    shell.prompter->answers << dv::shell::MsgResult::No;
+    form.window.findChild<QToolButton *>(QStringLiteral("SBLoeschen"))->click();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Wollen Sie den Kellerbucheintrag \"Kauf\" wirklich löschen?"));
+
+    EXPECT_EQ(controls.PriceCurrency(), 0);
+    form.window.findChild<QToolButton *>(QStringLiteral("Preis_KaufBtn"))->setProperty("Tag", 1);
+    EXPECT_EQ(controls.PriceCurrency(), 1);
+    controls.SetTakeOutEnabled(false);
+    EXPECT_FALSE(form.window.findChild<QWidget *>(QStringLiteral("SBEntnehmen"))->isEnabled());
+}
+
+TEST_F(StockControlsTest, WithoutASaveCommandAnEditedWineIsPosted)
+{
+    const qint64 wine = addWine(QStringLiteral("Alt"));
+    TDaMo &dm = openOn(wine);
+    Form form(dm);
+    TStockControls controls(&form.window, dm);
+    dm.TWein.edit();
+    dm.TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Gespeichert"));
+    controls.SaveWine();
+    EXPECT_FALSE(dm.TWein.isEditing());
+    EXPECT_EQ(wineValue(wine, "W_Name").toString(), QStringLiteral("Gespeichert"));
+}
