@@ -191,19 +191,28 @@ void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node)
 
 QString TCollationKeys::Folded(const QString &text)
 {
-    // Plain ASCII text folds to its lower case; only other text needs the collation's folding.
-    bool ascii = true;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+    // The collation folds every character on its own (lower case, then the base letter), so
+    // a text folds as its characters do. Plain ASCII folds to lower case; every other
+    // character is folded by the collation once and remembered.
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            const char16_t u = c.unicode();
+            folded += QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
+            continue;
         }
-    if (ascii)
-        return text.toLower();
-    auto it = m_folds.find(text);
-    if (it == m_folds.end())
-        it = m_folds.insert(text, dv::db::intlFold(text));
-    return *it;
+        // A character outside the basic plane comes as a surrogate pair.
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        auto it = m_folds.find(character);
+        if (it == m_folds.end())
+            it = m_folds.insert(character, dv::db::intlFold(character));
+        folded += *it;
+    }
+    return folded;
 }
 
 int TCollationKeys::Compare(const QString &a, const QString &b)

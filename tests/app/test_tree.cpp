@@ -1,6 +1,7 @@
 // The bookkeeping of a record tree: new nodes, saves, deletions, cancels, numbering, walking
 // the tree in order and sorting by text.
 #include "app/DVTree.h"
+#include "platform/db/Collation.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -248,4 +249,19 @@ TEST(TreeOrder, SortsByTextOnEveryLevel)
     EXPECT_EQ(numbers(grouped), "B=0 b1=0 A=0 a2=0 a1=0");
     EXPECT_TRUE(grouped.topLevelItem(1)->isExpanded());
     EXPECT_FALSE(grouped.topLevelItem(0)->isExpanded());
+}
+
+// The tree's sort keys order texts exactly as the engine's collation does.
+TEST(TreeOrder, CollationKeysAgreeWithTheEngine)
+{
+    const QStringList words = {"Muller", "Müller", "Mullerb", "muller", "Straße", "Strasse",
+                               "Strassf", "Æble", "aeble", "Øl", "ol", "éte", "ete", "Été",
+                               "Zürich", "zurich", "", "A", "a", "Ä", "b", "Ñandú", "nandu",
+                               QString::fromUcs4(U"\U0001F377 Wein"), "Wein"};
+    TCollationKeys keys;
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const QString &a : words)
+        for (const QString &b : words)
+            EXPECT_EQ(sign(keys.Compare(a, b)), sign(dv::db::intlCompare(a, b)))
+                << a.toStdString() << " / " << b.toStdString();
 }
