@@ -2,8 +2,11 @@
 // panels show the in and out icons, the tag hook is installed.
 #include "tests/app/test_stock_fixture.h"
 
+#include "app/DVMain.h"
+#include "core/DVLNGClass.h"
 #include "platform/dbui/DBPanelList.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QImage>
@@ -146,4 +149,42 @@ TEST_F(StockControlsTest, WithoutASaveCommandAnEditedWineIsPosted)
     controls.SaveWine();
     EXPECT_FALSE(dm.TWein.isEditing());
     EXPECT_EQ(wineValue(wine, "W_Name").toString(), QStringLiteral("Gespeichert"));
+}
+
+// The program's main window over the cellar: its cellar-book page deletes an entry and the
+// stock follows in the record page.
+TEST_F(StockTest, MainWindowsCellarBookPageDeletesAnEntryAndTheStockFollows)
+{
+    const qint64 wine = addWine(QStringLiteral("Fenster"), {{QStringLiteral("W_Bestand"), 4},
+                                                           {QStringLiteral("W_Katalog"),
+                                                            QString::fromLatin1(CatalogMarker)}});
+    addBooking(wine, 6, QDate(2024, 1, 1));
+    addBooking(wine, -2, QDate(2024, 2, 1), {{QStringLiteral("K_Anlass"), QStringLiteral("Fest")}});
+    TDVLanguage language(folder);
+    language.LoadLanguage(QStringLiteral("Deutsch"));
+    Language = &language;
+    TDaMo &dm = openOn(wine);
+    setup->AskOnChange = false;
+    {
+        TMainForm form;
+        form.SetDataModule(&dm);
+        form.show();
+        ASSERT_TRUE(dm.TWein.findKey({wine}));
+        form.PageControl->setActivePage(form.findChild<QWidget *>(QStringLiteral("TSKeller")));
+        dm.TKeller.last(); // the user picks the newest entry: the page's buttons follow
+        dm.TKeller.first();
+        EXPECT_EQ(dm.TKeller.field(QStringLiteral("K_Anzahl"))->asInteger(), -2);
+
+        shell.prompter->answers << dv::shell::MsgResult::Yes;
+        form.findChild<QAbstractButton *>(QStringLiteral("SBLoeschen"))->click();
+        ASSERT_FALSE(shell.prompter->messages.isEmpty());
+        EXPECT_EQ(shell.prompter->messages.last().text,
+                  QStringLiteral("Wollen Sie den Kellerbucheintrag \"Fest\" wirklich löschen?"));
+        EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 6);
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("DBBestand"))->text(),
+                  QStringLiteral("6"));
+        EXPECT_EQ(dm.TKeller.recordCount(), 1);
+        EXPECT_TRUE(form.findChild<QWidget *>(QStringLiteral("SBEntnehmen"))->isEnabled());
+    }
+    Language = nullptr;
 }
