@@ -115,8 +115,8 @@ void BM_WithdrawBottle(benchmark::State &state)
 }
 BENCHMARK(BM_WithdrawBottle)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The same while the tag window's cursor is open (after the tag assistant was shown): every
-// change of tags re-reads that cursor.
+// The same after the tag assistant was shown and left its cursor open: the first change of
+// tags closes that cursor (no window shows it), so the movements cost as much as without it.
 void BM_StoreAndWithdrawWithTagViewOpen(benchmark::State &state)
 {
     Cellar &c = cellar();
