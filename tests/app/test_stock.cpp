@@ -132,6 +132,9 @@ TEST_F(StockRoadTest, ABookedPriceOtherThanTheWinesAsksWhetherItBecomesTheNewOne
         {0, "14,00", MsgResult::No, 14.0, 12.5},
         // Typed in marks: stored in the base currency, asked as typed.
         {1, "27,38", MsgResult::Yes, 13.9992, 13.9992},
+        // A currency without a rate, or a number outside the table: the base currency.
+        {2, "14,00", MsgResult::Yes, 14.0, 14.0},
+        {7, "14,00", MsgResult::Yes, 14.0, 14.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
