@@ -1,5 +1,6 @@
 #include "app/DVWineCommands.h"
 
+#include "app/DVMain.h"
 #include "app/DVSortViews.h"
 #include "app/DVTree.h"
 #include "core/DVCurrency.h"
@@ -9,6 +10,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Error.h"
+#include "platform/dbui/DBControls.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
 #include "platform/shell/System.h"
@@ -18,7 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -404,3 +408,99 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
     }
     return true;
 }
+
+// --- On the main window -----------------------------------------------------------------------
+
+class TMainWineTree::Window : public TWineWindow
+{
+public:
+    Window(TMainForm &form, TMainWineTree &owner) : m_form(form), m_owner(owner) {}
+
+    QWidget *Form() override { return &m_form; }
+    void SetStatusPanel(int panel, const QString &text) override { m_form.SetStatusPanel(panel, text); }
+    void SetMenuState(int state) override { m_form.SetMenuState(state); }
+    void SetNavigationState(int position, int count) override
+    {
+        m_form.SetNavigationState(position, count);
+    }
+    void ShowWineHeading(bool heading, bool flag) override { m_form.ShowWineHeading(heading, flag); }
+    QWidget *ActivePage() const override
+    {
+        return m_form.PageControl ? m_form.PageControl->activePage() : nullptr;
+    }
+    void ShowPage(QWidget *page) override
+    {
+        // The page control's change handler runs on its change signal.
+        if (page && m_form.PageControl)
+            m_form.PageControl->setActivePage(page);
+    }
+    QWidget *RememberedPage() const override { return m_form.RememberedPage; }
+    void SetRememberedPage(QWidget *page) override { m_form.RememberedPage = page; }
+    QStringList DishItems() const override
+    {
+        const auto *dishes =
+            m_form.findChild<dv::dbui::DBRadioGroup *>(QStringLiteral("DBSpeisenMenu"));
+        return dishes ? dishes->items() : QStringList();
+    }
+    QList<QIcon> WineTypeImages() const override { return m_form.WineTypeImages(); }
+    void FilterVintageTable(int year) override
+    {
+        if (m_owner.VintageFilter)
+            m_owner.VintageFilter(year);
+    }
+    int CellarBookVisibleRows() const override { return m_form.CellarBookVisibleRows(); }
+    void ShowSearchDialog() override
+    {
+        if (m_owner.SearchDialog)
+            m_owner.SearchDialog();
+    }
+    void ChooseWineType(int type) override
+    {
+        // The items of the wine-type menu stand for the types 1 to 8 in order.
+        const auto *menu = m_form.findChild<QMenu *>(QStringLiteral("PopUpWeinTyp"));
+        const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
+        if (type >= 1 && type <= items.size())
+            items[type - 1]->trigger();
+    }
+    void ClearLabelPicture() override
+    {
+        if (QLabel *picture = m_form.LabelImage()) {
+            picture->clear();
+            picture->setVisible(false);
+        }
+        if (QWidget *placeholder = m_form.LabelPlaceholder())
+            placeholder->setVisible(true);
+    }
+    void RunWebSearch() override { trigger("m_Data_Websuche"); }
+    void ToggleTicker() override
+    {
+        if (auto *ticker = m_form.findChild<QWidget *>(QStringLiteral("TickerPanel")))
+            ticker->setVisible(!ticker->isVisible());
+    }
+    void ShowReferencesItemOnce() override
+    {
+        if (auto *item = m_form.findChild<QAction *>(QStringLiteral("m_Datei_Referenzen")))
+            item->setProperty("ShowOnce", true);
+    }
+
+private:
+    void trigger(const char *name)
+    {
+        if (auto *a = m_form.findChild<QAction *>(QString::fromLatin1(name)))
+            a->trigger();
+    }
+
+    TMainForm &m_form;
+    TMainWineTree &m_owner;
+};
+
+TMainWineTree::TMainWineTree(TMainForm &form, TDaMo &damo)
+    : m_window(std::make_unique<Window>(form, *this)),
+      m_tree(std::make_unique<TResultTree>(damo, *m_window)),
+      m_commands(std::make_unique<TWineCommands>(damo, *m_window, *m_tree))
+{
+    m_tree->Connect();
+    m_commands->Connect();
+}
+
+TMainWineTree::~TMainWineTree() = default;

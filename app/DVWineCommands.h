@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QTreeWidgetItem;
 class QWidget;
 class TDaMo;
@@ -63,4 +66,33 @@ private:
     TDaMo &m_damo;
     TWineWindow &m_window;
     TResultTree &m_tree;
+};
+
+// The result tree and the wine commands on the main window, made once the data module exists
+// (first showing) and kept until the window closes. The window forwards its view-box handler
+// to Tree().CBAnsichtChange, Escape to Commands().FormKeyDown and the name field's changes to
+// Commands().DBNameChange; the menu items, the tree and the view box are connected here.
+class TMainForm;
+class TResultTree;
+class TMainWineTree
+{
+public:
+    TMainWineTree(TMainForm &form, TDaMo &damo);
+    ~TMainWineTree();
+    TMainWineTree(const TMainWineTree &) = delete;
+    TMainWineTree &operator=(const TMainWineTree &) = delete;
+
+    TResultTree &Tree() { return *m_tree; }
+    TWineCommands &Commands() { return *m_commands; }
+
+    // Set by the windows that provide them: the search dialog for wines, and the vintage
+    // table's filter for a year (0: none). Without them the command does nothing.
+    std::function<void()> SearchDialog;
+    std::function<void(int)> VintageFilter;
+
+private:
+    class Window;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<TResultTree> m_tree;
+    std::unique_ptr<TWineCommands> m_commands;
 };

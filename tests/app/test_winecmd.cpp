@@ -2,6 +2,8 @@
 // search and stored web addresses; a save during a selection change that rebuilds the tree.
 #include "tests/app/test_tree_fixture.h"
 
+#include "app/DVMain.h"
+#include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 
 #include <QApplication>
@@ -351,4 +353,46 @@ TEST_F(TreeTest, FunctionKeysHelpAndSearch)
     EXPECT_EQ(window.searches, 1);
     window.action("m_Data_letzter")->trigger();
     EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Hochgewächs"));
+}
+
+// On the main window itself: the view box's views fill its tree, a selection moves the table
+// and shows the numbers in its status bar, F8 asks before deleting, Escape drops a new wine.
+TEST_F(TreeTest, OnTheMainWindow)
+{
+    createModule();
+    TDVLanguage language(folder);
+    language.LoadLanguage(QStringLiteral("Deutsch"));
+    Language = &language;
+    {
+        TMainForm form;
+        form.SetDataModule(damo.get());
+        form.show();
+        damo->Hooks.MainWindow = &form;
+        TMainWineTree wineTree(form, *damo);
+        form.CBAnsicht->setCurrentIndex(8);
+        wineTree.Tree().CBAnsichtChange(form.CBAnsicht);
+        QTreeWidget *t = form.TreeViewWeine;
+        ASSERT_GE(t->topLevelItemCount(), 4);
+        EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("Deutschland"));
+        t->setCurrentItem(t->topLevelItem(1)->child(2));
+        EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+        EXPECT_EQ(form.StatusBar1->panelText(1), QStringLiteral("4/10"));
+        EXPECT_EQ(form.StatusBar1->panelText(6), QStringLiteral(" Sortierung: Land (+)"));
+
+        shell.prompter->answers << MsgResult::No;
+        form.findChild<QAction *>(QStringLiteral("m_Data_loeschen"))->trigger();
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_EQ(shell.prompter->messages[0].text,
+                  QStringLiteral("Wollen Sie den Datensatz \"Bergwein\"  wirklich löschen?"));
+        EXPECT_EQ(storedWines(), 10);
+
+        form.findChild<QAction *>(QStringLiteral("m_Data_neu"))->trigger();
+        EXPECT_EQ(form.CBAnsicht->currentIndex(), 0);
+        EXPECT_EQ(NodeCount(t), 11);
+        EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+        EXPECT_TRUE(wineTree.Commands().FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_EQ(NodeCount(t), 10);
+        damo->Hooks.MainWindow = nullptr;
+    }
+    Language = nullptr;
 }
