@@ -29,7 +29,8 @@
 using dv::db::Field;
 using dv::db::Table;
 
-namespace {
+namespace
+{
 
 QString Translate(int id, const char *germanDefault)
 {
@@ -37,7 +38,10 @@ QString Translate(int id, const char *germanDefault)
     return Language ? Language->Translate(id, text) : text;
 }
 
-Field *F(const Table &table, const char *name) { return table.field(QString::fromLatin1(name)); }
+Field *F(const Table &table, const char *name)
+{
+    return table.field(QString::fromLatin1(name));
+}
 
 // Amounts in units of 1/10000 (currency precision), rounded half away from zero.
 int64_t MoneyUnits(double value)
@@ -87,7 +91,10 @@ std::optional<double> ParseAmount(QString text)
     return v;
 }
 
-bool Option(bool TSetupPara::*option) { return Setup && Setup->*option; }
+bool Option(bool TSetupPara::*option)
+{
+    return Setup && Setup->*option;
+}
 
 class BusyCursor
 {
@@ -143,10 +150,14 @@ void SetDialogTexts(TKellerbuch_Dlg &dlg)
         int id;
         const char *text;
     } kCaptions[] = {
-        {"OKBtn", 40010, "OK"},        {"CancelBtn", 40011, "Abbrechen"},
-        {"HilfeBtn", 12001, "Hilfe"},  {"lbAnzahl", 13074, "Menge"},
-        {"lbAnlass", 13072, "Anlass"}, {"lbBestand", 13020, "Bestand"},
-        {"lbAnmerk", 13073, "Notiz"},  {"lbHaendler", 13024, "Händler"},
+        {"OKBtn", 40010, "OK"},
+        {"CancelBtn", 40011, "Abbrechen"},
+        {"HilfeBtn", 12001, "Hilfe"},
+        {"lbAnzahl", 13074, "Menge"},
+        {"lbAnlass", 13072, "Anlass"},
+        {"lbBestand", 13020, "Bestand"},
+        {"lbAnmerk", 13073, "Notiz"},
+        {"lbHaendler", 13024, "Händler"},
         {"LKaufpreis", 1006, "Kaufpreis"},
     };
     for (const auto &c : kCaptions)
@@ -177,8 +188,7 @@ void TStockPage::SBBestandAendernClick(int tag)
         if (wine.isEditing())
             return;
         const qint64 now = F(wine, "W_WeinID")->asInteger();
-        if (inserting ? (wine.lastPostedKey() == posted || now != wine.lastPostedKey())
-                      : now != id)
+        if (inserting ? (wine.lastPostedKey() == posted || now != wine.lastPostedKey()) : now != id)
             return;
     }
     ChangeStock(tag);
@@ -246,8 +256,8 @@ void TStockPage::ChangeStock(int mode)
     const QString priceText = dlg.PriceText().trimmed();
     const QString merchant = mode == 2 ? QString() : dlg.MerchantText();
     if (mode == 3 && dlg.Quantity == before.quantity && dlg.EntryDate == before.date &&
-        dlg.Occasion == before.occasion && dlg.Note == before.note &&
-        merchant == before.merchant && priceText == before.price.trimmed()) {
+        dlg.Occasion == before.occasion && dlg.Note == before.note && merchant == before.merchant &&
+        priceText == before.price.trimmed()) {
         UpdateTakeOut();
         return;
     }
@@ -257,9 +267,9 @@ void TStockPage::ChangeStock(int mode)
     if (storeIn && !priceText.isEmpty() && priceChanged) {
         price = ParseAmount(priceText);
         if (!price) {
-            dv::shell::messageDlg(FormatText(QStringLiteral("'%s' ist kein gültiger Gleitkommawert"),
-                                             priceText),
-                                  dv::shell::MsgIcon::Error, dv::shell::kOk);
+            dv::shell::messageDlg(
+                FormatText(QStringLiteral("'%s' ist kein gültiger Gleitkommawert"), priceText),
+                dv::shell::MsgIcon::Error, dv::shell::kOk);
             return;
         }
         *price = double(MoneyUnits(*price / RateOf(currency))) / 10000.0;
@@ -275,8 +285,8 @@ void TStockPage::ChangeStock(int mode)
                     book.edit();
                 } else {
                     book.append();
-                    F(book, "K_Status")->setAsString(mode == 1 ? QStringLiteral("E")
-                                                               : QStringLiteral("A"));
+                    F(book, "K_Status")
+                        ->setAsString(mode == 1 ? QStringLiteral("E") : QStringLiteral("A"));
                     F(book, "K_Bestand")->setAsInteger(dlg.Stock);
                     F(book, "K_Waehrung")->setAsInteger(F(wine, "W_Waehrung")->asInteger());
                 }
@@ -320,7 +330,8 @@ void TStockPage::ChangeStock(int mode)
             dv::db::Query lastStore(&m_daMo.DbDV);
             StatQuery(6, lastStore, 0, int(wineId));
             Field *latest = lastStore.field(0);
-            F(wine, "W_Datum_E")->setValue(latest->isNull() ? QVariant() : QVariant(latest->asDate()));
+            F(wine, "W_Datum_E")
+                ->setValue(latest->isNull() ? QVariant() : QVariant(latest->asDate()));
             wine.post();
         });
     } catch (const dv::db::Abort &) {
@@ -383,7 +394,8 @@ QPixmap TStockPage::PanelIcon(int quantity, const QPixmap &in, const QPixmap &ou
 
 // --- The main window's side ---------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // A small arrow for a panel whose image holds no picture: down into the cellar (green) for
 // bottles stored, up out of it (red) for bottles taken.
@@ -432,8 +444,8 @@ void TStockControls::Connect()
         const char *control;
         int mode;
     } kMovements[] = {
-        {"SBEinlagern", 1},       {"SBEntnehmen", 2},         {"SBBearbeiten", 3},
-        {"SPBestandUP", 1},       {"SPBestandDOWN", 2},       {"m_Bearb_Zugangbuchen", 1},
+        {"SBEinlagern", 1},          {"SBEntnehmen", 2},   {"SBBearbeiten", 3},
+        {"SPBestandUP", 1},          {"SPBestandDOWN", 2}, {"m_Bearb_Zugangbuchen", 1},
         {"m_Bearb_Abgangbuchen", 2},
     };
     for (const auto &m : kMovements) {

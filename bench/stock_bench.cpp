@@ -23,7 +23,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The user presses OK on what the dialog proposes (one bottle, the wine's price).
 class OkWindow : public TStockWindow
@@ -40,8 +41,7 @@ public:
     void SetTakeOutEnabled(bool) override {}
 };
 
-struct Cellar
-{
+struct Cellar {
     QTemporaryDir dir;
     QString folder;
     dv::bench::CellarCounts counts;
@@ -53,7 +53,8 @@ struct Cellar
 
     Cellar()
     {
-        qputenv("DORVANE_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
+        qputenv("DORVANE_REGISTRY",
+                QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
         folder = dir.filePath(QStringLiteral("db")) + QLatin1Char('/');
         counts = dv::bench::generateCellar(folder, TablePassword());
         std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));

@@ -16,7 +16,8 @@
 
 Q_LOGGING_CATEGORY(lcTags, "dorvane.tags")
 
-namespace {
+namespace
+{
 
 QString Translate(int id, const char *germanDefault)
 {
@@ -28,8 +29,7 @@ QString Translate(int id, const char *germanDefault)
 const char *const UnconsumedOfWine = "V_WeinID = :wine and V_Consumed = 0";
 const char *const ConsumedOfWine = "V_WeinID = :wine and V_Consumed = 1";
 const char *const FreeUnlocked = "V_WeinID is null and V_Locked = 0";
-const char *const UnlockedUnconsumedOfWine =
-    "V_WeinID = :wine and V_Locked = 0 and V_Consumed = 0";
+const char *const UnlockedUnconsumedOfWine = "V_WeinID = :wine and V_Locked = 0 and V_Consumed = 0";
 
 } // namespace
 
@@ -47,7 +47,10 @@ QString TagCode(const QString &prefix, int number)
     return TagPrefix(prefix) + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-QString TagBarcodeText(const QString &code) { return DigitsOnly(code); }
+QString TagBarcodeText(const QString &code)
+{
+    return DigitsOnly(code);
+}
 
 TagState TagStateOf(bool locked, bool consumed, bool hasWine)
 {
@@ -67,9 +70,15 @@ TagState TagStateOf(const dv::db::Dataset &tags)
                       !tags.field(QStringLiteral("V_WeinID"))->isNull());
 }
 
-QColor TagStateColor(TagState state) { return ColorFromBGR(TagStateColors[int(state)]); }
+QColor TagStateColor(TagState state)
+{
+    return ColorFromBGR(TagStateColors[int(state)]);
+}
 
-QColor TagStateColor(const dv::db::Dataset &tags) { return TagStateColor(TagStateOf(tags)); }
+QColor TagStateColor(const dv::db::Dataset &tags)
+{
+    return TagStateColor(TagStateOf(tags));
+}
 
 // --- Operations ---------------------------------------------------------------------------------
 

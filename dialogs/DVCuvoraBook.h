@@ -17,13 +17,14 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
 class TDaMo;
-namespace dv::db {
+namespace dv::db
+{
 class Database;
 class Dataset;
 class Table;

@@ -19,7 +19,8 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
+namespace
+{
 
 // The quantity input: any number of up to three digits may be typed, so that OK can name a
 // quantity outside the allowed range; the arrows stay within the range.
@@ -88,8 +89,7 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const char *text)
 
 } // namespace
 
-TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo)
-    : QDialog(parent), m_daMo(daMo)
+TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo(daMo)
 {
     setObjectName(QStringLiteral("Kellerbuch_Dlg"));
     setModal(true);
@@ -174,12 +174,30 @@ bool TKellerbuch_Dlg::SetCaption(const QString &component, const QString &text)
     return true;
 }
 
-void TKellerbuch_Dlg::SetCurrencyText(const QString &symbol) { lbWaehrung->setText(symbol); }
-void TKellerbuch_Dlg::SetMerchantText(const QString &text) { CBKellerHaendler->setEditText(text); }
-QString TKellerbuch_Dlg::MerchantText() const { return CBKellerHaendler->currentText(); }
-void TKellerbuch_Dlg::SetPriceText(const QString &text) { edKaufpreis->setText(text); }
-QString TKellerbuch_Dlg::PriceText() const { return edKaufpreis->text(); }
-void TKellerbuch_Dlg::SetQuantityEnabled(bool enabled) { SpinEdit1->setEnabled(enabled); }
+void TKellerbuch_Dlg::SetCurrencyText(const QString &symbol)
+{
+    lbWaehrung->setText(symbol);
+}
+void TKellerbuch_Dlg::SetMerchantText(const QString &text)
+{
+    CBKellerHaendler->setEditText(text);
+}
+QString TKellerbuch_Dlg::MerchantText() const
+{
+    return CBKellerHaendler->currentText();
+}
+void TKellerbuch_Dlg::SetPriceText(const QString &text)
+{
+    edKaufpreis->setText(text);
+}
+QString TKellerbuch_Dlg::PriceText() const
+{
+    return edKaufpreis->text();
+}
+void TKellerbuch_Dlg::SetQuantityEnabled(bool enabled)
+{
+    SpinEdit1->setEnabled(enabled);
+}
 
 void TKellerbuch_Dlg::SetEarliestDate(const QDate &date)
 {
@@ -274,7 +292,10 @@ void TKellerbuch_Dlg::CancelBtnClick()
     reject();
 }
 
-void TKellerbuch_Dlg::HilfeBtnClick() { dv::shell::help().showContext(HelpContext); }
+void TKellerbuch_Dlg::HilfeBtnClick()
+{
+    dv::shell::help().showContext(HelpContext);
+}
 
 bool TKellerbuch_Dlg::FormKeyDown(int key)
 {
@@ -313,8 +334,7 @@ void TKellerbuch_Dlg::keyPressEvent(QKeyEvent *event)
 void TKellerbuch_Dlg::DateTimePickerChange()
 {
     if (m_ready && m_hasEarliest && DateTimePicker->date() == DateTimePicker->minimumDate())
-        dv::shell::messageDlg(TextDateBeforeStore, dv::shell::MsgIcon::Information,
-                              dv::shell::kOk);
+        dv::shell::messageDlg(TextDateBeforeStore, dv::shell::MsgIcon::Information, dv::shell::kOk);
 }
 
 void TKellerbuch_Dlg::FillDropDown(QComboBox *combo, const char *table, const char *column,
@@ -338,7 +358,10 @@ void TKellerbuch_Dlg::FillDropDown(QComboBox *combo, const char *table, const ch
     combo->setEditText(typed);
 }
 
-void TKellerbuch_Dlg::CBKellerAnlDropDown() { FillDropDown(CBKellerAnl, "wkeller.db", "k_anlass", 0); }
+void TKellerbuch_Dlg::CBKellerAnlDropDown()
+{
+    FillDropDown(CBKellerAnl, "wkeller.db", "k_anlass", 0);
+}
 void TKellerbuch_Dlg::CBKellerBemDropDown()
 {
     FillDropDown(CBKellerBem, "wkeller.db", "k_bemerkung", 0);

@@ -61,10 +61,10 @@ public:
     // Caption of a label or button by its component name (OKBtn, lbAnzahl, LKaufpreis, ...);
     // false when the dialog has no such component.
     bool SetCaption(const QString &component, const QString &text);
-    void SetCurrencyText(const QString &symbol);   // lbWaehrung
-    void SetMerchantText(const QString &text);     // CBKellerHaendler
+    void SetCurrencyText(const QString &symbol); // lbWaehrung
+    void SetMerchantText(const QString &text);   // CBKellerHaendler
     QString MerchantText() const;
-    void SetPriceText(const QString &text);        // edKaufpreis
+    void SetPriceText(const QString &text); // edKaufpreis
     QString PriceText() const;
     // The picker accepts no earlier date; reaching it brings TextDateBeforeStore.
     void SetEarliestDate(const QDate &date);
@@ -115,5 +115,5 @@ private:
     int m_max = 999;
     bool m_editingWithdrawal = false;
     bool m_hasEarliest = false;
-    bool m_ready = false;   // date changes are the user's only after FormShow
+    bool m_ready = false; // date changes are the user's only after FormShow
 };

@@ -5,7 +5,8 @@
 using namespace dv::test;
 using dv::shell::MsgResult;
 
-namespace {
+namespace
+{
 
 const QDate kToday(2024, 3, 15); // the scripted clock's day
 
@@ -37,8 +38,8 @@ protected:
         for (q.first(); !q.eof(); q.next())
             out.append({q.field(0)->asString(), int(q.field(1)->asInteger()),
                         int(q.field(2)->asInteger()), q.field(3)->value(), q.field(4)->asString(),
-                        q.field(5)->asDate(), int(q.field(6)->asInteger()),
-                        q.field(7)->asString(), q.field(8)->asString()});
+                        q.field(5)->asDate(), int(q.field(6)->asInteger()), q.field(7)->asString(),
+                        q.field(8)->asString()});
         return out;
     }
 };
@@ -138,9 +139,10 @@ TEST_F(StockRoadTest, ABookedPriceOtherThanTheWinesAsksWhetherItBecomesTheNewOne
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        const qint64 wine = addWine(QStringLiteral("Preis"), {{QStringLiteral("W_Bestand"), 6},
-                                                             {QStringLiteral("W_Preis_Kauf"), 12.5},
-                                                             {QStringLiteral("W_Waehrung"), c.currency}});
+        const qint64 wine =
+            addWine(QStringLiteral("Preis"), {{QStringLiteral("W_Bestand"), 6},
+                                              {QStringLiteral("W_Preis_Kauf"), 12.5},
+                                              {QStringLiteral("W_Waehrung"), c.currency}});
         addBooking(wine, 6, QDate(2024, 1, 5), {{QStringLiteral("K_Preis"), 12.5}});
         openOn(wine);
         window.priceCurrency = c.currency;
@@ -175,8 +177,9 @@ TEST_F(StockRoadTest, FinishedFlagFollowsTheStockOnlyWithTheOptionOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.option);
-        const qint64 wine = addWine(QStringLiteral("Leer"), {{QStringLiteral("W_Bestand"), 2},
-                                                            {QStringLiteral("W_Verstecken"), c.before}});
+        const qint64 wine =
+            addWine(QStringLiteral("Leer"),
+                    {{QStringLiteral("W_Bestand"), 2}, {QStringLiteral("W_Verstecken"), c.before}});
         addBooking(wine, 2, QDate(2024, 1, 5));
         openOn(wine);
         setup->DefSetEmty = c.option;
@@ -219,9 +222,10 @@ TEST_F(StockRoadTest, BottleTagsFollowStoringWithdrawingAndADeletedWithdrawal)
 TEST_F(StockRoadTest, CorrectingAnEntryBookedInAnotherCurrency)
 {
     // Booked in marks; the wine is now kept in euros. 6.39 € shows as 12,50 DM.
-    const qint64 wine = addWine(QStringLiteral("Alt"), {{QStringLiteral("W_Bestand"), 4},
-                                                       {QStringLiteral("W_Preis_Kauf"), 12.5},
-                                                       {QStringLiteral("W_Datum_E"), QDate(2023, 5, 1)}});
+    const qint64 wine =
+        addWine(QStringLiteral("Alt"), {{QStringLiteral("W_Bestand"), 4},
+                                        {QStringLiteral("W_Preis_Kauf"), 12.5},
+                                        {QStringLiteral("W_Datum_E"), QDate(2023, 5, 1)}});
     addBooking(wine, 6, QDate(2023, 5, 1),
                {{QStringLiteral("K_Preis"), 6.39},
                 {QStringLiteral("K_Waehrung"), 1},

@@ -16,7 +16,8 @@
 
 using namespace dv::test;
 
-namespace {
+namespace
+{
 
 // The parts of the main window that the page uses, by their component names.
 struct Form {
@@ -64,7 +65,10 @@ struct Form {
     }
     QImage icon(int panel) const
     {
-        return list->panel(panel)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))->pixmap().toImage();
+        return list->panel(panel)
+            ->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
+            ->pixmap()
+            .toImage();
     }
 };
 
@@ -155,9 +159,10 @@ TEST_F(StockControlsTest, WithoutASaveCommandAnEditedWineIsPosted)
 // stock follows in the record page.
 TEST_F(StockTest, MainWindowsCellarBookPageDeletesAnEntryAndTheStockFollows)
 {
-    const qint64 wine = addWine(QStringLiteral("Fenster"), {{QStringLiteral("W_Bestand"), 4},
-                                                           {QStringLiteral("W_Katalog"),
-                                                            QString::fromLatin1(CatalogMarker)}});
+    const qint64 wine =
+        addWine(QStringLiteral("Fenster"),
+                {{QStringLiteral("W_Bestand"), 4},
+                 {QStringLiteral("W_Katalog"), QString::fromLatin1(CatalogMarker)}});
     addBooking(wine, 6, QDate(2024, 1, 1));
     addBooking(wine, -2, QDate(2024, 2, 1), {{QStringLiteral("K_Anlass"), QStringLiteral("Fest")}});
     TDVLanguage language(folder);

@@ -15,7 +15,8 @@
 #include <functional>
 #include <optional>
 
-namespace dv::test {
+namespace dv::test
+{
 
 class ScriptedStockWindow : public TStockWindow
 {

@@ -35,14 +35,16 @@ protected:
     void tag(const QString &code, const QVariant &wine = {}, bool consumed = false,
              bool locked = false)
     {
-        insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), code},
-                                           {QStringLiteral("V_WeinID"), wine},
-                                           {QStringLiteral("V_BuchID"), wine.isValid() ? 1 : QVariant()},
-                                           {QStringLiteral("V_DInUse"), wine.isValid() ? QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 0))) : QVariant()},
-                                           {QStringLiteral("V_Consumed"), consumed},
-                                           {QStringLiteral("V_Locked"), locked},
-                                           {QStringLiteral("V_Lagerplatz"), QStringLiteral("Regal")},
-                                           {QStringLiteral("V_Text"), QStringLiteral("Notiz")}});
+        insert(QStringLiteral("WCuvora"),
+               {{QStringLiteral("V_TagCode"), code},
+                {QStringLiteral("V_WeinID"), wine},
+                {QStringLiteral("V_BuchID"), wine.isValid() ? 1 : QVariant()},
+                {QStringLiteral("V_DInUse"),
+                 wine.isValid() ? QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 0))) : QVariant()},
+                {QStringLiteral("V_Consumed"), consumed},
+                {QStringLiteral("V_Locked"), locked},
+                {QStringLiteral("V_Lagerplatz"), QStringLiteral("Regal")},
+                {QStringLiteral("V_Text"), QStringLiteral("Notiz")}});
     }
     void freeTags(int count, int first = 0)
     {
@@ -74,7 +76,7 @@ TEST_F(CuvoraBookTest, StoringTopsTheWineUpToATagForEveryBottleLowestFreeCodesFi
 {
     const struct {
         const char *what;
-        int ownTags;   // unconsumed tags the wine has already
+        int ownTags; // unconsumed tags the wine has already
         int quantity, stock;
         int assigned;
     } cases[] = {
@@ -97,11 +99,14 @@ TEST_F(CuvoraBookTest, StoringTopsTheWineUpToATagForEveryBottleLowestFreeCodesFi
         EXPECT_EQ(book.Changed(), c.assigned);
         QStringList expected;
         for (int i = 0; i < c.assigned; ++i)
-            expected << QStringLiteral("%1 %2 77 u").arg(TagCode(QStringLiteral("F0001"), i)).arg(wine);
+            expected
+                << QStringLiteral("%1 %2 77 u").arg(TagCode(QStringLiteral("F0001"), i)).arg(wine);
         QStringList given = used().filter(QStringLiteral("F0001"));
         EXPECT_EQ(given, expected);
         EXPECT_EQ(scalar(QStringLiteral("select count(distinct V_DInUse) from WCuvora "
-                                        "where V_BuchID = 77")).toInt(), 1);
+                                        "where V_BuchID = 77"))
+                      .toInt(),
+                  1);
         EXPECT_EQ(scalar(QStringLiteral("select min(V_DInUse) from WCuvora where V_BuchID = 77"))
                       .toDateTime(),
                   QDateTime(QDate(2024, 5, 1), QTime(9, 15, 0)));
@@ -119,7 +124,8 @@ TEST_F(CuvoraBookTest, TooFewFreeTagsGivesThoseThereAreAndSaysSo)
     book.AssignTags(int(wine), 6, 0);
     EXPECT_EQ(book.Changed(), 2);
     EXPECT_EQ(rows(), 3); // no tag without a code came into being
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_TagCode is null")).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from WCuvora where V_TagCode is null")).toInt(), 0);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].text,
               QStringLiteral("Es sind nicht genügend freie Anhänger (nur 2) zum \"anhängen\" an 6 "
@@ -163,7 +169,9 @@ TEST_F(CuvoraBookTest, WithdrawalConsumesTheLowestAndItsDeletionRestoresTheHighe
                                    QStringLiteral("A0001007 %1 0 u").arg(wine),
                                    QStringLiteral("A0001010 %1 0 u").arg(wine)}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_BuchID = 0 and "
-                                    "V_DConsumed is null")).toInt(), 2);
+                                    "V_DConsumed is null"))
+                  .toInt(),
+              2);
 }
 
 TEST_F(CuvoraBookTest, DeletedStoreInFreesTheHighestUnconsumedCodesLockedOnesIncluded)
@@ -178,9 +186,12 @@ TEST_F(CuvoraBookTest, DeletedStoreInFreesTheHighestUnconsumedCodesLockedOnesInc
     EXPECT_EQ(used(), QStringList({QStringLiteral("A0001000 %1 1 u").arg(wine),
                                    QStringLiteral("A0001003 %1 1 c").arg(wine)}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_DInUse is null and "
-                                    "V_Lagerplatz = 'Regal' and V_Text = 'Notiz'")).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("select V_Locked from WCuvora where V_TagCode = 'A0001002'"))
-                  .toInt(), 1);
+                                    "V_Lagerplatz = 'Regal' and V_Text = 'Notiz'"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select V_Locked from WCuvora where V_TagCode = 'A0001002'")).toInt(),
+        1);
 }
 
 TEST_F(CuvoraBookTest, AFilterLeftOnTheTagCursorNeitherStopsAnOperationNorChanges)
@@ -205,7 +216,8 @@ TEST_F(CuvoraBookTest, AFilterLeftOnTheTagCursorNeitherStopsAnOperationNorChange
     // A window showing the consumed tags sees each change at once.
     dm.TCuvora.setFilter(QStringLiteral("V_Consumed = 'TRUE'"));
     ASSERT_EQ(dm.TCuvora.recordCount(), 1);
-    EXPECT_EQ(dm.TCuvora.field(QStringLiteral("V_TagCode"))->asString(), QStringLiteral("A0001000"));
+    EXPECT_EQ(dm.TCuvora.field(QStringLiteral("V_TagCode"))->asString(),
+              QStringLiteral("A0001000"));
     book.ReleaseTags(int(wine), -1, QLatin1Char('A'));
     EXPECT_TRUE(dm.TCuvora.isEmpty());
     EXPECT_EQ(dm.TCuvora.filter(), QStringLiteral("V_Consumed = 'TRUE'"));

@@ -6,18 +6,22 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 using dv::shell::MsgIcon;
 
-namespace {
+namespace
+{
 
-QSpinBox *Quantity(TKellerbuch_Dlg &d) { return d.findChild<QSpinBox *>(QStringLiteral("SpinEdit1")); }
+QSpinBox *Quantity(TKellerbuch_Dlg &d)
+{
+    return d.findChild<QSpinBox *>(QStringLiteral("SpinEdit1"));
+}
 QComboBox *Combo(TKellerbuch_Dlg &d, const char *name)
 {
     return d.findChild<QComboBox *>(QString::fromLatin1(name));
@@ -67,7 +71,8 @@ TEST_F(KellerbuchDlgTest, QuantityLimitsAndResultByMode)
         EXPECT_EQ(Quantity(d)->value(), c.shown);
         EXPECT_EQ(d.QuantityMinimum(), c.minimum);
         EXPECT_EQ(d.QuantityMaximum(), c.maximum);
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Kellerbuch < %1 >").arg(QString::fromUtf8(c.heading)));
+        EXPECT_EQ(d.windowTitle(),
+                  QStringLiteral("Kellerbuch < %1 >").arg(QString::fromUtf8(c.heading)));
         EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("LKellerdatum"))->text(),
                   QString::fromUtf8(c.dateLabel));
         EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(),
@@ -81,9 +86,10 @@ TEST_F(KellerbuchDlgTest, QuantityLimitsAndResultByMode)
             EXPECT_TRUE(shell.prompter->messages.isEmpty());
         } else {
             ASSERT_EQ(shell.prompter->messages.size(), 1);
-            EXPECT_EQ(shell.prompter->messages[0].text,
-                      QStringLiteral("Die Bestandsänderung mit der Menge \"%1\" ist nicht zulässig!")
-                          .arg(c.typed));
+            EXPECT_EQ(
+                shell.prompter->messages[0].text,
+                QStringLiteral("Die Bestandsänderung mit der Menge \"%1\" ist nicht zulässig!")
+                    .arg(c.typed));
             EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Information);
         }
     }
@@ -174,10 +180,13 @@ class KellerbuchListsTest : public dv::test::DaMoTest
 TEST_F(KellerbuchListsTest, DropDownsListOccasionsNotesAndMerchantsFromTheDatabase)
 {
     const qint64 wine = addWine(QStringLiteral("Liste"));
-    addBooking(wine, 6, QDate(2024, 1, 1), {{QStringLiteral("K_Anlass"), QStringLiteral("Messe")},
-                                           {QStringLiteral("K_Bemerkung"), QStringLiteral("Kiste")}});
-    addBooking(wine, -1, QDate(2024, 1, 2), {{QStringLiteral("K_Anlass"), QStringLiteral("Abend")}});
-    addBooking(wine, -1, QDate(2024, 1, 3), {{QStringLiteral("K_Anlass"), QStringLiteral("Messe")}});
+    addBooking(wine, 6, QDate(2024, 1, 1),
+               {{QStringLiteral("K_Anlass"), QStringLiteral("Messe")},
+                {QStringLiteral("K_Bemerkung"), QStringLiteral("Kiste")}});
+    addBooking(wine, -1, QDate(2024, 1, 2),
+               {{QStringLiteral("K_Anlass"), QStringLiteral("Abend")}});
+    addBooking(wine, -1, QDate(2024, 1, 3),
+               {{QStringLiteral("K_Anlass"), QStringLiteral("Messe")}});
     insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Zeller")},
                                        {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
     insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Gut Erz")},
@@ -199,8 +208,10 @@ TEST_F(KellerbuchListsTest, DropDownsListOccasionsNotesAndMerchantsFromTheDataba
     d.CBKellerAnlDropDown(); // refilled, not added to
     d.CBKellerBemDropDown();
     d.CBKellerHaendlerDropDown();
-    EXPECT_EQ(items("CBKellerAnl"), QStringList({QStringLiteral("Abend"), QStringLiteral("Messe")}));
+    EXPECT_EQ(items("CBKellerAnl"),
+              QStringList({QStringLiteral("Abend"), QStringLiteral("Messe")}));
     EXPECT_EQ(Combo(d, "CBKellerAnl")->currentText(), QStringLiteral("getippt"));
     EXPECT_EQ(items("CBKellerBem"), QStringList({QStringLiteral("Kiste")}));
-    EXPECT_EQ(items("CBKellerHaendler"), QStringList({QStringLiteral("Amann"), QStringLiteral("Zeller")}));
+    EXPECT_EQ(items("CBKellerHaendler"),
+              QStringList({QStringLiteral("Amann"), QStringLiteral("Zeller")}));
 }
