@@ -63,6 +63,8 @@ public:
     // Chooses a wine type as its item of the wine-type menu does (1 "Rotwein").
     virtual void ChooseWineType(int type) = 0;
     virtual void ClearLabelPicture() = 0;
+    // Locks or unlocks the name field DBName while the name protection is on.
+    virtual void SetNameFieldLocked(bool locked) = 0;
     virtual void RunWebSearch() = 0;
     virtual void ToggleTicker() = 0;
     // The File menu shows "Re&ferenzen herstellen" the next time it opens.

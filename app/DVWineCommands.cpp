@@ -166,10 +166,8 @@ void TWineCommands::SetNameLocked(bool locked)
 {
     const auto *protect =
         m_window.Form()->findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
-    if (!protect || !protect->isChecked())
-        return;
-    if (auto *name = qobject_cast<QLineEdit *>(Control("DBName")))
-        name->setReadOnly(locked);
+    if (protect && protect->isChecked())
+        m_window.SetNameFieldLocked(locked);
 }
 
 void TWineCommands::bd_neuClick()
@@ -471,6 +469,11 @@ public:
         if (QWidget *placeholder = m_form.LabelPlaceholder())
             placeholder->setVisible(true);
     }
+    void SetNameFieldLocked(bool locked) override
+    {
+        if (auto *name = m_form.findChild<dv::dbui::DBEdit *>(QStringLiteral("DBName")))
+            name->setLinkReadOnly(locked);
+    }
     void RunWebSearch() override { trigger("m_Data_Websuche"); }
     void ToggleTicker() override
     {
@@ -495,12 +498,18 @@ private:
 };
 
 TMainWineTree::TMainWineTree(TMainForm &form, TDaMo &damo)
-    : m_window(std::make_unique<Window>(form, *this)),
+    : QObject(&form), m_window(std::make_unique<Window>(form, *this)),
       m_tree(std::make_unique<TResultTree>(damo, *m_window)),
       m_commands(std::make_unique<TWineCommands>(damo, *m_window, *m_tree))
 {
+    setObjectName(QStringLiteral("MainWineTree"));
     m_tree->Connect();
     m_commands->Connect();
+    // The node of the wine being edited follows its name and vintage as they are typed.
+    if (auto *name = form.findChild<QLineEdit *>(QStringLiteral("DBName")))
+        connect(name, &QLineEdit::textChanged, this, [this] { m_commands->DBNameChange(); });
+    if (auto *vintage = form.findChild<QComboBox *>(QStringLiteral("DBJahrgang")))
+        connect(vintage, &QComboBox::currentTextChanged, this, [this] { m_commands->DBNameChange(); });
 }
 
 TMainWineTree::~TMainWineTree() = default;

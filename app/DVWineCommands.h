@@ -70,15 +70,17 @@ private:
 
 // The result tree and the wine commands on the main window, made once the data module exists
 // (first showing) and kept until the window closes. The window forwards its view-box handler
-// to Tree().CBAnsichtChange, Escape to Commands().FormKeyDown and the name field's changes to
-// Commands().DBNameChange; the menu items, the tree and the view box are connected here.
+// to Tree().CBAnsichtChange and Escape to Commands().FormKeyDown; the menu items, the tree, the
+// view box and the name and vintage fields are connected here.
 class TMainForm;
 class TResultTree;
-class TMainWineTree
+class TMainWineTree : public QObject
 {
+    Q_OBJECT
 public:
+    // A child of the form, which finds it with findChild<TMainWineTree *>().
     TMainWineTree(TMainForm &form, TDaMo &damo);
-    ~TMainWineTree();
+    ~TMainWineTree() override;
     TMainWineTree(const TMainWineTree &) = delete;
     TMainWineTree &operator=(const TMainWineTree &) = delete;
 

@@ -128,6 +128,7 @@ public:
     void ShowSearchDialog() override { ++searches; }
     void ChooseWineType(int type) override { chosenTypes << type; }
     void ClearLabelPicture() override { ++labelsCleared; }
+    void SetNameFieldLocked(bool locked) override { name->setReadOnly(locked); }
     void RunWebSearch() override { ++webSearches; }
     void ToggleTicker() override { ++tickerToggles; }
     void ShowReferencesItemOnce() override { ++referenceRequests; }

@@ -18,7 +18,11 @@ TEST_F(TreeTest, NewWineFromAGroupedView)
 {
     open(2);
     select(QStringLiteral("Crianza"));
+    // With the name protection on, the name opens for the new wine and closes after the save.
+    window.action("m_Ans_NameSchutz")->setChecked(true);
+    window.name->setReadOnly(true);
     commands->bd_neuClick();
+    EXPECT_FALSE(window.name->isReadOnly());
     EXPECT_EQ(window.box->currentIndex(), 0);
     EXPECT_FALSE(window.tree->rootIsDecorated());
     QTreeWidgetItem *added = window.tree->topLevelItem(0);
@@ -54,6 +58,7 @@ TEST_F(TreeTest, NewWineFromAGroupedView)
     EXPECT_EQ(window.panels.value(1), QStringLiteral("1/11"));
     EXPECT_EQ(currentWine(), QStringLiteral("Zweigelt"));
     EXPECT_TRUE(window.button("bd_loeschen")->isEnabled());
+    EXPECT_TRUE(window.name->isReadOnly());
 }
 
 // A new wine whose save the user refuses leaves no node behind and nothing in the file.
@@ -368,7 +373,8 @@ TEST_F(TreeTest, OnTheMainWindow)
         form.SetDataModule(damo.get());
         form.show();
         damo->Hooks.MainWindow = &form;
-        TMainWineTree wineTree(form, *damo);
+        auto &wineTree = *new TMainWineTree(form, *damo);
+        EXPECT_EQ(form.findChild<TMainWineTree *>(), &wineTree);
         form.CBAnsicht->setCurrentIndex(8);
         wineTree.Tree().CBAnsichtChange(form.CBAnsicht);
         QTreeWidget *t = form.TreeViewWeine;
@@ -390,6 +396,9 @@ TEST_F(TreeTest, OnTheMainWindow)
         EXPECT_EQ(form.CBAnsicht->currentIndex(), 0);
         EXPECT_EQ(NodeCount(t), 11);
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+        // Typing the name renames the new node.
+        form.findChild<QLineEdit *>(QStringLiteral("DBName"))->setText(QStringLiteral("Zweigelt"));
+        EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("Zweigelt"));
         EXPECT_TRUE(wineTree.Commands().FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
         EXPECT_EQ(NodeCount(t), 10);
         damo->Hooks.MainWindow = nullptr;
