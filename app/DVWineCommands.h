@@ -9,6 +9,8 @@
 // "m_Ans_NameSchutz" and "m_Data_..." of the menus.
 #pragma once
 
+#include "app/DVSortViews.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,8 +20,6 @@
 class QTreeWidgetItem;
 class QWidget;
 class TDaMo;
-class TResultTree;
-class TWineWindow;
 
 class TWineCommands : public QObject
 {
@@ -73,7 +73,6 @@ private:
 // to Tree().CBAnsichtChange and Escape to Commands().FormKeyDown; the menu items, the tree, the
 // view box and the name and vintage fields are connected here.
 class TMainForm;
-class TResultTree;
 class TMainWineTree : public QObject
 {
     Q_OBJECT
