@@ -44,15 +44,30 @@ bool IsRecordNode(const QTreeWidgetItem *node)
 
 // --- Tree order -------------------------------------------------------------------------------
 
-int NodeCount(const QTreeWidget *tree)
+namespace {
+
+template <typename Pred> int CountNodes(const QTreeWidget *tree, Pred counts)
 {
     int count = 0;
     if (!tree)
         return count;
     QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
     for (; *it; ++it)
-        ++count;
+        if (counts(*it))
+            ++count;
     return count;
+}
+
+} // namespace
+
+int NodeCount(const QTreeWidget *tree)
+{
+    return CountNodes(tree, [](const QTreeWidgetItem *) { return true; });
+}
+
+int RecordNodeCount(const QTreeWidget *tree)
+{
+    return CountNodes(tree, IsRecordNode);
 }
 
 QList<QTreeWidgetItem *> AllNodes(const QTreeWidget *tree)
@@ -163,18 +178,6 @@ QTreeWidgetItem *PreviousNode(const QTreeWidgetItem *node)
     while (previous->childCount() > 0)
         previous = previous->child(previous->childCount() - 1);
     return previous;
-}
-
-int RecordNodeCount(const QTreeWidget *tree)
-{
-    int count = 0;
-    if (!tree)
-        return count;
-    QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
-    for (; *it; ++it)
-        if (IsRecordNode(*it))
-            ++count;
-    return count;
 }
 
 void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node)
