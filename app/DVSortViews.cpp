@@ -109,11 +109,63 @@ private:
     bool m_done = false;
 };
 
-// Nodes made by a build until they move into the tree; freed when the build fails.
-struct BuiltNodes {
-    QList<QTreeWidgetItem *> top;
-    ~BuiltNodes() { qDeleteAll(top); }
+// The nodes of a build, made row by row, until they move into the tree; freed when the build
+// fails.
+class ResultNodes
+{
+public:
+    ResultNodes(QWidget *page, const QString &noneText, const QList<QIcon> &typeImages)
+        : m_page(page), m_none(noneText), m_typeImages(typeImages)
+    {}
+    ~ResultNodes() { qDeleteAll(top); }
+    ResultNodes(const ResultNodes &) = delete;
+    ResultNodes &operator=(const ResultNodes &) = delete;
+
+    // Adds one wine: a flat view's node, or a leaf under the group of its key (a new group
+    // when the key differs from the one before). Every group carries the id of its first wine.
+    void AddResultNode(const QString &key, const QString &leafText, const QBrush &colour,
+                       bool grouped, int recordId, qint64 wineType)
+    {
+        if (!grouped) {
+            auto *leaf = new TTreeNode(leafText, TNodeData(m_groups, m_runningNo, recordId));
+            leaf->setForeground(0, colour);
+            if (wineType >= 0 && wineType < m_typeImages.size())
+                leaf->setIcon(0, m_typeImages[int(wineType)]);
+            top.append(leaf);
+            ++m_runningNo;
+            return;
+        }
+        int leafGroup = m_groups;
+        if (key != m_lastKey) {
+            m_group = new TTreeNode(key, TNodeData(m_groups, 0, recordId, m_page), true);
+            top.append(m_group);
+            leafGroup = ++m_groups;
+        } else if (!m_group) {
+            // Rows without a group text open the list: they gather under "- ohne -".
+            m_group = new TTreeNode(m_none, TNodeData(m_groups, 0, recordId, m_page), true);
+            m_group->setForeground(0, colour);
+            top.append(m_group);
+            leafGroup = ++m_groups;
+        }
+        auto *leaf = new TTreeNode(leafText, TNodeData(leafGroup, m_runningNo, recordId));
+        leaf->setForeground(0, colour);
+        m_group->addChild(leaf);
+        ++m_runningNo;
+        m_lastKey = key;
+    }
+
     QList<QTreeWidgetItem *> take() { return std::exchange(top, {}); }
+
+    QList<QTreeWidgetItem *> top;
+
+private:
+    QWidget *m_page;
+    QString m_none;
+    QList<QIcon> m_typeImages;
+    int m_groups = 0;
+    int m_runningNo = 1;
+    TTreeNode *m_group = nullptr;
+    QString m_lastKey;
 };
 
 class OverrideCursor
@@ -509,7 +561,7 @@ void TResultTree::BuildResultTree(int view)
 
     dv::db::Query &q = m_damo.Query1;
     Query1Guard restore(q);
-    BuiltNodes built;
+    ResultNodes built(page, none, typeImages);
     q.close();
     q.setFiltered(false);
     q.setSql(SortViewStatement(view));
@@ -524,11 +576,6 @@ void TResultTree::BuildResultTree(int view)
     q.close();
     restore.done();
 
-    int groupCounter = 0;
-    int runningNo = 1;
-    TTreeNode *group = nullptr;
-    QString lastKey;
-
     for (const WineRow &row : rows) {
         QString leafText = row.name;
         if (vintageInTree)
@@ -541,18 +588,10 @@ void TResultTree::BuildResultTree(int view)
         else if (view == 0 && row.stock < row.minimum)
             colour = &belowMinimum;
 
-        if (!grouped) {
-            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, row.id));
-            leaf->setForeground(0, *colour);
-            if (row.type >= 0 && row.type < typeImages.size())
-                leaf->setIcon(0, typeImages[int(row.type)]);
-            built.top.append(leaf);
-            ++runningNo;
-            continue;
-        }
-
         QString key;
         switch (view) {
+        case 0:
+            break;
         case 1:
             key = row.subscribed ? QStringLiteral("Subskription")
                                  : row.keyText + QStringLiteral(" Flaschen");
@@ -581,28 +620,7 @@ void TResultTree::BuildResultTree(int view)
             key = row.keyText;
             break;
         }
-
-        if (key != lastKey) {
-            group = new TTreeNode(key, TNodeData(groupCounter, 0, row.id, page), true);
-            built.top.append(group);
-            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter + 1, runningNo, row.id));
-            leaf->setForeground(0, *colour);
-            group->addChild(leaf);
-            ++groupCounter;
-        } else {
-            if (!group) {
-                // Rows without a group text open the list: they gather under "- ohne -".
-                group = new TTreeNode(none, TNodeData(groupCounter, 0, row.id, page), true);
-                group->setForeground(0, *colour);
-                built.top.append(group);
-                ++groupCounter;
-            }
-            auto *leaf = new TTreeNode(leafText, TNodeData(groupCounter, runningNo, row.id));
-            leaf->setForeground(0, *colour);
-            group->addChild(leaf);
-        }
-        ++runningNo;
-        lastKey = key;
+        built.AddResultNode(key, leafText, *colour, grouped, row.id, row.type);
     }
 
     // Sorted before the nodes enter the tree: one insertion instead of one move per node.
