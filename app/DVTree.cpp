@@ -194,11 +194,15 @@ void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node)
 
 QString TCollationKeys::Folded(const QString &text)
 {
+    // Names repeat: a text folded before is looked up.
+    if (const auto known = m_texts.constFind(text); known != m_texts.cend())
+        return *known;
     // The collation folds every character on its own (lower case, then the base letter), so
     // a text folds as its characters do. Plain ASCII folds to lower case; every other
     // character is folded by the collation once and remembered.
     QString folded;
     folded.reserve(text.size());
+    bool ascii = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.unicode() < 0x80) {
@@ -206,6 +210,7 @@ QString TCollationKeys::Folded(const QString &text)
             folded += QChar(u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u);
             continue;
         }
+        ascii = false;
         // A character outside the basic plane comes as a surrogate pair.
         const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString character = text.mid(i, length);
@@ -215,6 +220,8 @@ QString TCollationKeys::Folded(const QString &text)
             it = m_folds.insert(character, dv::db::intlFold(character));
         folded += *it;
     }
+    if (!ascii)
+        m_texts.insert(text, folded);
     return folded;
 }
 

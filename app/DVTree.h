@@ -88,7 +88,8 @@ public:
     int Compare(const QString &a, const QString &b);
 
 private:
-    QHash<QString, QString> m_folds;
+    QHash<QString, QString> m_folds; // single characters
+    QHash<QString, QString> m_texts; // whole texts that are not plain ASCII
 };
 
 // Sorts every level of the tree by the nodes' texts; equal texts keep their order.

@@ -64,6 +64,7 @@ public:
     void ShowSearchDialog() override {}
     void ChooseWineType(int) override {}
     void ClearLabelPicture() override {}
+    void SetNameFieldLocked(bool) override {}
     void RunWebSearch() override {}
     void ToggleTicker() override {}
     void ShowReferencesItemOnce() override {}
