@@ -39,7 +39,7 @@ DBPanelList::DBPanelList(QWidget *parent) : QFrame(parent)
         }
         repaintPanels();
     });
-    setRowCount(5);
+    buildPanels(5);
 }
 
 void DBPanelList::setDataSource(db::DataSource *source)
@@ -58,8 +58,18 @@ void DBPanelList::setDataSource(db::DataSource *source)
 void DBPanelList::setRowCount(int rows)
 {
     rows = std::max(1, rows);
-    if (rows == rowCount())
-        return;
+    if (rows != rowCount())
+        buildPanels(rows);
+}
+
+void DBPanelList::setOnCreatePanel(PanelCallback create)
+{
+    m_createPanel = std::move(create);
+    buildPanels(rowCount());
+}
+
+void DBPanelList::buildPanels(int rows)
+{
     qDeleteAll(m_panels);
     m_panels.clear();
     for (int i = 0; i < rows; ++i) {
@@ -68,8 +78,8 @@ void DBPanelList::setRowCount(int rows)
         p->setFrameShape(QFrame::NoFrame);
         m_area->layout()->addWidget(p);
         m_panels << p;
-        if (onCreatePanel)
-            onCreatePanel(*p, i);
+        if (m_createPanel)
+            m_createPanel(*p, i);
         watch(p);
     }
     follow();

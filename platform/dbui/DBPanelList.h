@@ -27,7 +27,7 @@ public:
     void setDataSource(db::DataSource *source);
     db::DataSource *dataSource() const { return m_source; }
 
-    // Number of panels shown at a time (at least 1); rebuilds the panels.
+    // Number of panels shown at a time (at least 1); a new number rebuilds the panels.
     void setRowCount(int rows);
     int rowCount() const { return int(m_panels.size()); }
     QFrame *panel(int index) const { return m_panels.value(index); }
@@ -39,8 +39,10 @@ public:
     QColor selectedColor() const { return m_selected; }
     QScrollBar *scrollBar() const { return m_scroll; }
 
-    std::function<void(QFrame &panel, int panelIndex)> onCreatePanel;
-    std::function<void(QFrame &panel, int panelIndex)> onPaintPanel;
+    using PanelCallback = std::function<void(QFrame &panel, int panelIndex)>;
+    // Builds the contents of a new panel; setting it builds the panels again with it.
+    void setOnCreatePanel(PanelCallback create);
+    PanelCallback onPaintPanel;
 
     // Fills every panel again.
     void repaintPanels();
@@ -56,6 +58,8 @@ private:
     int panelOf(QObject *object) const;
     void follow();
     void watch(QObject *object);
+    void buildPanels(int rows);
+    PanelCallback m_createPanel;
     QPointer<db::DataSource> m_source;
     QMetaObject::Connection m_state, m_data;
     QList<QFrame *> m_panels;

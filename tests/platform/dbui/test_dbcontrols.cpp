@@ -269,10 +269,10 @@ TEST_F(DbUiTest, PanelListShowsOnePanelPerRowAndKeepsTheCurrentRowInView)
         addWine(QStringLiteral("Wein %1").arg(i), 2010 + i);
     wines.refresh();
     DBPanelList list;
-    list.onCreatePanel = [](QFrame &panel, int) {
+    list.setOnCreatePanel([](QFrame &panel, int) {
         auto *l = new QLabel(&panel);
         l->setObjectName(QStringLiteral("name"));
-    };
+    });
     list.setRowCount(3);
     list.onPaintPanel = [&](QFrame &panel, int) {
         panel.findChild<QLabel *>(QStringLiteral("name"))
@@ -296,6 +296,48 @@ TEST_F(DbUiTest, PanelListShowsOnePanelPerRowAndKeepsTheCurrentRowInView)
     clickAt(list.panel(0));
     EXPECT_EQ(wines.field(QStringLiteral("W_Name"))->asString(), "Wein 2");
     EXPECT_EQ(list.panelIndex(), 0);
+}
+
+// However the owner orders its set-up, every panel holds the contents the create callback
+// builds and shows its row.
+TEST_F(DbUiTest, PanelListBuildsEveryPanelWithTheCreateCallback)
+{
+    for (int i = 0; i < 4; ++i)
+        addWine(QStringLiteral("Wein %1").arg(i), 2010 + i);
+    wines.refresh();
+    const struct {
+        int rows; // 0: the list's own number of panels
+        bool countFirst;
+        QStringList expected;
+    } cases[] = {
+        {0, false, {"Amarone", "Barolo & Co", "Wein 0", "Wein 1", "Wein 2"}},
+        {5, false, {"Amarone", "Barolo & Co", "Wein 0", "Wein 1", "Wein 2"}},
+        {2, true, {"Amarone", "Barolo & Co"}},
+        {8, false, {"Amarone", "Barolo & Co", "Wein 0", "Wein 1", "Wein 2", "Wein 3", "", ""}},
+    };
+    for (const auto &c : cases) {
+        DBPanelList list;
+        if (c.rows && c.countFirst)
+            list.setRowCount(c.rows);
+        list.setOnCreatePanel([](QFrame &panel, int) {
+            auto *l = new QLabel(&panel);
+            l->setObjectName(QStringLiteral("name"));
+        });
+        if (c.rows && !c.countFirst)
+            list.setRowCount(c.rows);
+        list.onPaintPanel = [&](QFrame &panel, int) {
+            panel.findChild<QLabel *>(QStringLiteral("name"))
+                ->setText(wines.field(QStringLiteral("W_Name"))->asString());
+        };
+        list.setDataSource(&source);
+        QStringList shown;
+        for (int i = 0; i < list.rowCount(); ++i) {
+            const auto *l = list.panel(i)->findChild<QLabel *>(QStringLiteral("name"));
+            ASSERT_NE(l, nullptr) << "panel " << i << " of " << c.rows;
+            shown << l->text();
+        }
+        EXPECT_EQ(shown, c.expected) << c.rows;
+    }
 }
 
 TEST_F(DbUiTest, NavigatorEnablesOnlyThePossibleSteps)
