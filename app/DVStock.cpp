@@ -76,21 +76,6 @@ QString PriceText(double stored, int currency)
     return FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(stored * RateOf(currency)));
 }
 
-// A typed amount: German decimal comma ("1.234,56") or a plain decimal point ("12.50").
-std::optional<double> ParseAmount(QString text)
-{
-    text = text.trimmed();
-    if (text.contains(QLatin1Char(','))) {
-        text.remove(QLatin1Char('.'));
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 bool Option(bool TSetupPara::*option)
 {
     return Setup && Setup->*option;
@@ -265,7 +250,7 @@ void TStockPage::ChangeStock(int mode)
     std::optional<double> price;
     const bool priceChanged = mode != 3 || priceText != before.price.trimmed();
     if (storeIn && !priceText.isEmpty() && priceChanged) {
-        price = ParseAmount(priceText);
+        price = dv::ParseAmount(priceText);
         if (!price) {
             dv::shell::messageDlg(
                 FormatText(QStringLiteral("'%s' ist kein gültiger Gleitkommawert"), priceText),

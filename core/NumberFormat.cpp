@@ -219,6 +219,20 @@ QString FormatFixed4(const QString &mask, int64_t units)
     return formatDecimal(mask, negative, intDigits, fracDigits);
 }
 
+std::optional<double> dv::ParseAmount(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(DecimalSeparator)) {
+        text.remove(ThousandSeparator);
+        text.replace(DecimalSeparator, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 QString FormatF(double value)
 {
     return FormatFloat(QStringLiteral("0.00"), value);

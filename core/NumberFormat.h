@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 inline constexpr QChar DecimalSeparator = QLatin1Char(',');
 inline constexpr QChar ThousandSeparator = QLatin1Char('.');
@@ -24,6 +25,13 @@ inline constexpr QChar ThousandSeparator = QLatin1Char('.');
 QString FormatFloat(const QString &mask, double value);
 // The same for a fixed-point amount held in units of 1/10000 (four decimals).
 QString FormatFixed4(const QString &mask, int64_t units);
+
+// Reads an amount as the user types it: with the German decimal comma ("12,50", thousands
+// grouped by points as in "1.234,56") or with a plain decimal point ("12.50"). Surrounding
+// blanks are ignored; anything else, and a value out of the double range, gives nothing.
+namespace dv {
+std::optional<double> ParseAmount(QString text);
+} // namespace dv
 
 // printf's "%f" as the system shows it: two decimals, German decimal separator, no grouping.
 QString FormatF(double value);

@@ -77,3 +77,18 @@ TEST(NumberFormat, DatesUseTheGermanPatterns)
 }
 
 } // namespace
+
+TEST(ParseAmount, ReadsAmountsAsTheUserTypesThem)
+{
+    const struct {
+        const char *text;
+        std::optional<double> expected;
+    } cases[] = {
+        {"12,50", 12.5},      {"12.50", 12.5},   {" 1.234,56 ", 1234.56}, {"0,05", 0.05},
+        {"-3,5", -3.5},       {"7", 7.0},        {"", std::nullopt},      {"zwölf", std::nullopt},
+        {"12,50 €", std::nullopt}, {"1,2,3", std::nullopt}, {"1e400", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dv::ParseAmount(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
