@@ -2,6 +2,7 @@
 // update assistant's message; the data module's call-outs.
 #include "app/DVMain.h"
 #include "app/DVStock.h"
+#include "app/DVWineCommands.h"
 
 #include "app/Mnemonic.h"
 #include "app/Startup.h"
@@ -276,7 +277,13 @@ void TMainForm::FormShow()
 
     if (!DatabaseFailed()) {
         BindDataControls();
-        new TStockControls(this, *dm); // stock movements and the bottle-tag bookkeeping
+        // Stock movements and the bottle-tag bookkeeping; a movement saves an edited wine
+        // through the same command as F10.
+        new TStockControls(this, *dm, [this] {
+            if (auto *wineTree = findChild<TMainWineTree *>())
+                wineTree->Commands().bd_speichernClick();
+        });
+        new TMainWineTree(*this, *dm);
         ReadViewOptions();
         CBAnsichtChange(CBAnsicht);
     }
@@ -292,6 +299,8 @@ void TMainForm::FormShow()
         if (dm->TWein.recordCount() == 0)
             SetNavigationState(1, 0);
         UpdateRecordControls();
+        // The cellar book's change rule last ran before this window took its hook.
+        dm->DKellerDataChange(nullptr);
     }
 
     ZitateTimer.setSingleShot(true);
@@ -470,6 +479,18 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         if (Setup && Setup->DefSetMSWheel)
             return true;
         break;
+    case QEvent::ShortcutOverride: {
+        // The function keys belong to FormKeyDown below, which checks the menu twin and its
+        // menu: the twins' own shortcuts (shown in the menus) must not run a command a second
+        // time.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (ours && w->window() == this && key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12 &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress:
         if (ours && w->window() == this && FormKeyDown(static_cast<QKeyEvent *>(event)))
             return true;
@@ -520,6 +541,8 @@ bool TMainForm::FormKeyDown(QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        if (auto *wineTree = findChild<TMainWineTree *>())
+            return wineTree->Commands().FormKeyDown(key, mods);
         TDaMo *dm = DataModule();
         if (dm && dm->TWein.isEditing()) {
             dm->TWein.cancel();
@@ -570,6 +593,8 @@ void TMainForm::UpdateRecordControls()
 
 void TMainForm::CBAnsichtChange(QObject *sender)
 {
+    if (auto *wineTree = findChild<TMainWineTree *>())
+        return wineTree->Tree().CBAnsichtChange(sender);
     if (CBAnsicht->currentIndex() < 0)
         return;
     if (auto *item = qobject_cast<QAction *>(sender)) {

@@ -271,7 +271,7 @@ void TMainForm::BuildPages()
         b.row(nullptr, {b.label("LKDatum", "Datum"), b.label("LMenge"), b.label("LKBestand"),
                         b.label("LAnlass"), b.label("LNotiz")});
         auto *list = b.make<DBPanelList>("DBGKellerbuch");
-        list->onCreatePanel = [](QFrame &panel, int) {
+        list->setOnCreatePanel([](QFrame &panel, int) {
             auto *row = new QHBoxLayout(&panel);
             row->setContentsMargins(4, 1, 4, 1);
             for (const char *name :
@@ -280,7 +280,7 @@ void TMainForm::BuildPages()
                 l->setObjectName(QString::fromLatin1(name));
                 row->addWidget(l, name[0] == 'i' ? 0 : 1);
             }
-        };
+        });
         list->setRowCount(5);
         list->onPaintPanel = [this](QFrame &panel, int) {
             TDaMo *dm = DataModule();

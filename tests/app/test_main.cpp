@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,9 @@ void sendKey(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::sendEvent(to, &press);
 }
 
+// Each function key runs its menu twin once, whether it reaches the window as a shortcut or as
+// a plain key press. F2 begins a new wine and picks the first wine type; F10 on it without a
+// name tells the user what is missing and keeps the typed record.
 TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
 {
     createModule();
@@ -321,17 +325,62 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
     QStringList run;
     for (QAction *a : form->findChildren<QAction *>())
         QObject::connect(a, &QAction::triggered, [&run, a] { run << a->objectName(); });
+    // Delivered as the program's application object delivers events: an error that leaves a
+    // command is shown to the user.
+    auto press = [this](int key, bool shortcut) {
+        DeliverShowingErrors([&] {
+            if (shortcut)
+                QTest::keyClick(form->TreeViewWeine, Qt::Key(key));
+            else
+                sendKey(form->TreeViewWeine, key);
+            return true;
+        });
+    };
     const struct {
         int key;
-        const char *twin;
-    } rows[] = {{Qt::Key_F1, "m_Hilfe_Index"},  {Qt::Key_F2, "m_Data_neu"},
-                {Qt::Key_F6, "m_Data_vor"},     {Qt::Key_F9, "m_Datei_Druckassistent"},
-                {Qt::Key_F10, "m_Data_speichern"}, {Qt::Key_F12, "m_Fkt_UpdateAssi"}};
-    for (const auto &row : rows) {
-        run.clear();
-        sendKey(form->TreeViewWeine, row.key);
-        EXPECT_EQ(run, QStringList{QString::fromLatin1(row.twin)}) << row.twin;
+        QStringList twins;
+    } rows[] = {{Qt::Key_F1, {"m_Hilfe_Index"}},
+                {Qt::Key_F6, {"m_Data_vor"}},
+                {Qt::Key_F9, {"m_Datei_Druckassistent"}},
+                {Qt::Key_F12, {"m_Fkt_UpdateAssi"}},
+                {Qt::Key_F2, {"m_Data_neu", "m_WeinType1"}}};
+    for (bool shortcut : {false, true}) {
+        for (const auto &row : rows) {
+            run.clear();
+            press(row.key, shortcut);
+            run.sort();
+            EXPECT_EQ(run, row.twins) << row.twins.first().toStdString() << " shortcut " << shortcut;
+        }
+        ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+
+        shell.prompter->messages.clear();
+        press(Qt::Key_F10, shortcut);
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << "shortcut " << shortcut;
+        EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("W_Name")))
+            << shell.prompter->messages[0].text.toStdString();
+        EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+
+        sendKey(form->TreeViewWeine, Qt::Key_Escape);
+        EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+        EXPECT_EQ(damo->TWein.recordCount(), 1);
     }
+}
+
+// F6 moves exactly one wine on, as a shortcut and as a key press.
+TEST_F(MainFormTest, NextKeyMovesOneWine)
+{
+    createModule();
+    for (const char *name : {"Amarone", "Barolo", "Chianti", "Dolcetto"})
+        addWine(QString::fromLatin1(name));
+    show();
+    auto current = [this] { return damo->TWein.field(QStringLiteral("W_Name"))->asString(); };
+    form->findChild<QAction *>(QStringLiteral("m_Data_erster"))->trigger();
+    ASSERT_EQ(current(), "Amarone");
+    QTest::keyClick(form->TreeViewWeine, Qt::Key_F6);
+    EXPECT_EQ(current(), "Barolo");
+    sendKey(form->TreeViewWeine, Qt::Key_F6);
+    EXPECT_EQ(current(), "Chianti");
+    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), "Chianti");
 }
 
 TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)

@@ -34,12 +34,12 @@ struct Form {
         auto *layout = new QVBoxLayout(page);
         list = new dv::dbui::DBPanelList(page);
         list->setObjectName(QStringLiteral("DBGKellerbuch"));
-        list->onCreatePanel = [](QFrame &panel, int) {
+        list->setOnCreatePanel([](QFrame &panel, int) {
             auto *row = new QHBoxLayout(&panel);
             auto *icon = new QLabel(&panel);
             icon->setObjectName(QStringLiteral("iKellerIcon"));
             row->addWidget(icon);
-        };
+        });
         list->setRowCount(3);
         layout->addWidget(list);
         for (const char *name : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen",
@@ -175,10 +175,23 @@ TEST_F(StockTest, MainWindowsCellarBookPageDeletesAnEntryAndTheStockFollows)
         form.SetDataModule(&dm);
         form.show();
         ASSERT_TRUE(dm.TWein.findKey({wine}));
+        // From the first showing on, the page's buttons follow the cellar book.
+        for (const char *button : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
+            EXPECT_TRUE(form.findChild<QWidget *>(QString::fromLatin1(button))->isEnabled())
+                << button;
         form.PageControl->setActivePage(form.findChild<QWidget *>(QStringLiteral("TSKeller")));
-        dm.TKeller.last(); // the user picks the newest entry: the page's buttons follow
-        dm.TKeller.first();
         EXPECT_EQ(dm.TKeller.field(QStringLiteral("K_Anzahl"))->asInteger(), -2);
+        // Its panels show the entries, the newest first, and the empty ones nothing.
+        auto *list = form.findChild<dv::dbui::DBPanelList *>(QStringLiteral("DBGKellerbuch"));
+        QStringList shown;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            const auto *date = list->panel(i)->findChild<QLabel *>(QStringLiteral("lbKDatum"));
+            const auto *quantity = list->panel(i)->findChild<QLabel *>(QStringLiteral("lbKAnzahl"));
+            ASSERT_TRUE(date && quantity) << "panel " << i;
+            shown << (date->isVisible() ? date->text() + QLatin1Char(' ') + quantity->text()
+                                        : QString());
+        }
+        EXPECT_EQ(shown, QStringList({"01.02.2024 -2", "01.01.2024 6", "", "", ""}));
 
         shell.prompter->answers << dv::shell::MsgResult::Yes;
         form.findChild<QAbstractButton *>(QStringLiteral("SBLoeschen"))->click();

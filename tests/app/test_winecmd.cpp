@@ -372,9 +372,10 @@ TEST_F(TreeTest, OnTheMainWindow)
         TMainForm form;
         form.SetDataModule(damo.get());
         form.show();
-        damo->Hooks.MainWindow = &form;
-        auto &wineTree = *new TMainWineTree(form, *damo);
-        EXPECT_EQ(form.findChild<TMainWineTree *>(), &wineTree);
+        // The window makes its tree and commands when it first shows.
+        auto *made = form.findChild<TMainWineTree *>();
+        ASSERT_NE(made, nullptr);
+        auto &wineTree = *made;
         form.CBAnsicht->setCurrentIndex(8);
         wineTree.Tree().CBAnsichtChange(form.CBAnsicht);
         QTreeWidget *t = form.TreeViewWeine;
@@ -401,7 +402,6 @@ TEST_F(TreeTest, OnTheMainWindow)
         EXPECT_EQ(t->topLevelItem(0)->text(0), QStringLiteral("Zweigelt"));
         EXPECT_TRUE(wineTree.Commands().FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
         EXPECT_EQ(NodeCount(t), 10);
-        damo->Hooks.MainWindow = nullptr;
     }
     Language = nullptr;
 }
