@@ -152,6 +152,17 @@ TEST(CollationOrder, EveryCharacterOfTheBasicPlaneFoldsAndComparesAsBefore)
         ASSERT_EQ(intlFold(s), refFold(s)) << "U+" << std::hex << unsigned(c);
         all << s;
     }
+    // Outside the plane every character is its own base letter; a sample of them against the
+    // characters around the surrogate range, whose UTF-16 order differs from code point order.
+    for (char32_t c = 0x10000; c <= 0x10FFFF; c += 61) {
+        const QString s = QString::fromUcs4(&c, 1);
+        ASSERT_EQ(intlFold(s), refFold(s)) << "U+" << std::hex << unsigned(c);
+        for (const char16_t other : {u'z', u'\xD7FF', u'\xE000', u'\xFFFD'}) {
+            const QString o{QChar(other)};
+            ASSERT_EQ(sign(intlCompare(s, o)), refCompare(s, o)) << "U+" << std::hex << unsigned(c);
+        }
+    }
+
     // Sorted by the reference, neighbours keep their order and every character compares with
     // the whole plane's first, middle and last one as before.
     std::stable_sort(all.begin(), all.end(), [](const QString &a, const QString &b) { return refCompare(a, b) < 0; });
