@@ -47,8 +47,9 @@ TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
             EXPECT_THROW(dm.TWein.post(), dv::db::Abort);
         }
         EXPECT_EQ(shell.prompter->messages.size(), c.ask ? 1 : 0);
-        if (c.ask)
+        if (c.ask) {
             EXPECT_EQ(shell.prompter->messages[0].text, Question);
+        }
         EXPECT_EQ(dm.TWein.state(), dv::db::DatasetState::Browse);
         EXPECT_EQ(mainWindow.menuStates.first(), 2);
         EXPECT_EQ(mainWindow.menuStates.last(), 0);
