@@ -8,10 +8,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace dv::test;
@@ -203,6 +209,43 @@ TEST_F(StockTest, MainWindowsCellarBookPageDeletesAnEntryAndTheStockFollows)
                   QStringLiteral("6"));
         EXPECT_EQ(dm.TKeller.recordCount(), 1);
         EXPECT_TRUE(form.findChild<QWidget *>(QStringLiteral("SBEntnehmen"))->isEnabled());
+    }
+    Language = nullptr;
+}
+
+// A movement started while a new wine is typed saves it as the save command does: with the
+// name protection on, the name field is locked again once the wine is stored.
+TEST_F(StockTest, MainWindowsMovementSavesTheTypedWineThroughTheSaveCommand)
+{
+    const qint64 wine = addWine(QStringLiteral("Alt"), {{QStringLiteral("W_Katalog"),
+                                                        QString::fromLatin1(CatalogMarker)}});
+    TDVLanguage language(folder);
+    language.LoadLanguage(QStringLiteral("Deutsch"));
+    Language = &language;
+    TDaMo &dm = openOn(wine);
+    setup->AskOnChange = false;
+    {
+        TMainForm form;
+        form.SetDataModule(&dm);
+        form.show();
+        auto *protect = form.findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
+        protect->setChecked(true);
+        form.SetNameFieldProtection(true);
+        form.findChild<QAction *>(QStringLiteral("m_Data_neu"))->trigger();
+        auto *name = form.findChild<QLineEdit *>(QStringLiteral("DBName"));
+        ASSERT_FALSE(name->isReadOnly());
+        QTest::keyClicks(name, QStringLiteral("Zweigelt"));
+
+        // The entry dialog is left with Cancel: the save before it stands.
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        form.findChild<QAbstractButton *>(QStringLiteral("SBEinlagern"))->click();
+        EXPECT_FALSE(dm.TWein.isEditing());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from WWein where W_Name = 'Zweigelt'")), 1);
+        EXPECT_TRUE(name->isReadOnly());
+        EXPECT_EQ(form.TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
     }
     Language = nullptr;
 }
