@@ -278,6 +278,8 @@ void TMainForm::BuildPages()
                  {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass", "lbKNotiz"}) {
                 auto *l = new QLabel(&panel);
                 l->setObjectName(QString::fromLatin1(name));
+                if (name[0] == 'i')
+                    l->setFixedSize(16, 16); // the same room with and without a picture
                 row->addWidget(l, name[0] == 'i' ? 0 : 1);
             }
         });

@@ -249,3 +249,72 @@ TEST_F(StockTest, MainWindowsMovementSavesTheTypedWineThroughTheSaveCommand)
     }
     Language = nullptr;
 }
+
+// The whole way through the window: a new wine typed and saved by its keys, six bottles stored
+// and two taken out through the cellar-book page's buttons.
+TEST_F(StockTest, MainWindowsNewWineStoredAndTakenOutThroughItsButtons)
+{
+    const qint64 old = addWine(QStringLiteral("Alt"), {{QStringLiteral("W_Katalog"),
+                                                       QString::fromLatin1(CatalogMarker)}});
+    TDVLanguage language(folder);
+    language.LoadLanguage(QStringLiteral("Deutsch"));
+    Language = &language;
+    TDaMo &dm = openOn(old);
+    setup->AskOnChange = false;
+    {
+        TMainForm form;
+        form.SetDataModule(&dm);
+        form.show();
+        QTest::keyClick(form.TreeViewWeine, Qt::Key_F2);
+        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("DBName")),
+                         QStringLiteral("Zweigelt"));
+        QTest::keyClick(form.TreeViewWeine, Qt::Key_F10);
+        ASSERT_FALSE(dm.TWein.isEditing());
+        form.PageControl->setActivePage(form.findChild<QWidget *>(QStringLiteral("TSKeller")));
+
+        const struct {
+            const char *button;
+            DialogInput input;
+        } moves[] = {{"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1),
+                                      QStringLiteral("Kauf")}},
+                     {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
+        for (const auto &m : moves) {
+            QTimer::singleShot(0, [input = m.input] {
+                auto *dialog = qobject_cast<TKellerbuch_Dlg *>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                Fill(*dialog, input);
+                dialog->OKBtnClick();
+            });
+            auto *button = form.findChild<QAbstractButton *>(QString::fromLatin1(m.button));
+            ASSERT_TRUE(button->isEnabled()) << m.button;
+            button->click();
+        }
+
+        EXPECT_EQ(form.TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
+        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("DBBestand"))->text(),
+                  QStringLiteral("4"));
+        EXPECT_EQ(count(QStringLiteral("select W_Bestand from WWein where W_Name = 'Zweigelt'")), 4);
+        auto *list = form.findChild<dv::dbui::DBPanelList *>(QStringLiteral("DBGKellerbuch"));
+        QStringList shown;
+        for (int i = 0; i < 2; ++i) {
+            QStringList texts;
+            // date, quantity, stock before the movement, occasion
+            for (const char *label : {"lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass"})
+                texts << list->panel(i)->findChild<QLabel *>(QString::fromLatin1(label))->text();
+            shown << texts.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(shown, QStringList({"01.04.2024 -2 6 Fest", "01.03.2024 6 0 Kauf"}));
+        EXPECT_FALSE(list->panel(2)->findChild<QLabel *>(QStringLiteral("lbKDatum"))->isVisible());
+        EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("LKEintraege"))->text(),
+                  QStringLiteral("Einträge: 2"));
+        // Each panel shows the picture of its movement: one for taken out, one for stored in.
+        const QImage out = list->panel(0)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
+                               ->pixmap().toImage();
+        const QImage in = list->panel(1)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
+                              ->pixmap().toImage();
+        EXPECT_FALSE(out.isNull());
+        EXPECT_FALSE(in.isNull());
+        EXPECT_NE(out, in);
+    }
+    Language = nullptr;
+}
