@@ -161,160 +161,158 @@ TEST_F(StockControlsTest, WithoutASaveCommandAnEditedWineIsPosted)
     EXPECT_EQ(wineValue(wine, "W_Name").toString(), QStringLiteral("Gespeichert"));
 }
 
-// The program's main window over the cellar: its cellar-book page deletes an entry and the
-// stock follows in the record page.
-TEST_F(StockTest, MainWindowsCellarBookPageDeletesAnEntryAndTheStockFollows)
+// The program's main window over the cellar, in German, on a wine of the catalogue; saves
+// without the question 90009.
+class MainWindowStockTest : public StockTest
 {
-    const qint64 wine =
-        addWine(QStringLiteral("Fenster"),
-                {{QStringLiteral("W_Bestand"), 4},
-                 {QStringLiteral("W_Katalog"), QString::fromLatin1(CatalogMarker)}});
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        Language = nullptr;
+        StockTest::TearDown();
+    }
+
+    qint64 addCatalogWine(const QString &name, QList<QPair<QString, QVariant>> fields = {})
+    {
+        fields.append({QStringLiteral("W_Katalog"), QString::fromLatin1(CatalogMarker)});
+        return addWine(name, fields);
+    }
+
+    TMainForm &showOn(qint64 wine)
+    {
+        language = std::make_unique<TDVLanguage>(folder);
+        language->LoadLanguage(QStringLiteral("Deutsch"));
+        Language = language.get();
+        dm = &openOn(wine);
+        form = std::make_unique<TMainForm>();
+        form->SetDataModule(dm);
+        form->show();
+        return *form;
+    }
+
+    template <typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void showCellarBook() { form->PageControl->setActivePage(control("TSKeller")); }
+
+    // The texts of the labels of each cellar-book panel, blank for a panel without a row.
+    QStringList panels(std::initializer_list<const char *> labels) const
+    {
+        auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
+        QStringList out;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QStringList texts;
+            for (const char *label : labels) {
+                const auto *l = list->panel(i)->findChild<QLabel *>(QString::fromLatin1(label));
+                texts << (l && l->isVisible() ? l->text() : QString());
+            }
+            out << texts.join(QLatin1Char(' ')).trimmed();
+        }
+        return out;
+    }
+
+    std::unique_ptr<TDVLanguage> language;
+    TDaMo *dm = nullptr;
+    std::unique_ptr<TMainForm> form;
+};
+
+// The cellar-book page deletes an entry and the stock follows in the record page; from the
+// first showing on, its buttons and panels follow the cellar book.
+TEST_F(MainWindowStockTest, CellarBookPageDeletesAnEntryAndTheStockFollows)
+{
+    const qint64 wine = addCatalogWine(QStringLiteral("Fenster"), {{QStringLiteral("W_Bestand"), 4}});
     addBooking(wine, 6, QDate(2024, 1, 1));
     addBooking(wine, -2, QDate(2024, 2, 1), {{QStringLiteral("K_Anlass"), QStringLiteral("Fest")}});
-    TDVLanguage language(folder);
-    language.LoadLanguage(QStringLiteral("Deutsch"));
-    Language = &language;
-    TDaMo &dm = openOn(wine);
-    setup->AskOnChange = false;
-    {
-        TMainForm form;
-        form.SetDataModule(&dm);
-        form.show();
-        ASSERT_TRUE(dm.TWein.findKey({wine}));
-        // From the first showing on, the page's buttons follow the cellar book.
-        for (const char *button : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
-            EXPECT_TRUE(form.findChild<QWidget *>(QString::fromLatin1(button))->isEnabled())
-                << button;
-        form.PageControl->setActivePage(form.findChild<QWidget *>(QStringLiteral("TSKeller")));
-        EXPECT_EQ(dm.TKeller.field(QStringLiteral("K_Anzahl"))->asInteger(), -2);
-        // Its panels show the entries, the newest first, and the empty ones nothing.
-        auto *list = form.findChild<dv::dbui::DBPanelList *>(QStringLiteral("DBGKellerbuch"));
-        QStringList shown;
-        for (int i = 0; i < list->rowCount(); ++i) {
-            const auto *date = list->panel(i)->findChild<QLabel *>(QStringLiteral("lbKDatum"));
-            const auto *quantity = list->panel(i)->findChild<QLabel *>(QStringLiteral("lbKAnzahl"));
-            ASSERT_TRUE(date && quantity) << "panel " << i;
-            shown << (date->isVisible() ? date->text() + QLatin1Char(' ') + quantity->text()
-                                        : QString());
-        }
-        EXPECT_EQ(shown, QStringList({"01.02.2024 -2", "01.01.2024 6", "", "", ""}));
+    showOn(wine);
+    ASSERT_TRUE(dm->TWein.findKey({wine}));
+    for (const char *button : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
+        EXPECT_TRUE(control(button)->isEnabled()) << button;
+    showCellarBook();
+    EXPECT_EQ(dm->TKeller.field(QStringLiteral("K_Anzahl"))->asInteger(), -2);
+    // The newest entry first; the panels without an entry show nothing.
+    EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl"}),
+              QStringList({"01.02.2024 -2", "01.01.2024 6", "", "", ""}));
 
-        shell.prompter->answers << dv::shell::MsgResult::Yes;
-        form.findChild<QAbstractButton *>(QStringLiteral("SBLoeschen"))->click();
-        ASSERT_FALSE(shell.prompter->messages.isEmpty());
-        EXPECT_EQ(shell.prompter->messages.last().text,
-                  QStringLiteral("Wollen Sie den Kellerbucheintrag \"Fest\" wirklich löschen?"));
-        EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 6);
-        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("DBBestand"))->text(),
-                  QStringLiteral("6"));
-        EXPECT_EQ(dm.TKeller.recordCount(), 1);
-        EXPECT_TRUE(form.findChild<QWidget *>(QStringLiteral("SBEntnehmen"))->isEnabled());
-    }
-    Language = nullptr;
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
+    control<QAbstractButton>("SBLoeschen")->click();
+    ASSERT_FALSE(shell.prompter->messages.isEmpty());
+    EXPECT_EQ(shell.prompter->messages.last().text,
+              QStringLiteral("Wollen Sie den Kellerbucheintrag \"Fest\" wirklich löschen?"));
+    EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 6);
+    EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("6"));
+    EXPECT_EQ(dm->TKeller.recordCount(), 1);
+    EXPECT_TRUE(control("SBEntnehmen")->isEnabled());
 }
 
 // A movement started while a new wine is typed saves it as the save command does: with the
 // name protection on, the name field is locked again once the wine is stored.
-TEST_F(StockTest, MainWindowsMovementSavesTheTypedWineThroughTheSaveCommand)
+TEST_F(MainWindowStockTest, MovementSavesTheTypedWineThroughTheSaveCommand)
 {
-    const qint64 wine = addWine(QStringLiteral("Alt"), {{QStringLiteral("W_Katalog"),
-                                                        QString::fromLatin1(CatalogMarker)}});
-    TDVLanguage language(folder);
-    language.LoadLanguage(QStringLiteral("Deutsch"));
-    Language = &language;
-    TDaMo &dm = openOn(wine);
-    setup->AskOnChange = false;
-    {
-        TMainForm form;
-        form.SetDataModule(&dm);
-        form.show();
-        auto *protect = form.findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
-        protect->setChecked(true);
-        form.SetNameFieldProtection(true);
-        form.findChild<QAction *>(QStringLiteral("m_Data_neu"))->trigger();
-        auto *name = form.findChild<QLineEdit *>(QStringLiteral("DBName"));
-        ASSERT_FALSE(name->isReadOnly());
-        QTest::keyClicks(name, QStringLiteral("Zweigelt"));
+    showOn(addCatalogWine(QStringLiteral("Alt")));
+    control<QAction>("m_Ans_NameSchutz")->setChecked(true);
+    form->SetNameFieldProtection(true);
+    control<QAction>("m_Data_neu")->trigger();
+    auto *name = control<QLineEdit>("DBName");
+    ASSERT_FALSE(name->isReadOnly());
+    QTest::keyClicks(name, QStringLiteral("Zweigelt"));
 
-        // The entry dialog is left with Cancel: the save before it stands.
-        QTimer::singleShot(0, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        form.findChild<QAbstractButton *>(QStringLiteral("SBEinlagern"))->click();
-        EXPECT_FALSE(dm.TWein.isEditing());
-        EXPECT_EQ(count(QStringLiteral("select count(*) from WWein where W_Name = 'Zweigelt'")), 1);
-        EXPECT_TRUE(name->isReadOnly());
-        EXPECT_EQ(form.TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
-    }
-    Language = nullptr;
+    // The entry dialog is left with Cancel: the save before it stands.
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    control<QAbstractButton>("SBEinlagern")->click();
+    EXPECT_FALSE(dm->TWein.isEditing());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from WWein where W_Name = 'Zweigelt'")), 1);
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
 }
 
 // The whole way through the window: a new wine typed and saved by its keys, six bottles stored
 // and two taken out through the cellar-book page's buttons.
-TEST_F(StockTest, MainWindowsNewWineStoredAndTakenOutThroughItsButtons)
+TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
 {
-    const qint64 old = addWine(QStringLiteral("Alt"), {{QStringLiteral("W_Katalog"),
-                                                       QString::fromLatin1(CatalogMarker)}});
-    TDVLanguage language(folder);
-    language.LoadLanguage(QStringLiteral("Deutsch"));
-    Language = &language;
-    TDaMo &dm = openOn(old);
-    setup->AskOnChange = false;
-    {
-        TMainForm form;
-        form.SetDataModule(&dm);
-        form.show();
-        QTest::keyClick(form.TreeViewWeine, Qt::Key_F2);
-        QTest::keyClicks(form.findChild<QLineEdit *>(QStringLiteral("DBName")),
-                         QStringLiteral("Zweigelt"));
-        QTest::keyClick(form.TreeViewWeine, Qt::Key_F10);
-        ASSERT_FALSE(dm.TWein.isEditing());
-        form.PageControl->setActivePage(form.findChild<QWidget *>(QStringLiteral("TSKeller")));
+    showOn(addCatalogWine(QStringLiteral("Alt")));
+    QTest::keyClick(form->TreeViewWeine, Qt::Key_F2);
+    QTest::keyClicks(control<QLineEdit>("DBName"), QStringLiteral("Zweigelt"));
+    QTest::keyClick(form->TreeViewWeine, Qt::Key_F10);
+    ASSERT_FALSE(dm->TWein.isEditing());
+    showCellarBook();
 
-        const struct {
-            const char *button;
-            DialogInput input;
-        } moves[] = {{"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1),
-                                      QStringLiteral("Kauf")}},
-                     {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
-        for (const auto &m : moves) {
-            QTimer::singleShot(0, [input = m.input] {
-                auto *dialog = qobject_cast<TKellerbuch_Dlg *>(QApplication::activeModalWidget());
-                ASSERT_NE(dialog, nullptr);
-                Fill(*dialog, input);
-                dialog->OKBtnClick();
-            });
-            auto *button = form.findChild<QAbstractButton *>(QString::fromLatin1(m.button));
-            ASSERT_TRUE(button->isEnabled()) << m.button;
-            button->click();
-        }
-
-        EXPECT_EQ(form.TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
-        EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("DBBestand"))->text(),
-                  QStringLiteral("4"));
-        EXPECT_EQ(count(QStringLiteral("select W_Bestand from WWein where W_Name = 'Zweigelt'")), 4);
-        auto *list = form.findChild<dv::dbui::DBPanelList *>(QStringLiteral("DBGKellerbuch"));
-        QStringList shown;
-        for (int i = 0; i < 2; ++i) {
-            QStringList texts;
-            // date, quantity, stock before the movement, occasion
-            for (const char *label : {"lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass"})
-                texts << list->panel(i)->findChild<QLabel *>(QString::fromLatin1(label))->text();
-            shown << texts.join(QLatin1Char(' '));
-        }
-        EXPECT_EQ(shown, QStringList({"01.04.2024 -2 6 Fest", "01.03.2024 6 0 Kauf"}));
-        EXPECT_FALSE(list->panel(2)->findChild<QLabel *>(QStringLiteral("lbKDatum"))->isVisible());
-        EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("LKEintraege"))->text(),
-                  QStringLiteral("Einträge: 2"));
-        // Each panel shows the picture of its movement: one for taken out, one for stored in.
-        const QImage out = list->panel(0)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
-                               ->pixmap().toImage();
-        const QImage in = list->panel(1)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
-                              ->pixmap().toImage();
-        EXPECT_FALSE(out.isNull());
-        EXPECT_FALSE(in.isNull());
-        EXPECT_NE(out, in);
+    const struct {
+        const char *button;
+        DialogInput input;
+    } moves[] = {{"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1), QStringLiteral("Kauf")}},
+                 {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
+    for (const auto &m : moves) {
+        QTimer::singleShot(0, [input = m.input] {
+            auto *dialog = qobject_cast<TKellerbuch_Dlg *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            Fill(*dialog, input);
+            dialog->OKBtnClick();
+        });
+        auto *button = control<QAbstractButton>(m.button);
+        ASSERT_TRUE(button->isEnabled()) << m.button;
+        button->click();
     }
-    Language = nullptr;
+
+    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
+    EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("4"));
+    EXPECT_EQ(count(QStringLiteral("select W_Bestand from WWein where W_Name = 'Zweigelt'")), 4);
+    // date, quantity, stock before the movement, occasion
+    EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass"}),
+              QStringList({"01.04.2024 -2 6 Fest", "01.03.2024 6 0 Kauf", "", "", ""}));
+    EXPECT_EQ(control<QLabel>("LKEintraege")->text(), QStringLiteral("Einträge: 2"));
+    // Each panel shows the picture of its movement: one for taken out, one for stored in.
+    auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
+    auto picture = [list](int panel) {
+        return list->panel(panel)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))->pixmap().toImage();
+    };
+    EXPECT_FALSE(picture(0).isNull());
+    EXPECT_FALSE(picture(1).isNull());
+    EXPECT_NE(picture(0), picture(1));
 }
