@@ -521,8 +521,9 @@ bool TMainForm::FormKeyDown(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12 && mods == Qt::NoModifier) {
         QAction *twin = action(kFunctionKeys[key - Qt::Key_F1]);
-        if (twin && twin->isEnabled() && twin->parentWidget() &&
-            twin->parentWidget()->isEnabled())
+        // Only while the item and the menu holding it are enabled, as a menu shortcut would.
+        const auto *menu = twin ? qobject_cast<QWidget *>(twin->parent()) : nullptr;
+        if (twin && twin->isEnabled() && menu && menu->isEnabled())
             twin->trigger();
         return true;
     }

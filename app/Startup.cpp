@@ -14,8 +14,10 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/shell/Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QVariant>
 
 Q_LOGGING_CATEGORY(lcStartup, "dorvane.app.startup")
@@ -73,6 +75,12 @@ bool ApplicationTerminating()
 
 void ResetApplicationTermination()
 {
+    // QCoreApplication::exit also ends every later event loop at once, a modal dialog's too,
+    // until the application's own loop has run: it runs once here and ends.
+    if (terminationRequested && QCoreApplication::instance()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     terminationRequested = false;
 }
 
