@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -225,18 +226,20 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view)
         r.id = int(fId->asInteger());
         r.type = fType->asInteger();
         r.name = fName->asString();
-        r.hasVintage = !fVintage->isNull();
-        r.vintage = fVintage->asInteger();
         r.vintageText = fVintage->asString();
+        r.hasVintage = !r.vintageText.isEmpty() || !fVintage->isNull();
+        r.vintage = r.hasVintage ? fVintage->asInteger() : 0;
         r.hidden = fHidden->asBoolean();
         r.subscribed = fSubscription->asBoolean();
         if (fStock) {
             r.stock = fStock->asInteger();
             r.minimum = fMinimum->asInteger();
         }
-        r.keyText = fKey->asString();
+        // The price view groups by the number alone; its text would only be formatted away.
         if (view == 6)
             r.keyFloat = fKey->asFloat();
+        else
+            r.keyText = fKey->asString();
         if (fMenuText)
             r.menuText = fMenuText->asString();
         if (fRun)
@@ -576,6 +579,8 @@ void TResultTree::BuildResultTree(int view)
     q.close();
     restore.done();
 
+    QHash<double, int> bands;
+    QHash<int, QString> bandTexts;
     for (const WineRow &row : rows) {
         QString leafText = row.name;
         if (vintageInTree)
@@ -596,9 +601,18 @@ void TResultTree::BuildResultTree(int view)
             key = row.subscribed ? QStringLiteral("Subskription")
                                  : row.keyText + QStringLiteral(" Flaschen");
             break;
-        case 6:
-            key = PriceBandText(PriceBand(row.keyFloat * rate), symbol);
+        case 6: {
+            // Prices repeat and bands are few: each is rounded and formatted once.
+            const double price = row.keyFloat * rate;
+            auto band = bands.constFind(price);
+            if (band == bands.cend())
+                band = bands.insert(price, PriceBand(price));
+            auto text = bandTexts.constFind(*band);
+            if (text == bandTexts.cend())
+                text = bandTexts.insert(*band, PriceBandText(*band, symbol));
+            key = *text;
             break;
+        }
         case 11: {
             if (row.keyText.isEmpty())
                 break;

@@ -266,6 +266,12 @@ void Database::open(OpenMode mode)
         sqlite3_create_function_v2(db, "upper", 1, flags, reinterpret_cast<void *>(1), caseFunction, nullptr, nullptr, nullptr);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A cellar's wine rows are wide and the result tree reads all of them on every
+        // rebuild: with SQLite's 2 MB default each rebuild read the table from the file again
+        // and spilled its sorts to temporary files. 64 MB of cache keeps a large cellar's rows
+        // and sorts in memory; the pages are only taken as they are used.
+        execute(QStringLiteral("PRAGMA cache_size=-65536"));
+        execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_catalogue (name TEXT PRIMARY KEY, definition TEXT NOT NULL)"));
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_meta (key TEXT PRIMARY KEY, value BLOB)"));
         checkPassword(!existed);
