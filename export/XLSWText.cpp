@@ -2,8 +2,11 @@
 
 #include <QStringView>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace dv::xlsw::detail {
@@ -68,21 +71,53 @@ void putBiff8String(Rec &rec, const QString &text, int countBytes)
     }
 }
 
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+LargeBlock::LargeBlock(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    // Whole huge pages on a huge-page boundary, so that the kernel can back them with one each.
+    const size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void *map = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    m_map = map;
+    m_mapSize = size + kHugePage;
+    const auto start = (reinterpret_cast<uintptr_t>(map) + kHugePage - 1) & ~(kHugePage - 1);
+    m_data = reinterpret_cast<char *>(start);
+    m_size = size;
+#ifdef MADV_HUGEPAGE
+    ::madvise(m_data, m_size, MADV_HUGEPAGE);  // only advice: without it the pages are small
+#endif
+}
+
+LargeBlock::~LargeBlock()
+{
+    if (m_map)
+        ::munmap(m_map, m_mapSize);
+}
+
 void RecordStream::newChunk(qsizetype n)
 {
-    constexpr qsizetype kChunk = 1 << 20;
-    if (!m_chunks.isEmpty())
-        m_used.append(m_cur - m_chunks.last().constData());
-    m_chunks.append(QByteArray(std::max(kChunk, n), Qt::Uninitialized));
+    constexpr qsizetype kChunk = 4 << 20;
+    if (!m_chunks.empty())
+        m_used.append(m_cur - m_chunks.back().data());
+    m_chunks.emplace_back(size_t(std::max(kChunk, n)));
     m_starts.append(m_size);
-    m_cur = m_chunks.last().data();
-    m_end = m_cur + m_chunks.last().size();
+    m_cur = m_chunks.back().data();
+    m_end = m_cur + m_chunks.back().size();
 }
 
 qsizetype RecordStream::used(qsizetype chunk) const
 {
-    return chunk + 1 < m_chunks.size() ? m_used.at(chunk)
-                                       : qsizetype(m_cur - m_chunks.last().constData());
+    return chunk + 1 < qsizetype(m_chunks.size()) ? m_used.at(chunk)
+                                                  : qsizetype(m_cur - m_chunks.back().data());
 }
 
 qsizetype RecordStream::chunkOf(qsizetype pos) const
@@ -94,18 +129,18 @@ qsizetype RecordStream::chunkOf(qsizetype pos) const
 char *RecordStream::at(qsizetype pos)
 {
     const qsizetype c = chunkOf(pos);
-    return m_chunks[c].data() + (pos - m_starts.at(c));
+    return m_chunks[size_t(c)].data() + (pos - m_starts.at(c));
 }
 
 QByteArrayList RecordStream::pieces(qsizetype from, qsizetype to) const
 {
     QByteArrayList out;
-    for (qsizetype c = 0; c < m_chunks.size(); ++c) {
+    for (qsizetype c = 0; c < qsizetype(m_chunks.size()); ++c) {
         const qsizetype begin = std::max(from, m_starts.at(c));
         const qsizetype end = std::min(to, m_starts.at(c) + used(c));
         if (begin < end)
             out.append(QByteArray::fromRawData(
-                m_chunks.at(c).constData() + (begin - m_starts.at(c)), end - begin));
+                m_chunks[size_t(c)].data() + (begin - m_starts.at(c)), end - begin));
     }
     return out;
 }
@@ -143,47 +178,72 @@ uint32_t textHash(const QString &text)
 
 uint32_t StringTable::add(const QString &text)
 {
-    if ((m_hashes.size() + 1) * 2 > m_slots.size())
-        rehash(std::max<size_t>(m_slots.size() * 2, 1024));
+    if (size_t(m_count + 1) * 2 > m_slotCount)
+        grow();
     const uint32_t hash = textHash(text);
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    const size_t mask = m_slots.size() - 1;
+    Slot *const table = slotTable();
+    const size_t mask = m_slotCount - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot &slot = m_slots[i];
+        Slot &slot = table[i];
         if (slot.index == 0) {
-            const auto index = uint32_t(m_hashes.size());
-            slot = {hash, index + 1};
-            m_hashes.push_back(hash);
-            m_latin1.push_back(detail::isLatin1(text) ? 1 : 0);
+            const auto index = uint32_t(m_count);
+            if (m_count == m_entryRoom)
+                reserveEntries();
             if (m_room < n) {
-                m_room = std::max<qsizetype>(n, 1 << 19);
-                m_blocks.emplace_back(new char16_t[size_t(m_room)]);  // filled as texts come
-                m_free = m_blocks.back().get();
+                m_room = std::max<qsizetype>(n, 1 << 20);
+                m_blocks.emplace_back(size_t(m_room) * 2);  // filled as texts come
+                m_free = reinterpret_cast<char16_t *>(m_blocks.back().data());
             }
             std::memcpy(m_free, chars, size_t(n) * 2);
-            m_texts.push_back(m_free);
-            m_lengths.push_back(uint32_t(n));
+            Entry &e = entries()[m_count++];
+            e.chars = m_free;
+            e.length = uint32_t(n);
+            e.latin1 = detail::isLatin1(text) ? 1 : 0;
+            e.hash = hash;
             m_free += n;
             m_room -= n;
+            slot = {hash, index + 1};
             return index;
         }
-        const size_t k = slot.index - 1;
-        if (slot.hash == hash && m_lengths[k] == n &&
-            std::memcmp(chars, m_texts[k], size_t(n) * 2) == 0)
-            return uint32_t(k);
+        if (slot.hash == hash) {
+            const Entry &e = entries()[slot.index - 1];
+            if (e.length == n && std::memcmp(chars, e.chars, size_t(n) * 2) == 0)
+                return slot.index - 1;
+        }
     }
 }
 
-void StringTable::rehash(size_t size)
+void StringTable::reserveEntries()
 {
-    m_slots.assign(size, Slot{0, 0});
-    const size_t mask = size - 1;
-    for (size_t k = 0; k < m_hashes.size(); ++k) {
-        size_t i = m_hashes[k] & mask;
-        while (m_slots[i].index != 0)
+    const qsizetype room = std::max<qsizetype>(m_entryRoom * 2, 1 << 16);
+    LargeBlock more(size_t(room) * sizeof(Entry));
+    if (m_count > 0)
+        std::memcpy(more.data(), m_entries.data(), size_t(m_count) * sizeof(Entry));
+    m_entries = std::move(more);
+    m_entryRoom = room;
+}
+
+void StringTable::grow()
+{
+    const LargeBlock old = std::move(m_slots);
+    const Slot *const oldSlots = reinterpret_cast<const Slot *>(old.data());
+    const size_t oldCount = m_slotCount;
+    m_slotCount = std::max<size_t>(oldCount * 2, 1 << 14);
+    m_slots = LargeBlock(m_slotCount * sizeof(Slot));  // all empty
+    Slot *const table = slotTable();
+    const size_t mask = m_slotCount - 1;
+    // In the order of the old table: a slot's texts land near slot i or i + old size, so the
+    // new table is filled front to back instead of at random places.
+    for (size_t k = 0; k < oldCount; ++k) {
+        const Slot &s = oldSlots[k];
+        if (s.index == 0)
+            continue;
+        size_t i = s.hash & mask;
+        while (table[i].index != 0)
             i = (i + 1) & mask;
-        m_slots[i] = {m_hashes[k], uint32_t(k + 1)};
+        table[i] = s;
     }
 }
 
@@ -192,11 +252,11 @@ void StringTable::clear()
     m_blocks.clear();
     m_free = nullptr;
     m_room = 0;
-    m_texts.clear();
-    m_lengths.clear();
-    m_hashes.clear();
-    m_latin1.clear();
-    m_slots.clear();
+    m_entries = LargeBlock();
+    m_count = 0;
+    m_entryRoom = 0;
+    m_slots = LargeBlock();
+    m_slotCount = 0;
 }
 
 } // namespace dv::xlsw::detail

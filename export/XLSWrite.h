@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -174,6 +175,38 @@ struct TBIFFHeader {
 
 namespace detail {
 
+// Memory for the writer's large buffers, asked for in huge pages where the system offers them:
+// a workbook of some hundred thousand cells touches tens of megabytes, and faulting them in
+// page by page costs more than building the records. Fresh memory reads as zeros.
+class LargeBlock
+{
+public:
+    LargeBlock() = default;
+    explicit LargeBlock(size_t bytes);  // throws std::bad_alloc
+    ~LargeBlock();
+    LargeBlock(LargeBlock &&other) noexcept { swap(other); }
+    LargeBlock &operator=(LargeBlock &&other) noexcept
+    {
+        LargeBlock(std::move(other)).swap(*this);
+        return *this;
+    }
+    char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    void swap(LargeBlock &other) noexcept
+    {
+        std::swap(m_map, other.m_map);
+        std::swap(m_mapSize, other.m_mapSize);
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+    void *m_map = nullptr;
+    size_t m_mapSize = 0;
+    char *m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // The record stream being built, in chunks of memory that are never moved: records are
 // appended whole to a chunk, a few fields are patched later by their stream position, and at
 // close the chunks are handed over as pieces without joining them.
@@ -202,7 +235,7 @@ private:
     void newChunk(qsizetype n);
     qsizetype chunkOf(qsizetype pos) const;
     qsizetype used(qsizetype chunk) const;
-    QList<QByteArray> m_chunks;
+    std::vector<LargeBlock> m_chunks;
     QList<qsizetype> m_starts;  // stream position of each chunk's first byte
     QList<qsizetype> m_used;    // bytes used in each chunk but the last
     char *m_cur = nullptr;      // free room of the last chunk
@@ -218,30 +251,41 @@ class StringTable
 public:
     // Index of an equal text already in the table, else of the text appended.
     uint32_t add(const QString &text);
-    qsizetype count() const { return qsizetype(m_hashes.size()); }
+    qsizetype count() const { return m_count; }
     QStringView text(qsizetype index) const
     {
-        return QStringView(m_texts[size_t(index)], qsizetype(m_lengths[size_t(index)]));
+        const Entry &e = entries()[index];
+        return QStringView(e.chars, qsizetype(e.length));
     }
     // True when every character of the text is below U+0100.
-    bool isLatin1(qsizetype index) const { return m_latin1[size_t(index)]; }
+    bool isLatin1(qsizetype index) const { return entries()[index].latin1; }
     void clear();
 
 private:
-    void rehash(size_t size);
-    // The characters, in blocks that never move once filled.
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
-    char16_t *m_free = nullptr;
-    qsizetype m_room = 0;
-    std::vector<const char16_t *> m_texts;  // where each text's characters start
-    std::vector<uint32_t> m_lengths;
-    std::vector<uint32_t> m_hashes;  // hash of each text
-    std::vector<uint8_t> m_latin1;
+    void grow();
+    void reserveEntries();
+    // All a lookup needs of a text in one place, so that finding it again touches one entry.
+    struct Entry {
+        const char16_t *chars;
+        uint32_t length : 31;
+        uint32_t latin1 : 1;
+        uint32_t hash;
+    };
     struct Slot {
         uint32_t hash;
-        uint32_t index;  // text index + 1, 0 when empty
+        uint32_t index;  // text index + 1, 0 (fresh memory) when empty
     };
-    std::vector<Slot> m_slots;  // open addressing
+    Entry *entries() const { return reinterpret_cast<Entry *>(m_entries.data()); }
+    Slot *slotTable() const { return reinterpret_cast<Slot *>(m_slots.data()); }
+    // The characters, in blocks that never move once filled.
+    std::vector<LargeBlock> m_blocks;
+    char16_t *m_free = nullptr;
+    qsizetype m_room = 0;
+    LargeBlock m_entries;  // count() entries, room for m_entryRoom
+    qsizetype m_count = 0;
+    qsizetype m_entryRoom = 0;
+    LargeBlock m_slots;  // open addressing, linear probing; m_slotCount, a power of two
+    size_t m_slotCount = 0;
 };
 
 } // namespace detail
