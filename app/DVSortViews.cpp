@@ -194,6 +194,20 @@ struct WineRow {
     QVariant run1, run2; // the order's columns before the name
 };
 
+// Integer and logical columns arrive as such: they are taken as they are, and only another
+// kind of value goes through the field's conversion.
+qint64 IntegerOf(const dv::db::Field *f)
+{
+    const QVariant v = f->value();
+    return v.typeId() == QMetaType::LongLong ? v.toLongLong() : f->asInteger();
+}
+
+bool BooleanOf(const dv::db::Field *f)
+{
+    const QVariant v = f->value();
+    return v.typeId() == QMetaType::Bool ? v.toBool() : f->asBoolean();
+}
+
 // Reads the rows of the open query in its order. The statement orders names in plain code
 // order, which costs little; the rows that share the order's leading columns are then put in
 // the order of the engine's international collation (name, then vintage), as the user sees
@@ -223,17 +237,17 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view)
     rows.reserve(size_t(q.recordCount()));
     for (q.first(); !q.eof(); q.next()) {
         WineRow r;
-        r.id = int(fId->asInteger());
-        r.type = fType->asInteger();
+        r.id = int(IntegerOf(fId));
+        r.type = IntegerOf(fType);
         r.name = fName->asString();
         r.vintageText = fVintage->asString();
         r.hasVintage = !r.vintageText.isEmpty() || !fVintage->isNull();
-        r.vintage = r.hasVintage ? fVintage->asInteger() : 0;
-        r.hidden = fHidden->asBoolean();
-        r.subscribed = fSubscription->asBoolean();
+        r.vintage = r.hasVintage ? IntegerOf(fVintage) : 0;
+        r.hidden = BooleanOf(fHidden);
+        r.subscribed = BooleanOf(fSubscription);
         if (fStock) {
-            r.stock = fStock->asInteger();
-            r.minimum = fMinimum->asInteger();
+            r.stock = IntegerOf(fStock);
+            r.minimum = IntegerOf(fMinimum);
         }
         // The price view groups by the number alone; its text would only be formatted away.
         if (view == 6)
@@ -257,8 +271,12 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view)
     TCollationKeys collation;
     std::vector<Key> keys;
     keys.reserve(rows.size());
-    for (const WineRow &r : rows)
-        keys.push_back({collation.Folded(r.name), r.name.toLower()});
+    for (const WineRow &r : rows) {
+        QString folded = collation.Folded(r.name);
+        // Plain ASCII folds to its lower case: the fold serves as both keys.
+        QString lower = IsAscii(r.name) ? folded : r.name.toLower();
+        keys.push_back({std::move(folded), std::move(lower)});
+    }
     std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;

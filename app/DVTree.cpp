@@ -225,6 +225,11 @@ QString TCollationKeys::Folded(const QString &text)
     return folded;
 }
 
+bool IsAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 int TCollationKeys::Compare(const QString &a, const QString &b)
 {
     if (const int c = Folded(a).compare(Folded(b)); c != 0)
@@ -247,7 +252,9 @@ void SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
     entries.reserve(size_t(nodes.size()));
     for (QTreeWidgetItem *n : nodes) {
         const QString text = n->text(0);
-        entries.push_back({keys.Folded(text), text.toLower(), n});
+        QString folded = keys.Folded(text);
+        QString lower = IsAscii(text) ? folded : text.toLower();
+        entries.push_back({std::move(folded), std::move(lower), n});
     }
     const auto less = [](const Entry &a, const Entry &b) {
         const int c = a.folded.compare(b.folded);

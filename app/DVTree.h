@@ -92,6 +92,9 @@ private:
     QHash<QString, QString> m_texts; // whole texts that are not plain ASCII
 };
 
+// True when every character of the text is plain ASCII (its fold is then its lower case).
+bool IsAscii(const QString &text);
+
 // Sorts every level of the tree by the nodes' texts; equal texts keep their order.
 void SortTreeByText(QTreeWidget *tree, Qt::SortOrder order);
 // The same for nodes that are not in a tree (yet), with their children.
