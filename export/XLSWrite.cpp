@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace dv::xlsw {
 
@@ -363,15 +364,22 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
         m_lastCol = std::max(m_lastCol, Col);
     }
 
-    Rec rec(Buffer(), MaxBuffsize());
-    rec.u16(unsigned(Row)).u16(unsigned(Col)).u16(xf);
     if (isBiff8()) {
         if (Text.size() > 32767)
             throw cellError("String length more than 32767 bytes");
-        rec.u32(m_sst.add(Text));
-        WriteRecord(rLabelSst, rec.size());
+        uint8_t data[10];
+        Rec(data, sizeof data).u16(unsigned(Row)).u16(unsigned(Col)).u16(xf).u32(m_sst.add(Text));
+        if (OnWriteData) {
+            std::memcpy(Buffer(), data, sizeof data);
+            WriteRecord(rLabelSst, sizeof data);
+        } else {
+            // The bulk of a large export: straight into the stream, past the record buffer.
+            detail::appendRecord(m_stream, rLabelSst, data, sizeof data);
+        }
         return;
     }
+    Rec rec(Buffer(), MaxBuffsize());
+    rec.u16(unsigned(Row)).u16(unsigned(Col)).u16(xf);
     const QByteArray bytes = detail::toCp1252(Text);
     if (bytes.size() > 255)
         throw cellError("String length more than 255 bytes");
@@ -534,10 +542,14 @@ detail::RecordStream TCustomXLSWrite::buildSst()
         while (true) {
             const qsizetype take = std::min<qsizetype>((max - used) / charBytes, left);
             char *dst = block.append(take * charBytes);
-            for (qsizetype k = 0; k < take; ++k) {
-                *dst++ = char(src[k] & 0xFF);
-                if (!narrow)
-                    *dst++ = char(src[k] >> 8);
+            if (narrow) {
+                for (qsizetype k = 0; k < take; ++k)
+                    dst[k] = char(src[k]);
+            } else {
+                for (qsizetype k = 0; k < take; ++k) {
+                    dst[2 * k] = char(src[k] & 0xFF);
+                    dst[2 * k + 1] = char(src[k] >> 8);
+                }
             }
             used += int(take * charBytes);
             src += take;
