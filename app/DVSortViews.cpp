@@ -213,7 +213,7 @@ bool BooleanOf(const dv::db::Field *f)
 // the order of the engine's international collation (name, then vintage), as the user sees
 // names everywhere. Sorting them here, with every name folded once, is many times faster than
 // letting the statement call the collation for each comparison.
-std::vector<WineRow> ReadRows(dv::db::Query &q, int view)
+std::vector<WineRow> ReadRows(dv::db::Query &q, int view, bool vintageText)
 {
     dv::db::Field *fId = q.field(QStringLiteral("w_weinid"));
     dv::db::Field *fName = q.field(QStringLiteral("w_name"));
@@ -240,9 +240,11 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view)
         r.id = int(IntegerOf(fId));
         r.type = IntegerOf(fType);
         r.name = fName->asString();
-        r.vintageText = fVintage->asString();
-        r.hasVintage = !r.vintageText.isEmpty() || !fVintage->isNull();
+        r.hasVintage = !fVintage->isNull();
         r.vintage = r.hasVintage ? IntegerOf(fVintage) : 0;
+        // The vintage's text only where the leaves show it.
+        if (vintageText)
+            r.vintageText = fVintage->asString();
         r.hidden = BooleanOf(fHidden);
         r.subscribed = BooleanOf(fSubscription);
         if (fStock) {
@@ -593,7 +595,7 @@ void TResultTree::BuildResultTree(int view)
     q.setFiltered(!finishedShown);
     q.open();
 
-    const std::vector<WineRow> rows = ReadRows(q, view);
+    const std::vector<WineRow> rows = ReadRows(q, view, vintageInTree);
     q.close();
     restore.done();
 
