@@ -16,6 +16,7 @@ namespace {
 
 
 constexpr int kMaxRow = 65535;  // rows and columns are 16-bit and 8-bit in every record
+constexpr int kMaxRowBefore97 = 16383;  // Excel 4.0 and 5.0/95 sheets end at row 16384
 constexpr int kMaxCol = 255;
 
 } // namespace
@@ -344,7 +345,8 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
         return XLSWriteError(QStringLiteral("Cell R%1,C%2: ").arg(Row).arg(Col) +
                              QLatin1String(what));
     };
-    if (Row < 0 || Row > kMaxRow || Col < 0 || Col > kMaxCol)
+    const int maxRow = isBiff8() ? kMaxRow : kMaxRowBefore97;
+    if (Row < 0 || Row > maxRow || Col < 0 || Col > kMaxCol)
         throw cellError("Cell position out of range");
 
     uint16_t xf = 0;

@@ -427,6 +427,12 @@ TEST(XLSWriteErrors, EachMistakeGivesItsMessage)
         {"row beyond the sheet",
          [&] { opened(V::xls97)->WriteCell(0, 65536, QStringLiteral("x"), -1); },
          "Cell R65536,C0: Cell position out of range"},
+        {"row beyond an Excel 5.0 sheet",
+         [&] { opened(V::xls50)->WriteCell(0, 16384, QStringLiteral("x"), -1); },
+         "Cell R16384,C0: Cell position out of range"},
+        {"row beyond an Excel 4.0 sheet",
+         [&] { opened(V::xls40)->WriteCell(0, 16384, QStringLiteral("x"), -1); },
+         "Cell R16384,C0: Cell position out of range"},
         {"font list index", [&] { TFontList().Items(0); }, "Font index out of range"},
         {"record grown by the hook",
          [&] {
