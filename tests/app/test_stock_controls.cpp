@@ -199,6 +199,22 @@ protected:
 
     void showCellarBook() { form->PageControl->setActivePage(control("TSKeller")); }
 
+    // Answers the entry dialog that the next command shows, once it is up.
+    void answerEntryDialog(std::function<void(TKellerbuch_Dlg &)> answer)
+    {
+        auto *poll = new QTimer(form.get());
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+            auto *dialog = qobject_cast<TKellerbuch_Dlg *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            answer(*dialog);
+        });
+        poll->start();
+    }
+
     // The texts of the labels of each cellar-book panel, blank for a panel without a row.
     QStringList panels(std::initializer_list<const char *> labels) const
     {
@@ -261,10 +277,7 @@ TEST_F(MainWindowStockTest, MovementSavesTheTypedWineThroughTheSaveCommand)
     QTest::keyClicks(name, QStringLiteral("Zweigelt"));
 
     // The entry dialog is left with Cancel: the save before it stands.
-    QTimer::singleShot(0, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    answerEntryDialog([](TKellerbuch_Dlg &dialog) { dialog.reject(); });
     control<QAbstractButton>("SBEinlagern")->click();
     EXPECT_FALSE(dm->TWein.isEditing());
     EXPECT_EQ(count(QStringLiteral("select count(*) from WWein where W_Name = 'Zweigelt'")), 1);
@@ -289,11 +302,9 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     } moves[] = {{"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1), QStringLiteral("Kauf")}},
                  {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
     for (const auto &m : moves) {
-        QTimer::singleShot(0, [input = m.input] {
-            auto *dialog = qobject_cast<TKellerbuch_Dlg *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            Fill(*dialog, input);
-            dialog->OKBtnClick();
+        answerEntryDialog([input = m.input](TKellerbuch_Dlg &dialog) {
+            Fill(dialog, input);
+            dialog.OKBtnClick();
         });
         auto *button = control<QAbstractButton>(m.button);
         ASSERT_TRUE(button->isEnabled()) << m.button;
