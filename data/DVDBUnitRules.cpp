@@ -61,21 +61,6 @@ QString CurrencySymbol(int index)
     return c ? c->Symbol : QString();
 }
 
-// Reads a typed amount: German decimal comma ("1.234,56") or a plain decimal point ("12.50").
-std::optional<double> ParseAmount(QString text)
-{
-    text = text.trimmed();
-    if (text.contains(QLatin1Char(','))) {
-        text.remove(QLatin1Char('.'));
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 // "Wollen Sie die Änderung jetzt speichern?" with Yes and No.
 dv::shell::MsgResult AskSaveChange()
 {
@@ -180,7 +165,7 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
             if (Hooks.MainWindow)
                 if (QAbstractButton *b = Hooks.MainWindow->PriceCurrencyButton())
                     currency = b->property("Tag").toInt();
-            const std::optional<double> amount = ParseAmount(text);
+            const std::optional<double> amount = dv::ParseAmount(text);
             const double stored = amount ? *amount / CurrencyRateOf(currency) : 0.0;
             f.setAsFloat(double(MoneyUnits(stored)) / 10000.0);
         };
