@@ -275,8 +275,9 @@ TEST_F(TreeTest, StoredAddressesOpenOnlyAsWebOrMail)
         shell.opener->opened.clear();
         EXPECT_EQ(commands->OpenURL(QString::fromLatin1(c.address)), c.opened) << c.address;
         EXPECT_EQ(shell.opener->opened.size(), c.opened ? 1 : 0) << c.address;
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(shell.opener->opened[0].toString(), QString::fromLatin1(c.address));
+        }
     }
 
     // The wine's own address.
