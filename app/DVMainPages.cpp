@@ -106,6 +106,19 @@ QPlainTextEdit *fixedMemo(PageBuilder &b, const char *name, int lines, const QSt
     return m;
 }
 
+// The up/down pair beside a number field: buttons "<name>_Up" (Tag 1) and "<name>_Down" (Tag 2).
+QWidget *upDown(PageBuilder &b, const char *name)
+{
+    auto *box = b.make<QWidget>(name);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QByteArray base(name);
+    column->addWidget(b.button((base + "_Up").constData(), "▴", 1));
+    column->addWidget(b.button((base + "_Down").constData(), "▾", 2));
+    return box;
+}
+
 QFrame *shape(PageBuilder &b, const char *name)
 {
     auto *f = b.make<QFrame>(name);
@@ -204,23 +217,13 @@ void TMainForm::BuildPages()
         auto *valueButton = b.button("Preis_WertBtn", "€");
         valueButton->hide();
         b.row(b.label("LZeitwert"), {b.bound<DBEdit>("DBPreis_Zeit", "W_Preis_Zeit"), valueButton});
-        auto *minimum = b.make<QWidget>("UpDBestand_Min");
-        auto *minimumRow = new QVBoxLayout(minimum);
-        minimumRow->setContentsMargins(0, 0, 0, 0);
-        minimumRow->setSpacing(0);
-        minimumRow->addWidget(b.button("UpDBestand_Min_Up", "▴", 1));
-        minimumRow->addWidget(b.button("UpDBestand_Min_Down", "▾", 2));
-        b.row(b.label("LMinbestand"), {b.bound<DBEdit>("DBBestand_Min", "W_Bestand_Min"), minimum});
+        b.row(b.label("LMinbestand"), {b.bound<DBEdit>("DBBestand_Min", "W_Bestand_Min"),
+                                       upDown(b, "UpDBestand_Min")});
         b.row(b.label("LTrink_von"), {b.bound<DBComboBox>("DBTrinkVon", "W_TrinkVon")});
         b.row(b.label("LTrink_bis"), {b.bound<DBComboBox>("DBTrinkBis", "W_TrinkBis")});
         b.row(b.label("LTrink_ideal"), {b.bound<DBComboBox>("DBTrinkIdeal", "W_TrinkIdeal")});
-        auto *decant = b.make<QWidget>("UpDDekant");
-        auto *decantRow = new QVBoxLayout(decant);
-        decantRow->setContentsMargins(0, 0, 0, 0);
-        decantRow->setSpacing(0);
-        decantRow->addWidget(b.button("UpDDekant_Up", "▴", 1));
-        decantRow->addWidget(b.button("UpDDekant_Down", "▾", 2));
-        b.row(b.label("LDekant"), {b.bound<DBEdit>("DBDekant", "W_DekantZeit"), decant});
+        b.row(b.label("LDekant"),
+              {b.bound<DBEdit>("DBDekant", "W_DekantZeit"), upDown(b, "UpDDekant")});
         auto *bottle = b.bound<DBComboBox>("DBFlasche", "W_Flasche");
         bottle->setEditable(false);
         b.row(b.label("LFlaschentyp"), {bottle});
