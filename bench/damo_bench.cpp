@@ -25,12 +25,7 @@ struct Cellar {
 
     Cellar()
     {
-        // A registry of its own: the table password is read from it (its default here).
-        qputenv("DORVANE_REGISTRY",
-                QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
-        folder = dir.filePath(QStringLiteral("db")) + QLatin1Char('/');
-        counts = dv::bench::generateCellar(folder, TablePassword());
-        std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
+        folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
     }
 };
 

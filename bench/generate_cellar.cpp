@@ -1,4 +1,5 @@
 #include "bench/generate_cellar.h"
+#include "core/Secrets.h"
 
 #include "data/CreateDatabase.h"
 #include "data/ReferenceContent.h"
@@ -9,11 +10,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -783,6 +786,17 @@ QString describeCellar(const CellarCounts &c)
         .arg(c.bottlesInStock)
         .arg(c.fileBytes)
         .arg(c.seconds, 0, 'f', 2);
+}
+
+QString generateCellarWithOwnRegistry(const QString &home, CellarCounts *counts)
+{
+    qputenv("DORVANE_REGISTRY", QFile::encodeName(home + QStringLiteral("/registry.reg")));
+    const QString folder = home + QStringLiteral("/db/");
+    const CellarCounts made = generateCellar(folder, TablePassword());
+    std::fprintf(stderr, "%s\n", qPrintable(describeCellar(made)));
+    if (counts)
+        *counts = made;
+    return folder;
 }
 
 } // namespace dv::bench

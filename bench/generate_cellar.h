@@ -41,4 +41,9 @@ CellarCounts generateCellar(const QString &folder, const QString &password,
 // One line per table with its row count, then the file size, for benchmark logs.
 QString describeCellar(const CellarCounts &counts);
 
+// The standard cellar in `home`/db/ under a registry of its own in `home` (so the table
+// password is the setting's default), with its description logged. Returns the database
+// folder, ending in "/".
+QString generateCellarWithOwnRegistry(const QString &home, CellarCounts *counts = nullptr);
+
 } // namespace dv::bench

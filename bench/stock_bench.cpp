@@ -53,11 +53,7 @@ struct Cellar {
 
     Cellar()
     {
-        qputenv("DORVANE_REGISTRY",
-                QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
-        folder = dir.filePath(QStringLiteral("db")) + QLatin1Char('/');
-        counts = dv::bench::generateCellar(folder, TablePassword());
-        std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
+        folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
         setup = std::make_unique<TSetupPara>(folder);
         setup->AskOnChange = false;
         setup->DefSetCuvora = true;
