@@ -9,7 +9,7 @@
 // "Label1000", "DBIFlagge", "LKEintraege", "PAbdeck" and the pages "TS...".
 #pragma once
 
-#include "app/DVTree.h"
+#include "data/DVTree.h"
 
 #include <QIcon>
 #include <QList>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/DVSortViews.h"
-#include "app/DVTree.h"
+#include "data/DVTree.h"
 #include "app/DVWineCommands.h"
 #include "core/Colors.h"
 #include "core/DVTypes.h"

@@ -1,4 +1,4 @@
-#include "app/DVTree.h"
+#include "data/DVTree.h"
 
 #include "platform/db/Collation.h"
 

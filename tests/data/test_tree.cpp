@@ -1,6 +1,6 @@
 // The bookkeeping of a record tree: new nodes, saves, deletions, cancels, numbering, walking
 // the tree in order and sorting by text.
-#include "app/DVTree.h"
+#include "data/DVTree.h"
 #include "platform/db/Collation.h"
 
 #include <QApplication>
