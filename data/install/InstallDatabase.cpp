@@ -41,7 +41,28 @@ InstallResult installProgramDirectory(const QString &programDir, const QString &
         key.writeString(valueName, QDir::toNativeSeparators(progDir));
         result.installPathWritten = true;
     }
+    writeUpdateValues();
     return result;
+}
+
+void writeUpdateValues()
+{
+    using dv::registry::RegKey;
+    // Key names as the assistant's stored values spell them: from the root, with "\".
+    const auto keyPath = [](const char *subkey) {
+        return QLatin1Char('\\') + ProgramSubkey(QString::fromLatin1(subkey));
+    };
+    RegKey key = RegKey::open(dv::registry::Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")),
+                              RegKey::Mode::Create);
+    const std::pair<const char *, QString> values[] = {
+        {"CheckPath", keyPath("System")},
+        {"CheckKey", QStringLiteral("InstallPath")},
+        {"ProxyPath", keyPath("Setup")},
+        {"AtomName", QStringLiteral("DV2-X118")},
+    };
+    for (const auto &[name, value] : values)
+        if (!key.readString(QString::fromLatin1(name)))
+            key.writeString(QString::fromLatin1(name), value);
 }
 
 } // namespace dv::data

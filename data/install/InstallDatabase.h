@@ -1,5 +1,6 @@
 // What the installation lays out in a program directory: the installation's database under
-// "Data/" and the registry value that names the program directory.
+// "Data/", the registry value that names the program directory and the update assistant's
+// values.
 #pragma once
 
 #include <QString>
@@ -19,6 +20,14 @@ struct InstallResult
 // "\Software\Talvern\Dorvane\2000\System" when no such text value exists yet. `password` is
 // the table password the new database is protected with. Throws dv::db::EngineError when the
 // database cannot be made and dv::registry::RegistryError when the registry cannot be written.
+// Also writes the update assistant's values (writeUpdateValues).
 InstallResult installProgramDirectory(const QString &programDir, const QString &password);
+
+// The values under "Update" that the update assistant needs before its first run: the key that
+// must exist ("CheckPath", the System key) and the value its message names ("CheckKey"), the
+// key of the proxy settings ("ProxyPath": the Setup key, where the settings keep them) and the
+// name of the main program's atom. Each is written only when missing, so a user's own values
+// stay. Throws dv::registry::RegistryError when the registry cannot be written.
+void writeUpdateValues();
 
 } // namespace dv::data

@@ -143,9 +143,11 @@ struct LineParser {
     Root root = Root::CurrentUser;
     QString path;
 
-    void error(int line, const QString &what)
+    void error(int line, const QString &what, bool unread = true)
     {
         script.errors.append(QStringLiteral("line %1: %2").arg(line).arg(what));
+        if (unread)
+            script.unreadLines.append(line);
     }
 
     void keyLine(const QString &line, int lineNo)
@@ -227,7 +229,7 @@ struct LineParser {
     void valueLine(const QString &line, int lineNo)
     {
         if (!haveKey) {
-            error(lineNo, QStringLiteral("value outside of a key"));
+            error(lineNo, QStringLiteral("value outside of a key"), false);
             return;
         }
         QString name;

@@ -32,6 +32,9 @@ struct RegScript {
     bool hasHeader = false;
     QList<RegScriptEntry> entries; // in script order
     QStringList errors;            // "line N: ..." for every line that was skipped
+    // Lines that look like key or value lines but could not be read (values that stand
+    // outside of any key are skipped without counting here).
+    QList<int> unreadLines;
 };
 
 // Decodes script bytes to text by the rule above.

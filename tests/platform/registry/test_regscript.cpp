@@ -77,12 +77,16 @@ TEST(RegScript, SkipsBadLinesAndKeepsTheRest)
                                 "\n[HKEY_CURRENT_USER\\K]\n\"Good\"=dword:1\n";
         const RegScript script = parseRegScript(text);
         EXPECT_EQ(script.errors, QStringList{QString::fromUtf8(c.error)});
+        // Only lines of key or value form count as unread.
+        EXPECT_EQ(script.unreadLines,
+                  QByteArray(c.line) == "just text" ? QList<int>{} : QList<int>{3});
         const RegTree tree = treeOf(text);
         ASSERT_NE(valueOf(tree, "K", "Good"), nullptr);
         EXPECT_EQ(valueOf(tree, "K", "N"), nullptr);
     }
     EXPECT_EQ(parseRegScript("\"A\"=\"x\"\n").errors,
               (QStringList{"line 1: header missing", "line 1: value outside of a key"}));
+    EXPECT_TRUE(parseRegScript("\"A\"=\"x\"\n").unreadLines.isEmpty());
 }
 
 TEST(RegScript, DeletionsAndRoots)

@@ -1,0 +1,71 @@
+// What the update assistant's window tests share: a program folder with its database folder,
+// a registry holding what the installation writes, scripted shell services, and an update
+// server on the loopback (update_server.py, run by the system's python3).
+#pragma once
+
+#include "tests/support/TempRegistry.h"
+#include "update/DVUpdate_Main.h"
+
+#include "platform/shell/ScriptedServices.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace dv::test
+{
+
+class UpdateServer
+{
+public:
+    // Serves the files of `folder`.
+    explicit UpdateServer(const QString &folder);
+    ~UpdateServer();
+    bool running() const { return m_port > 0; }
+    QString url(const QString &path) const;
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+class UpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    // "<program folder>/", the database folder below it, the files the server offers.
+    QString prog() const { return progDir.path() + QLatin1Char('/'); }
+    QString data() const { return prog() + QStringLiteral("Data/"); }
+    QString web() const { return webDir.path() + QLatin1Char('/'); }
+
+    // The update list address points at the server's "dvupdate%s.ini".
+    void useServer();
+    // Writes the server's update list for the product of the default ProID and "DE".
+    void serveList(const QByteArray &ini);
+    void serveFile(const QString &name, const QByteArray &bytes);
+    static QString sha256(const QByteArray &bytes);
+
+    std::unique_ptr<dv::update::TMainForm> makeForm();
+    // A form whose check found the served list.
+    std::unique_ptr<dv::update::TMainForm> checkedForm();
+
+    static QByteArray readFile(const QString &path);
+    static void writeFile(const QString &path, const QByteArray &bytes);
+    void setVersion(const QString &name, const QString &value);
+    QString version(const QString &name) const;
+
+    // Every message box text so far, joined.
+    QString messages() const;
+
+    TempRegistry registry;
+    dv::shell::ScriptedServices shell;
+    QTemporaryDir progDir;
+    QTemporaryDir webDir;
+    std::unique_ptr<UpdateServer> server;
+};
+
+} // namespace dv::test

@@ -1,0 +1,222 @@
+// The check: the update list is fetched, read into entries, each compared with the installed
+// version, and shown with its light; a picked entry shows its readme.
+#include "update/DVUpdate_Main.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/TextFormat.h"
+#include "platform/registry/RegKey.h"
+#include "platform/shell/Services.h"
+#include "update/UpdateFiles.h"
+#include "update/WebBrowser.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+
+namespace dv::update
+{
+
+namespace
+{
+
+// Each line: its background, the light 3 pixels from the left and 4 from the top, the
+// section name at 23 pixels.
+class TLightDelegate : public QStyledItemDelegate
+{
+public:
+    TLightDelegate(QObject *parent, std::function<bool(int)> needed, QList<QIcon> lights,
+                   std::function<int()> lineHeight)
+        : QStyledItemDelegate(parent), m_needed(std::move(needed)), m_lights(std::move(lights)),
+          m_lineHeight(std::move(lineHeight))
+    {
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &pal = option.palette;
+        p->fillRect(option.rect, selected ? pal.highlight() : pal.base());
+        const QRect r = option.rect;
+        m_lights.value(m_needed(index.row()) ? 1 : 2).paint(p, QRect(r.left() + 3, r.top() + 4, 16, 16));
+        p->setPen(selected ? QColor(Qt::white) : pal.color(QPalette::WindowText));
+        p->setFont(option.font);
+        const QRect textRect(r.left() + 23, r.top() + 4, r.width() - 25, r.height() - 4);
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                  textRect.width()));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), m_lineHeight());
+    }
+
+private:
+    std::function<bool(int)> m_needed;
+    QList<QIcon> m_lights;
+    std::function<int()> m_lineHeight;
+};
+
+} // namespace
+
+void TMainForm::SetListDelegate()
+{
+    CheckListBox->setItemDelegate(new TLightDelegate(
+        CheckListBox,
+        [this](int row) { return row >= 0 && row < m_entries.size() && m_entries[row].Info.Needed; },
+        ilLight, [this] { return StatusBar->height() + 1; }));
+}
+
+QString TMainForm::UpdateListAddress() const
+{
+    return dv::update::UpdateListAddress(FormStorage.HomeURLV, ProductId, Language->Filter);
+}
+
+QString TMainForm::UpdateListFile() const
+{
+    return ProgramFolder + QStringLiteral("DVUpdate.ini");
+}
+
+void TMainForm::aCheckForUpdatesExecute()
+{
+    // Without a connection the check cannot run; the window stays, so the user can try again.
+    if (!IsOnline()) {
+        ShowConnectionError();
+        return;
+    }
+    aCheckForUpdates->setEnabled(false);
+    aCheckForUpdates->setToolTip(QString());
+    tiWait.start();
+    const QString idAndLanguage = ProductId + Language->Filter;
+    if (!DownloadFile(UpdateListAddress(), UpdateListFile())) {
+        tiWait.stop();
+        dv::shell::messageDlg(
+            Text(43023, "Die angeforderten Update-Informationen für die") + QStringLiteral("\r\n") +
+                FormatText(Text(43024, "Produkt-ID \"[%s]\" stehen nicht zur Verfügung!"),
+                           idAndLanguage),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        aCheckForUpdates->setEnabled(true);
+        return;
+    }
+    int firstNeeded = -1;
+    bool anyNeeded = false;
+    const int result = ReadUpdateList(firstNeeded, anyNeeded);
+    if (result != 0) {
+        tiWait.stop();
+        if (result == 2)
+            dv::shell::messageDlg(
+                FormatText(Text(43021, "[%s] Ungültiges Format der Update-Information!"),
+                           idAndLanguage),
+                dv::shell::MsgIcon::Error, dv::shell::kOk);
+        else
+            dv::shell::messageDlg(FormatText(Text(43022, "Unbekannter Fehler [%s]!"), result),
+                                  dv::shell::MsgIcon::Error, dv::shell::kOk);
+        aCheckForUpdates->setEnabled(true);
+        return;
+    }
+    PageControlLeft->setCurrentWidget(CheckTabSheet);
+    ClearProgress();
+    tiWait.stop();
+    const int row = anyNeeded ? firstNeeded : 0;
+    LastSelected = -1;
+    {
+        const QSignalBlocker block(CheckListBox);
+        CheckListBox->setCurrentRow(row);
+    }
+    CheckListBoxClick(row);
+    if (anyNeeded) {
+        CheckListBox->setToolTip(Text(43009, "Für Ihr System sind Updates verfügbar..."));
+        aDownloadSelected->setEnabled(true);
+        aDownloadSelected->setToolTip(Text(43007, "Laden Sie jetzt die neuen Programmteile..."));
+    } else {
+        CheckListBox->setToolTip(Text(43008, "Ihr System ist aktuell!"));
+    }
+}
+
+int TMainForm::ReadUpdateList(int &firstNeeded, bool &anyNeeded)
+{
+    CheckListBox->clear();
+    m_entries.clear();
+    firstNeeded = -1;
+    anyNeeded = false;
+    QFile file(UpdateListFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    m_entries = ReadUpdateEntries(file.readAll(), DBPath);
+    if (m_entries.isEmpty())
+        return 2;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        TUpdateInfo &info = m_entries[i].Info;
+        info.Needed = IsUpdateNeeded(info.VersionValueName(), info.RegVersionVal);
+        if (info.Needed && !anyNeeded) {
+            firstNeeded = int(i);
+            anyNeeded = true;
+        }
+        CheckListBox->addItem(m_entries[i].Name);
+    }
+    return 0;
+}
+
+bool TMainForm::IsUpdateNeeded(const QString &name, const QString &offered) const
+{
+    const dv::registry::RegKey key = dv::registry::RegKey::open(
+        dv::registry::Root::CurrentUser, FormStorage.VersionPath, dv::registry::RegKey::Mode::ReadOnly);
+    return IsVersionOlder(key.readString(name).value_or(QString()), offered);
+}
+
+void TMainForm::CheckListBoxClick(int row)
+{
+    if (m_inClick)
+        return;
+    m_inClick = true;
+    if (row < 0 || row >= m_entries.size() || Busy || ClickGuard) {
+        // The selection goes back to the line last picked.
+        if (CheckListBox->currentRow() != LastSelected)
+            CheckListBox->setCurrentRow(LastSelected);
+        m_inClick = false;
+        return;
+    }
+    ClickGuard = true;
+    tiSecure.start();
+    LastSelected = row;
+    ShowReadme(m_entries[row].Info);
+    m_inClick = false;
+}
+
+void TMainForm::ShowReadme(TUpdateInfo &info)
+{
+    const QString readme = info.Needed ? info.ReadmeUpdate : info.ReadmeNoUpdate;
+    QByteArray &cached = info.Needed ? info.ReadmeUpdateText : info.ReadmeNoUpdateText;
+    if (readme.isEmpty())
+        return;
+    const QString upper = readme.toUpper();
+    if (upper.contains(QLatin1String(".RTF"))) {
+        if (cached.isEmpty()) {
+            const QString temp = NewTempFile();
+            if (!temp.isEmpty() && DownloadFile(readme, temp)) {
+                QFile file(temp);
+                if (file.open(QIODevice::ReadOnly))
+                    cached = file.readAll();
+            }
+            if (!temp.isEmpty())
+                QFile::remove(temp);
+        }
+        PageControl->setCurrentWidget(TSHelp);
+        RichEdit1->clear();
+        LoadRichText(cached);
+    }
+    if (upper.contains(QLatin1String(".HTML"))) {
+        PageControl->setCurrentWidget(TSHtml);
+        WebBrowser1->Navigate(readme);
+    }
+    if (upper.contains(QLatin1String(".JPG")))
+        WebBrowser1->Navigate(readme);
+}
+
+} // namespace dv::update

@@ -1,0 +1,53 @@
+// The browser page of the update assistant: shows the pages the update list names (while an
+// entry downloads, a readme) and an error page a server sent. It fetches http and https
+// addresses only and shows HTML, plain text and pictures; no script runs and nothing else is
+// loaded from the network (a page's own pictures stay out). A link followed in a page is
+// fetched the same way.
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+class QNetworkReply;
+
+namespace dv::update
+{
+
+class TWebBrowser : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit TWebBrowser(QWidget *parent = nullptr);
+
+    // Starts loading the address; false when it is no http or https address (nothing
+    // changes then).
+    bool Navigate(const QString &address);
+    // Ends a running load.
+    void Stop();
+    // Shows a file that was received (an error page): HTML when it looks like HTML, else text.
+    void ShowReceived(const QByteArray &bytes);
+    const QUrl &LocationURL() const { return m_location; }
+
+    // A page larger than this is cut off.
+    static constexpr qint64 MaxPageBytes = 4 * 1024 * 1024;
+
+    // Nothing a page names is read, no file and no address; the picture of an image address
+    // is handed to the document before it is shown.
+    QVariant loadResource(int type, const QUrl &name) override;
+
+signals:
+    void DownloadBegin();
+    void DownloadComplete();
+    void ProgressChange(qint64 progress, qint64 progressMax);
+
+private:
+    void finished();
+    QNetworkAccessManager m_net;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    QUrl m_location;
+};
+
+} // namespace dv::update
