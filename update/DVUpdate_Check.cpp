@@ -85,6 +85,8 @@ QString TMainForm::UpdateListFile() const
 
 void TMainForm::aCheckForUpdatesExecute()
 {
+    if (m_installing || HttpClient.Running())
+        return;
     // Without a connection the check cannot run; the window stays, so the user can try again.
     if (!IsOnline()) {
         ShowConnectionError();

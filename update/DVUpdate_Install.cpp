@@ -148,7 +148,8 @@ bool TMainForm::AskMainProgramToEnd()
 
 void TMainForm::aDownloadSelectedExecute()
 {
-    if (m_installing)
+    // One transfer at a time: a readme may still be on its way.
+    if (m_installing || HttpClient.Running())
         return;
     SetCancel(false);
     RunOnClose = false;

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextCursor>
@@ -194,6 +195,9 @@ TMainForm::TMainForm(const QString &programFile, QWidget *parent)
       ProgramFile(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile)
 {
     setObjectName(QStringLiteral("MainForm"));
+    // A window of fixed size with the system menu and minimise only.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     IsOnline = [] { return true; };
     CreateControls();
     ConnectEvents();
@@ -203,6 +207,9 @@ TMainForm::TMainForm(const QString &programFile, QWidget *parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    // A page still loading reports to nobody once the window goes.
+    disconnect(WebBrowser1, nullptr, this, nullptr);
+    WebBrowser1->Stop();
 }
 
 QString TMainForm::Text(int id, const char *german) const
@@ -214,6 +221,8 @@ QString TMainForm::Text(int id, const char *german) const
 void TMainForm::CreateControls()
 {
     setFixedSize(672, 397);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

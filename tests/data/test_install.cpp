@@ -56,6 +56,12 @@ protected:
         return RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("System")), mode);
     }
 
+    static RegKey updateKey()
+    {
+        return RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")),
+                            RegKey::Mode::ReadOnly);
+    }
+
     QTemporaryDir progDir;
 };
 
@@ -71,6 +77,14 @@ TEST_F(Install, CreatesTheDatabaseAndNamesTheProgramDirectory)
 
     EXPECT_EQ(systemKey().readString(QStringLiteral("InstallPath")),
               QDir(progDir.path()).absolutePath());
+    // The update assistant finds the key it checks and the proxy values of the settings.
+    const RegKey update = updateKey();
+    EXPECT_EQ(update.readString(QStringLiteral("CheckPath")),
+              QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\System"));
+    EXPECT_EQ(update.readString(QStringLiteral("CheckKey")), QStringLiteral("InstallPath"));
+    EXPECT_EQ(update.readString(QStringLiteral("ProxyPath")),
+              QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Setup"));
+    EXPECT_EQ(update.readString(QStringLiteral("AtomName")), QStringLiteral("DV2-X118"));
 
     Database db;
     openInstalled(db);
@@ -102,8 +116,11 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
         wine.field(QStringLiteral("W_Name"))->setValue(QStringLiteral("Meine Flasche"));
         wine.post();
     }
-    // The user moved the program; the value names the new place and stays.
+    // The user moved the program; the value names the new place and stays, as does a proxy
+    // key of the user's choice.
     systemKey(RegKey::Mode::ReadWrite).writeString(QStringLiteral("InstallPath"), QStringLiteral("/opt/dorvane"));
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::ReadWrite)
+        .writeString(QStringLiteral("ProxyPath"), QStringLiteral("\\Proxy"));
     const QByteArray before = fileHash();
     ASSERT_FALSE(before.isEmpty());
 
@@ -112,6 +129,7 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     EXPECT_FALSE(again.installPathWritten);
     EXPECT_EQ(fileHash(), before);
     EXPECT_EQ(systemKey().readString(QStringLiteral("InstallPath")), QStringLiteral("/opt/dorvane"));
+    EXPECT_EQ(updateKey().readString(QStringLiteral("ProxyPath")), QStringLiteral("\\Proxy"));
 
     Database db;
     openInstalled(db);

@@ -34,7 +34,7 @@ private:
 
 class UpdateTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override;
 
     // "<program folder>/", the database folder below it, the files the server offers.

@@ -1,0 +1,1 @@
+ok.txtok..\escaped.txtno
