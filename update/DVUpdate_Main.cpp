@@ -100,6 +100,17 @@ QPixmap logoPicture()
     return pixmap;
 }
 
+// A page of a page control that one control fills.
+QWidget *pageOf(const char *name, QWidget *content)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto *box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(content);
+    return page;
+}
+
 } // namespace
 
 // --- Stored values -------------------------------------------------------------------------
@@ -250,14 +261,10 @@ void TMainForm::CreateControls()
     ImageLogo->setToolTip(QStringLiteral("Hilfe?"));
     ImageLogo->installEventFilter(this);
     logoBox->addWidget(ImageLogo);
-    CheckTabSheet = new QWidget;
-    CheckTabSheet->setObjectName(QStringLiteral("CheckTabSheet"));
-    auto *listBox = new QVBoxLayout(CheckTabSheet);
-    listBox->setContentsMargins(0, 0, 0, 0);
-    CheckListBox = new QListWidget(CheckTabSheet);
+    CheckListBox = new QListWidget;
     CheckListBox->setObjectName(QStringLiteral("CheckListBox"));
     CheckListBox->setFrameShape(QFrame::NoFrame);
-    listBox->addWidget(CheckListBox);
+    CheckTabSheet = pageOf("CheckTabSheet", CheckListBox);
     PageControlLeft->addWidget(ImageTS);
     PageControlLeft->addWidget(CheckTabSheet);
     leftColumn->addWidget(PageControlLeft, 1);
@@ -323,24 +330,16 @@ void TMainForm::CreateControls()
     welcome->addWidget(Panel3, 0, 0);
     welcome->addWidget(ImageUpdate, 0, 0);
     welcome->addWidget(labels, 0, 0);
-    TSHelp = new QWidget;
-    TSHelp->setObjectName(QStringLiteral("TSHelp"));
-    auto *helpBox = new QVBoxLayout(TSHelp);
-    helpBox->setContentsMargins(0, 0, 0, 0);
-    RichEdit1 = new QTextEdit(TSHelp);
+    RichEdit1 = new QTextEdit;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
     RichEdit1->setFrameShape(QFrame::NoFrame);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    helpBox->addWidget(RichEdit1);
-    TSHtml = new QWidget;
-    TSHtml->setObjectName(QStringLiteral("TSHtml"));
-    auto *htmlBox = new QVBoxLayout(TSHtml);
-    htmlBox->setContentsMargins(0, 0, 0, 0);
-    WebBrowser1 = new TWebBrowser(TSHtml);
+    TSHelp = pageOf("TSHelp", RichEdit1);
+    WebBrowser1 = new TWebBrowser;
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setFrameShape(QFrame::NoFrame);
-    htmlBox->addWidget(WebBrowser1);
+    TSHtml = pageOf("TSHtml", WebBrowser1);
     PageControl->addWidget(TSDefault);
     PageControl->addWidget(TSHelp);
     PageControl->addWidget(TSHtml);

@@ -2,6 +2,7 @@
 
 #include "core/DVLNGClass.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -154,49 +155,33 @@ private:
 
     void controlWord(const QByteArray &word, bool hasParam, qint64 param)
     {
+        // Words that stand for one character.
+        static const QHash<QByteArray, char16_t> characters = {
+            {"par", u'\n'},      {"line", u'\n'},      {"sect", u'\n'},      {"page", u'\n'},
+            {"tab", u'\t'},      {"lquote", 0x2018},   {"rquote", 0x2019},   {"ldblquote", 0x201C},
+            {"rdblquote", 0x201D}, {"bullet", 0x2022},  {"endash", 0x2013},   {"emdash", 0x2014}};
         State &s = state();
         const bool on = !hasParam || param != 0;
         if (skippedDestinations().contains(word)) {
             s.skip = true;
-        } else if (word == "par" || word == "line" || word == "sect" || word == "page") {
-            text(QStringLiteral("\n"));
-        } else if (word == "tab") {
-            text(QStringLiteral("\t"));
-        } else if (word == "b") {
-            flushBytes();
-            s.bold = on;
-        } else if (word == "i") {
-            flushBytes();
-            s.italic = on;
-        } else if (word == "ul") {
-            flushBytes();
-            s.underline = on;
-        } else if (word == "ulnone") {
-            flushBytes();
-            s.underline = false;
-        } else if (word == "plain") {
-            flushBytes();
-            s.bold = s.italic = s.underline = false;
+        } else if (const auto c = characters.constFind(word); c != characters.cend()) {
+            text(QString(QChar(*c)));
         } else if (word == "uc") {
             s.unicodeSkip = hasParam ? int(std::clamp<qint64>(param, 0, 16)) : 1;
         } else if (word == "u" && hasParam) {
             const quint16 unit = static_cast<quint16>(param < 0 ? param + 65536 : param);
             text(QString(QChar(unit)));
             skipFallback(s.unicodeSkip);
-        } else if (word == "lquote") {
-            text(QString(QChar(0x2018)));
-        } else if (word == "rquote") {
-            text(QString(QChar(0x2019)));
-        } else if (word == "ldblquote") {
-            text(QString(QChar(0x201C)));
-        } else if (word == "rdblquote") {
-            text(QString(QChar(0x201D)));
-        } else if (word == "bullet") {
-            text(QString(QChar(0x2022)));
-        } else if (word == "endash") {
-            text(QString(QChar(0x2013)));
-        } else if (word == "emdash") {
-            text(QString(QChar(0x2014)));
+        } else if (word == "b" || word == "i" || word == "ul" || word == "ulnone" ||
+                   word == "plain") {
+            // Text so far keeps the look it was written in.
+            flushBytes();
+            if (word == "b" || word == "plain")
+                s.bold = word == "b" && on;
+            if (word == "i" || word == "plain")
+                s.italic = word == "i" && on;
+            if (word != "b" && word != "i")
+                s.underline = word == "ul" && on;
         }
     }
 

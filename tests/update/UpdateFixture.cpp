@@ -53,8 +53,13 @@ void UpdateTest::useServer()
 {
     server = std::make_unique<UpdateServer>(webDir.path());
     ASSERT_TRUE(server->running());
+    setHomeUrl(server->url(QStringLiteral("/dvupdate%s.ini")));
+}
+
+void UpdateTest::setHomeUrl(const QString &address)
+{
     RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
-        .writeString(QStringLiteral("HomeURLV"), server->url(QStringLiteral("/dvupdate%s.ini")));
+        .writeString(QStringLiteral("HomeURLV"), address);
 }
 
 void UpdateTest::serveList(const QByteArray &ini)

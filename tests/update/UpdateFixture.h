@@ -44,6 +44,8 @@ public:
 
     // The update list address points at the server's "dvupdate%s.ini".
     void useServer();
+    // The stored update list address.
+    static void setHomeUrl(const QString &address);
     // Writes the server's update list for the product of the default ProID and "DE".
     void serveList(const QByteArray &ini);
     void serveFile(const QString &name, const QByteArray &bytes);

@@ -353,8 +353,7 @@ TEST(UpdateFromTheProgram, InstallationToInstalledDataFile)
 
     dv::test::UpdateServer server(webDir.path());
     ASSERT_TRUE(server.running());
-    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
-        .writeString(QStringLiteral("HomeURLV"), server.url(QStringLiteral("/updates/dvupdate%s.ini")));
+    dv::test::UpdateTest::setHomeUrl(server.url(QStringLiteral("/updates/dvupdate%s.ini")));
     const QByteArray grapes = "Rebsorten, Stand 2024\n";
     dv::test::UpdateTest::writeFile(webDir.filePath(QStringLiteral("rebsorten.dat")), grapes);
     dv::test::UpdateTest::writeFile(

@@ -229,15 +229,13 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
          {QStringLiteral("[DVR55AA-DDE] Ungültiges Format der Update-Information!")}},
         {"no server",
          [](UpdateWindow &) {
-             RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
-                 .writeString(QStringLiteral("HomeURLV"), QStringLiteral("http://127.0.0.1:1/l%s.ini"));
+             setHomeUrl(QStringLiteral("http://127.0.0.1:1/l%s.ini"));
          },
          {QStringLiteral("Der Server \"127.0.0.1\" hat die Verbindung abgelehnt."),
           QStringLiteral("Die angeforderten Update-Informationen")}},
         {"an address that is not on the web",
          [](UpdateWindow &) {
-             RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
-                 .writeString(QStringLiteral("HomeURLV"), QStringLiteral("file:///etc/passwd%s"));
+             setHomeUrl(QStringLiteral("file:///etc/passwd%s"));
          },
          {QStringLiteral("Die Adresse \"file:///etc/passwdDVR55AA-DDE\" kann nicht geladen werden."),
           QStringLiteral("Die angeforderten Update-Informationen")}},
@@ -278,8 +276,7 @@ TEST_F(UpdateWindow, ASilentServerTimesOut)
 {
     useServer();
     serveFile(QStringLiteral("x"), "x");
-    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
-        .writeString(QStringLiteral("HomeURLV"), server->url(QStringLiteral("/slow/x%s")));
+    setHomeUrl(server->url(QStringLiteral("/slow/x%s")));
     auto form = makeForm();
     form->tiWait.setInterval(1); // the same hundred steps, in less time
     form->aCheckForUpdatesExecute();
