@@ -1,5 +1,7 @@
 #include "core/DVLNGClass.h"
 
+#include "core/DVTypes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -290,4 +292,10 @@ QString TDVLanguage::LanguageFile(const QString &description) const
         if (NamePart(line).compare(description, Qt::CaseInsensitive) == 0)
             return line.mid(line.indexOf(QLatin1Char('=')) + 1);
     return QString();
+}
+
+QString LangText(int id, const char *germanDefault)
+{
+    const QString text = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, text) : text;
 }

@@ -62,3 +62,7 @@ private:
     // Lower-cased key -> value of the line that sorts first among the lines with that key.
     QHash<QString, QString> FValues;
 };
+
+// The text of the id in the program's language object (the global Language), or the German
+// default (UTF-8) while there is none.
+QString LangText(int id, const char *germanDefault);
