@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using dv::dialogs::Make;
 
 namespace
@@ -178,6 +180,8 @@ QWidget *T_DLGPunkte_Dlg::BuildPreparationPage()
     auto *usageBox = new QVBoxLayout(usage);
     auto *text = Make<QPlainTextEdit>(usage, "MGebrauch");
     text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     usageBox->addWidget(text);
     box->addWidget(usage, 1);
     return w;
@@ -251,7 +255,14 @@ void T_DLGPunkte_Dlg::TranslateCaptions()
     }
     findChild<QGroupBox *>(QStringLiteral("GBGebrauch"))
         ->setTitle(PadCaption(Text(40709, "Gebrauch der Karte")));
-    findChild<QPlainTextEdit *>(QStringLiteral("MGebrauch"))->setPlainText(UsageText());
+    // The text is laid out in lines of its own: the box is as wide as the longest.
+    auto *usage = findChild<QPlainTextEdit *>(QStringLiteral("MGebrauch"));
+    const QString usageText = UsageText();
+    usage->setPlainText(usageText);
+    int width = 0;
+    for (const QString &line : usageText.split(QLatin1Char('\n')))
+        width = std::max(width, usage->fontMetrics().horizontalAdvance(line));
+    usage->setMinimumWidth(width + 2 * usage->frameWidth() + 24);
     for (int i = 0; i < TRatingDLG::CriterionCount; ++i)
         findChild<QGroupBox *>(QStringLiteral("GBKriterium%1").arg(i + 1))
             ->setTitle(PadCaption(Text(kCriteria[i].TextId, kCriteria[i].Text)));

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using dv::dialogs::Make;
 
 namespace
@@ -138,6 +140,7 @@ TTemp_Dlg::TTemp_Dlg(QWidget *parent, const TSetupPara *setup) : QDialog(parent)
     auto *groupBox = new QVBoxLayout(GroupBox1);
     Memo1 = Make<QPlainTextEdit>(GroupBox1, "Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setPlainText(QString::fromUtf8(kDesignText));
     groupBox->addWidget(Memo1);
     top->addWidget(GroupBox1, 1);
@@ -158,7 +161,7 @@ TTemp_Dlg::TTemp_Dlg(QWidget *parent, const TSetupPara *setup) : QDialog(parent)
     connect(SBHilfe, &QPushButton::clicked, this, [this] { SBHilfeClick(); });
 
     TranslateCaptions();
-    resize(520, 330);
+    resize(520, 280);
 }
 
 TTemp_Dlg::~TTemp_Dlg() = default;
