@@ -10,10 +10,10 @@
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Error.h"
+#include "platform/shell/BusyCursor.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
@@ -167,13 +167,6 @@ private:
     int m_runningNo = 1;
     TTreeNode *m_group = nullptr;
     QString m_lastKey;
-};
-
-class OverrideCursor
-{
-public:
-    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 // One row of a view's statement, with what the tree needs of it.
@@ -460,7 +453,7 @@ void TResultTree::CBAnsichtChange(QObject *sender)
         return;
     }
     {
-        OverrideCursor hourglass;
+        const dv::shell::BusyCursor hourglass;
         Rebuild(box->currentIndex());
     }
     QTreeWidget *tree = Tree();
@@ -769,7 +762,7 @@ void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *
     if (m_rebuildRequested) {
         m_rebuildRequested = false;
         if (QComboBox *box = ViewBox()) {
-            OverrideCursor hourglass;
+            const dv::shell::BusyCursor hourglass;
             Rebuild(box->currentIndex());
         }
     }

@@ -13,12 +13,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBPanelList.h"
+#include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
@@ -80,15 +80,6 @@ bool Option(bool TSetupPara::*option)
 {
     return Setup && Setup->*option;
 }
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // The cellar-book table's Tag tells the data module's after-post rule which tag operation the
 // post stands for. It holds the mode for exactly this one post and is 0 again afterwards, so
@@ -261,7 +252,7 @@ void TStockPage::ChangeStock(int mode)
     }
 
     const qint64 wineId = F(wine, "W_WeinID")->asInteger();
-    BusyCursor busy;
+    const dv::shell::BusyCursor busy;
     try {
         m_daMo.RunBooking([&] {
             {
@@ -347,7 +338,7 @@ void TStockPage::SBLoeschenClick()
                        F(book, "K_Anlass")->asString()),
             dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
         return;
-    BusyCursor busy;
+    const dv::shell::BusyCursor busy;
     try {
         m_daMo.RunBooking([&] {
             book.deleteRecord();

@@ -2,6 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "dialogs/DialogParts.h"
 #include "platform/db/Error.h"
 #include "platform/shell/Services.h"
 
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+
+using dv::dialogs::Make;
 
 namespace
 {
@@ -72,13 +75,6 @@ public:
         QComboBox::showPopup();
     }
 };
-
-template <typename T> T *Make(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const char *text)
 {

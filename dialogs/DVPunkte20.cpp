@@ -6,7 +6,6 @@
 #include "dialogs/DialogParts.h"
 #include "platform/shell/Services.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,17 +65,6 @@ QString UsageText()
            QStringLiteral("\n\n") + Text(40349, "Entspechend erscheint dann die Punktbewertung.");
 }
 
-struct HeaderText {
-    int id;
-    const char *text;
-    const char *name;
-};
-constexpr HeaderText kHeader[] = {
-    {40201, "Name/Lage", "LName"},         {40202, "Anbaugebiet", "LGebiet"},
-    {1003, "Erzeuger", "LErzeuger"},       {1005, "Jahrgang", "LJahrgang"},
-    {40203, "Datum der Probe", "LDatum"}, {40204, "Gesamtpunkte", "LGesamt"},
-};
-
 } // namespace
 
 T_20Punkte_Dlg::T_20Punkte_Dlg(QWidget *parent) : QDialog(parent)
@@ -86,31 +74,10 @@ T_20Punkte_Dlg::T_20Punkte_Dlg(QWidget *parent) : QDialog(parent)
 
     auto *top = new QVBoxLayout(this);
 
-    auto *header = new QGridLayout;
-    static const char *const valueNames[] = {"LNameTxt", "LGebietTxt", "LErzeugerTxt",
-                                             "LJahrgangTxt", "LDatumTxt"};
-    for (int i = 0; i < 6; ++i) {
-        m_headerLabels[i] = Make<QLabel>(this, kHeader[i].name);
-        QWidget *value = nullptr;
-        if (i < 5) {
-            m_headerValues[i] = Make<QLabel>(this, valueNames[i]);
-            m_headerValues[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            value = m_headerValues[i];
-        } else {
-            m_total = Make<QLineEdit>(this, "EGesamtpunkte");
-            m_total->setReadOnly(true);
-            m_total->setMaximumWidth(80);
-            value = m_total;
-        }
-        // Name, region and producer on the left; vintage, date and total on the right.
-        const int row = i % 3;
-        const int column = i < 3 ? 0 : 2;
-        header->addWidget(m_headerLabels[i], row, column);
-        header->addWidget(value, row, column + 1);
-    }
-    header->setColumnStretch(1, 3);
-    header->setColumnStretch(3, 1);
-    top->addLayout(header);
+    m_total = Make<QLineEdit>(this, "EGesamtpunkte");
+    m_total->setReadOnly(true);
+    m_total->setMaximumWidth(80);
+    m_header = dv::dialogs::AddCardHeader(this, top, "LGesamt", m_total);
 
     PageControl = Make<QTabWidget>(this, "PageControl");
     for (int page = 1; page <= Rating20PageCount; ++page)
@@ -198,8 +165,9 @@ void T_20Punkte_Dlg::TranslateCaptions()
     CancelBtn->setText(Text(40011, "Abbrechen"));
     HilfeBtn->setText(Text(12001, "Hilfe"));
     LeerenBtn->setText(Text(40206, "Leeren"));
-    for (int i = 0; i < 6; ++i)
-        m_headerLabels[i]->setText(Text(kHeader[i].id, kHeader[i].text) + QLatin1Char(':'));
+    m_header.setCaptions({Text(40201, "Name/Lage"), Text(40202, "Anbaugebiet"),
+                          Text(1003, "Erzeuger"), Text(1005, "Jahrgang"),
+                          Text(40203, "Datum der Probe"), Text(40204, "Gesamtpunkte")});
 
     const QString white = Text(40207, "Weißwein") + QLatin1Char(':');
     const QString red = Text(40208, "Rotwein") + QLatin1Char(':');
@@ -270,9 +238,7 @@ void T_20Punkte_Dlg::GroupClick(int criterion, int index)
 void T_20Punkte_Dlg::FormShow()
 {
     m_points.fill(0.0);
-    const QString values[] = {WineName, Region, Producer, Vintage, TastingDate};
-    for (int i = 0; i < 5; ++i)
-        m_headerValues[i]->setText(values[i]);
+    m_header.setValues({WineName, Region, Producer, Vintage, TastingDate});
     m_total->setText(GetToken(Rating, QLatin1Char(';'), 0));
     for (QLineEdit *e : m_subtotals)
         e->clear();

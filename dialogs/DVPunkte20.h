@@ -11,6 +11,7 @@
 #pragma once
 
 #include "data/RatingStrings.h"
+#include "dialogs/DialogParts.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,11 +23,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-
-namespace dv::dialogs
-{
-class ChoiceGroup;
-}
 
 class T_20Punkte_Dlg : public QDialog
 {
@@ -85,8 +81,7 @@ private:
     std::array<QLineEdit *, Rating20PageCount> m_remarks{};
     std::array<QLineEdit *, Rating20PageCount> m_subtotals{};
     std::array<QLabel *, Rating20PageCount> m_pointsLabels{};
-    std::array<QLabel *, 6> m_headerLabels{};
-    std::array<QLabel *, 5> m_headerValues{};
+    dv::dialogs::CardHeader m_header;
     QLineEdit *m_total = nullptr;
     QTabWidget *PageControl = nullptr;
     QPlainTextEdit *m_usage = nullptr;

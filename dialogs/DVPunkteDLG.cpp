@@ -7,7 +7,6 @@
 #include "dialogs/DialogParts.h"
 #include "platform/shell/Services.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,11 +38,6 @@ constexpr TDlgText kPrerequisites[TRatingDLG::PrerequisiteCount] = {
 };
 constexpr TDlgText kCriteria[TRatingDLG::CriterionCount] = {
     {40717, "Geruch"}, {40718, "Geschmack"}, {40719, "Harmonie"}};
-constexpr TDlgText kHeader[] = {
-    {40701, "Name/Lage"}, {40702, "Anbaugebiet"},     {40703, "Erzeuger"},
-    {40704, "Jahrgang"},  {40705, "Datum der Probe"}, {40706, "Punktezahl Gesamt"},
-};
-
 QString UsageText()
 {
     const bool german = !Language || Language->Filter == QLatin1String("DE");
@@ -71,30 +65,11 @@ T_DLGPunkte_Dlg::T_DLGPunkte_Dlg(QWidget *parent) : QDialog(parent)
     setModal(true);
     auto *top = new QVBoxLayout(this);
 
-    auto *header = new QGridLayout;
-    static const char *const labelNames[] = {"LName", "LGebiet", "LErzeuger",
-                                             "LJahrgang", "LDatum", "LPunkte"};
-    static const char *const valueNames[] = {"LNameTxt", "LGebietTxt", "LErzeugerTxt",
-                                             "LJahrgangTxt", "LDatumTxt", "LPunkteTxt"};
-    for (int i = 0; i < 6; ++i) {
-        auto *label = Make<QLabel>(this, labelNames[i]);
-        auto *value = Make<QLabel>(this, valueNames[i]);
-        if (i < 5) {
-            m_headerValues[i] = value;
-            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        } else {
-            // The total of the card's first design; the card has no such value any more.
-            label->hide();
-            value->hide();
-        }
-        const int row = i % 3;
-        const int column = i < 3 ? 0 : 2;
-        header->addWidget(label, row, column);
-        header->addWidget(value, row, column + 1);
-    }
-    header->setColumnStretch(1, 3);
-    header->setColumnStretch(3, 1);
-    top->addLayout(header);
+    // The total of the card's first design stays hidden: the quality number took its place.
+    auto *total = Make<QLabel>(this, "LPunkteTxt");
+    m_header = dv::dialogs::AddCardHeader(this, top, "LPunkte", total);
+    m_header.captions[5]->hide();
+    total->hide();
 
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
     PageControl1->addTab(BuildPreparationPage(), QString());
@@ -237,11 +212,9 @@ void T_DLGPunkte_Dlg::TranslateCaptions()
     CancelBtn->setText(Text(40011, "Abbrechen"));
     HilfeBtn->setText(Text(12001, "Hilfe"));
     LeerenBtn->setText(Text(12030, "leeren"));
-    static const char *const labelNames[] = {"LName", "LGebiet", "LErzeuger",
-                                             "LJahrgang", "LDatum", "LPunkte"};
-    for (int i = 0; i < 6; ++i)
-        findChild<QLabel *>(QString::fromLatin1(labelNames[i]))
-            ->setText(Text(kHeader[i].TextId, kHeader[i].Text) + QLatin1Char(':'));
+    m_header.setCaptions({Text(40701, "Name/Lage"), Text(40702, "Anbaugebiet"),
+                          Text(40703, "Erzeuger"), Text(40704, "Jahrgang"),
+                          Text(40705, "Datum der Probe"), Text(40706, "Punktezahl Gesamt")});
     const TDlgText lowest = DlgVerdict(TRatingDLG::MinPosition);
     for (QLabel *l : m_verdicts)
         l->setText(Text(lowest.TextId, lowest.Text));
@@ -299,10 +272,8 @@ std::array<int, TRatingDLG::CriterionCount> T_DLGPunkte_Dlg::Positions() const
 void T_DLGPunkte_Dlg::FormShow()
 {
     const TRatingDLG stored = TRatingDLG::Parse(Rating);
-    const QString values[] = {WineName, Region, Producer, Vintage,
-                              stored.Date.isEmpty() ? TastingDate : stored.Date};
-    for (int i = 0; i < 5; ++i)
-        m_headerValues[i]->setText(values[i]);
+    m_header.setValues(
+        {WineName, Region, Producer, Vintage, stored.Date.isEmpty() ? TastingDate : stored.Date});
     LSumme->setText(stored.Quality);
     for (int i = 0; i < TRatingDLG::PrerequisiteCount; ++i)
         if (stored.Yes[i])

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "data/RatingStrings.h"
+#include "dialogs/DialogParts.h"
 
 #include <QDialog>
 #include <QString>
@@ -90,7 +91,7 @@ private:
     std::array<QSlider *, TRatingDLG::CriterionCount> m_sliders{};
     std::array<QLineEdit *, TRatingDLG::CriterionCount> m_scoreEdits{};
     std::array<QLabel *, TRatingDLG::CriterionCount> m_verdicts{};
-    std::array<QLabel *, 5> m_headerValues{};
+    dv::dialogs::CardHeader m_header;
     QLineEdit *LSumme = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;

@@ -1,5 +1,6 @@
 #include "dialogs/DialogParts.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -66,6 +67,45 @@ void ChoiceGroup::setItemIndex(int index)
     for (QAbstractButton *b : m_group.buttons())
         b->setChecked(false);
     m_group.setExclusive(true);
+}
+
+CardHeader AddCardHeader(QWidget *parent, QBoxLayout *layout, const char *totalName,
+                         QWidget *total)
+{
+    static const char *const names[] = {"LName", "LGebiet", "LErzeuger", "LJahrgang", "LDatum"};
+    CardHeader h;
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < 6; ++i) {
+        QWidget *value = total;
+        if (i < 5) {
+            h.captions[i] = Make<QLabel>(parent, names[i]);
+            h.values[i] = Make<QLabel>(parent, QString::fromLatin1(names[i]) + QStringLiteral("Txt"));
+            h.values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            value = h.values[i];
+        } else {
+            h.captions[i] = Make<QLabel>(parent, totalName);
+        }
+        const int row = i % 3;
+        const int column = i < 3 ? 0 : 2;
+        grid->addWidget(h.captions[i], row, column);
+        grid->addWidget(value, row, column + 1);
+    }
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
+    return h;
+}
+
+void CardHeader::setCaptions(const std::array<QString, 6> &texts)
+{
+    for (int i = 0; i < 6; ++i)
+        captions[i]->setText(texts[i] + QLatin1Char(':'));
+}
+
+void CardHeader::setValues(const std::array<QString, 5> &texts)
+{
+    for (int i = 0; i < 5; ++i)
+        values[i]->setText(texts[i]);
 }
 
 } // namespace dv::dialogs

@@ -9,7 +9,10 @@
 
 #include <functional>
 
+#include <array>
+
 class QAbstractButton;
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 
@@ -56,5 +59,19 @@ private:
     QGridLayout *m_grid;
     QList<QLabel *> m_rowLabels;
 };
+
+// The head of a tasting card: the wine's name, region and producer on the left, its vintage,
+// the tasting date and the card's total on the right, each a caption and a value. The captions
+// are named LName, LGebiet, LErzeuger, LJahrgang, LDatum and totalName, the first five values
+// the same with "Txt" appended; `total` stands beside the last caption.
+struct CardHeader {
+    std::array<QLabel *, 6> captions{};
+    std::array<QLabel *, 5> values{};
+    // Each caption text followed by ":".
+    void setCaptions(const std::array<QString, 6> &texts);
+    void setValues(const std::array<QString, 5> &texts);
+};
+CardHeader AddCardHeader(QWidget *parent, QBoxLayout *layout, const char *totalName,
+                         QWidget *total);
 
 } // namespace dv::dialogs
