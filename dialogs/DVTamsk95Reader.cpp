@@ -163,13 +163,15 @@ TPocketGuide::TPocketGuide(const QString &folder) : m_folder(AddBackslash(folder
 
 QString TPocketGuide::FilePath(const char *name) const
 {
-    return m_folder + QString::fromLatin1(name);
+    // Without a folder there is no guide: a bare file name would be looked for wherever the
+    // program happens to run.
+    return m_folder.isEmpty() ? QString() : m_folder + QString::fromLatin1(name);
 }
 
 QString TPocketGuide::MissingFile() const
 {
     for (const char *name : {"WTk95.DB", "WTk95.MB", "WTk95.VL", "WTk95.PX"})
-        if (!QFile::exists(FilePath(name)))
+        if (FilePath(name).isEmpty() || !QFile::exists(FilePath(name)))
             return QString::fromLatin1(name);
     return {};
 }

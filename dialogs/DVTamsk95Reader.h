@@ -41,9 +41,11 @@ public:
     static constexpr int EntryRecordSize = 7;
     static constexpr int MaxEntries = 32767;
 
-    // folder: the setting PathTk95 (a "/" is added when it has none).
+    // folder: the setting PathTk95 (a "/" is added when it has none). An empty folder holds no
+    // guide.
     explicit TPocketGuide(const QString &folder);
 
+    // The file's path in the folder; empty without a folder.
     QString FilePath(const char *name) const;
     // The first of WTk95.DB, WTk95.MB, WTk95.VL and WTk95.PX that does not exist; empty when
     // all four do.

@@ -6,6 +6,7 @@
 #include "tests/dialogs/guide_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,6 +281,27 @@ TEST_F(GuideTest, MissingOrEmptyFilesShowNothing)
             EXPECT_EQ(memo(*d), QString());
         }
     }
+}
+
+TEST_F(GuideTest, WithoutAFolderThereIsNoGuide)
+{
+    // Not the files of the folder the program runs in.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    setup->PathTk95.clear();
+    const TPocketGuide guide{QString()};
+    const QString missing = guide.MissingFile();
+    QByteArray titleBytes, text;
+    int entry = -1;
+    bool found = false;
+    const int length =
+        guide.LookupGuide(QStringLiteral("Riesling"), titleBytes, text, entry, found);
+    auto d = open(QStringLiteral("Riesling"));
+    const QString shown = title(*d);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(missing, QStringLiteral("WTk95.DB"));
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(shown, QStringLiteral("Datenbank nicht gefunden..."));
 }
 
 TEST_F(GuideTest, CutOrInconsistentFilesShowNothingForWhatTheyLack)
