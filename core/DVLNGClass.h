@@ -66,3 +66,13 @@ private:
 // The text of the id in the program's language object (the global Language), or the German
 // default (UTF-8) while there is none.
 QString LangText(int id, const char *germanDefault);
+
+// A language text as tables of texts hold it: the id and the German default (UTF-8).
+struct TLangText {
+    int Id;
+    const char *Default;
+};
+inline QString LangText(const TLangText &text)
+{
+    return LangText(text.Id, text.Default);
+}

@@ -13,14 +13,12 @@ namespace
 
 // Points are given in half points: {id, design text, language default, half points}.
 constexpr TRatingChoice kKlarheit[] = {
-    {40212, "trüb", "trüb", 0},
-    {40213, "mit Schwebeteilchen", "mit Schwebteilchen", 0},
-    {40214, "stumpf", "stumpf", 0},
-    {40215, "klar", "klar", 1},
+    {40212, "trüb", "trüb", 0},         {40213, "mit Schwebeteilchen", "mit Schwebteilchen", 0},
+    {40214, "stumpf", "stumpf", 0},     {40215, "klar", "klar", 1},
     {40216, "funkelnd", "funkelnd", 2},
 };
 constexpr TRatingChoice kFarbint[] = {
-    {40219, "wäßrig", "wässrig", 0}, {40220, "hell", "hell", 1},    {40221, "mittel", "mittel", 1},
+    {40219, "wäßrig", "wässrig", 0}, {40220, "hell", "hell", 1},     {40221, "mittel", "mittel", 1},
     {40222, "tief", "tief", 2},      {40223, "dunkel", "dunkel", 2},
 };
 constexpr TRatingChoice kKonsistenz[] = {
@@ -30,14 +28,10 @@ constexpr TRatingChoice kKonsistenz[] = {
 // Nine items in two rows: white wines on the even indexes, red wines on the odd ones. Item 7
 // is the red row's blank: choosing it means the colour earns nothing.
 constexpr TRatingChoice kFarbe[] = {
-    {40233, "grünlich", "grünlich", 1},
-    {40239, "purpur", "purpur", 1},
-    {40234, "blaßgelb", "blaßgelb", 2},
-    {40240, "rot", "rot", 2},
-    {40235, "gelb", "gelb", 2},
-    {40241, "bräunl-rot", "bräunl. rot", 1},
-    {40236, "gold", "gold", 2},
-    {0, "", "-", 0},
+    {40233, "grünlich", "grünlich", 1}, {40239, "purpur", "purpur", 1},
+    {40234, "blaßgelb", "blaßgelb", 2}, {40240, "rot", "rot", 2},
+    {40235, "gelb", "gelb", 2},         {40241, "bräunl-rot", "bräunl. rot", 1},
+    {40236, "gold", "gold", 2},         {0, "", "-", 0},
     {40237, "braun", "braun", 1},
 };
 constexpr TRatingChoice kEindruck[] = {
@@ -65,8 +59,10 @@ constexpr TRatingChoice kSaeure[] = {
     {40305, "hart", "hart", 0},
 };
 constexpr TRatingChoice kKoerper[] = {
-    {40308, "schwach/dünn", "schwach/dünn", 0}, {40309, "leicht", "leicht", 1},
-    {40310, "mittel", "mittel", 1},             {40311, "körperreich", "körperreich", 2},
+    {40308, "schwach/dünn", "schwach/dünn", 0},
+    {40309, "leicht", "leicht", 1},
+    {40310, "mittel", "mittel", 1},
+    {40311, "körperreich", "körperreich", 2},
     {40312, "schwer", "schwer", 3},
 };
 constexpr TRatingChoice kAbgang[] = {
@@ -83,15 +79,17 @@ constexpr TRatingChoice kAusgewogenheit[] = {
 };
 // Two rows as with the colour: white wines even, red wines odd.
 constexpr TRatingChoice kSuesse[] = {
-    {40327, "trocken", "trocken", 5}, {40332, "adstring.", "adstring.", 1},
-    {40328, "herb", "herb", 4},       {40333, "hart", "hart", 2},
-    {40329, "mittel", "mittel", 3},   {40334, "herb", "herb", 3},
+    {40327, "trocken", "trocken", 5},   {40332, "adstring.", "adstring.", 1},
+    {40328, "herb", "herb", 4},         {40333, "hart", "hart", 2},
+    {40329, "mittel", "mittel", 3},     {40334, "herb", "herb", 3},
     {40330, "lieblich", "lieblich", 2}, {40335, "weich", "weich", 5},
     {40331, "süß", "süß", 1},
 };
 constexpr TRatingChoice kCharakter[] = {
-    {40340, "rauh", "rauh", 2},           {40341, "charakterarm", "charakterarm", 3},
-    {40342, "erfreulich", "erfreulich", 5}, {40343, "fein", "fein", 5},
+    {40340, "rauh", "rauh", 2},
+    {40341, "charakterarm", "charakterarm", 3},
+    {40342, "erfreulich", "erfreulich", 5},
+    {40343, "fein", "fein", 5},
     {40344, "vorzüglich", "vorzüglich", 6},
 };
 
@@ -207,9 +205,10 @@ QString TRating20::Format() const
         fields[Rating20Criteria[c].Field] = QString::number(std::max(choice, -1));
     }
     for (int p = 0; p < Rating20PageCount; ++p)
-        fields[Rating20Pages[p].RemarkField] = RemarkField(Remark[p], Rating20Pages[p].RemarkLength);
-    fields[LastPageField] =
-        QString::number(LastPage >= 1 && LastPage <= Rating20PageCount ? LastPage : Rating20PageCount);
+        fields[Rating20Pages[p].RemarkField] =
+            RemarkField(Remark[p], Rating20Pages[p].RemarkLength);
+    fields[LastPageField] = QString::number(
+        LastPage >= 1 && LastPage <= Rating20PageCount ? LastPage : Rating20PageCount);
     return Fields(fields);
 }
 
@@ -252,7 +251,8 @@ double TRating20::ChoiceTotal() const
     return sum;
 }
 
-// --- DLG ------------------------------------------------------------------------------------------
+// --- DLG
+// ------------------------------------------------------------------------------------------
 
 int TRatingDLG::YesCount() const
 {
@@ -304,9 +304,9 @@ double DlgScore(int position)
     return DlgScoreHalves(position) / 2.0;
 }
 
-TDlgText DlgVerdict(int position)
+TLangText DlgVerdict(int position)
 {
-    static constexpr TDlgText verdicts[] = {
+    static constexpr TLangText verdicts[] = {
         {40721, "nicht zufriedenstellend"},
         {40722, "zufriedenstellend"},
         {40723, "gut"},
@@ -338,7 +338,7 @@ QString FormatQualityNumber(double quality)
     return FormatF(quality);
 }
 
-TDlgText DlgAward(const std::array<int, TRatingDLG::CriterionCount> &positions)
+TLangText DlgAward(const std::array<int, TRatingDLG::CriterionCount> &positions)
 {
     // The thresholds 1.5, 3.5, 4.0 and 4.5 of the quality number, as sums of half points of
     // the three scores (q = sum / 6), so that a mean of exactly 3.5 reaches bronze.

@@ -18,6 +18,8 @@
 // one half, and the DLG award thresholds compare exactly.
 #pragma once
 
+#include "core/DVLNGClass.h"
+
 #include <QString>
 
 #include <array>
@@ -67,7 +69,7 @@ class TRating20
 public:
     static constexpr int FieldCount = 19;
     static constexpr int LastPageField = 18;
-    static constexpr int Capacity = 264; // the column's size
+    static constexpr int Capacity = 264;  // the column's size
     static constexpr int TotalLength = 4; // "19,5"
 
     // Field 0 as stored: the total the card showed ("14", "12,5"), empty for an unrated wine.
@@ -137,14 +139,10 @@ int DlgScoreHalves(int position);
 // The same in points.
 double DlgScore(int position);
 // Verdict under a slider: 40721 "nicht zufriedenstellend" .. 40725 "hervorragend".
-struct TDlgText {
-    int TextId;
-    const char *Text;
-};
-TDlgText DlgVerdict(int position);
+TLangText DlgVerdict(int position);
 // Quality number: the mean of the three scores.
 double DlgQualityNumber(const std::array<int, TRatingDLG::CriterionCount> &positions);
 // The quality number as the card shows and stores it ("3,50").
 QString FormatQualityNumber(double quality);
 // The award the quality number of these positions reaches (40733 .. 40737).
-TDlgText DlgAward(const std::array<int, TRatingDLG::CriterionCount> &positions);
+TLangText DlgAward(const std::array<int, TRatingDLG::CriterionCount> &positions);

@@ -119,8 +119,8 @@ QWidget *T_20Punkte_Dlg::BuildPage(int page)
         const TRatingCriterion &criterion = Rating20Criteria[c];
         if (criterion.Page != page)
             continue;
-        auto *group = new ChoiceGroup(w, QString::fromLatin1(criterion.Group),
-                                      int(criterion.Choices.size()));
+        auto *group =
+            new ChoiceGroup(w, QString::fromLatin1(criterion.Group), int(criterion.Choices.size()));
         group->onClick = [this, c](int index) { GroupClick(c, index); };
         m_groups[c] = group;
         box->addWidget(group);
@@ -133,8 +133,8 @@ QWidget *T_20Punkte_Dlg::BuildPage(int page)
     m_remarks[p] = Make<QLineEdit>(remarkGroup, QStringLiteral("EBemerkung%1").arg(page));
     m_remarks[p]->setMaxLength(Rating20Pages[p].RemarkLength);
     // The rating string separates its fields by ";": a remark never holds one.
-    m_remarks[p]->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^;]*")), m_remarks[p]));
+    m_remarks[p]->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), m_remarks[p]));
     remarkBox->addWidget(m_remarks[p]);
     foot->addWidget(remarkGroup, 1);
     m_pointsLabels[p] = Make<QLabel>(w, QStringLiteral("LPunkte%1").arg(page));
@@ -250,7 +250,7 @@ void T_20Punkte_Dlg::FormShow()
             GroupClick(c, stored.Choice[c]);
     }
     for (int p = 0; p < Rating20PageCount; ++p)
-        m_remarks[p]->setText(RemoveChar(QLatin1Char(';'), stored.Remark[p]));
+        m_remarks[p]->setText(stored.Remark[p]);
     m_lastPage = stored.LastPage;
     PageControl->setCurrentIndex(m_lastPage - 1);
     FitTabs();

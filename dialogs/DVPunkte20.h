@@ -45,10 +45,7 @@ public:
     // The page shown last, 1..4.
     int LastPage() const { return m_lastPage; }
     // Points of each criterion as the card counts them now.
-    const std::array<double, Rating20CriterionCount> &CriterionPoints() const
-    {
-        return m_points;
-    }
+    const std::array<double, Rating20CriterionCount> &CriterionPoints() const { return m_points; }
 
     // --- Handlers -----------------------------------------------------------------------------
     // Page 0: all criteria to zero first. Shows the total; returns the subtotal of the page.
@@ -85,7 +82,6 @@ private:
     QLineEdit *m_total = nullptr;
     QTabWidget *PageControl = nullptr;
     QPlainTextEdit *m_usage = nullptr;
-    QLabel *m_usageTitle = nullptr;
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
     QPushButton *HilfeBtn = nullptr;

@@ -27,16 +27,11 @@ using dv::dialogs::Make;
 namespace
 {
 
-QString Text(int id, const char *text)
-{
-    return LangText(id, text);
-}
-
-constexpr TDlgText kPrerequisites[TRatingDLG::PrerequisiteCount] = {
-    {40711, "den Jahrgang"},      {40712, "die Rebsorte(n)"}, {40713, "die Qualitätsstufe"},
-    {40714, "das Anbaugebiet"},   {40715, "die Farbe"},       {40716, "ist die Klarheit in Ordnung"},
+constexpr TLangText kPrerequisites[TRatingDLG::PrerequisiteCount] = {
+    {40711, "den Jahrgang"},    {40712, "die Rebsorte(n)"}, {40713, "die Qualitätsstufe"},
+    {40714, "das Anbaugebiet"}, {40715, "die Farbe"},       {40716, "ist die Klarheit in Ordnung"},
 };
-constexpr TDlgText kCriteria[TRatingDLG::CriterionCount] = {
+constexpr TLangText kCriteria[TRatingDLG::CriterionCount] = {
     {40717, "Geruch"}, {40718, "Geschmack"}, {40719, "Harmonie"}};
 QString UsageText()
 {
@@ -53,8 +48,9 @@ QString UsageText()
                               "(Hinweis! Erst nach dem Abschluß der \n"
                               "Vorbereitungen, wechselt die Karte zu den \n"
                               "Prüfmerkmalen)");
-    return QStringLiteral("\n") + Text(40730, "?") + QStringLiteral("\n\n") + Text(40731, "?") +
-           QStringLiteral("\n\n\n(") + Text(40732, "?") + QLatin1Char(')');
+    return QStringLiteral("\n") + LangText(40730, "?") + QStringLiteral("\n\n") +
+           LangText(40731, "?") + QStringLiteral("\n\n\n(") + LangText(40732, "?") +
+           QLatin1Char(')');
 }
 
 } // namespace
@@ -207,27 +203,28 @@ QWidget *T_DLGPunkte_Dlg::BuildCriteriaPage()
 
 void T_DLGPunkte_Dlg::TranslateCaptions()
 {
-    setWindowTitle(Text(40700, "DLG-Weinbeurteilungkarte"));
-    OKBtn->setText(Text(40015, "Übernehmen"));
-    CancelBtn->setText(Text(40011, "Abbrechen"));
-    HilfeBtn->setText(Text(12001, "Hilfe"));
-    LeerenBtn->setText(Text(12030, "leeren"));
-    m_header.setCaptions({Text(40701, "Name/Lage"), Text(40702, "Anbaugebiet"),
-                          Text(40703, "Erzeuger"), Text(40704, "Jahrgang"),
-                          Text(40705, "Datum der Probe"), Text(40706, "Punktezahl Gesamt")});
-    const TDlgText lowest = DlgVerdict(TRatingDLG::MinPosition);
+    setWindowTitle(LangText(40700, "DLG-Weinbeurteilungkarte"));
+    OKBtn->setText(LangText(40015, "Übernehmen"));
+    CancelBtn->setText(LangText(40011, "Abbrechen"));
+    HilfeBtn->setText(LangText(12001, "Hilfe"));
+    LeerenBtn->setText(LangText(12030, "leeren"));
+    m_header.setCaptions({LangText(40701, "Name/Lage"), LangText(40702, "Anbaugebiet"),
+                          LangText(40703, "Erzeuger"), LangText(40704, "Jahrgang"),
+                          LangText(40705, "Datum der Probe"),
+                          LangText(40706, "Punktezahl Gesamt")});
+    const TLangText lowest = DlgVerdict(TRatingDLG::MinPosition);
     for (QLabel *l : m_verdicts)
-        l->setText(Text(lowest.TextId, lowest.Text));
-    PageControl1->setTabText(0, PadCaption(Text(40720, "Vorbereitung")));
-    PageControl1->setTabText(1, PadCaption(Text(40708, "Prüfmerkmale")));
+        l->setText(LangText(lowest));
+    PageControl1->setTabText(0, PadCaption(LangText(40720, "Vorbereitung")));
+    PageControl1->setTabText(1, PadCaption(LangText(40708, "Prüfmerkmale")));
     for (int i = 0; i < TRatingDLG::PrerequisiteCount; ++i) {
         findChild<QGroupBox *>(QStringLiteral("GroupBox%1").arg(i + 1))
-            ->setTitle(PadCaption(Text(kPrerequisites[i].TextId, kPrerequisites[i].Text)));
-        m_yes[i]->setText(Text(12071, "ja"));
-        m_no[i]->setText(Text(12072, "nein"));
+            ->setTitle(PadCaption(LangText(kPrerequisites[i])));
+        m_yes[i]->setText(LangText(12071, "ja"));
+        m_no[i]->setText(LangText(12072, "nein"));
     }
     findChild<QGroupBox *>(QStringLiteral("GBGebrauch"))
-        ->setTitle(PadCaption(Text(40709, "Gebrauch der Karte")));
+        ->setTitle(PadCaption(LangText(40709, "Gebrauch der Karte")));
     // The text is laid out in lines of its own: the box is as wide as the longest.
     auto *usage = findChild<QPlainTextEdit *>(QStringLiteral("MGebrauch"));
     const QString usageText = UsageText();
@@ -238,8 +235,8 @@ void T_DLGPunkte_Dlg::TranslateCaptions()
     usage->setMinimumWidth(width + 2 * usage->frameWidth() + 24);
     for (int i = 0; i < TRatingDLG::CriterionCount; ++i)
         findChild<QGroupBox *>(QStringLiteral("GBKriterium%1").arg(i + 1))
-            ->setTitle(PadCaption(Text(kCriteria[i].TextId, kCriteria[i].Text)));
-    const QString quality = Text(40720, "Qualitätszahl");
+            ->setTitle(PadCaption(LangText(kCriteria[i])));
+    const QString quality = LangText(40720, "Qualitätszahl");
     findChild<QGroupBox *>(QStringLiteral("GBQualitaet"))->setTitle(PadCaption(quality));
     auto *label = findChild<QLabel *>(QStringLiteral("LQualitaet"));
     label->setText(quality + QStringLiteral(" =>"));
@@ -248,7 +245,7 @@ void T_DLGPunkte_Dlg::TranslateCaptions()
 
 void T_DLGPunkte_Dlg::ShowDefaultStatus()
 {
-    m_status->setText(PadCaption(Text(40726, "Entwickelt in der")) +
+    m_status->setText(PadCaption(LangText(40726, "Entwickelt in der")) +
                       QStringLiteral("Deutschen Landwirtschafts-Gesellschaft (DLG), "
                                      "Frankfurt 1971 - 1981"));
 }
@@ -299,9 +296,9 @@ void T_DLGPunkte_Dlg::RadioButton1Click()
 void T_DLGPunkte_Dlg::TrackBarChange(int criterion)
 {
     const int position = m_sliders[criterion]->value();
-    const TDlgText verdict = DlgVerdict(position);
+    const TLangText verdict = DlgVerdict(position);
     m_verdicts[criterion]->setEnabled(true);
-    m_verdicts[criterion]->setText(Text(verdict.TextId, verdict.Text));
+    m_verdicts[criterion]->setText(LangText(verdict));
     m_scores[criterion] = DlgScore(position);
     m_scoreEdits[criterion]->setText(FormatRatingPoints(m_scores[criterion]));
     Edit1Change();
@@ -312,8 +309,8 @@ void T_DLGPunkte_Dlg::Edit1Change()
     const std::array<int, TRatingDLG::CriterionCount> positions = Positions();
     m_quality = DlgQualityNumber(positions);
     LSumme->setText(FormatQualityNumber(m_quality));
-    const TDlgText award = DlgAward(positions);
-    m_status->setText(QLatin1Char(' ') + Text(award.TextId, award.Text));
+    const TLangText award = DlgAward(positions);
+    m_status->setText(QLatin1Char(' ') + LangText(award));
     OKBtn->setEnabled(m_quality > 0);
 }
 
@@ -323,8 +320,8 @@ bool T_DLGPunkte_Dlg::PageControl1Changing(int page)
         return true;
     dv::shell::messageDlg(
         QStringLiteral("\r\n") +
-            Text(40710, "Nur wenn alle Punkte mit \"ja\" beantwortet wurden, kann der Wein der "
-                        "zweiten Prüfung unterzogen werden!!"),
+            LangText(40710, "Nur wenn alle Punkte mit \"ja\" beantwortet wurden, kann der Wein der "
+                            "zweiten Prüfung unterzogen werden!!"),
         dv::shell::MsgIcon::Information, dv::shell::kOk);
     return false;
 }

@@ -41,11 +41,7 @@ constexpr const char *kDesignText = "Es ist schwer, einfache Regeln für - den w
                                     "Sie allgemeingültige Empfehlungen für verschiedene \n"
                                     "Weine...";
 
-struct AdviceText {
-    int id;
-    const char *text;
-};
-constexpr AdviceText kAdvice[8] = {
+constexpr TLangText kAdvice[8] = {
     {40661, "Sauternes, Gewürztraminer, Muscats, Tokajer, Schaumwein allgemein, "
             "Liebfrauenmilch, Vino Verde..."},
     {40662, "Spätlesen und Auslesen, Muscadet, Vouvray, Sancerre/Pouilly, Sylvaner, Frascati, "
@@ -66,7 +62,7 @@ constexpr AdviceText kAdvice[8] = {
             "kalifornischer Spitzen-Carbernet und -Zinfadel, australischer Spitzen-Carbernet..."},
 };
 
-constexpr AdviceText kGroups[4] = {
+constexpr TLangText kGroups[4] = {
     {40654, "Süße Weißweine / Schaumweine"},
     {40655, "Trockene Weißweine / Champagner"},
     {40656, "Leichte Weine (allgemein)"},
@@ -173,7 +169,7 @@ void TTemp_Dlg::TranslateCaptions()
     SBCancel->setText(LangText(40011, "Abbrechen"));
     SBHilfe->setText(LangText(12001, "Hilfe"));
     for (int i = 0; i < 8; ++i)
-        m_texts[i] = LangText(kAdvice[i].id, kAdvice[i].text);
+        m_texts[i] = LangText(kAdvice[i]);
 
     // The slider starts at 5; a range that excludes 5 (Fahrenheit) moves it, and the new value
     // is shown at once.
@@ -201,10 +197,8 @@ void TTemp_Dlg::TrackBar1Change()
     const TTempAdvice advice = TempAdvice(value, m_celsius);
     if (advice.Text > 0)
         Memo1->setPlainText(m_texts[advice.Text - 1]);
-    if (advice.GroupId > 0) {
-        const AdviceText &group = kGroups[advice.GroupId - kGroups[0].id];
-        GroupBox1->setTitle(PadCaption(LangText(group.id, group.text)));
-    }
+    if (advice.GroupId > 0)
+        GroupBox1->setTitle(PadCaption(LangText(kGroups[advice.GroupId - kGroups[0].Id])));
 }
 
 void TTemp_Dlg::FormShow()

@@ -69,8 +69,7 @@ void ChoiceGroup::setItemIndex(int index)
     m_group.setExclusive(true);
 }
 
-CardHeader AddCardHeader(QWidget *parent, QBoxLayout *layout, const char *totalName,
-                         QWidget *total)
+CardHeader AddCardHeader(QWidget *parent, QBoxLayout *layout, const char *totalName, QWidget *total)
 {
     static const char *const names[] = {"LName", "LGebiet", "LErzeuger", "LJahrgang", "LDatum"};
     CardHeader h;
@@ -79,7 +78,8 @@ CardHeader AddCardHeader(QWidget *parent, QBoxLayout *layout, const char *totalN
         QWidget *value = total;
         if (i < 5) {
             h.captions[i] = Make<QLabel>(parent, names[i]);
-            h.values[i] = Make<QLabel>(parent, QString::fromLatin1(names[i]) + QStringLiteral("Txt"));
+            h.values[i] =
+                Make<QLabel>(parent, QString::fromLatin1(names[i]) + QStringLiteral("Txt"));
             h.values[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
             value = h.values[i];
         } else {

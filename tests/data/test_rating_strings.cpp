@@ -53,22 +53,51 @@ TEST(Rating20, StoredStringsReadAndWriteBack)
         const char *pages[4];
         int lastPage;
     } cases[] = {
-        {"unrated wine", "", "0;-1;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;", "", 0,
-         {"", "", "", ""}, 4},
-        {"card example", "14;3;2;2;4;;1;2;2;;1;3;2;2;4;;2;;3;",
-         "14;3;2;2;4;;1;2;2;;1;3;2;2;4;;2;;3;", "14", 14, {"2,5", "2,5", "6,5", "2,5"}, 3},
-        {"half points and remarks", "12,5;4;;;;sehr klar;-1;3;;;;;;;;;0;Abgang kurz;1;",
-         "12,5;4;-1;-1;-1;sehr klar;-1;3;-1;;-1;-1;-1;-1;-1;;0;Abgang kurz;1;", "12,5", 3.5,
-         {"1", "1,5", "", "1"}, 1},
+        {"unrated wine",
+         "",
+         "0;-1;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;",
+         "",
+         0,
+         {"", "", "", ""},
+         4},
+        {"card example",
+         "14;3;2;2;4;;1;2;2;;1;3;2;2;4;;2;;3;",
+         "14;3;2;2;4;;1;2;2;;1;3;2;2;4;;2;;3;",
+         "14",
+         14,
+         {"2,5", "2,5", "6,5", "2,5"},
+         3},
+        {"half points and remarks",
+         "12,5;4;;;;sehr klar;-1;3;;;;;;;;;0;Abgang kurz;1;",
+         "12,5;4;-1;-1;-1;sehr klar;-1;3;-1;;-1;-1;-1;-1;-1;;0;Abgang kurz;1;",
+         "12,5",
+         3.5,
+         {"1", "1,5", "", "1"},
+         1},
         // Indexes outside their criterion and a page that does not exist read as no choice and
         // the usage page.
-        {"damaged", "7;5;-3;x;9;;4;;;;;5;;;9;;5;;0;", "7;-1;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;",
-         "7", 0, {"", "", "", ""}, 4},
+        {"damaged",
+         "7;5;-3;x;9;;4;;;;;5;;;9;;5;;0;",
+         "7;-1;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;",
+         "7",
+         0,
+         {"", "", "", ""},
+         4},
         // The colour's blank item is a choice worth nothing.
-        {"blank colour", "0;;;;7;;;;;;;;;;;;;;2;", "0;-1;-1;-1;7;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;2;",
-         "0", 0, {"0", "", "", ""}, 2},
-        {"cut short", "3;4", "3;4;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;", "3", 1,
-         {"1", "", "", ""}, 4},
+        {"blank colour",
+         "0;;;;7;;;;;;;;;;;;;;2;",
+         "0;-1;-1;-1;7;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;2;",
+         "0",
+         0,
+         {"0", "", "", ""},
+         2},
+        {"cut short",
+         "3;4",
+         "3;4;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;",
+         "3",
+         1,
+         {"1", "", "", ""},
+         4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,8 +158,8 @@ TEST(Rating20, LongestStringFillsTheColumnAndKeepsItsLastFields)
 
 TEST(RatingStrings, NumbersAreWrittenTheSameUnderEveryLocale)
 {
-    for (const QLocale &l : {QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates),
-                             QLocale::c()}) {
+    for (const QLocale &l : {QLocale(QLocale::German),
+                             QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
         SCOPED_TRACE(l.name().toStdString());
         const LocaleScope scope(l);
         EXPECT_EQ(FormatRatingPoints(12.5), QStringLiteral("12,5"));
@@ -149,12 +178,20 @@ TEST(RatingDLG, StoredStringsReadAndWriteBack)
         int positions[3];
         const char *date;
     } cases[] = {
-        {"card example", "3,50;1;1;1;1;1;1;6;8;7;6;12.03.2024;",
-         "3,50;1;1;1;1;1;1;6;8;7;6;12.03.2024;", 6, {6, 8, 7}, "12.03.2024"},
+        {"card example",
+         "3,50;1;1;1;1;1;1;6;8;7;6;12.03.2024;",
+         "3,50;1;1;1;1;1;1;6;8;7;6;12.03.2024;",
+         6,
+         {6, 8, 7},
+         "12.03.2024"},
         // The count of answers is the answers', whatever the stored count says; with one "nein"
         // the quality number is 0.
-        {"count disagrees", "4,00;1;1;1;1;0;1;8;8;8;6;01.02.2003;",
-         "0;1;1;1;1;0;1;8;8;8;5;01.02.2003;", 5, {8, 8, 8}, "01.02.2003"},
+        {"count disagrees",
+         "4,00;1;1;1;1;0;1;8;8;8;6;01.02.2003;",
+         "0;1;1;1;1;0;1;8;8;8;5;01.02.2003;",
+         5,
+         {8, 8, 8},
+         "01.02.2003"},
         {"unrated wine", "", "0;0;0;0;0;0;0;1;1;1;0;;", 0, {1, 1, 1}, ""},
         // Slider positions outside 1..10 and answers other than 1.
         {"damaged", "x;2;1;ja;1;1;1;0;abc;11;9;;", "0;0;1;0;1;1;1;1;1;10;4;;", 4, {1, 1, 10}, ""},
@@ -191,12 +228,12 @@ TEST(RatingDLG, SliderPositionsScoreAndNameTheirVerdict)
         int position;
         double score;
         int verdict;
-    } cases[] = {{0, 0, 40721}, {1, 0, 40721}, {2, 1, 40721}, {3, 1.5, 40722}, {4, 2, 40722},
-                 {5, 2.5, 40723}, {6, 3, 40723}, {7, 3.5, 40724}, {8, 4, 40724}, {9, 4.5, 40725},
-                 {10, 5, 40725}, {11, 5, 40725}};
+    } cases[] = {{0, 0, 40721}, {1, 0, 40721},   {2, 1, 40721},  {3, 1.5, 40722},
+                 {4, 2, 40722}, {5, 2.5, 40723}, {6, 3, 40723},  {7, 3.5, 40724},
+                 {8, 4, 40724}, {9, 4.5, 40725}, {10, 5, 40725}, {11, 5, 40725}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.position);
         EXPECT_EQ(DlgScore(c.position), c.score);
-        EXPECT_EQ(DlgVerdict(c.position).TextId, c.verdict);
+        EXPECT_EQ(DlgVerdict(c.position).Id, c.verdict);
     }
 }

@@ -19,17 +19,17 @@ struct GuideEntry {
     QByteArray text;  // code page 437, 0xFC for a line break
 };
 
-// Eight entries in the order of their folded keys.
+// Eight entries in the order of their folded keys (octal escapes where a letter follows).
 inline QList<GuideEntry> SampleGuide()
 {
     return {
         {"1er Cru", "1er Cru", "Erste Lage im Burgund."},
-        {"Auslese", "Auslese", "Pr\x84" "dikat aus vollreifen Trauben."},
+        {"Auslese", "Auslese", "Pr\204dikat aus vollreifen Trauben."},
         {"Chablis", "Chablis", "Wei\xE1wein aus Chardonnay.\xFCNordburgund."},
         {"M\x81ller-Thurgau", "M\x81ller-Thurgau", "Rebsorte, Kreuzung von 1882."},
-        {"Riesling", "Riesling", "Rebsorte\xFC" "aus Deutschland."},
+        {"Riesling", "Riesling", "Rebsorte\374aus Deutschland."},
         {"Ros\x82", "Ros\x82", "Wein aus roten Trauben, hell gekeltert."},
-        {"Sp\x84tlese", "Sp\x84tlese", "Pr\x84" "dikat, sp\x84t gelesen."},
+        {"Sp\x84tlese", "Sp\x84tlese", "Pr\204dikat, sp\x84t gelesen."},
         {"Trockenbeerenauslese", "Trockenbeerenauslese", "Edels\x81\xE1 und selten."},
     };
 }

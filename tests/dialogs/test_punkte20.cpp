@@ -113,14 +113,14 @@ TEST_F(Punkte20Test, EachChoiceSetsItsCriterionAndTheSumsFollow)
         const char *subtotal;
         const char *total;
     } steps[] = {
-        {"RGKlarheit", 3, 1, "0,5", "0,5"},       // klar
-        {"RGEindruck", 1, 2, "0,5", "1"},         // sauber
-        {"RGEindruck", 2, 2, "1", "1,5"},         // ansprechend replaces sauber
-        {"RGKlarheit", 4, 1, "1", "2"},           // funkelnd
-        {"RGFarbe", 4, 1, "2", "3"},              // gelb
-        {"RGFarbe", 7, 1, "1", "2"},              // the blank colour earns nothing
-        {"RGSuesse", 7, 3, "2,5", "4,5"},         // weich
-        {"RGCharakter", 4, 4, "3", "7,5"},        // vorzüglich
+        {"RGKlarheit", 3, 1, "0,5", "0,5"}, // klar
+        {"RGEindruck", 1, 2, "0,5", "1"},   // sauber
+        {"RGEindruck", 2, 2, "1", "1,5"},   // ansprechend replaces sauber
+        {"RGKlarheit", 4, 1, "1", "2"},     // funkelnd
+        {"RGFarbe", 4, 1, "2", "3"},        // gelb
+        {"RGFarbe", 7, 1, "1", "2"},        // the blank colour earns nothing
+        {"RGSuesse", 7, 3, "2,5", "4,5"},   // weich
+        {"RGCharakter", 4, 4, "3", "7,5"},  // vorzüglich
     };
     auto d = open("");
     for (const auto &s : steps) {

@@ -103,12 +103,12 @@ TEST_F(GuideTest, TermsFindTheirEntry)
         {"Riesling", 4, true, "Riesling"},
         {"riesling", 4, true, "Riesling"},
         {"RIESLING", 4, true, "Riesling"},
-        {"Ries", 4, true, "Riesling"},               // a prefix of the key
-        {"Riesz", 5, false, "Rosé"},                 // would stand before "rose"
-        {"1.", 0, true, "1er Cru"},                  // the caller's term when it has none
-        {"0", 0, false, "1er Cru"},                  // before the first key
-        {"zz", 7, false, "Trockenbeerenauslese"},    // past the last key
-        {"Müller", 3, true, "Müller-Thurgau"},       // typed umlaut in the guide's code page
+        {"Ries", 4, true, "Riesling"},            // a prefix of the key
+        {"Riesz", 5, false, "Rosé"},              // would stand before "rose"
+        {"1.", 0, true, "1er Cru"},               // the caller's term when it has none
+        {"0", 0, false, "1er Cru"},               // before the first key
+        {"zz", 7, false, "Trockenbeerenauslese"}, // past the last key
+        {"Müller", 3, true, "Müller-Thurgau"},    // typed umlaut in the guide's code page
         // Capital umlauts are left out of keys, the guide's as the typed ones.
         {"MÜLLER-thurgau", 3, false, "Müller-Thurgau"},
         {"Spätlese", 6, true, "Spätlese"},
@@ -143,8 +143,14 @@ TEST_F(GuideTest, CodePageAndLineBreaksAreShownAsTheGuideMeansThem)
         {"\x81\x84\x94\xE1", "üäöß", "üäöß"},
         {"\x8E\x99\x9A\x90", "ÄÖÜÉ", "ÄÖÜÉ"},
         {"\x87\xA4\xA0", "çñá", "çñá"},
-        {"\xAE" "x" "\xAF", "«x»", "«x»"},
-        {"a\x1A" "b\xFF" "c", "a b c", "a b c"},
+        {"\xAE"
+         "x"
+         "\xAF",
+         "«x»", "«x»"},
+        {"a\x1A"
+         "b\xFF"
+         "c",
+         "a b c", "a b c"},
         {"\xFE", "•", "•"},
         {"\x98", "˜", "ÿ"}, // ÿ only in titles; in texts the byte stays as it is
         {QByteArray("ab\0cd", 5), "ab", "ab"},
@@ -164,9 +170,14 @@ TEST_F(GuideTest, KeysFoldAsTheIndexWasBuilt)
     } cases[] = {
         {"M\x81ller-Thurgau", "mullerthurgau"},
         {"Ch\x83teau d'Yquem 1990", "chateaudyquem1990"},
-        {"\x8B\x96", "eo"},          // ï to e, û to o, as the guide's index has them
-        {"\x8E" "pfel", "pfel"},     // capital umlauts are left out
-        {"\xAE" "Tip" "\xAF", "\x7Ftip\x7F"},
+        {"\x8B\x96", "eo"}, // ï to e, û to o, as the guide's index has them
+        {"\x8E"
+         "pfel",
+         "pfel"}, // capital umlauts are left out
+        {"\xAE"
+         "Tip"
+         "\xAF",
+         "\x7Ftip\x7F"},
         {"Gew\x81rztraminer & Co.", "gewurztraminer&co"},
     };
     for (const auto &c : cases) {
@@ -197,10 +208,9 @@ TEST_F(GuideTest, AnExactTitleTurnsGreenAndEntersTheHistory)
     const char *more[] = {"Chablis", "Auslese", "Rosé", "Spätlese", "Trockenbeerenauslese"};
     for (const char *term : more)
         box(*d)->setEditText(QString::fromUtf8(term));
-    EXPECT_EQ(history(*d),
-              (QStringList{QStringLiteral("Trockenbeerenauslese"), QStringLiteral("Spätlese"),
-                           QStringLiteral("Rosé"), QStringLiteral("Auslese"),
-                           QStringLiteral("Chablis")}));
+    EXPECT_EQ(history(*d), (QStringList{QStringLiteral("Trockenbeerenauslese"),
+                                        QStringLiteral("Spätlese"), QStringLiteral("Rosé"),
+                                        QStringLiteral("Auslese"), QStringLiteral("Chablis")}));
 
     box(*d)->setEditText(QStringLiteral("Rie"));
     EXPECT_EQ(title(*d), QStringLiteral("Riesling"));
@@ -274,7 +284,8 @@ TEST_F(GuideTest, MissingOrEmptyFilesShowNothing)
                 write(name, QByteArray());
             EXPECT_EQ(lookup(QStringLiteral("Riesling")).length, 0);
             auto d = open(QStringLiteral("Riesling"));
-            EXPECT_EQ(title(*d), remove ? QStringLiteral("Datenbank nicht gefunden...") : QString());
+            EXPECT_EQ(title(*d),
+                      remove ? QStringLiteral("Datenbank nicht gefunden...") : QString());
             EXPECT_EQ(memo(*d), QString());
             EXPECT_FALSE(d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->isEnabled());
             d->SucheVorBtnClick();
@@ -317,14 +328,14 @@ TEST_F(GuideTest, CutOrInconsistentFilesShowNothingForWhatTheyLack)
         const char *term;
         const char *title; // nullptr: nothing shown
     } cases[] = {
-        {"key index cut inside a record",
-         [](GuideFiles &g) { g.mb.chop(30); }, "Riesling", "Riesling"},
+        {"key index cut inside a record", [](GuideFiles &g) { g.mb.chop(30); }, "Riesling",
+         "Riesling"},
         {"key index of one record", [](GuideFiles &g) { g.mb.truncate(24); }, "Riesling",
          "1er Cru"},
-        {"keys cut inside a key", [](GuideFiles &g) { g.vl.truncate(g.vl.indexOf("Riesling") + 3); },
+        {"keys cut inside a key",
+         [](GuideFiles &g) { g.vl.truncate(g.vl.indexOf("Riesling") + 3); }, "Riesling", nullptr},
+        {"key beyond the key file", [&](GuideFiles &g) { g.mb.replace(3 * 24, 4, le32(100000)); },
          "Riesling", nullptr},
-        {"key beyond the key file",
-         [&](GuideFiles &g) { g.mb.replace(3 * 24, 4, le32(100000)); }, "Riesling", nullptr},
         {"entry index of one record", [](GuideFiles &g) { g.px.truncate(7); }, "1er", nullptr},
         {"entry index cut: the last entry is out of reach",
          [](GuideFiles &g) { g.px.truncate(8 * 7); }, "Trocken", "Spätlese"},

@@ -30,7 +30,10 @@ protected:
         d->show();
         return d;
     }
-    static QSlider *slider(TTemp_Dlg &d) { return d.findChild<QSlider *>(QStringLiteral("TrackBar1")); }
+    static QSlider *slider(TTemp_Dlg &d)
+    {
+        return d.findChild<QSlider *>(QStringLiteral("TrackBar1"));
+    }
     static QString advice(TTemp_Dlg &d)
     {
         return d.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
@@ -57,20 +60,48 @@ TEST(TempAdvice, EachTemperatureHasOneTextAndGroup)
         bool celsius;
         int text, group;
     } cases[] = {
-        {5, true, 1, 40654},   {6, true, 2, 40654},   {7, true, 2, 40655},   {9, true, 3, 40655},
-        {10, true, 4, 40655},  {11, true, 5, 40656},  {12, true, 5, 40656},  {13, true, 6, 40656},
-        {14, true, 6, 40656},  {15, true, 7, 40657},  {17, true, 8, 40657},  {18, true, 8, 40657},
-        {4, true, 0, 0},       {19, true, 0, 0},
+        {5, true, 1, 40654},
+        {6, true, 2, 40654},
+        {7, true, 2, 40655},
+        {9, true, 3, 40655},
+        {10, true, 4, 40655},
+        {11, true, 5, 40656},
+        {12, true, 5, 40656},
+        {13, true, 6, 40656},
+        {14, true, 6, 40656},
+        {15, true, 7, 40657},
+        {17, true, 8, 40657},
+        {18, true, 8, 40657},
+        {4, true, 0, 0},
+        {19, true, 0, 0},
         // The guide's own Fahrenheit values.
-        {41, false, 1, 40654}, {43, false, 2, 40654}, {45, false, 2, 40655}, {46, false, 3, 40655},
-        {50, false, 4, 40655}, {52, false, 5, 40656}, {53, false, 5, 40656}, {54, false, 6, 40656},
-        {57, false, 6, 40656}, {59, false, 7, 40657}, {61, false, 7, 40657}, {63, false, 8, 40657},
+        {41, false, 1, 40654},
+        {43, false, 2, 40654},
+        {45, false, 2, 40655},
+        {46, false, 3, 40655},
+        {50, false, 4, 40655},
+        {52, false, 5, 40656},
+        {53, false, 5, 40656},
+        {54, false, 6, 40656},
+        {57, false, 6, 40656},
+        {59, false, 7, 40657},
+        {61, false, 7, 40657},
+        {63, false, 8, 40657},
         {64, false, 8, 40657},
         // The values between them take the Celsius temperature they convert to.
-        {42, false, 2, 40654}, {44, false, 2, 40655}, {47, false, 3, 40655}, {49, false, 3, 40655},
-        {51, false, 5, 40656}, {55, false, 6, 40656}, {56, false, 6, 40656}, {58, false, 6, 40656},
-        {60, false, 7, 40657}, {62, false, 8, 40657},
-        {40, false, 0, 0},     {65, false, 0, 0},     {12, false, 0, 0},
+        {42, false, 2, 40654},
+        {44, false, 2, 40655},
+        {47, false, 3, 40655},
+        {49, false, 3, 40655},
+        {51, false, 5, 40656},
+        {55, false, 6, 40656},
+        {56, false, 6, 40656},
+        {58, false, 6, 40656},
+        {60, false, 7, 40657},
+        {62, false, 8, 40657},
+        {40, false, 0, 0},
+        {65, false, 0, 0},
+        {12, false, 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + (c.celsius ? " °C" : " °F"));

@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const qsizetype keys = std::min<qsizetype>(parts[0].size() / TPocketGuide::KeyRecordSize,
                                                TPocketGuide::MaxEntries);
-    const qsizetype entries =
-        std::min<qsizetype>(parts[2].size() / TPocketGuide::EntryRecordSize,
-                            TPocketGuide::MaxEntries + 1) - 1;
+    const qsizetype entries = std::min<qsizetype>(parts[2].size() / TPocketGuide::EntryRecordSize,
+                                                  TPocketGuide::MaxEntries + 1) -
+                              1;
     const auto checkEntry = [&](int length, int n, const QByteArray &title,
                                 const QByteArray &text) {
         if (length == 0)
@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         DosToAnsiText(text);
     };
 
-    for (const QString &term : {QStringLiteral("1."), QStringLiteral("riesling"),
-                                QStringLiteral("Müller"), QStringLiteral("0"),
-                                QStringLiteral("zz"), QString::fromLatin1(parts[1].left(12))}) {
+    for (const QString &term :
+         {QStringLiteral("1."), QStringLiteral("riesling"), QStringLiteral("Müller"),
+          QStringLiteral("0"), QStringLiteral("zz"), QString::fromLatin1(parts[1].left(12))}) {
         bool found = false;
         const int n = guide.FindGuideKey(GuideTermKey(term), found);
         check(n >= -1 && n < keys);
