@@ -83,8 +83,6 @@ public:
     virtual ~TDaMoAddressDialog() = default;
     virtual void SetMenuState(int state) = 0;
     virtual bool IsShown() const = 0;
-    // 1 producers, 2 merchants.
-    virtual int AddressKind() const = 0;
 };
 
 // The wine-kind dialog TArten_Dlg.

@@ -102,7 +102,6 @@ public:
     int kind = 1;
     void SetMenuState(int state) override { menuStates << state; }
     bool IsShown() const override { return shown; }
-    int AddressKind() const override { return kind; }
 };
 
 class FakeKindDialog : public TDaMoKindDialog

@@ -1,0 +1,89 @@
+// The address dialog (TAdress_Dlg), kept for the whole run: the producers or the merchants of
+// WAdress, one kind per showing, in a tree of short names beside the address's fields. The
+// caller sets the kind and the wine's current text, shows the dialog modally and reads the
+// chosen address back:
+//
+//   Adress_Dlg->AddressKind = 1;                       // 1 producers, 2 merchants
+//   Adress_Dlg->ShortName = producerLookup->currentText();
+//   Adress_Dlg->exec();
+//   if (Adress_Dlg->ShortName != producerLookup->currentText())
+//       ... W_Erzeuger := Adress_Dlg->AddressID ...
+//
+// For German addresses (country "D") a changed postcode fills the town from the postcode files
+// of the database folder (DVPostcode.h). The mail and web buttons open the stored address with
+// the desktop, only as mailto, http or https.
+#pragma once
+
+#include "data/DaMoHooks.h"
+#include "dialogs/DVListDlg.h"
+
+#include <functional>
+#include <memory>
+
+class QToolButton;
+
+class TAdress_Dlg : public TListDlg, public TDaMoAddressDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int ProducerHelpContext = 362;
+    static constexpr int MerchantHelpContext = 363;
+
+    // daMo: nullptr for the program's data module (DaMo). The dialog registers itself there as
+    // the address dialog of the record rules.
+    explicit TAdress_Dlg(QWidget *parent = nullptr, TDaMo *daMo = nullptr);
+    ~TAdress_Dlg() override;
+
+    // --- Set before showing, read after closing -------------------------------------------------
+    int AddressKind = 1; // 1 producers ("E"), 2 merchants ("H")
+    QString ShortName;   // in: the wine's text; out (OK): Z_Name2 of the chosen address
+    int AddressID = 0;   // out (OK): W_AdressID of the chosen address; Cancel keeps both
+
+    // Opens the search dialog in its address mode for the kind letter, modally; a chosen hit
+    // comes back through SelectByName. Empty: Search stays disabled.
+    std::function<void(TAdress_Dlg &dialog, const QString &kindLetter)> OpenSearchDialog;
+
+    // The letter of Z_HE_Kennz and the list's name ("Erzeuger", "Händler") of the kind.
+    QString KindLetter() const;
+    QString KindName() const;
+
+    // --- The record rules' calls (TDaMoAddressDialog) -------------------------------------------
+    void SetMenuState(int state) override { TListDlg::SetMenuState(state); }
+    bool IsShown() const override { return isVisible(); }
+
+    // --- Handlers -------------------------------------------------------------------------------
+    void FormShow() override;
+    // Leaving the postcode field: a postcode changed since the field was entered fills the town
+    // when the country is "D".
+    void PLZEditExit();
+    // Entering the town field of a German address while it is empty puts the town found last.
+    void ORTEditEnter();
+    void SPEmail_BtnClick();
+    void SPUrl_BtnClick();
+
+protected:
+    void ApplyFilter() override;
+    void NewRecord() override;
+    void TakeResult() override;
+    QString DeleteQuestion(const QString &name) const override;
+    QString DiscardQuestion() const override;
+    bool SearchAvailable() const override { return bool(OpenSearchDialog); }
+    void OpenSearch() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void SetTown(const QString &town);
+    bool GermanAddress() const;
+
+    dv::dbui::DBEdit *DBZ_Land, *DBZ_PLZ, *DBZ_Ort, *DBZ_EMail, *DBZ_WWW;
+    QToolButton *SPEmail_Btn, *SPUrl_Btn;
+    QString m_postcodeOnEnter;
+    QString m_lastTown;
+};
+
+// The address dialog of the running program (nullptr before its creation and after its end).
+extern TAdress_Dlg *Adress_Dlg;
+
+// Creates the kept address dialog over the program's data module and makes it Adress_Dlg.
+std::unique_ptr<TAdress_Dlg> CreateAddressDialog(QWidget *parent);
