@@ -128,6 +128,12 @@ public:
     void WebSearchMenuClick(QAction *item);
     void LoadButtonSkin(const QString &folder);
 
+    // --- Kept list dialogs (Edit menu) -------------------------------------------------------
+    // The address dialog for producers (1) or merchants (2), on the wine's address.
+    void OpenAddressDialog(int kind);
+    // The wine-kind dialog, on the wine's kind.
+    void OpenKindDialog();
+
     // --- Data module call-outs -------------------------------------------------------------
     void UpdateRecordControls() override;
     void CBAnsichtChange(QObject *sender) override;

@@ -3,6 +3,8 @@
 #include "app/Startup.h"
 
 #include "data/DVDBUnit.h"
+#include "dialogs/DVAdress.h"
+#include "dialogs/DVArten.h"
 #include "platform/shell/Services.h"
 
 int main(int argc, char **argv)
@@ -14,6 +16,12 @@ int main(int argc, char **argv)
     seams.createMainWindow = [] { return std::make_unique<TMainForm>(); };
     seams.createDataModule = []() -> std::unique_ptr<QObject> {
         return CreateDataModule(TerminateApplication);
+    };
+    seams.createAddressDialog = []() -> std::unique_ptr<QObject> {
+        return CreateAddressDialog(MainForm);
+    };
+    seams.createKindDialog = []() -> std::unique_ptr<QObject> {
+        return CreateKindDialog(MainForm);
     };
     TStartup startup(std::move(seams));
     return startup.Run(QCoreApplication::arguments().mid(1),

@@ -297,9 +297,9 @@ void TAdress_Dlg::SPUrl_BtnClick()
 // --- Creation
 // --------------------------------------------------------------------------------------
 
-std::unique_ptr<TAdress_Dlg> CreateAddressDialog(QWidget *parent)
+std::unique_ptr<TAdress_Dlg> CreateAddressDialog(QWidget *parent, TDaMo *daMo)
 {
-    auto dialog = std::make_unique<TAdress_Dlg>(parent);
+    auto dialog = std::make_unique<TAdress_Dlg>(parent, daMo);
     Adress_Dlg = dialog.get();
     return dialog;
 }

@@ -85,5 +85,5 @@ private:
 // The address dialog of the running program (nullptr before its creation and after its end).
 extern TAdress_Dlg *Adress_Dlg;
 
-// Creates the kept address dialog over the program's data module and makes it Adress_Dlg.
-std::unique_ptr<TAdress_Dlg> CreateAddressDialog(QWidget *parent);
+// Creates the kept address dialog over the data module (nullptr: DaMo) and makes it Adress_Dlg.
+std::unique_ptr<TAdress_Dlg> CreateAddressDialog(QWidget *parent, TDaMo *daMo = nullptr);

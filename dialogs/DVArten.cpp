@@ -82,9 +82,9 @@ QString TArten_Dlg::DiscardQuestion() const
     return LangText(90039, "Wollen Sie die Änderungen wirklich verwerfen?");
 }
 
-std::unique_ptr<TArten_Dlg> CreateKindDialog(QWidget *parent)
+std::unique_ptr<TArten_Dlg> CreateKindDialog(QWidget *parent, TDaMo *daMo)
 {
-    auto dialog = std::make_unique<TArten_Dlg>(parent);
+    auto dialog = std::make_unique<TArten_Dlg>(parent, daMo);
     Arten_Dlg = dialog.get();
     return dialog;
 }

@@ -46,5 +46,5 @@ private:
 // The wine-kind dialog of the running program (nullptr before its creation and after its end).
 extern TArten_Dlg *Arten_Dlg;
 
-// Creates the kept wine-kind dialog over the program's data module and makes it Arten_Dlg.
-std::unique_ptr<TArten_Dlg> CreateKindDialog(QWidget *parent);
+// Creates the kept wine-kind dialog over the data module (nullptr: DaMo) and makes it Arten_Dlg.
+std::unique_ptr<TArten_Dlg> CreateKindDialog(QWidget *parent, TDaMo *daMo = nullptr);

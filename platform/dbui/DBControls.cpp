@@ -219,6 +219,11 @@ void DBLookupComboBox::setListSource(db::DataSource *source)
     m_listSource = source;
     if (source)
         m_listChanged = connect(source, &db::DataSource::stateChanged, this, [this] { reset(); });
+    {
+        // Texts read from another list, or from none, are not this list's.
+        const QSignalBlocker block(this);
+        clear();
+    }
     reset();
 }
 

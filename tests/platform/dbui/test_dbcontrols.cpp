@@ -183,6 +183,15 @@ TEST_F(DbUiTest, LookupComboRefillsOnDropDownAndStoresTheKey)
     wine.bind(&bookSource, QStringLiteral("W_ID"));
     EXPECT_EQ(wine.currentText(), "Amarone");
 
+    // A window binds its lookups first and gives them their lists afterwards.
+    DBLookupComboBox late;
+    late.setKeyField(QStringLiteral("W_ID"));
+    late.setListField(QStringLiteral("W_Name"));
+    late.bind(&bookSource, QStringLiteral("W_ID"));
+    EXPECT_EQ(late.currentText(), QString());
+    late.setListSource(&nameSource);
+    EXPECT_EQ(late.currentText(), "Amarone");
+
     // The list is read at every drop-down, with the filter the owner sets just before.
     int dropDowns = 0;
     wine.onDropDown = [&](DBLookupComboBox &) {
