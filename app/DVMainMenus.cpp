@@ -224,8 +224,10 @@ void TMainForm::BuildMenus()
     search->setObjectName(QStringLiteral("PopUpWebSearch"));
 
     connect(action("m_Datei_Beenden"), &QAction::triggered, this, &QWidget::close);
-    connect(action("m_Bearb_m_Erzeuger"), &QAction::triggered, this, [this] { OpenAddressDialog(1); });
-    connect(action("m_Bearb_m_Haendler"), &QAction::triggered, this, [this] { OpenAddressDialog(2); });
+    connect(action("m_Bearb_m_Erzeuger"), &QAction::triggered, this,
+            [this] { OpenAddressDialog(1); });
+    connect(action("m_Bearb_m_Haendler"), &QAction::triggered, this,
+            [this] { OpenAddressDialog(2); });
     connect(action("m_Bearb_Weinarten"), &QAction::triggered, this, [this] { OpenKindDialog(); });
     connect(up, &QAction::triggered, this, [up, down] {
         up->setChecked(true);

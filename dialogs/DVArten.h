@@ -25,9 +25,9 @@ public:
     ~TArten_Dlg() override;
 
     // --- Set before showing, read after closing -------------------------------------------------
-    int PickMode = 0;  // set to 1 by callers that pick a kind for a wine; the dialog is the same
-    QString KindName;  // in: the wine's kind; out (OK): A_Name of the chosen kind
-    int KindID = 0;    // out (OK): A_ArtenID of the chosen kind; Cancel keeps both
+    int PickMode = 0; // set to 1 by callers that pick a kind for a wine; the dialog is the same
+    QString KindName; // in: the wine's kind; out (OK): A_Name of the chosen kind
+    int KindID = 0;   // out (OK): A_ArtenID of the chosen kind; Cancel keeps both
 
     // --- The record rules' call (TDaMoKindDialog) -----------------------------------------------
     void SetMenuState(int state) override { TListDlg::SetMenuState(state); }

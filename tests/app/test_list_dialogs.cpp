@@ -5,35 +5,12 @@
 #include "dialogs/DVAdress.h"
 #include "dialogs/DVArten.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QTimer>
 #include <QTreeWidget>
 
-#include <functional>
 #include <memory>
-
-namespace
-{
-
-// Plays the user's part in the modal dialog of type T once it is up.
-template <typename T> void AnswerWhenShown(QObject *owner, std::function<void(T &)> answer)
-{
-    auto *poll = new QTimer(owner);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(*dialog);
-    });
-    poll->start();
-}
-
-} // namespace
 
 class ListDialogMenuTest : public dv::test::DaMoTest
 {
@@ -76,17 +53,21 @@ protected:
 
 TEST_F(ListDialogMenuTest, EditMenuShowsTheListsOnTheWinesEntries)
 {
-    const qint64 producer = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Gut Aue")},
-                                                               {QStringLiteral("Z_HE_Kennz"), QStringLiteral("E")}});
-    const qint64 merchant = insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Kern")},
-                                                               {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
+    const qint64 producer =
+        insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Gut Aue")},
+                                           {QStringLiteral("Z_HE_Kennz"), QStringLiteral("E")}});
+    const qint64 merchant =
+        insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Kern")},
+                                           {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
     insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Lager")},
                                        {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
-    const qint64 kind = insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
+    const qint64 kind =
+        insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Sekt")}});
     insert(QStringLiteral("WArten"), {{QStringLiteral("A_Name"), QStringLiteral("Rotwein")}});
-    const qint64 wine = addWine(QStringLiteral("Riesling"), {{QStringLiteral("W_Erzeuger"), producer},
-                                                             {QStringLiteral("W_Haendler"), merchant},
-                                                             {QStringLiteral("W_Art_ID"), kind}});
+    const qint64 wine =
+        addWine(QStringLiteral("Riesling"), {{QStringLiteral("W_Erzeuger"), producer},
+                                             {QStringLiteral("W_Haendler"), merchant},
+                                             {QStringLiteral("W_Art_ID"), kind}});
     showOn(wine);
 
     QString title, selected;
@@ -97,19 +78,19 @@ TEST_F(ListDialogMenuTest, EditMenuShowsTheListsOnTheWinesEntries)
         count = d.Tree()->topLevelItemCount();
         d.CancelBtnClick();
     };
-    AnswerWhenShown<TAdress_Dlg>(form.get(), look);
+    dv::test::AnswerModalWhenShown<TAdress_Dlg>(form.get(), look);
     trigger("m_Bearb_m_Haendler");
     EXPECT_EQ(title, QStringLiteral("Liste der Händler bearbeiten"));
     EXPECT_EQ(selected, QStringLiteral("Kern"));
     EXPECT_EQ(count, 2);
 
-    AnswerWhenShown<TAdress_Dlg>(form.get(), look);
+    dv::test::AnswerModalWhenShown<TAdress_Dlg>(form.get(), look);
     trigger("m_Bearb_m_Erzeuger");
     EXPECT_EQ(title, QStringLiteral("Liste der Erzeuger bearbeiten"));
     EXPECT_EQ(selected, QStringLiteral("Gut Aue"));
     EXPECT_EQ(count, 1);
 
-    AnswerWhenShown<TArten_Dlg>(form.get(), look);
+    dv::test::AnswerModalWhenShown<TArten_Dlg>(form.get(), look);
     trigger("m_Bearb_Weinarten");
     EXPECT_EQ(title, QStringLiteral("Weinarten bearbeiten"));
     EXPECT_EQ(selected, QStringLiteral("Sekt"));

@@ -5,17 +5,16 @@
 #include "app/DVMain.h"
 #include "core/DVLNGClass.h"
 #include "platform/dbui/DBPanelList.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -202,17 +201,7 @@ protected:
     // Answers the entry dialog that the next command shows, once it is up.
     void answerEntryDialog(std::function<void(TKellerbuch_Dlg &)> answer)
     {
-        auto *poll = new QTimer(form.get());
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-            auto *dialog = qobject_cast<TKellerbuch_Dlg *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            answer(*dialog);
-        });
-        poll->start();
+        dv::test::AnswerModalWhenShown(form.get(), std::move(answer));
     }
 
     // The texts of the labels of each cellar-book panel, blank for a panel without a row.

@@ -19,8 +19,9 @@ protected:
     qint64 address(const QString &shortName, const char *kind,
                    const QList<QPair<QString, QVariant>> &more = {})
     {
-        QList<QPair<QString, QVariant>> values{{QStringLiteral("Z_Name2"), shortName},
-                                               {QStringLiteral("Z_HE_Kennz"), QString::fromLatin1(kind)}};
+        QList<QPair<QString, QVariant>> values{
+            {QStringLiteral("Z_Name2"), shortName},
+            {QStringLiteral("Z_HE_Kennz"), QString::fromLatin1(kind)}};
         values += more;
         return insert(QStringLiteral("WAdress"), values);
     }
@@ -45,9 +46,9 @@ protected:
 
     QVariant stored(qint64 id, const char *field)
     {
-        return scalar(QStringLiteral("select %1 from WAdress where W_AdressID = ?")
-                          .arg(QLatin1String(field)),
-                      {id});
+        return scalar(
+            QStringLiteral("select %1 from WAdress where W_AdressID = ?").arg(QLatin1String(field)),
+            {id});
     }
 
     dv::db::Table &table() { return damo->TAdressen; }
@@ -198,8 +199,9 @@ TEST_F(AddressDlgTest, DeleteAsksUnlessTheSettingIsOff)
         QTest::keyClick(d.Tree(), Qt::Key_F8);
         if (c.ask) {
             ASSERT_EQ(shell.prompter->messages.size(), 1);
-            EXPECT_EQ(shell.prompter->messages[0].text,
-                      QStringLiteral("Wollen Sie den Datensatz \"%1\"  wirklich löschen?").arg(name));
+            EXPECT_EQ(
+                shell.prompter->messages[0].text,
+                QStringLiteral("Wollen Sie den Datensatz \"%1\"  wirklich löschen?").arg(name));
             EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Confirmation);
         } else {
             EXPECT_TRUE(shell.prompter->messages.isEmpty());
@@ -226,8 +228,8 @@ TEST_F(AddressDlgTest, AnEmptyListHasNothingToDeleteOrWalk)
     show(1, QString());
     EXPECT_TRUE(NodeTexts(d).isEmpty());
     EXPECT_EQ(Status(d), QString());
-    for (const char *item : {"bd_Loeschen", "bd_Erster", "bd_Zurueck", "bd_Vorwaerts",
-                             "bd_Letzter", "bd_Drucken", "bd_Speichern"})
+    for (const char *item : {"bd_Loeschen", "bd_Erster", "bd_Zurueck", "bd_Vorwaerts", "bd_Letzter",
+                             "bd_Drucken", "bd_Speichern"})
         EXPECT_FALSE(Enabled(d, item)) << item;
     for (Qt::Key key : {Qt::Key_F8, Qt::Key_F4, Qt::Key_F7, Qt::Key_F10})
         QTest::keyClick(d.Tree(), key);
@@ -284,7 +286,8 @@ TEST_F(AddressDlgTest, MovingToAnotherAddressSavesOrKeepsTheChange)
     Type(d, "DBZ_Name2", QString());
     Answer({MsgResult::Yes});
     d.Tree()->setCurrentItem(d.Tree()->topLevelItem(1));
-    EXPECT_EQ(Questions().last(), QStringLiteral("Bitte füllen Sie das Feld \"Firma (kurz)\" aus."));
+    EXPECT_EQ(Questions().last(),
+              QStringLiteral("Bitte füllen Sie das Feld \"Firma (kurz)\" aus."));
     EXPECT_EQ(d.Tree()->currentItem(), d.Tree()->topLevelItem(0));
     EXPECT_EQ(table().state(), dv::db::DatasetState::Edit);
     EXPECT_EQ(table().field(QStringLiteral("W_AdressID"))->asInteger(), adler);

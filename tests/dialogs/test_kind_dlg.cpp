@@ -109,7 +109,8 @@ TEST_F(KindDlgTest, CancelAnsweredNoKeepsTheNewKindPendingYesRemovesIt)
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(d.KindName, QStringLiteral("Rotwein"));
     EXPECT_EQ(d.KindID, 5);
-    EXPECT_EQ(Questions(), QStringList(2, QStringLiteral("Wollen Sie die Änderungen wirklich verwerfen?")));
+    EXPECT_EQ(Questions(),
+              QStringList(2, QStringLiteral("Wollen Sie die Änderungen wirklich verwerfen?")));
 }
 
 TEST_F(KindDlgTest, ChangingTheSelectionSavesThePendingChangeFirst)
@@ -121,9 +122,9 @@ TEST_F(KindDlgTest, ChangingTheSelectionSavesThePendingChangeFirst)
     EXPECT_EQ(Selected(d), QStringLiteral("Rotweine"));
     Answer({MsgResult::Yes});
     d.Tree()->setCurrentItem(d.Tree()->topLevelItem(1));
-    EXPECT_EQ(scalar(QStringLiteral("select A_Name from WArten where A_ArtenID = ?"), {red})
-                  .toString(),
-              QStringLiteral("Rotweine"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("select A_Name from WArten where A_ArtenID = ?"), {red}).toString(),
+        QStringLiteral("Rotweine"));
     EXPECT_EQ(table().field(QStringLiteral("A_Name"))->asString(), QStringLiteral("Weißwein"));
     EXPECT_EQ(Status(d), QStringLiteral("2/2"));
     EXPECT_FALSE(Enabled(d, "bd_Speichern"));
@@ -139,7 +140,8 @@ TEST_F(KindDlgTest, ChangingTheSelectionSavesThePendingChangeFirst)
 TEST_F(KindDlgTest, DeleteAnsweredNoKeepsTheKindYesClearsItFromTheWines)
 {
     const qint64 red = kind(QStringLiteral("Rotwein"));
-    const qint64 wine = addWine(QStringLiteral("Spätburgunder"), {{QStringLiteral("W_Art_ID"), red}});
+    const qint64 wine =
+        addWine(QStringLiteral("Spätburgunder"), {{QStringLiteral("W_Art_ID"), red}});
     TArten_Dlg &d = show(QStringLiteral("Rotwein"));
     Answer({MsgResult::No});
     d.bd_LoeschenClick();
@@ -153,8 +155,8 @@ TEST_F(KindDlgTest, DeleteAnsweredNoKeepsTheKindYesClearsItFromTheWines)
     EXPECT_EQ(count(), 0);
     EXPECT_TRUE(NodeTexts(d).isEmpty());
     EXPECT_FALSE(Enabled(d, "bd_Loeschen"));
-    EXPECT_TRUE(scalar(QStringLiteral("select W_Art_ID from WWein where W_WeinID = ?"), {wine})
-                    .isNull());
+    EXPECT_TRUE(
+        scalar(QStringLiteral("select W_Art_ID from WWein where W_WeinID = ?"), {wine}).isNull());
     // Taken from the empty list: no kind.
     d.OKBtnClick();
     EXPECT_EQ(d.KindName, QString());

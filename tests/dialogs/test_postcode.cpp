@@ -33,7 +33,8 @@ TEST(Postcode, FindsTheTownOfTheFirstRecordAndNothingForDamagedOnes)
     const QString folder = dir.path() + QLatin1Char('/');
     // Name offsets: Dresden 0, Falsch 8, München 15 (ü in code page 1252), Endlos 23 without its
     // zero byte. A position names the byte 10 before it.
-    Write(folder + QStringLiteral("plzort.dat"), QByteArray("Dresden\0Falsch\0M\xFCnchen\0Endlos", 29));
+    Write(folder + QStringLiteral("plzort.dat"),
+          QByteArray("Dresden\0Falsch\0M\xFCnchen\0Endlos", 29));
 
     QByteArray codes;
     codes += Record("01067", "    10");
@@ -55,10 +56,10 @@ TEST(Postcode, FindsTheTownOfTheFirstRecordAndNothingForDamagedOnes)
         const char *postcode;
         const char *town; // nullptr: nothing found
     } cases[] = {
-        {"01067", "Dresden"},  {"01067x", "Dresden"}, {"0106", nullptr},     {"", nullptr},
-        {"80331", "München"},  {"56789", "Falsch"},   {"12345", nullptr},    {"23456", nullptr},
-        {"34567", nullptr},    {"45678", nullptr},    {"67890", nullptr},    {"99999", nullptr},
-        {"11111", nullptr},    {"90000", "Dresden"},
+        {"01067", "Dresden"}, {"01067x", "Dresden"}, {"0106", nullptr},  {"", nullptr},
+        {"80331", "München"}, {"56789", "Falsch"},   {"12345", nullptr}, {"23456", nullptr},
+        {"34567", nullptr},   {"45678", nullptr},    {"67890", nullptr}, {"99999", nullptr},
+        {"11111", nullptr},   {"90000", "Dresden"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.postcode);
