@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -31,33 +32,6 @@ namespace
 {
 
 constexpr int TreeWidth = 180;
-
-// Sets a flag for the lifetime of the object (selection changes made by the dialog itself).
-class FlagScope
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_old; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
-
-// Counted disabling of a dataset's controls, undone also when an error leaves the scope.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(dv::db::Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsDisabled() { m_ds.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    dv::db::Dataset &m_ds;
-};
 
 // An edit that allows fewer characters than its field holds.
 class LimitedEdit : public dv::dbui::DBEdit
@@ -309,12 +283,12 @@ void TListDlg::reject()
 void TListDlg::RefreshTree()
 {
     {
-        FlagScope rebuilding(m_rebuilding);
+        QScopedValueRollback rebuilding(m_rebuilding, true);
         m_tree->clear();
         m_treeView.TreeCleared();
         dv::db::Table &t = table();
         if (t.isActive()) {
-            ControlsDisabled held(t);
+            dv::db::ControlsDisabled held(t);
             t.first();
             ApplyFilter();
             QList<QTreeWidgetItem *> nodes;
@@ -350,7 +324,7 @@ void TListDlg::TreeViewChange(QTreeWidgetItem *node, QTreeWidgetItem *previous)
     if (node && m_save->isEnabled() && t.isEditing() && !bd_SpeichernClick() && t.isEditing()) {
         // Refused: the selection goes back to the record that is still being edited.
         if (previous && AllNodes(m_tree).contains(previous)) {
-            FlagScope back(m_rebuilding);
+            QScopedValueRollback back(m_rebuilding, true);
             SelectNode(m_tree, previous);
         }
         return;
@@ -409,7 +383,7 @@ void TListDlg::PlaceInOrder(qint64 recordId)
     QTreeWidgetItem *node = NodeOfRecord(recordId);
     if (!node)
         return;
-    FlagScope moving(m_rebuilding);
+    QScopedValueRollback moving(m_rebuilding, true);
     QTreeWidgetItem *current = m_tree->currentItem();
     root->takeChild(root->indexOfChild(node));
     int position = 0;

@@ -259,4 +259,18 @@ private:
     Row *m_filterRow = nullptr;   // row being judged by the filter callback
 };
 
+// The dataset's controls disabled for the lifetime of the object, enabled again however the
+// scope ends (a loop over the rows that the controls need not follow).
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsDisabled() { m_ds.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Dataset &m_ds;
+};
+
 } // namespace dv::db
