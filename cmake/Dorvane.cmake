@@ -5,6 +5,15 @@
 
 include_guard(GLOBAL)
 
+# The fuzz build: libFuzzer steers by the coverage of the code it exercises, so every library
+# of the tree is compiled with coverage instrumentation, not only the fuzz entry points (which
+# dv_fuzz_target links with the fuzzer itself). Included before any folder is added, so that
+# the option reaches every target.
+if(DV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # dv_library(<target> [DEPS <libs...>] [INCLUDES <dirs...>] [EXCLUDE <file names...>])
 # Static library of every .cpp/.h below the current source folder, except main.cpp,
 # library.cpp and the names given in EXCLUDE.

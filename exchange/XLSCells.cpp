@@ -31,12 +31,13 @@ QString utf16Text(const quint8 *p, qsizetype chars)
     return s;
 }
 
-// The shared string table: the SST record followed by its CONTINUE records, read from the
-// stream piece by piece while counting the bytes left in the current record.
-class SSTReader
+// A record followed by its CONTINUE records (the shared string table, a formula's long text
+// result), read from the stream piece by piece while counting the bytes left in the current
+// record.
+class ContinuedRecord
 {
 public:
-    SSTReader(XLSInput &in, int maxRecord, const quint8 *first, int length)
+    ContinuedRecord(XLSInput &in, int maxRecord, const quint8 *first, int length)
         : m_in(in), m_max(maxRecord), m_seg(first, first + length)
     {
     }
@@ -332,7 +333,7 @@ void TXLSRead::ReadRString(const XLSRecord &rec)
 void TXLSRead::ReadSST(const XLSRecord &rec)
 {
     m_sst.clear();
-    SSTReader sst(*m_input, m_maxRecordSize, rec.data, rec.length);
+    ContinuedRecord sst(*m_input, m_maxRecordSize, rec.data, rec.length);
     sst.take(4);  // total count of string cells
     const quint32 unique = sst.u32();
     for (quint32 i = 0; i < unique; ++i) {
@@ -386,11 +387,13 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
     rec.need(result, 8);
 
     const bool shared = m_version >= 4 && length > 0 && rec.data[tokensAt] == 0x01;
-    if (OnFormulaCell && !shared) {
-        const QString text = DecodeFormula(rec.data + tokensAt, length, rec.data + tokensAt + length,
-                                           rec.length - tokensAt - length, row, col);
+    QString text;
+    if (OnFormulaCell && !shared &&
+        DecodeFormula(rec.data + tokensAt, length, rec.data + tokensAt + length,
+                      rec.length - tokensAt - length, row, col, text))
         OnFormulaCell(this, col, row, text);
-    }
+    if (m_stop)
+        return;
 
     const quint8 *r = rec.data + result;
     if (r[6] != 0xFF || r[7] != 0xFF) {
@@ -421,7 +424,17 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
             if (!m_input->read(data.data(), next.length))
                 break;
             next.data = data.data();
-            const QString text = m_version <= 1 ? RecordText(next, 0, 1) : RecordText(next, 0, 2);
+            QString text;
+            if (m_version == 6 && next.length >= 2 && le16(next.data) > 0) {
+                // A text longer than the record goes on in CONTINUE records, each of which
+                // starts with the width of its characters.
+                ContinuedRecord in(*m_input, m_maxRecordSize, next.data, next.length);
+                const int count = in.u16();
+                const bool wide = in.u8() & 0x01;
+                text = in.characters(count, wide);
+            } else {
+                text = m_version <= 1 ? RecordText(next, 0, 1) : RecordText(next, 0, 2);
+            }
             if (shrfmlaPos >= 0) {
                 m_outOfOrderPos = shrfmlaPos;
                 m_resumePos = m_input->pos();
@@ -465,16 +478,14 @@ void TXLSRead::ReadSharedFormula(const XLSRecord &rec)
     if (!OnFormulaCell)
         return;
     const quint8 *tokens = rec.data + 10;
-    // Cells outside the sheet's used range hold no formula.
-    const int rowFrom = m_haveDimensions ? std::max(firstRow, m_firstRow) : firstRow;
-    const int rowTo = m_haveDimensions ? std::min(lastRow, m_lastRow) : lastRow;
-    const int colFrom = m_haveDimensions ? std::max(firstCol, m_firstCol) : firstCol;
-    const int colTo = m_haveDimensions ? std::min(lastCol, m_lastCol) : lastCol;
-    for (int row = rowFrom; row <= rowTo; ++row)
-        for (int col = colFrom; col <= colTo; ++col)
-            OnFormulaCell(this, col, row,
-                          DecodeFormula(tokens, length, tokens + length, rec.length - 10 - length,
-                                        row, col));
+    QString text;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = firstCol; col <= lastCol; ++col) {
+            if (!DecodeFormula(tokens, length, tokens + length, rec.length - 10 - length, row,
+                               col, text))
+                return;
+            OnFormulaCell(this, col, row, text);
+        }
 }
 
 // ---- Sheet layout --------------------------------------------------------------------------
@@ -493,7 +504,6 @@ void TXLSRead::ReadDimensions(const XLSRecord &rec)
         m_firstCol = rec.u16(4);
         m_lastCol = rec.u16(6) - 1;
     }
-    m_haveDimensions = true;
     if (OnDimension)
         OnDimension(this);
 }
@@ -604,8 +614,11 @@ bool TXLSRead::IsDateXF(int xf)
     const size_t i = size_t(xf);
     if (m_xfDateGeneration[i] != m_formatGeneration) {
         const int number = m_xfFormat[i];
+        // The built-in date and time formats stay dates whatever text a FORMAT record of the
+        // same number gives; other numbers are judged by their FORMAT record.
         const auto custom = m_formatIsDate.constFind(number);
-        m_xfIsDate[i] = custom != m_formatIsDate.cend() ? *custom : (number >= 14 && number <= 22);
+        m_xfIsDate[i] = (number >= 14 && number <= 22) ||
+                        (custom != m_formatIsDate.cend() && *custom);
         m_xfDateGeneration[i] = m_formatGeneration;
     }
     return m_xfIsDate[i];

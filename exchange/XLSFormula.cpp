@@ -30,12 +30,12 @@ QString quoted(const QString &text)
 class FormulaDecoder
 {
 public:
-    FormulaDecoder(const TXLSRead &reader, int version, const quint8 *tokens, int length,
+    FormulaDecoder(XLSTextChains &chains, int version, const quint8 *tokens, int length,
                    const quint8 *extra, int extraLength, int baseRow, int baseCol)
-        : v(version), t(tokens), len(length), x(extra), xlen(extraLength), baseRow(baseRow),
-          baseCol(baseCol)
+        : chains(chains), v(version), t(tokens), len(length), x(extra), xlen(extraLength),
+          baseRow(baseRow), baseCol(baseCol)
     {
-        Q_UNUSED(reader);
+        chains.clear();
     }
 
     // Hooks into the reader's lists and texts.
@@ -47,9 +47,18 @@ public:
     QString strTrue, strFalse;
     QChar sep;
 
-    QString run();
+    // Decodes the tokens; the text is then resultLength() characters long and made by text().
+    void run();
+    qint64 resultLength() const { return stack.empty() ? 0 : stack.back().length; }
+    QString text() const
+    {
+        return stack.empty() ? QStringLiteral("[ERROR]") : chains.text(stack.back());
+    }
 
 private:
+    using Chain = XLSTextChains::Chain;
+
+    XLSTextChains &chains;
     int v;
     const quint8 *t;
     int len;
@@ -58,7 +67,7 @@ private:
     int baseRow, baseCol;
     int pos = 0;
     int xpos = 0;
-    QStringList stack;
+    std::vector<Chain> stack;
     bool inExternal = false;
     bool done = false;
 
@@ -66,24 +75,30 @@ private:
 
     bool has(int n) const { return pos + n <= len; }
     bool hasExtra(int n) const { return xpos + n <= xlen; }
+    void push(const QString &text) { stack.push_back(chains.make(text)); }
     void end(const QString &text)
     {
-        stack.append(text);
+        push(text);
         done = true;
     }
     void unknown(int token) { end(QStringLiteral("Unknown ptg[%1]").arg(hex2(token))); }
-    QString pop()
+    Chain pop()
     {
-        if (stack.isEmpty())
-            return missing;
-        return stack.takeLast();
+        if (stack.empty())
+            return chains.make(missing);
+        const Chain c = stack.back();
+        stack.pop_back();
+        return c;
     }
-    bool pop(QString &out)
+    // The top text with the given texts around it.
+    void wrapTop(const QString &before, const QString &after)
     {
-        if (stack.isEmpty())
-            return false;
-        out = stack.takeLast();
-        return true;
+        Chain c = pop();
+        if (!before.isEmpty())
+            chains.prepend(c, before);
+        if (!after.isEmpty())
+            chains.append(c, after);
+        stack.push_back(c);
     }
 
     QString ref(bool relative);
@@ -93,7 +108,6 @@ private:
     bool arrayConstant();
     void ref3d(bool isArea, bool isError);
 };
-
 const QString FormulaDecoder::missing = QStringLiteral("<Val missing>");
 
 QString FormulaDecoder::ref(bool relative)
@@ -161,12 +175,14 @@ QString FormulaDecoder::area(bool relative)
 void FormulaDecoder::binary(const QString &op)
 {
     if (stack.size() < 2) {
-        stack.append(missing);
+        push(missing);
         return;
     }
-    const QString right = stack.takeLast();
-    const QString left = stack.takeLast();
-    stack.append(left + op + right);
+    const Chain right = pop();
+    Chain left = pop();
+    chains.append(left, op);
+    chains.join(left, right);
+    stack.push_back(left);
 }
 
 void FormulaDecoder::function(int index, int count, bool fixed)
@@ -181,18 +197,28 @@ void FormulaDecoder::function(int index, int count, bool fixed)
         if (fixed)
             count = TExcelFunctions[index].MinArgs;
     }
-    if (count > stack.size()) {
+    if (count > int(stack.size())) {
         stack.clear();
         end(missing);
         return;
     }
-    QStringList args = stack.mid(stack.size() - count);
-    stack.resize(stack.size() - count);
-    if (!fixed && !fname.isEmpty() && fname[0].isDigit()) {
+    auto arg = stack.end() - count;
+    Chain call;
+    if (!fixed && count > 0 && !fname.isEmpty() && fname[0].isDigit()) {
         // A call through the first argument (add-in and macro functions).
-        fname = args.isEmpty() ? fname : args.takeFirst();
+        call = *arg++;
+        chains.append(call, QStringLiteral("("));
+    } else {
+        call = chains.make(fname + QLatin1Char('('));
     }
-    stack.append(fname + QLatin1Char('(') + args.join(sep) + QLatin1Char(')'));
+    for (bool first = true; arg != stack.end(); ++arg, first = false) {
+        if (!first)
+            chains.append(call, QString(sep));
+        chains.join(call, *arg);
+    }
+    chains.append(call, QStringLiteral(")"));
+    stack.resize(stack.size() - size_t(count));
+    stack.push_back(call);
 }
 
 bool FormulaDecoder::arrayConstant()
@@ -238,17 +264,16 @@ bool FormulaDecoder::arrayConstant()
                 elems.append(quoted(text8or16(x + xpos, n, wide)));
                 xpos += bytes;
             } else {
-                stack.append(QStringLiteral("Bad element ID#%1 in array").arg(type));
-                done = true;
+                end(QStringLiteral("Bad element ID#%1 in array").arg(type));
                 return true;
             }
         }
         rowTexts.append(elems.join(sep));
     }
     if (rows == 1)
-        stack.append(QLatin1Char('{') + rowTexts.first() + QLatin1Char('}'));
+        push(QLatin1Char('{') + rowTexts.first() + QLatin1Char('}'));
     else
-        stack.append(QStringLiteral("{{") + rowTexts.join(QLatin1String("}") + sep + QLatin1String("{")) +
+        push(QStringLiteral("{{") + rowTexts.join(QLatin1String("}") + sep + QLatin1String("{")) +
                      QStringLiteral("}}"));
     return true;
 }
@@ -273,10 +298,10 @@ void FormulaDecoder::ref3d(bool isArea, bool isError)
     } else {
         target = isArea ? area(false) : ref(false);
     }
-    stack.append(sheet + QLatin1Char('!') + target);
+    push(sheet + QLatin1Char('!') + target);
 }
 
-QString FormulaDecoder::run()
+void FormulaDecoder::run()
 {
     const int refSize = v == 6 ? 4 : 3;
     const int areaSize = v == 6 ? 8 : 6;
@@ -314,16 +339,16 @@ QString FormulaDecoder::run()
         case 0x12:
             break;
         case 0x13:
-            stack.append(QLatin1Char('-') + pop());
+            wrapTop(QStringLiteral("-"), QString());
             break;
         case 0x14:
-            stack.append(pop() + QLatin1Char('%'));
+            wrapTop(QString(), QStringLiteral("%"));
             break;
         case 0x15:
-            stack.append(QLatin1Char('(') + pop() + QLatin1Char(')'));
+            wrapTop(QStringLiteral("("), QStringLiteral(")"));
             break;
         case 0x16:
-            stack.append(QString());
+            push(QString());
             break;
         case 0x17: {
             if (!need(v == 6 ? 2 : 1))
@@ -332,7 +357,7 @@ QString FormulaDecoder::run()
             const bool wide = v == 6 && (t[pos++] & 0x01);
             if (!need(wide ? 2 * n : n))
                 break;
-            stack.append(quoted(text8or16(t + pos, n, wide)));
+            push(quoted(text8or16(t + pos, n, wide)));
             pos += wide ? 2 * n : n;
             break;
         }
@@ -345,7 +370,7 @@ QString FormulaDecoder::run()
             if (option & 0x04)
                 pos += (data + 1) * (v <= 1 ? 1 : 2);  // jump table of CHOOSE
             else if (option & 0x10)
-                stack.append(QStringLiteral("SUM(") + pop() + QLatin1Char(')'));
+                wrapTop(QStringLiteral("SUM("), QStringLiteral(")"));
             break;
         }
         case 0x1A:
@@ -359,15 +384,15 @@ QString FormulaDecoder::run()
             break;
         case 0x1C:
             if (need(1))
-                stack.append(errorText(t[pos++]));
+                push(errorText(t[pos++]));
             break;
         case 0x1D:
             if (need(1))
-                stack.append(t[pos++] ? strTrue : strFalse);
+                push(t[pos++] ? strTrue : strFalse);
             break;
         case 0x1E:
             if (need(2)) {
-                stack.append(QString::number(le16(t + pos)));
+                push(QString::number(le16(t + pos)));
                 pos += 2;
             }
             break;
@@ -376,7 +401,7 @@ QString FormulaDecoder::run()
                 double d;
                 std::memcpy(&d, t + pos, 8);
                 pos += 8;
-                stack.append(xlsFormatNumber(d));
+                push(xlsFormatNumber(d));
             }
             break;
         case 0x20:
@@ -411,24 +436,29 @@ QString FormulaDecoder::run()
                 break;
             const int index = le16(t + pos);
             pos += size;
-            stack.append(v <= 3 && inExternal ? externName(index) : name(index));
+            push(v <= 3 && inExternal ? externName(index) : name(index));
             break;
         }
         case 0x24:
             if (need(refSize))
-                stack.append(ref(false));
+                push(ref(false));
             break;
         case 0x25:
             if (need(areaSize))
-                stack.append(area(false));
+                push(area(false));
             break;
-        case 0x26:  // the operands of a reference sub-expression follow as ordinary tokens
+        // The operands of a reference sub-expression follow as ordinary tokens: only the
+        // sub-expression's header is stepped over.
+        case 0x26:
         case 0x27:
         case 0x28:
+            if (need(v <= 1 ? 4 : 6))
+                pos += v <= 1 ? 4 : 6;
+            break;
         case 0x2E:
         case 0x2F:
-            if (need(v <= 1 ? 5 : 6))
-                pos += v <= 1 ? 5 : 6;
+            if (need(v <= 1 ? 1 : 2))
+                pos += v <= 1 ? 1 : 2;
             break;
         case 0x29:
             if (need(v <= 1 ? 1 : 2))
@@ -437,22 +467,22 @@ QString FormulaDecoder::run()
         case 0x2A:
             if (need(refSize)) {
                 pos += refSize;
-                stack.append(QStringLiteral("#REF!"));
+                push(QStringLiteral("#REF!"));
             }
             break;
         case 0x2B:
             if (need(areaSize)) {
                 pos += areaSize;
-                stack.append(QStringLiteral("#REF!"));
+                push(QStringLiteral("#REF!"));
             }
             break;
         case 0x2C:
             if (need(refSize))
-                stack.append(ref(true));
+                push(ref(true));
             break;
         case 0x2D:
             if (need(areaSize))
-                stack.append(area(true));
+                push(area(true));
             break;
         case 0x39:
             if (v < 4) {
@@ -460,7 +490,7 @@ QString FormulaDecoder::run()
             } else if (need(v == 6 ? 6 : 24)) {
                 const int index = le16(t + pos + (v == 6 ? 2 : 10));
                 pos += v == 6 ? 6 : 24;
-                stack.append(externName(index));
+                push(externName(index));
             }
             break;
         case 0x3A:
@@ -482,15 +512,19 @@ QString FormulaDecoder::run()
             break;
         }
     }
-    return stack.isEmpty() ? QStringLiteral("[ERROR]") : stack.last();
 }
 
 } // namespace
 
-QString TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *extra,
-                                int extraLength, int baseRow, int baseCol) const
+bool TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *extra,
+                             int extraLength, int baseRow, int baseCol, QString &text)
 {
-    FormulaDecoder d(*this, m_version, tokens, length, extra, std::max(extraLength, 0), baseRow,
+    if (m_formulaWorkLeft < 0)
+        return false;
+    extraLength = std::max(extraLength, 0);
+    if (!m_formulaChains)
+        m_formulaChains = std::make_unique<XLSTextChains>();
+    FormulaDecoder d(*m_formulaChains, m_version, tokens, length, extra, extraLength, baseRow,
                      baseCol);
     d.strTrue = StrTRUE;
     d.strFalse = StrFALSE;
@@ -542,5 +576,16 @@ QString TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *
             return QStringLiteral("<??? Ref3d>");
         return first == last ? a : a + QLatin1Char(':') + b;
     };
-    return d.run();
+    d.run();
+    // Each decoded formula is paid for by its size and the size of its text, so that a small
+    // file cannot keep the reader busy (a long shared formula over a large range).
+    const qint64 cost = 1 + qint64(length) + extraLength + d.resultLength();
+    if (cost > m_formulaWorkLeft) {
+        m_formulaWorkLeft = -1;
+        HandleError(QStringLiteral("Too many formula texts, the rest are left out"), m_recordNo);
+        return false;
+    }
+    m_formulaWorkLeft -= cost;
+    text = d.text();
+    return true;
 }

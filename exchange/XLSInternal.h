@@ -110,6 +110,59 @@ QString xlsDecodeCodepage(const char *data, int length, int codepage);
 // Number text as the program shows numbers: up to 15 significant digits, decimal comma.
 QString xlsFormatNumber(double value);
 
+// Texts on the decoder's stack, kept as chains of pieces. Every operator puts a few characters
+// before or after its operands (parentheses, a sign, a function's name and separators); copying
+// the operands' whole texts each time would cost the square of the formula's size, whereas
+// linking pieces costs the same for each token, and the text is joined once at the end.
+// The reader keeps one for all its formulas, so that their pieces reuse the same memory.
+class XLSTextChains
+{
+public:
+    struct Chain {
+        int head = -1;
+        int tail = -1;
+        qint64 length = 0;  // characters of the joined text
+    };
+
+    Chain make(const QString &text)
+    {
+        m_pieces.push_back({text, -1});
+        const int at = int(m_pieces.size() - 1);
+        return {at, at, text.size()};
+    }
+    void append(Chain &c, const QString &text) { join(c, make(text)); }
+    void prepend(Chain &c, const QString &text)
+    {
+        Chain front = make(text);
+        join(front, c);
+        c = front;
+    }
+    // b's pieces go behind a's; b must not be used on its own afterwards.
+    void join(Chain &a, const Chain &b)
+    {
+        m_pieces[size_t(a.tail)].next = b.head;
+        a.tail = b.tail;
+        a.length += b.length;
+    }
+    // Drops every chain; the room stays for the next formula.
+    void clear() { m_pieces.clear(); }
+    QString text(const Chain &c) const
+    {
+        QString out;
+        out.reserve(qsizetype(c.length));
+        for (int i = c.head; i >= 0; i = m_pieces[size_t(i)].next)
+            out += m_pieces[size_t(i)].text;
+        return out;
+    }
+
+private:
+    struct Piece {
+        QString text;
+        int next;
+    };
+    std::vector<Piece> m_pieces;
+};
+
 struct TExcelFunction {
     const char *Name;
     quint8 MinArgs;

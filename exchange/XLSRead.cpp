@@ -23,6 +23,11 @@ bool isBOF(quint16 id)
 
 constexpr qint64 inputBufferSize = 64 * 1024;
 
+// The work the formula texts of one workbook may cost (tokens read plus characters made): a
+// fixed allowance and more for each byte of the file. Real workbooks stay far below it.
+constexpr qint64 formulaWorkBase = 16 * 1024 * 1024;
+constexpr qint64 formulaWorkPerByte = 16;
+
 class FileInput : public XLSInput
 {
 public:
@@ -171,7 +176,7 @@ void TXLSRead::OpenWorkbook()
     m_version = 0;
     if (FileName.trimmed().isEmpty())
         throw EXLSRead(QStringLiteral("Filename is missing"));
-    const QString path = FileName.left(255);
+    const QString &path = FileName;
 
     if (dv::cfb::CfbReader::isCompoundFile(path)) {
         dv::cfb::CfbReader storage;
@@ -311,7 +316,6 @@ void TXLSRead::ReadRecords()
     m_fileCodepage = 0;
     m_firstRow = m_firstCol = 0;
     m_lastRow = m_lastCol = -1;
-    m_haveDimensions = false;
 
     m_progressStep = std::max<qint64>(m_input->size() / 100, 1);
     m_progressThreshold = m_progressStep;
@@ -322,9 +326,10 @@ void TXLSRead::ReadRecords()
     // A plain worksheet file's BOF was taken when the file was opened: its EOF is still due.
     m_openSubstream = m_plainFile;
 
-    int recordNo = 0;
+    m_formulaWorkLeft = formulaWorkBase + formulaWorkPerByte * m_input->size();
+    m_recordNo = 0;
     while (!m_stop) {
-        ++recordNo;
+        ++m_recordNo;
         try {
             XLSRecord rec;
             if (!NextRecord(rec))
@@ -333,9 +338,9 @@ void TXLSRead::ReadRecords()
                 OnRecord(this, rec.id, rec.length, rec.data);
             Dispatch(rec);
         } catch (const std::exception &e) {
-            HandleError(QString::fromUtf8(e.what()), recordNo);
+            HandleError(QString::fromUtf8(e.what()), m_recordNo);
         } catch (...) {
-            HandleError(QStringLiteral("Unknown error"), recordNo);
+            HandleError(QStringLiteral("Unknown error"), m_recordNo);
         }
         if (m_resumePos >= 0 && m_recordPos == m_outOfOrderPos) {
             // The shared formula stepped over while a formula's text was fetched is done:
@@ -526,7 +531,6 @@ void TXLSRead::HandleBOF(const XLSRecord &rec)
     m_sheetBofPos = m_recordPos;
     m_firstRow = m_firstCol = 0;
     m_lastRow = m_lastCol = -1;
-    m_haveDimensions = false;
 
     // The sheet is named by the BOUNDSHEET entry that points at this BOF; a file whose
     // entries do not match falls back to the entry of the same number.

@@ -25,6 +25,7 @@
 
 class TXLSRead;
 class XLSInput;
+class XLSTextChains;
 class XLSRecord;
 
 // Errors of the reader carry fixed English texts.
@@ -201,11 +202,14 @@ private:
     QString EightBitText(const char *data, int length) const;
     QString ErrorText(int code) const;
 
-    // Formula text (XLSFormula.cpp)
-    QString DecodeFormula(const quint8 *tokens, int length, const quint8 *extra, int extraLength,
-                          int baseRow, int baseCol) const;
+    // Formula text (XLSFormula.cpp): the text of the tokens with the given cell as the base of
+    // relative references. False, without a text, once the workbook's formulas have used up
+    // the work allowed for them (reported once, by the error level).
+    bool DecodeFormula(const quint8 *tokens, int length, const quint8 *extra, int extraLength,
+                       int baseRow, int baseCol, QString &text);
 
     std::unique_ptr<XLSInput> m_input;
+    std::unique_ptr<XLSTextChains> m_formulaChains;  // formula texts being decoded
     bool m_reading = false;
     TXLSReadVersion m_version = 0;
     int m_containerVersion = 0;
@@ -216,7 +220,6 @@ private:
     int m_fileCodepage = 0;
 
     int m_firstRow = 0, m_lastRow = -1, m_firstCol = 0, m_lastCol = -1;
-    bool m_haveDimensions = false;
 
     QList<TXLSFont> m_fonts;
     std::vector<int> m_xfFormat;       // format number of each XF record
@@ -245,6 +248,8 @@ private:
     qint64 m_resumePos = -1;          // where to go on after that record
     bool m_openSubstream = false;     // between a BOF that is read and its EOF
     bool m_stop = false;
+    int m_recordNo = 0;               // counted from 1, for messages
+    qint64 m_formulaWorkLeft = 0;     // what formula texts may still cost; -1 once used up
 
     bool m_stopped = false;
     QString m_stopReason;

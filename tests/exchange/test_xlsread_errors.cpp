@@ -2,29 +2,11 @@
 // files, progress.
 #include "test_xlsread_support.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace xlsread_test;
 
 namespace {
-
-QByteArray record(quint16 id, const QByteArray &data)
-{
-    QByteArray r;
-    r.append(char(id & 0xFF)).append(char(id >> 8));
-    r.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
-    return r + data;
-}
-
-QByteArray header(quint16 id, int length)
-{
-    QByteArray r;
-    r.append(char(id & 0xFF)).append(char(id >> 8));
-    r.append(char(length & 0xFF)).append(char(length >> 8));
-    return r;
-}
 
 // biff4.xls with extra bytes inserted right after its 10-byte BOF record.
 QByteArray biff4With(const QByteArray &inserted)
@@ -32,18 +14,6 @@ QByteArray biff4With(const QByteArray &inserted)
     QByteArray bytes = fixtureBytes("biff4.xls");
     return bytes.left(10) + inserted + bytes.mid(10);
 }
-
-struct TempFile {
-    QTemporaryDir dir;
-    QString path;
-    explicit TempFile(const QByteArray &bytes)
-    {
-        path = dir.filePath(QStringLiteral("book.xls"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-    }
-};
 
 // A LABEL record whose text is longer than the record.
 const QByteArray badLabel = record(0x0204, QByteArray("\x05\x00\x00\x00\x00\x00\x20\x00" "abc", 11));

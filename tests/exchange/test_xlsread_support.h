@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <map>
 #include <tuple>
@@ -24,6 +25,38 @@ inline QByteArray fixtureBytes(const char *name)
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
+
+// One record: header (id, length) and data.
+inline QByteArray record(quint16 id, const QByteArray &data)
+{
+    QByteArray r;
+    r.append(char(id & 0xFF)).append(char(id >> 8));
+    r.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
+    return r + data;
+}
+
+// A record header alone, for records whose data does not match their length.
+inline QByteArray header(quint16 id, int length)
+{
+    QByteArray r;
+    r.append(char(id & 0xFF)).append(char(id >> 8));
+    r.append(char(length & 0xFF)).append(char(length >> 8));
+    return r;
+}
+
+// Bytes written to a workbook file in a folder of its own.
+struct TempFile {
+    QTemporaryDir dir;
+    QString path;
+    explicit TempFile(const QByteArray &bytes,
+                      const QString &name = QStringLiteral("book.xls"))
+    {
+        path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+};
 
 using Key = std::tuple<int, int, int>;  // sheet, row, column
 

@@ -56,49 +56,58 @@ TEST(CfbRead, ListsAndReadsStreams)
     EXPECT_EQ(s->pos(), 4);
 }
 
-TEST(CfbRead, LoopedSectorChainNeverReadsPastIt)
+TEST(CfbRead, LoopedSectorChainFailsTheRead)
 {
+    // The Workbook stream's second sector points back at its first: the directory is sound,
+    // so the file opens and lists the stream, but its bytes cannot be delivered, neither at
+    // once nor piece by piece, and never more of them than the stream holds.
     CfbReader r;
-    try {
-        r.open(fixture("cycle.xls"));
-        auto s = r.openStream(QStringLiteral("Workbook"));
-        if (!s)
-            return;
-        QByteArray buf(4096, '\0');
-        qint64 total = 0;
-        for (int i = 0; i < 100000; ++i) {
-            const qint64 n = s->read(buf.data(), buf.size());
-            if (n <= 0)
-                break;
-            total += n;
-        }
-        EXPECT_LE(total, s->size());
-    } catch (const CfbError &) {
-        SUCCEED();
+    r.open(fixture("cycle.xls"));
+    auto s = r.openStream(QStringLiteral("Workbook"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(s->size(), 4096);
+    QByteArray all(int(s->size()), '\0');
+    EXPECT_EQ(s->read(all.data(), s->size()), -1);
+
+    ASSERT_TRUE(s->seek(0));
+    QByteArray buf(4096, '\0');
+    qint64 total = 0, last = 0;
+    for (int i = 0; i < 100; ++i) {
+        last = s->read(buf.data(), buf.size());
+        if (last <= 0)
+            break;
+        total += last;
     }
+    EXPECT_EQ(last, -1);
+    EXPECT_LT(total, s->size());
 }
 
-TEST(CfbRead, TruncatedFileFailsToOpenOrRead)
+TEST(CfbRead, TruncatedFileIsRefusedAtOpening)
 {
+    // The allocation table and the directory sit at the end of the file: a file cut anywhere
+    // loses them and must be refused with the container's message, never opened with streams
+    // that read as shorter or shifted data.
     QFile in(fixture("xlwt8.xls"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("cut.xls"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes.left(bytes.size() / 2));
-    out.close();
-    CfbReader r;
-    try {
-        r.open(path);
-        auto s = r.openStream(QStringLiteral("Workbook"));
-        if (!s)
-            return;
-        QByteArray all(int(s->size()), '\0');
-        EXPECT_NE(s->read(all.data(), s->size()), s->size());
-    } catch (const CfbError &) {
-        SUCCEED();
+    for (const qsizetype keep : {qsizetype(512), bytes.size() / 2, bytes.size() - 512,
+                                 bytes.size() - 100}) {
+        const QString path = dir.filePath(QStringLiteral("cut%1.xls").arg(keep));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(keep));
+        out.close();
+        CfbReader r;
+        std::string message;
+        try {
+            r.open(path);
+        } catch (const CfbError &e) {
+            message = e.what();
+        }
+        EXPECT_FALSE(message.empty()) << keep;
+        EXPECT_FALSE(r.isOpen()) << keep;
+        EXPECT_TRUE(r.entries().isEmpty()) << keep;
     }
 }
 

@@ -1,0 +1,276 @@
+// Workbook reader on streams built record by record: formula tokens of every size, the work a
+// formula may cost, shared formulas beyond the sheet's used range, long formula text results,
+// the built-in date formats, and file names of any length.
+#include "test_xlsread_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace xlsread_test;
+
+namespace {
+
+QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian<quint16>(quint16(v), b.data());
+    return b;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(v, b.data());
+    return b;
+}
+
+QByteArray f64(double v)
+{
+    QByteArray b(8, '\0');
+    qToLittleEndian<double>(v, b.data());
+    return b;
+}
+
+// A plain 97/2000 worksheet stream: its BOF, the records, its EOF.
+QByteArray biff8Sheet(const QByteArray &records)
+{
+    return record(0x0809, QByteArray::fromHex("00061000bb0dcc070000000006000000")) + records +
+           record(0x000A, {});
+}
+
+// A plain 2.1 worksheet stream.
+QByteArray biff2Sheet(const QByteArray &records)
+{
+    return record(0x0009, QByteArray::fromHex("02001000")) + records + record(0x000A, {});
+}
+
+// FORMULA records with a cached number and the given tokens.
+QByteArray biff8Formula(int row, int col, const QByteArray &tokens, const QByteArray &result = f64(0))
+{
+    return record(0x0006, le16(row) + le16(col) + le16(15) + result + le16(0) + le32(0) +
+                              le16(int(tokens.size())) + tokens);
+}
+
+QByteArray biff2Formula(int row, int col, const QByteArray &tokens)
+{
+    return record(0x0006, le16(row) + le16(col) + QByteArray(3, '\0') + f64(0) +
+                              QByteArray(1, '\0') + QByteArray(1, char(tokens.size())) + tokens);
+}
+
+// A shared formula over rows r1..r2 and columns c1..c2.
+QByteArray sharedFormula(int r1, int r2, int c1, int c2, const QByteArray &tokens)
+{
+    return record(0x04BC, le16(r1) + le16(r2) + QByteArray(1, char(c1)) + QByteArray(1, char(c2)) +
+                              le16(0) + le16(int(tokens.size())) + tokens);
+}
+
+QString formulaAt(const Capture &cap, int row, int col)
+{
+    auto it = cap.formulas.find({0, row, col});
+    return it == cap.formulas.end() ? QStringLiteral("<none>") : it->second;
+}
+
+// ---- Token sizes ---------------------------------------------------------------------------
+
+TEST(XLSReadStreams, ReferenceSubexpressionHeadersHaveTheirVersionsSizes)
+{
+    // Each formula holds a sub-expression header followed by A1 * 2 (or A1 + 1): the reference
+    // and the rest are only found when the header is stepped over by its own size.
+    const QByteArray biff8Rest = QByteArray::fromHex("240000" "00c0" "1e0100" "03");  // A1+1
+    const QByteArray biff2Rest = QByteArray::fromHex("2400c000" "1e0200" "05");       // A1*2
+    const struct {
+        const char *what;
+        bool biff8;
+        QByteArray header;
+    } cases[] = {
+        {"97 area", true, QByteArray::fromHex("26" "00000000" "0500")},
+        {"97 area N", true, QByteArray::fromHex("2e" "0500")},
+        {"97 no memory N", true, QByteArray::fromHex("2f" "0500")},
+        {"2.1 area", false, QByteArray::fromHex("26" "00000000")},
+        {"2.1 error", false, QByteArray::fromHex("27" "00000000")},
+        {"2.1 no memory", false, QByteArray::fromHex("28" "00000000")},
+        {"2.1 area N", false, QByteArray::fromHex("2e" "04")},
+        {"2.1 no memory N", false, QByteArray::fromHex("2f" "04")},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = c.biff8 ? biff8Sheet(biff8Formula(0, 3, c.header + biff8Rest))
+                                         : biff2Sheet(biff2Formula(0, 3, c.header + biff2Rest));
+        TempFile file(bytes);
+        Capture cap(file.path);
+        cap.reader.Read();
+        EXPECT_TRUE(cap.reader.Complete()) << c.what;
+        EXPECT_EQ(formulaAt(cap, 0, 3), c.biff8 ? QStringLiteral("A1+1") : QStringLiteral("A1*2"))
+            << c.what;
+    }
+}
+
+// ---- Bounded work --------------------------------------------------------------------------
+
+TEST(XLSReadStreams, DeeplyNestedSharedFormulaEndsSoon)
+{
+    // An 8 KB file: one shared formula of 8209 parentheses around a relative reference, over
+    // 262,144 cells. Decoding it for every cell would take hours; the reader decodes what its
+    // work allowance pays for, says that the rest was left out, and goes on.
+    const int depth = 8209;
+    const QByteArray tokens = QByteArray::fromHex("2c000000c0") + QByteArray(depth, '\x15');
+    TempFile file(biff8Sheet(sharedFormula(0, 1023, 0, 255, tokens)));
+    ASSERT_LT(QFileInfo(file.path).size(), 9000);
+
+    Capture cap(file.path);
+    cap.answerYes = true;
+    QElapsedTimer clock;
+    clock.start();
+    cap.reader.Read();
+    EXPECT_LT(clock.elapsed(), 60000);
+
+    const QString message = QStringLiteral("Too many formula texts, the rest are left out");
+    EXPECT_EQ(cap.prompts, QStringList{"YesNo: " + message + "\rRec# 1\rContinue?"});
+    EXPECT_EQ(cap.reader.DroppedRecords(), QStringList{"Rec# 1: " + message});
+    EXPECT_FALSE(cap.reader.Complete());
+    EXPECT_FALSE(cap.reader.Stopped());
+    EXPECT_GT(cap.formulas.size(), 100u);
+    EXPECT_LT(cap.formulas.size(), 262144u);
+    const QString open(depth, u'('), close(depth, u')');
+    EXPECT_EQ(formulaAt(cap, 0, 0), open + QStringLiteral("A1") + close);
+    EXPECT_EQ(formulaAt(cap, 0, 5), open + QStringLiteral("F1") + close);
+}
+
+TEST(XLSReadStreams, OperatorsAroundLongOperandsKeepTheirOrder)
+{
+    // Signs, percents and parentheses applied one after the other to operands built the same
+    // way, joined by an operator and passed to functions.
+    const QByteArray a1 = QByteArray::fromHex("2400000000");  // $A$1
+    const QByteArray b2 = QByteArray::fromHex("24010001c0");  // B2
+    QByteArray tokens = a1 + b2 + QByteArray::fromHex("03" "15" "13");  // -($A$1+B2)
+    tokens += a1;
+    for (int i = 0; i < 3; ++i)
+        tokens += QByteArray::fromHex("13" "14" "15");  // -x, then x%, then (x)
+    tokens += b2 + QByteArray::fromHex("15" "03");   // ... + (B2)
+    tokens += QByteArray::fromHex("1e0200" "22021b00");  // ROUND(...; 2)
+    tokens += QByteArray::fromHex("08");               // the two texts joined by &
+    TempFile file(biff8Sheet(biff8Formula(2, 2, tokens)));
+    Capture cap(file.path);
+    cap.reader.Read();
+    EXPECT_TRUE(cap.reader.Complete());
+    EXPECT_EQ(formulaAt(cap, 2, 2),
+              QStringLiteral("-($A$1+B2)&ROUND((-(-(-$A$1%)%)%)+(B2);2)"));
+}
+
+// ---- Shared formulas -----------------------------------------------------------------------
+
+TEST(XLSReadStreams, SharedFormulaCellsBeyondTheUsedRangeAreRead)
+{
+    // DIMENSIONS says rows 0..1 and columns 0..1; the shared formula covers rows 0..3 of
+    // column 1, each cell referring to the cell on its left.
+    const QByteArray dimensions =
+        record(0x0200, le32(0) + le32(2) + le16(0) + le16(2) + le16(0));
+    const QByteArray left = QByteArray::fromHex("2c0000ffc0");  // same row, one column left
+    TempFile file(biff8Sheet(dimensions + sharedFormula(0, 3, 1, 1, left)));
+    Capture cap(file.path);
+    cap.reader.Read();
+    EXPECT_TRUE(cap.reader.Complete());
+    ASSERT_EQ(cap.formulas.size(), 4u);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(formulaAt(cap, row, 1), QStringLiteral("A%1").arg(row + 1));
+}
+
+// ---- Formula text results ------------------------------------------------------------------
+
+TEST(XLSReadStreams, LongFormulaTextResultGoesOnInContinueRecords)
+{
+    // The text of 9000 characters: 8221 one-byte characters in the STRING record, the rest as
+    // two-byte characters in a CONTINUE record. A shared formula stands between the formula
+    // and its text, and a number cell follows.
+    const QString narrow(8221, u'a'), wide(779, u'ä');
+    QByteArray continued(1, '\x01');
+    for (QChar c : wide)
+        continued += le16(c.unicode());
+    const QByteArray stringResult = QByteArray::fromHex("000000000000ffff");
+    const QByteArray records =
+        biff8Formula(0, 0, QByteArray::fromHex("1e0100"), stringResult) +
+        sharedFormula(0, 0, 1, 1, QByteArray::fromHex("1e0700")) +
+        record(0x0207, le16(9000) + QByteArray(1, '\0') + narrow.toLatin1()) +
+        record(0x003C, continued) + record(0x0203, le16(1) + le16(0) + le16(15) + f64(4.5));
+    TempFile file(biff8Sheet(records));
+    Capture cap(file.path);
+    cap.reader.Read();
+    EXPECT_TRUE(cap.reader.Complete()) << cap.reader.DroppedRecords().join(u'\n').toStdString();
+    const Cell *text = cap.at(0, 0, 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->kind, QStringLiteral("text"));
+    EXPECT_TRUE(text->formulaValue);
+    EXPECT_EQ(text->text.size(), 9000);
+    EXPECT_EQ(text->text, narrow + wide);
+    EXPECT_EQ(formulaAt(cap, 0, 0), QStringLiteral("1"));
+    EXPECT_EQ(formulaAt(cap, 0, 1), QStringLiteral("7"));
+    const Cell *number = cap.at(0, 1, 0);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->number, 4.5);
+}
+
+// ---- Dates ---------------------------------------------------------------------------------
+
+TEST(XLSReadStreams, BuiltInDateFormatsStayDates)
+{
+    auto format = [](int number, const char *text) {
+        const QByteArray t(text);
+        return record(0x041E, le16(number) + le16(int(t.size())) + QByteArray(1, '\0') + t);
+    };
+    auto xf = [](int number) {
+        QByteArray data(20, '\0');
+        data[2] = char(number & 0xFF);
+        data[3] = char(number >> 8);
+        return record(0x00E0, data);
+    };
+    const struct {
+        int format;
+        const char *kind;
+    } cases[] = {
+        {14, "date"},    // built-in date, redefined below as a number format
+        {22, "date"},    // built-in date and time, redefined the same way
+        {164, "number"}, // custom number format
+        {165, "date"},   // custom date format
+        {2, "number"},   // built-in number format without a record
+    };
+    QByteArray records = format(14, "0.00") + format(22, "#,##0") + format(164, "0.00") +
+                         format(165, "dd.mm.yyyy");
+    for (const auto &c : cases)
+        records += xf(c.format);
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        records += record(0x0203, le16(i) + le16(0) + le16(i) + f64(45000));
+    TempFile file(biff8Sheet(records));
+    Capture cap(file.path);
+    cap.reader.Read();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Cell *cell = cap.at(0, i, 0);
+        ASSERT_NE(cell, nullptr) << cases[i].format;
+        EXPECT_EQ(cell->kind, QLatin1String(cases[i].kind)) << cases[i].format;
+    }
+}
+
+// ---- File names ----------------------------------------------------------------------------
+
+TEST(XLSReadStreams, FileNameLongerThan255CharactersIsReadWhole)
+{
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    for (int i = 0; i < 3; ++i)
+        folder += QLatin1Char('/') + QString(100, QChar(u'a' + i));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Weinkeller Übersicht.xls");
+    ASSERT_GT(path.size(), 300);
+    ASSERT_TRUE(QFile::copy(fixture("handmade8.xls"), path));
+
+    Capture cap(path);
+    cap.reader.Read();
+    EXPECT_EQ(cap.reader.Version(), 6);
+    EXPECT_TRUE(cap.reader.Complete()) << cap.reader.StopReason().toStdString();
+    const Cell *first = cap.at(0, 0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->formulaValue);
+}
+
+} // namespace
