@@ -24,10 +24,11 @@ constexpr std::array<uint32_t, 56> kPalette = {
     0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
 };
 
-// Number formats of the cell formats: TextFormat n (tf2Dec .. tfText) is number 49 + n; user
-// formats follow from 59 on.
-constexpr uint16_t kFirstFormat = 50;
-constexpr uint16_t kFirstUserFormat = 59;
+// Number formats of the cell formats: TextFormat n (tf2Dec .. tfText) is number 163 + n, user
+// formats follow from 173 on. Numbers below 164 belong to the built-in formats, which readers
+// know by their number and may take instead of the text written here.
+constexpr uint16_t kFirstFormat = 164;
+constexpr uint16_t kFirstUserFormat = kFirstFormat + 9;
 constexpr uint16_t kPercentBuiltIn = 9;  // "0%", known to every reader without a record
 
 // First XF of the built-in styles, which follow the cell formats.
@@ -117,20 +118,25 @@ QString currencyFormat(const XLSLocale &locale, bool twoDecimals, bool redNegati
     return text;
 }
 
-// Texts of the numbers 50 to 58.
-QString fixedFormatText(const XLSLocale &locale, uint16_t number)
+// The number format of each TextFormat from tf2Dec to tfText.
+QString fixedFormatText(const XLSLocale &locale, TTextFormat format)
 {
-    switch (number) {
-    case 50: return QStringLiteral("0.00");
-    case 51: return QStringLiteral("#,##0");
-    case 52: return QStringLiteral("#,##0.00");
-    case 53: return QStringLiteral("0.00%");
-    case 54: return currencyFormat(locale, false);
-    case 55: return currencyFormat(locale, true);
-    case 56: return locale.ShortDateFormat;
-    case 57: return locale.ShortTimeFormat;
+    switch (format) {
+    case TTextFormat::tf2Dec: return QStringLiteral("0.00");
+    case TTextFormat::tf0Dec1000: return QStringLiteral("#,##0");
+    case TTextFormat::tf2Dec1000: return QStringLiteral("#,##0.00");
+    case TTextFormat::tfPercent: return QStringLiteral("0.00%");
+    case TTextFormat::tfCurrency0Dec: return currencyFormat(locale, false);
+    case TTextFormat::tfCurrency2Dec: return currencyFormat(locale, true);
+    case TTextFormat::tfDate: return locale.ShortDateFormat;
+    case TTextFormat::tfTime: return locale.ShortTimeFormat;
     default: return QStringLiteral("@");
     }
+}
+
+uint16_t fixedFormatNumber(TTextFormat format)
+{
+    return uint16_t(kFirstFormat - 1 + int(format));
 }
 
 // The number format of a cell format, 0 (general) when it has none.
@@ -140,7 +146,7 @@ uint16_t formatNumber(const TCellFormat &format, int index)
         return 0;
     if (format.TextFormat == TTextFormat::tfUser)
         return uint16_t(kFirstUserFormat + index);
-    return uint16_t(49 + int(format.TextFormat));
+    return fixedFormatNumber(format.TextFormat);
 }
 
 // The option word of a FONT record. Later versions give boldness by the weight field only.
@@ -216,8 +222,8 @@ void TCustomXLSWrite::writeFormatRecords()
         }
         WriteRecord(rFormat, rec.size());
     };
-    for (uint16_t n = kFirstFormat; n < kFirstUserFormat; ++n)
-        write(n, fixedFormatText(Locale, n));
+    for (int f = int(TTextFormat::tf2Dec); f <= int(TTextFormat::tfText); ++f)
+        write(fixedFormatNumber(TTextFormat(f)), fixedFormatText(Locale, TTextFormat(f)));
     for (int i = 0; i < Formats.Count(); ++i) {
         if (Formats.Items(i).TextFormat == TTextFormat::tfUser)
             write(uint16_t(kFirstUserFormat + i), Formats.Items(i).TextFormatUser);
@@ -317,6 +323,7 @@ void TCustomXLSWrite::writeXfRecords()
             auto x = kXf15Biff5;
             unsigned word6 = unsigned(x[6]) | unsigned(x[7]) << 8;
             set16(x, 0, unsigned(font));
+            word6 |= 1u << 11;  // fAtrFnt: the cell's own font, not the style's
             if (fmt) {
                 set16(x, 2, fmt);
                 word6 |= 1u << 10;
@@ -361,7 +368,10 @@ void TCustomXLSWrite::writeXfRecords()
 
     // The style XFs of the built-in styles Comma, Comma [0], Currency, Currency [0] and
     // Percent. They follow the cell formats, because those take XF 16 onwards.
-    static constexpr uint16_t styleFormats[kStyleXfs] = {52, 51, 55, 54, kPercentBuiltIn};
+    static const uint16_t styleFormats[kStyleXfs] = {
+        fixedFormatNumber(TTextFormat::tf2Dec1000), fixedFormatNumber(TTextFormat::tf0Dec1000),
+        fixedFormatNumber(TTextFormat::tfCurrency2Dec),
+        fixedFormatNumber(TTextFormat::tfCurrency0Dec), kPercentBuiltIn};
     for (uint16_t fmt : styleFormats) {
         if (b8) {
             auto rec = kXf0Biff8;

@@ -18,6 +18,7 @@ namespace {
 constexpr int kMaxRow = 65535;  // rows and columns are 16-bit and 8-bit in every record
 constexpr int kMaxRowBefore97 = 16383;  // Excel 4.0 and 5.0/95 sheets end at row 16384
 constexpr int kMaxCol = 255;
+constexpr int kMaxSheetName = 31;
 
 } // namespace
 
@@ -25,11 +26,9 @@ TCustomXLSWrite::TCustomXLSWrite() = default;
 
 TCustomXLSWrite::~TCustomXLSWrite()
 {
-    try {
-        CloseFile();
-    } catch (...) {
-        // A destructor has nobody to report to; CloseFile has already dropped the partial file.
-    }
+    // A file that was not closed is unfinished: storing it would put a partial workbook over
+    // the file the user had.
+    Discard();
 }
 
 void TCustomXLSWrite::SetXLSVersion(TXLSVersion version)
@@ -94,6 +93,15 @@ void TCustomXLSWrite::OpenFile()
     for (const QString &name : Sheets) {
         if (name.isEmpty())
             throw XLSWriteError(QStringLiteral("Sheet Name is missing"));
+        // Spreadsheet programs refuse a workbook whose sheet names break these rules.
+        static const QString forbidden = QStringLiteral("[]:*?/\\");
+        if (name.size() > kMaxSheetName ||
+            std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); }))
+            throw XLSWriteError(QStringLiteral("Sheet name \"%1\" is invalid: at most %2 "
+                                               "characters, none of %3")
+                                    .arg(name)
+                                    .arg(kMaxSheetName)
+                                    .arg(forbidden));
     }
     if (m_version == TXLSVersion::xls40)
         openBiff4();
@@ -149,7 +157,7 @@ void TCustomXLSWrite::openCompound()
         if (!WriteGlobalData)
             NextSheet();
     } catch (...) {
-        resetState();
+        Discard();
         throw;
     }
 }
@@ -247,17 +255,23 @@ void TCustomXLSWrite::NextSheet()
         throw XLSWriteError(QStringLiteral("Call to NextSheet without OpenFile"));
     if (m_version == TXLSVersion::xls40 || m_sheetIndex + 1 >= m_boundsheetPos.size())
         throw XLSWriteError(QStringLiteral("Sheet index out of range"));
-    if (m_sheetIndex >= 0 && m_trailerDue)
-        writeSheetTrailer();
-    WriteRecord(rEof, 0);  // ends the globals or the previous sheet
+    try {
+        if (m_sheetIndex >= 0 && m_trailerDue)
+            writeSheetTrailer();
+        WriteRecord(rEof, 0);  // ends the globals or the previous sheet
 
-    ++m_sheetIndex;
-    const qsizetype field = m_boundsheetPos.at(m_sheetIndex);
-    const quint32 pos = quint32(m_stream.size());
-    for (int i = 0; i < 4; ++i)
-        m_stream.at(field)[i] = char(pos >> (8 * i));
-    writeSheetHeader();
-    m_trailerDue = true;
+        ++m_sheetIndex;
+        const qsizetype field = m_boundsheetPos.at(m_sheetIndex);
+        const quint32 pos = quint32(m_stream.size());
+        for (int i = 0; i < 4; ++i)
+            m_stream.at(field)[i] = char(pos >> (8 * i));
+        writeSheetHeader();
+        m_trailerDue = true;
+    } catch (...) {
+        // A substream left half written (a record hook refused a record) cannot be finished.
+        Discard();
+        throw;
+    }
 }
 
 void TCustomXLSWrite::writeSheetHeader()
@@ -302,11 +316,16 @@ void TCustomXLSWrite::writeSheetHeader()
     Rec(Buffer(), max).fill(0, m_reservedExtnames);
     WriteRecord(rFiller, m_reservedExtnames);
     WriteWordRecord(rDefColWidth, 8);
-    if (b8) {
-        Rec(Buffer(), max).u32(0).u32(1).u16(0).u16(1).u16(0);
-        noteDimensions(14);
-        WriteRecord(rDimensions, 14);
-    }
+    // Every sheet carries its used range. (Readers that know the 2.x files take the filler
+    // above, whose id DIMENSIONS had there, for an empty range unless this one follows.)
+    Rec dimensions(Buffer(), max);
+    if (b8)
+        dimensions.u32(0).u32(1);
+    else
+        dimensions.u16(0).u16(1);
+    dimensions.u16(0).u16(1).u16(0);
+    noteDimensions(dimensions.size());
+    WriteRecord(rDimensions, dimensions.size());
 }
 
 void TCustomXLSWrite::writeSheetTrailer()
@@ -435,10 +454,19 @@ void TCustomXLSWrite::CloseFile()
         else
             closeCompound();
     } catch (...) {
-        resetState();
+        Discard();
         throw;
     }
     resetState();
+}
+
+void TCustomXLSWrite::Discard()
+{
+    if (m_compound)
+        m_compound->discard();
+    if (m_plainFile)
+        m_plainFile->cancelWriting();
+    resetState();  // releasing the files removes their temporary files
 }
 
 void TCustomXLSWrite::closeBiff4()

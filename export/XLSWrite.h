@@ -300,7 +300,7 @@ class TCustomXLSWrite
 {
 public:
     TCustomXLSWrite();
-    virtual ~TCustomXLSWrite();  // closes an open file; errors are dropped then
+    virtual ~TCustomXLSWrite();  // discards a file that was not closed
     TCustomXLSWrite(const TCustomXLSWrite &) = delete;
     TCustomXLSWrite &operator=(const TCustomXLSWrite &) = delete;
 
@@ -337,6 +337,10 @@ public:
     // none. An empty text writes nothing.
     void WriteCell(int Col, int Row, const QString &Text, int FormatIndex);
     void CloseFile();
+    // Abandons the file being written: nothing of it is stored, and a file of that name that
+    // existed before stays as it was. The writer is closed afterwards; without an open file
+    // nothing happens. Writer failures that leave the file unfinishable discard it themselves.
+    void Discard();
 
     // Record writer: writes the header and Length bytes of Buffer() through OnWriteData.
     void WriteRecord(uint16_t id, int length);

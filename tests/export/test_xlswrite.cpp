@@ -95,15 +95,12 @@ QString writeTable(const QString &path, TXLSVersion v)
     return path;
 }
 
-// The lines of xlrd's log that report a fault in the file. A 5.0/95 sheet has no DIMENSIONS
-// record, and xlrd takes the filler record reserved for external names (id 0, the id DIMENSIONS
-// had in 2.x files) for one; that note is not a fault.
-QStringList complaints(const QJsonObject &book, TXLSVersion v)
+// The lines of xlrd's log that report a fault in the file.
+QStringList complaints(const QJsonObject &book)
 {
     QStringList lines;
     for (const QString &line : book["log"].toString().split(u'\n')) {
-        if (line.contains(QLatin1String("***")) &&
-            !(v == TXLSVersion::xls50 && line.contains(QLatin1String("DIMENSIONS R,C = 0,0"))))
+        if (line.contains(QLatin1String("***")))
             lines << line;
     }
     return lines;
@@ -123,7 +120,7 @@ TEST_P(XLSWriteVersions, CellsReadBackAsWrittenByXlrd)
     ASSERT_FALSE(book.isEmpty());
     // xlrd calls the 5.0/95 format by the later of the two names (70).
     EXPECT_EQ(book["biff"].toInt(), v == TXLSVersion::xls40 ? 40 : v == TXLSVersion::xls50 ? 70 : 80);
-    EXPECT_EQ(complaints(book, v), QStringList());
+    EXPECT_EQ(complaints(book), QStringList());
 
     QMap<QPair<int, int>, QString> expected;
     for (const Cell &c : table(v)) {

@@ -108,19 +108,24 @@ TEST_P(XLSWriteFormats, CellFormatsCarryTheirFontsAndNumberFormats)
     EXPECT_EQ(fontOfXf(book, 15)["height"].toInt(), 200);  // the writer's own font, Arial 10
     EXPECT_EQ(fontOfXf(book, 15)["name"].toString(), "Arial");
 
-    // Number formats: tf2Dec is 50, the third format's user text is 61, dates and times are
-    // recognised as such, and the currency formats keep the euro sign.
+    // Every cell format names its own font, so that readers do not take the style's instead.
+    for (int i = 16; i < 22; ++i)
+        EXPECT_EQ(xf(book, i)["fontflag"].toInt(), 1) << "XF " << i;
+
+    // Number formats: written ones start after the built-in numbers (up to 163), so tf2Dec
+    // is 164 and the third format's user text 175; dates and times are recognised as such,
+    // and the currency formats keep the euro sign.
     EXPECT_EQ(xf(book, 16)["format"].toInt(), 0);
-    EXPECT_EQ(xf(book, 17)["format"].toInt(), 50);
+    EXPECT_EQ(xf(book, 17)["format"].toInt(), 164);
     EXPECT_EQ(formatOfXf(book, 17)["text"].toString(), "0.00");
-    EXPECT_EQ(xf(book, 18)["format"].toInt(), 61);
+    EXPECT_EQ(xf(book, 18)["format"].toInt(), 175);
     EXPECT_EQ(formatOfXf(book, 18)["text"].toString(), "0.000");
     EXPECT_TRUE(formatOfXf(book, 19)["date"].toBool());
     EXPECT_EQ(formatOfXf(book, 19)["text"].toString(), "dd.MM.yyyy");
     EXPECT_TRUE(formatOfXf(book, 21)["date"].toBool());
     EXPECT_FALSE(formatOfXf(book, 17)["date"].toBool());
     EXPECT_EQ(formatOfXf(book, 20)["text"].toString(), QStringLiteral("#,##0.00  €;-#,##0.00 €"));
-    EXPECT_EQ(book["formats"].toObject()["54"].toObject()["text"].toString(),
+    EXPECT_EQ(book["formats"].toObject()["168"].toObject()["text"].toString(),
               QStringLiteral("#,##0  €;-#,##0 €"));
 
     // Alignment, wrap, fill, borders, protection.
@@ -149,8 +154,8 @@ TEST_P(XLSWriteFormats, StylesPaletteAndColumnWidth)
     const struct {
         const char *name;
         int format;
-    } expected[] = {{"Normal", 0},    {"Comma", 52},        {"Comma [0]", 51},
-                    {"Currency", 55}, {"Currency [0]", 54}, {"Percent", 9}};
+    } expected[] = {{"Normal", 0},     {"Comma", 166},        {"Comma [0]", 165},
+                    {"Currency", 169}, {"Currency [0]", 168}, {"Percent", 9}};
     ASSERT_EQ(styles.size(), 6);
     for (const auto &e : expected) {
         const QJsonArray s = styles[e.name].toArray();
@@ -198,7 +203,7 @@ TEST(XLSWriteCurrency, FormatsFollowTheRegionalSettings)
         w.OpenFile();
         w.CloseFile();
         const QJsonObject book = readWithXlrd(w.FileName);
-        EXPECT_EQ(book["formats"].toObject()["55"].toObject()["text"].toString(),
+        EXPECT_EQ(book["formats"].toObject()["169"].toObject()["text"].toString(),
                   QString::fromUtf8(c.twoDecimals))
             << c.positive << "/" << c.negative << " " << c.symbol;
     }

@@ -44,7 +44,8 @@ for x in bk.xf_list:
                        'fore': x.background.pattern_colour_index,
                        'lines': [b.left_line_style, b.top_line_style, b.right_line_style,
                                  b.bottom_line_style],
-                       'diag': [b.diag_down, b.diag_up, b.diag_line_style]})
+                       'diag': [b.diag_down, b.diag_up, b.diag_line_style],
+                       'fontflag': x._font_flag, 'formatflag': x._format_flag})
 for k, f in bk.format_map.items():
     out['formats'][str(k)] = {'text': f.format_str, 'date': f.type == FDT}
 out['styles'] = {k: list(v) for k, v in bk.style_name_map.items()}

@@ -6,7 +6,10 @@
 //
 // The files in fixtures/xlswrite-reference-*.xls were written with writeReferenceBook by the
 // writer as it stood at commit 8c7901e, before its speed work, and read back by xlrd as the
-// table below; test_xlswrite_bytes.cpp holds every later writer to the same bytes.
+// table below; test_xlswrite_bytes.cpp holds every later writer to the same bytes. The 5.0/95
+// and 97/2000 files were written again when their number formats moved above the built-in
+// numbers, their cell formats came to name their fonts and 5.0/95 sheets got their used range;
+// the 4.0 file is the original.
 #pragma once
 
 #include "export/XLSWrite.h"

@@ -572,16 +572,118 @@ TEST_P(XLSWriteStructure, FolderThatCannotTakeTheFileIsReportedAtOpening)
     EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
 }
 
-TEST_P(XLSWriteStructure, DestroyingTheWriterClosesTheFile)
+// A workbook of "previous export" under the test's file name, as an earlier export left it.
+QByteArray writePrevious(const QString &target)
 {
-    {
-        TXLSWrite w;
-        w.SetXLSVersion(GetParam());
-        w.FileName = path();
-        w.OpenFile();
-        w.WriteCell(2, 1, QStringLiteral("Kerner"), -1);
+    const QByteArray previous("previous export");
+    QFile old(target);
+    EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(previous);
+    return previous;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An export that fails half way is abandoned: by Discard, by a failure inside the writer that
+// leaves the file unfinishable, or by destroying the writer before CloseFile. The file the
+// user had stays as it was and no temporary file is left behind.
+TEST_P(XLSWriteStructure, AbandonedWriteKeepsThePreviousFile)
+{
+    const TXLSVersion v = GetParam();
+    const struct {
+        const char *how;
+        std::function<void(std::unique_ptr<TXLSWrite> &)> abandon;
+        bool compoundOnly;
+    } cases[] = {
+        {"Discard", [](std::unique_ptr<TXLSWrite> &w) { w->Discard(); }, false},
+        {"destroyed", [](std::unique_ptr<TXLSWrite> &w) { w.reset(); }, false},
+        {"hook refuses the next sheet",
+         [](std::unique_ptr<TXLSWrite> &w) {
+             w->OnWriteData = [](TCustomXLSWrite &, TBIFFHeader &h, uint8_t *&) {
+                 if (h.Id == 0x0809)
+                     h.Length = 9000;
+             };
+             EXPECT_NE(messageOf([&] { w->NextSheet(); }), "<no error>");
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        if (c.compoundOnly && v == TXLSVersion::xls40)
+            continue;
+        const QByteArray previous = writePrevious(path());
+        auto w = std::make_unique<TXLSWrite>();
+        w->SetXLSVersion(v);
+        w->Sheets = {QStringLiteral("Weine"), QStringLiteral("Lager")};
+        if (v == TXLSVersion::xls40)
+            w->Sheets.removeLast();
+        w->FileName = path();
+        w->OpenFile();
+        w->WriteCell(2, 1, QStringLiteral("Kerner"), -1);
+        c.abandon(w);
+        EXPECT_TRUE(!w || !w->FileIsOpen()) << c.how;
+        EXPECT_EQ(contentOf(path()), previous) << c.how;
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("book.xls")}) << c.how;
+        if (w) {
+            // Nothing is left over for the next file, and closing again does nothing.
+            w->CloseFile();
+            EXPECT_EQ(contentOf(path()), previous) << c.how;
+            w->OnWriteData = nullptr;
+            w->FileName = dir.filePath(QStringLiteral("next.xls"));
+            w->OpenFile();
+            w->WriteCell(0, 0, QStringLiteral("Müller-Thurgau"), -1);
+            w->CloseFile();
+            const QJsonObject book = readWithXlrd(w->FileName);
+            EXPECT_EQ(xlrdCells(book).keys(), (QList<QPair<int, int>>{{0, 0}})) << c.how;
+            ASSERT_TRUE(QFile::remove(w->FileName));
+        }
     }
-    EXPECT_EQ(xlrdCells(readWithXlrd(path())).value({1, 2}), QStringLiteral("Kerner"));
+}
+
+TEST(XLSWriteSheetNames, NamesThatSpreadsheetProgramsRefuseAreRefused)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("names.xls"));
+    const QByteArray previous = writePrevious(target);
+    const QString rules =
+        QStringLiteral("is invalid: at most 31 characters, none of []:*?/\\");
+    const struct {
+        QString name;
+        bool accepted;
+    } cases[] = {
+        {QString(31, u'W'), true},
+        {QStringLiteral("Dorvane 2000 \"Tresquin\""), true},
+        {QStringLiteral("Keller (alt) - Übersicht!"), true},
+        {QString(32, u'W'), false},
+        {QStringLiteral("Weine [2023]"), false},
+        {QStringLiteral("Lage: Hang"), false},
+        {QStringLiteral("Top*"), false},
+        {QStringLiteral("Was?"), false},
+        {QStringLiteral("Rot/Weiß"), false},
+        {QStringLiteral("C:\\Keller"), false},
+    };
+    for (TXLSVersion v : {TXLSVersion::xls40, TXLSVersion::xls50, TXLSVersion::xls97}) {
+        for (const auto &c : cases) {
+            TXLSWrite w;
+            w.SetXLSVersion(v);
+            w.Sheets = {c.name};
+            w.FileName = target;
+            const std::string message = messageOf([&] { w.OpenFile(); });
+            if (c.accepted) {
+                EXPECT_EQ(message, "<no error>") << c.name.toStdString();
+                w.Discard();
+                continue;
+            }
+            EXPECT_EQ(QString::fromStdString(message),
+                      QStringLiteral("Sheet name \"%1\" ").arg(c.name) + rules)
+                << versionName(v);
+            EXPECT_FALSE(w.FileIsOpen());
+        }
+    }
+    EXPECT_EQ(contentOf(target), previous);
 }
 
 // 97/2000 files keep sheet names outside Latin-1 as Unicode; 5.0/95 in code page 1252.
