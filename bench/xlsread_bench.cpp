@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     std::printf("TXLSRead:     %8.1f ms  %8.1f MB/s\n", bestOwnSeconds * 1e3, mb / bestOwnSeconds);
     if (xlrd > 0) {
         std::printf("python3-xlrd: %8.1f ms  %8.1f MB/s\n", xlrd * 1e3, mb / xlrd);
-        std::printf("ratio (xlrd time / TXLSRead time): %.1fx (goal: at least 20x)\n",
+        std::printf("ratio (xlrd time / TXLSRead time): %.1fx (goal: at least 40x)\n",
                     xlrd / bestOwnSeconds);
     } else {
         std::printf("python3-xlrd could not be run\n");

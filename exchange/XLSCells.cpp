@@ -393,7 +393,7 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
                       rec.length - tokensAt - length, row, col, text))
         OnFormulaCell(this, col, row, text);
     if (m_stop)
-        return;
+        return;  // the answer to the work limit's message was to stop
 
     const quint8 *r = rec.data + result;
     if (r[6] != 0xFF || r[7] != 0xFF) {

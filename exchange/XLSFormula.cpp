@@ -577,9 +577,11 @@ bool TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *ext
         return first == last ? a : a + QLatin1Char(':') + b;
     };
     d.run();
-    // Each decoded formula is paid for by its size and the size of its text, so that a small
-    // file cannot keep the reader busy (a long shared formula over a large range).
-    const qint64 cost = 1 + qint64(length) + extraLength + d.resultLength();
+    // Each decoded formula is paid for by its size, the size of its text and a share for the
+    // event it raises, so that a small file cannot keep the reader busy (a long shared formula
+    // over a large range, or many of them).
+    constexpr qint64 perFormula = 16;
+    const qint64 cost = perFormula + length + extraLength + d.resultLength();
     if (cost > m_formulaWorkLeft) {
         m_formulaWorkLeft = -1;
         HandleError(QStringLiteral("Too many formula texts, the rest are left out"), m_recordNo);

@@ -176,7 +176,7 @@ void TXLSRead::OpenWorkbook()
     m_version = 0;
     if (FileName.trimmed().isEmpty())
         throw EXLSRead(QStringLiteral("Filename is missing"));
-    const QString &path = FileName;
+    const QString &path = FileName;  // the whole name: paths may be longer than 255 characters
 
     if (dv::cfb::CfbReader::isCompoundFile(path)) {
         dv::cfb::CfbReader storage;

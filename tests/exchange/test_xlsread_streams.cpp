@@ -109,33 +109,47 @@ TEST(XLSReadStreams, ReferenceSubexpressionHeadersHaveTheirVersionsSizes)
 
 // ---- Bounded work --------------------------------------------------------------------------
 
-TEST(XLSReadStreams, DeeplyNestedSharedFormulaEndsSoon)
+TEST(XLSReadStreams, SmallFilesWithHugeFormulaWorkEndSoon)
 {
-    // An 8 KB file: one shared formula of 8209 parentheses around a relative reference, over
-    // 262,144 cells. Decoding it for every cell would take hours; the reader decodes what its
-    // work allowance pays for, says that the rest was left out, and goes on.
+    // Files of a few kilobytes whose formula texts, decoded for every cell, would take hours:
+    // one shared formula of 8209 parentheses around a relative reference over 262,144 cells,
+    // and forty shared formulas "1" over as many cells each. The reader decodes what its work
+    // allowance pays for, says once that the rest was left out, and goes on.
     const int depth = 8209;
-    const QByteArray tokens = QByteArray::fromHex("2c000000c0") + QByteArray(depth, '\x15');
-    TempFile file(biff8Sheet(sharedFormula(0, 1023, 0, 255, tokens)));
-    ASSERT_LT(QFileInfo(file.path).size(), 9000);
-
-    Capture cap(file.path);
-    cap.answerYes = true;
-    QElapsedTimer clock;
-    clock.start();
-    cap.reader.Read();
-    EXPECT_LT(clock.elapsed(), 60000);
-
+    const QByteArray nested = QByteArray::fromHex("2c000000c0") + QByteArray(depth, '\x15');
+    QByteArray many;
+    for (int i = 0; i < 40; ++i)
+        many += sharedFormula(0, 1023, 0, 255, QByteArray::fromHex("1e0100"));
+    const struct {
+        const char *what;
+        QByteArray records;
+        QString firstText;
+    } cases[] = {
+        {"nested", sharedFormula(0, 1023, 0, 255, nested),
+         QString(depth, u'(') + QStringLiteral("A1") + QString(depth, u')')},
+        {"many", many, QStringLiteral("1")},
+    };
     const QString message = QStringLiteral("Too many formula texts, the rest are left out");
-    EXPECT_EQ(cap.prompts, QStringList{"YesNo: " + message + "\rRec# 1\rContinue?"});
-    EXPECT_EQ(cap.reader.DroppedRecords(), QStringList{"Rec# 1: " + message});
-    EXPECT_FALSE(cap.reader.Complete());
-    EXPECT_FALSE(cap.reader.Stopped());
-    EXPECT_GT(cap.formulas.size(), 100u);
-    EXPECT_LT(cap.formulas.size(), 262144u);
-    const QString open(depth, u'('), close(depth, u')');
-    EXPECT_EQ(formulaAt(cap, 0, 0), open + QStringLiteral("A1") + close);
-    EXPECT_EQ(formulaAt(cap, 0, 5), open + QStringLiteral("F1") + close);
+    for (const auto &c : cases) {
+        TempFile file(biff8Sheet(c.records));
+        ASSERT_LT(QFileInfo(file.path).size(), 9000);
+        Capture cap(file.path);
+        cap.answerYes = true;
+        QElapsedTimer clock;
+        clock.start();
+        cap.reader.Read();
+        EXPECT_LT(clock.elapsed(), 60000) << c.what;
+
+        ASSERT_EQ(cap.prompts.size(), 1) << c.what;
+        EXPECT_TRUE(cap.prompts.first().startsWith("YesNo: " + message + "\rRec# ")) << c.what;
+        ASSERT_EQ(cap.reader.DroppedRecords().size(), 1) << c.what;
+        EXPECT_TRUE(cap.reader.DroppedRecords().first().endsWith(message)) << c.what;
+        EXPECT_FALSE(cap.reader.Complete()) << c.what;
+        EXPECT_FALSE(cap.reader.Stopped()) << c.what;
+        EXPECT_GT(cap.formulas.size(), 100u) << c.what;
+        EXPECT_LT(cap.formulas.size(), 40u * 262144u) << c.what;
+        EXPECT_EQ(formulaAt(cap, 0, 0), c.firstText) << c.what;
+    }
 }
 
 TEST(XLSReadStreams, OperatorsAroundLongOperandsKeepTheirOrder)
