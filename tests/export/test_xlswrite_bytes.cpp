@@ -28,21 +28,15 @@ protected:
     QTemporaryDir dir;
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST_P(XLSWriteBytes, FileEqualsTheReferenceByteForByte)
 {
     const Reference ref = GetParam();
     const QByteArray expected =
-        readAll(QStringLiteral(DV_TEST_DATA_DIR "/fixtures/") + QLatin1String(ref.fixture));
+        fileBytes(QStringLiteral(DV_TEST_DATA_DIR "/fixtures/") + QLatin1String(ref.fixture));
     ASSERT_FALSE(expected.isEmpty()) << ref.fixture;
     const QString path = dir.filePath(QStringLiteral("DVExcel.xls"));
     writeReferenceBook(path, ref.version);
-    const QByteArray actual = readAll(path);
+    const QByteArray actual = fileBytes(path);
 
     qsizetype firstDiff = 0;
     while (firstDiff < std::min(actual.size(), expected.size()) &&

@@ -73,6 +73,13 @@ inline QJsonObject readWithXlrd(const QString &path)
     return QJsonDocument::fromJson(out).object();
 }
 
+// The bytes of a file, empty when it cannot be read.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The cells of a sheet that xlrd read, as text by position.
 inline QMap<QPair<int, int>, QString> xlrdCells(const QJsonObject &book, int sheet = 0)
 {

@@ -70,10 +70,8 @@ QByteArray workbookStream(const QString &path, const char *streamName)
 
 QByteArray streamOf(const QString &path, TXLSVersion v)
 {
-    if (v == TXLSVersion::xls40) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    if (v == TXLSVersion::xls40)
+        return fileBytes(path);
     return workbookStream(path, v == TXLSVersion::xls97 ? "Workbook" : "Book");
 }
 
@@ -522,26 +520,28 @@ QStringList folderEntries(const QString &path)
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// "previous export" under the given name, as an earlier export left it.
+QByteArray writePrevious(const QString &target)
+{
+    const QByteArray previous("previous export");
+    QFile old(target);
+    EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(previous);
+    return previous;
+}
+
 TEST_P(XLSWriteStructure, FailedWriteLeavesNoHalfWrittenFile)
 {
     const TXLSVersion v = GetParam();
     const QString target = path();
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("previous export");
-    }
+    const QByteArray previous = writePrevious(target);
     TXLSWrite w;
     w.SetXLSVersion(v);
     w.FileName = target;
     w.OpenFile();
     w.WriteCell(0, 0, QStringLiteral("Silvaner"), -1);
-    {
-        // While the file is being written the old one stays as it was.
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("previous export"));
-    }
+    // While the file is being written the old one stays as it was.
+    EXPECT_EQ(fileBytes(target), previous);
     // Something takes the name meanwhile so that the new file cannot replace it.
     ASSERT_TRUE(QFile::remove(target));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("book.xls/inner")));
@@ -570,22 +570,6 @@ TEST_P(XLSWriteStructure, FolderThatCannotTakeTheFileIsReportedAtOpening)
     EXPECT_NE(message, "<no error>");
     EXPECT_FALSE(w.FileIsOpen());
     EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
-}
-
-// A workbook of "previous export" under the test's file name, as an earlier export left it.
-QByteArray writePrevious(const QString &target)
-{
-    const QByteArray previous("previous export");
-    QFile old(target);
-    EXPECT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(previous);
-    return previous;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // An export that fails half way is abandoned: by Discard, by a failure inside the writer that
@@ -625,12 +609,12 @@ TEST_P(XLSWriteStructure, AbandonedWriteKeepsThePreviousFile)
         w->WriteCell(2, 1, QStringLiteral("Kerner"), -1);
         c.abandon(w);
         EXPECT_TRUE(!w || !w->FileIsOpen()) << c.how;
-        EXPECT_EQ(contentOf(path()), previous) << c.how;
+        EXPECT_EQ(fileBytes(path()), previous) << c.how;
         EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("book.xls")}) << c.how;
         if (w) {
             // Nothing is left over for the next file, and closing again does nothing.
             w->CloseFile();
-            EXPECT_EQ(contentOf(path()), previous) << c.how;
+            EXPECT_EQ(fileBytes(path()), previous) << c.how;
             w->OnWriteData = nullptr;
             w->FileName = dir.filePath(QStringLiteral("next.xls"));
             w->OpenFile();
@@ -683,7 +667,7 @@ TEST(XLSWriteSheetNames, NamesThatSpreadsheetProgramsRefuseAreRefused)
             EXPECT_FALSE(w.FileIsOpen());
         }
     }
-    EXPECT_EQ(contentOf(target), previous);
+    EXPECT_EQ(fileBytes(target), previous);
 }
 
 // 97/2000 files keep sheet names outside Latin-1 as Unicode; 5.0/95 in code page 1252.
