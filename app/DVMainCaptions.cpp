@@ -3,7 +3,7 @@
 // the language's text of each id on its target.
 #include "app/DVMain.h"
 
-#include "app/Mnemonic.h"
+#include "core/Mnemonic.h"
 
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"

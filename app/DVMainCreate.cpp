@@ -4,7 +4,7 @@
 #include "app/DVStock.h"
 #include "app/DVWineCommands.h"
 
-#include "app/Mnemonic.h"
+#include "core/Mnemonic.h"
 #include "app/Startup.h"
 
 #include "core/DVCurrency.h"

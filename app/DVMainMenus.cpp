@@ -1,7 +1,7 @@
 // Menus and toolbar of the main window, the states of its commands, and applying the settings.
 #include "app/DVMain.h"
 
-#include "app/Mnemonic.h"
+#include "core/Mnemonic.h"
 
 #include "core/Colors.h"
 #include "core/DVCurrency.h"

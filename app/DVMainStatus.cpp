@@ -1,7 +1,7 @@
 // Status bar, page control, heading and hints of the main window.
 #include "app/DVMain.h"
 
-#include "app/Mnemonic.h"
+#include "core/Mnemonic.h"
 
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"

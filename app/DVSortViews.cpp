@@ -1,6 +1,6 @@
 #include "app/DVSortViews.h"
 
-#include "app/Mnemonic.h"
+#include "core/Mnemonic.h"
 #include "app/Startup.h"
 #include "core/Colors.h"
 #include "core/DVCurrency.h"

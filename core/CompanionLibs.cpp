@@ -1,8 +1,13 @@
 #include "core/CompanionLibs.h"
 
+#include "core/DVFileInfo.h"
+#include "core/DVSystem.h"
 #include "platform/shell/Services.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCompanion, "dv.companion")
 
 namespace dv::companion
 {
@@ -31,6 +36,23 @@ int32_t RunLibraryEntry(const std::function<int32_t()> &body, int32_t onError)
         showError(QStringLiteral("Unbekannter Fehler"));
     }
     return onError;
+}
+
+QString ProgramFolder(const QString &given)
+{
+    return AddBackslash(given.isEmpty() ? QCoreApplication::applicationDirPath() : given);
+}
+
+TVersionRec LibraryVersion(const QString &programFolder, const char *libraryFile)
+{
+    TVersionRec version;
+    GetVersionInfo(version, programFolder + QLatin1String(libraryFile));
+    try {
+        WriteVersionValue(QLatin1String(libraryFile), version.FileVersion);
+    } catch (const std::exception &e) {
+        qCWarning(lcCompanion) << "version of" << libraryFile << "not recorded:" << e.what();
+    }
+    return version;
 }
 
 } // namespace dv::companion

@@ -61,4 +61,11 @@ inline constexpr char StartTipsDialogName[] = "StartTipsDialog";
 // when it threw; the exception's message has then been shown in an error box.
 int32_t RunLibraryEntry(const std::function<int32_t()> &body, int32_t onError = 0);
 
+// The program folder as a library's window sees it: `given` when set (tests), else the folder
+// of the running program; ends in "/".
+QString ProgramFolder(const QString &given = QString());
+// The version record of a library's file in the program folder; its file version is recorded
+// under "Version" by the file's name (a registry that cannot be written is only logged).
+TVersionRec LibraryVersion(const QString &programFolder, const char *libraryFile);
+
 } // namespace dv::companion

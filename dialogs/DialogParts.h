@@ -1,6 +1,8 @@
 // Small building blocks the record dialogs share.
 #pragma once
 
+#include "core/MakeWidget.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QList>
@@ -19,17 +21,7 @@ class QLabel;
 namespace dv::dialogs
 {
 
-// A child widget carrying its component name, so that tests and captions find it.
-template <typename T> T *Make(QWidget *parent, const QString &name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-template <typename T> T *Make(QWidget *parent, const char *name)
-{
-    return Make<T>(parent, QString::fromLatin1(name));
-}
+using dv::Make;
 
 // A framed group of radio buttons of which at most one is chosen. Unlike a plain exclusive
 // button group it can show no choice at all (index -1).

@@ -1,8 +1,8 @@
 // The main window over a small cellar: states of its commands, captions, settings applied
 // twice, the closing questions and the update assistant's message.
 #include "app/DVMain.h"
-#include "app/Mnemonic.h"
 #include "app/Startup.h"
+#include "core/Mnemonic.h"
 
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"

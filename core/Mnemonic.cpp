@@ -1,4 +1,4 @@
-#include "app/Mnemonic.h"
+#include "core/Mnemonic.h"
 
 #include <QAbstractButton>
 #include <QAction>
