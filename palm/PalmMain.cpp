@@ -65,6 +65,10 @@ TExPalmForm::TExPalmForm(const QString &dbDir, const QString &params, const QStr
     Memo1->viewport()->setAutoFillBackground(false);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Four lines of information beside the picture: a small font keeps them in view.
+    QFont small = Memo1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    Memo1->setFont(small);
     info->addWidget(Memo1, 1);
     Image1 = Make<QLabel>(panel1, "Image1");
     Image1->setPixmap(QPixmap(m_progDir + QStringLiteral("palm_viewer.png")));
