@@ -11,10 +11,10 @@
 #include "platform/dbui/DBGrid.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
@@ -38,17 +38,6 @@ const QStringList kGermanTerms = {
     QStringLiteral("Säure"),    QStringLiteral("Sauvignon"), QStringLiteral("Süßreserve"),
     QStringLiteral("Zucker"),
 };
-
-// Types text as key presses that carry their characters (QTest's key clicks know only ASCII).
-void TypeInto(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 class LexiconTest : public ::testing::Test
 {
@@ -200,7 +189,7 @@ TEST_F(LexiconTest, TypingMovesToTheNearestTermAtOrAfterTheText)
     };
     for (const auto &c : cases) {
         searchEdit()->clear();
-        TypeInto(searchEdit(), QString::fromUtf8(c.typed));
+        dv::test::typeText(searchEdit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(currentTerm(), QString::fromUtf8(c.expected)) << c.typed;
     }
     // Emptying the search field leaves the table where it is.

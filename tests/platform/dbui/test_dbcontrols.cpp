@@ -6,6 +6,7 @@
 #include "platform/dbui/DBPanelList.h"
 
 #include "tests/platform/db/DbFixture.h"
+#include "tests/support/TypeText.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -21,16 +22,7 @@ using namespace dv::dbui;
 
 namespace {
 
-// Keystrokes as the user types them, delivered to the widget.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
+using dv::test::typeText;
 
 void clickAt(QWidget *w)
 {
