@@ -4,8 +4,8 @@
 #include "app/DVStock.h"
 #include "app/DVWineCommands.h"
 
-#include "core/Mnemonic.h"
 #include "app/Startup.h"
+#include "core/Mnemonic.h"
 
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"

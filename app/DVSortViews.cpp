@@ -1,11 +1,11 @@
 #include "app/DVSortViews.h"
 
-#include "core/Mnemonic.h"
 #include "app/Startup.h"
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
+#include "core/Mnemonic.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
