@@ -72,6 +72,9 @@ function(dv_shared_library target outname)
     add_library(${target} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/library.cpp)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${outname})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    # The library's own copies of core and the platform layer stay private to it: only its
+    # entry points are exported, so that no symbol of the host binds to them or they to it.
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
     if(COMMAND dv_version_block)
       dv_version_block(${target} ${outname})
     endif()

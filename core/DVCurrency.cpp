@@ -23,7 +23,6 @@ namespace {
 
 const QString CurrencyKey = QStringLiteral("Currency");
 const QString WebSearchKey = QStringLiteral("WebSearch");
-constexpr int MaxWebSearchEntries = 255;
 // The largest amount the original's currency type could hold.
 constexpr double MaxRate = 922337203685477.0;
 
@@ -237,6 +236,33 @@ bool RegWebSearchEntry(bool write, const QString &subkey, const QString &valueNa
     return true;
 }
 
+namespace {
+// Throws RegistryError when the file cannot be read.
+std::vector<TStoredWebSearch> ReadValues(const RegKey &key)
+{
+    std::vector<TStoredWebSearch> entries;
+    for (const QString &name : key.valueNames()) {
+        if (int(entries.size()) >= MaxWebSearchEntries)
+            break;
+        const std::optional<QByteArray> bytes = key.readBinary(name);
+        if (!bytes)
+            continue;
+        if (std::optional<TWebSearchRec> rec = WebSearchRecFromBytes(*bytes))
+            entries.push_back({name, *rec});
+    }
+    return entries;
+}
+} // namespace
+
+std::vector<TStoredWebSearch> ReadWebSearchValues()
+{
+    try {
+        return ReadValues(OpenKey(Root::CurrentUser, WebSearchKey, RegKey::Mode::ReadOnly));
+    } catch (const RegistryError &) {
+        return {};
+    }
+}
+
 void LoadSaveWebSearch(int &count, int mode)
 {
     RegKey key = OpenKey(Root::CurrentUser, WebSearchKey, RegKey::Mode::Create);
@@ -245,15 +271,8 @@ void LoadSaveWebSearch(int &count, int mode)
     try {
         if (mode == 0) {
             std::vector<TWebSearchRec> entries;
-            for (const QString &name : key.valueNames()) {
-                if (int(entries.size()) >= MaxWebSearchEntries)
-                    break;
-                const std::optional<QByteArray> bytes = key.readBinary(name);
-                if (!bytes)
-                    continue;
-                if (std::optional<TWebSearchRec> rec = WebSearchRecFromBytes(*bytes))
-                    entries.push_back(*rec);
-            }
+            for (TStoredWebSearch &stored : ReadValues(key))
+                entries.push_back(std::move(stored.Rec));
             WebSearchEntries = std::move(entries);
             count = int(WebSearchEntries.size());
         } else if (mode == 1) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -78,6 +79,17 @@ std::optional<TWebSearchRec> WebSearchRecFromBytes(const QByteArray &bytes);
 // finds no valid record; a failed write throws dv::registry::RegistryError.
 bool RegWebSearchEntry(bool write, const QString &subkey, const QString &valueName,
                        TWebSearchRec &rec);
+
+// One engine of the "WebSearch" key with the name of the value it was read from (the record's
+// own Name can differ: it is cut to 20 characters and stored in code page 1252).
+struct TStoredWebSearch {
+    QString ValueName;
+    TWebSearchRec Rec;
+};
+inline constexpr int MaxWebSearchEntries = 255;
+// The valid engines of the "WebSearch" key in the order the registry lists them, at most 255.
+// Empty when the key is missing or cannot be read.
+std::vector<TStoredWebSearch> ReadWebSearchValues();
 
 // mode 0: WebSearchEntries := the valid engines of the "WebSearch" key (created when missing),
 //         in the order the registry lists them, at most 255; count := their number.

@@ -37,12 +37,6 @@ QByteArray colorBytes(const TColorPair &pair)
     return bytes;
 }
 
-void reportRegistryError(const QString &message)
-{
-    qCWarning(lcSetup).noquote() << message;
-    dv::shell::messageDlg(message, dv::shell::MsgIcon::Information, dv::shell::kOk);
-}
-
 } // namespace
 
 TSetupPara::TSetupPara(const QString &progDir)
@@ -157,9 +151,16 @@ bool TSetupPara::LoadFromRegistry()
     return saved;
 }
 
-bool TSetupPara::SaveToRegistry()
+void TSetupPara::ReportSaveError(const RegistryError &error)
 {
-    const QString path = ProgramSubkey(SetupKey);
+    const QString message = QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n%1!")
+                                .arg(error.message());
+    qCWarning(lcSetup).noquote() << message;
+    dv::shell::messageDlg(message, dv::shell::MsgIcon::Information, dv::shell::kOk);
+}
+
+QList<RegValue> TSetupPara::RegistryValues() const
+{
     QList<RegValue> values;
     auto boolean = [&](const char *name, bool v) {
         values.append(RegValue::integer(QLatin1String(name), v ? 1 : 0));
@@ -206,19 +207,28 @@ bool TSetupPara::SaveToRegistry()
     colors("cColor2", cColor2);
     colors("cColor3", cColor3);
     colors("cColor4", cColor4);
+    return values;
+}
 
+void TSetupPara::WriteTo(RegTree &tree, const QList<RegValue> &values)
+{
+    const QString path = ProgramSubkey(SetupKey);
+    tree.ensureKey(Root::CurrentUser, path);
+    for (const RegValue &v : values)
+        tree.setValue(Root::CurrentUser, path, v);
+}
+
+bool TSetupPara::SaveToRegistry()
+{
+    const QList<RegValue> values = RegistryValues();
     try {
         // One change of the file: either every value is written or none.
         RegistryFile::forUser()->modify([&](RegTree &tree) {
-            tree.ensureKey(Root::CurrentUser, path);
-            for (const RegValue &v : values)
-                tree.setValue(Root::CurrentUser, path, v);
+            WriteTo(tree, values);
             return true;
         });
     } catch (const RegistryError &e) {
-        reportRegistryError(
-            QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n%1!")
-                .arg(e.message()));
+        ReportSaveError(e);
         return false;
     }
     return true;

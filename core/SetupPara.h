@@ -2,10 +2,18 @@
 // program keeps one instance (global Setup); the settings library keeps its own.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+
+namespace dv::registry
+{
+class RegistryError;
+class RegTree;
+struct RegValue;
+}
 
 // A colour pair of the wine name: List colours it in the result tree, Heading in the main
 // window's wine heading. Colours are stored BGR values (core/Colors.h).
@@ -34,6 +42,13 @@ public:
     // the user is told with "Fehler beim Zugriff auf die Registrierungsdatenbank:" and the
     // error, and false is returned.
     bool SaveToRegistry();
+    // For a caller that writes the Setup key together with other keys in one change of the
+    // registry file: the values SaveToRegistry writes, in its order, taken before the change
+    // (building them reads the registry), and put into the change's tree by WriteTo.
+    QList<dv::registry::RegValue> RegistryValues() const;
+    static void WriteTo(dv::registry::RegTree &tree, const QList<dv::registry::RegValue> &values);
+    // The box SaveToRegistry shows when writing fails.
+    static void ReportSaveError(const dv::registry::RegistryError &error);
 
     static constexpr int TextCapacity = 255; // longer registry texts are cut
     static constexpr int SortViewCount = 12; // DefSortBy 0..11
