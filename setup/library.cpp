@@ -1,0 +1,16 @@
+// libDVSetup.so: the settings dialog, called by the main program's settings command.
+#include "core/CompanionLibs.h"
+#include "setup/DVSetupMain.h"
+
+#include <QCoreApplication>
+
+#include <type_traits>
+
+extern "C" __attribute__((visibility("default"))) int32_t ShowKonfigDLL()
+{
+    return dv::companion::RunLibraryEntry([] {
+        return dv::setup::ShowKonfig(QCoreApplication::applicationDirPath()) ? 1 : 0;
+    });
+}
+
+static_assert(std::is_same_v<decltype(&ShowKonfigDLL), ShowKonfigDLLFn>);

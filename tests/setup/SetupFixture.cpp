@@ -1,0 +1,153 @@
+#include "tests/setup/SetupFixture.h"
+
+#include "core/DVSystem.h"
+#include "core/Secrets.h"
+#include "data/CreateDatabase.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/RegistryFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using dv::registry::RegKey;
+using dv::registry::Root;
+
+namespace dv::test
+{
+
+void SetupTest::SetUp()
+{
+    ASSERT_TRUE(m_prog.isValid());
+    ASSERT_TRUE(dv::data::createDatabase(dataFolder(), TablePassword()));
+    // The main program has run before: a new user's settings are in the registry.
+    ASSERT_TRUE(TSetupPara(prog()).LoadFromRegistry());
+}
+
+std::unique_ptr<dv::setup::TSetup_Dlg> SetupTest::open(const QString &programFolder)
+{
+    const QString folder = programFolder.isEmpty() ? prog() : programFolder;
+    m_setups.push_back(std::make_unique<TSetupPara>(folder));
+    setup = m_setups.back().get();
+    setup->LoadFromRegistry();
+    auto dialog = std::make_unique<dv::setup::TSetup_Dlg>(*setup, folder);
+    dialog->show();
+    QCoreApplication::processEvents();
+    return dialog;
+}
+
+TSetupPara SetupTest::stored() const
+{
+    TSetupPara s(prog());
+    s.LoadFromRegistry();
+    return s;
+}
+
+QList<dv::registry::RegValue> SetupTest::values(const char *subkey)
+{
+    const dv::registry::RegTree tree = dv::registry::RegistryFile::forUser()->snapshot();
+    const auto *key = tree.findKey(Root::CurrentUser, ProgramSubkey(QString::fromLatin1(subkey)));
+    return key ? key->values : QList<dv::registry::RegValue>();
+}
+
+namespace
+{
+RegKey setupKey()
+{
+    return RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Setup")), RegKey::Mode::Create);
+}
+} // namespace
+
+void SetupTest::writeSetupBool(const char *name, bool value)
+{
+    setupKey().writeBool(QString::fromLatin1(name), value);
+}
+
+void SetupTest::writeSetupText(const char *name, const QString &value)
+{
+    setupKey().writeString(QString::fromLatin1(name), value);
+}
+
+void SetupTest::writeSetupInteger(const char *name, int value)
+{
+    setupKey().writeInteger(QString::fromLatin1(name), value);
+}
+
+void SetupTest::writeCurrency(const QString &name, const QString &data)
+{
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Currency")), RegKey::Mode::Create)
+        .writeString(name, data);
+}
+
+TWebSearchRec SetupTest::engine(const char *lang, const char *name)
+{
+    TWebSearchRec rec;
+    rec.LangCode = QString::fromLatin1(lang);
+    rec.Name = QString::fromUtf8(name);
+    rec.Description = rec.Name + QStringLiteral(" Suche");
+    rec.HomeURL = QStringLiteral("www.") + rec.Name.toLower() + QStringLiteral(".example");
+    rec.QueryURL = rec.HomeURL + QStringLiteral("/?q=%s");
+    rec.FontName = QStringLiteral("Arial");
+    rec.FontSize = 8;
+    rec.Color = 0x00800000;
+    return rec;
+}
+
+void SetupTest::writeEngine(const TWebSearchRec &rec)
+{
+    TWebSearchRec copy = rec;
+    RegWebSearchEntry(true, QStringLiteral("WebSearch"), rec.Name, copy);
+}
+
+void SetupTest::writeLanguage(const QString &fileName, const QByteArray &content) const
+{
+    QFile f(prog() + fileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray SetupTest::oracleBytes(const TWebSearchRec &rec)
+{
+    QJsonObject o;
+    o[QStringLiteral("LangCode")] = rec.LangCode;
+    o[QStringLiteral("Name")] = rec.Name;
+    o[QStringLiteral("Description")] = rec.Description;
+    o[QStringLiteral("HomeURL")] = rec.HomeURL;
+    o[QStringLiteral("QueryURL")] = rec.QueryURL;
+    o[QStringLiteral("FontName")] = rec.FontName;
+    o[QStringLiteral("FontSize")] = int(rec.FontSize);
+    o[QStringLiteral("Bold")] = int(rec.Bold);
+    o[QStringLiteral("Color")] = qint64(rec.Color);
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(DV_SOURCE_DIR "/tests/core/test_websearch_record.py")});
+    if (!py.waitForStarted(10000))
+        return QByteArray();
+    py.write(QJsonDocument(o).toJson());
+    py.closeWriteChannel();
+    py.waitForFinished(30000);
+    return QByteArray::fromHex(py.readAllStandardOutput());
+}
+
+void SetupTest::typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+QString SetupTest::messages() const
+{
+    QStringList texts;
+    for (const auto &m : shell.prompter->messages)
+        texts << m.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace dv::test
