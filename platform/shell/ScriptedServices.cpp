@@ -28,6 +28,14 @@ MsgResult onlyAnswer(MsgButtons buttons)
 }
 } // namespace
 
+QString ScriptedPrompter::shownTexts() const
+{
+    QStringList texts;
+    for (const MessageRequest &m : messages)
+        texts << m.text;
+    return texts.join(QStringLiteral("\n---\n"));
+}
+
 MsgResult ScriptedPrompter::message(const MessageRequest &request)
 {
     messages.append(request);

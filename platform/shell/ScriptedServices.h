@@ -37,6 +37,8 @@ public:
 
     MsgResult message(const MessageRequest &request) override;
     std::optional<QString> input(const InputRequest &request) override;
+    // The texts of the boxes shown so far, separated by "\n---\n" (for failure output).
+    QString shownTexts() const;
 };
 
 class ScriptedFileDialogs : public FileDialogs

@@ -6,11 +6,9 @@
 #include "platform/registry/RegKey.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/WebSearchOracle.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMenu>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -19,29 +17,7 @@ using dv::registry::Root;
 
 namespace {
 
-// The stored value as the layout script builds it.
-QByteArray OracleBytes(const TWebSearchRec &rec)
-{
-    QJsonObject o;
-    o[QStringLiteral("LangCode")] = rec.LangCode;
-    o[QStringLiteral("Name")] = rec.Name;
-    o[QStringLiteral("Description")] = rec.Description;
-    o[QStringLiteral("HomeURL")] = rec.HomeURL;
-    o[QStringLiteral("QueryURL")] = rec.QueryURL;
-    o[QStringLiteral("FontName")] = rec.FontName;
-    o[QStringLiteral("FontSize")] = int(rec.FontSize);
-    o[QStringLiteral("Bold")] = int(rec.Bold);
-    o[QStringLiteral("Color")] = qint64(rec.Color);
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral(DV_TEST_DATA_DIR "/test_websearch_record.py")});
-    if (!py.waitForStarted(10000))
-        return QByteArray();
-    py.write(QJsonDocument(o).toJson());
-    py.closeWriteChannel();
-    py.waitForFinished(30000);
-    return QByteArray::fromHex(py.readAllStandardOutput());
-}
+using dv::test::WebSearchOracleBytes;
 
 TWebSearchRec Engine(const QString &lang, const QString &name, const QString &query)
 {
@@ -83,7 +59,7 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
     };
     for (const auto &[rec, storedName] : cases) {
         SCOPED_TRACE(rec.Name.toStdString());
-        const QByteArray expected = OracleBytes(rec);
+        const QByteArray expected = WebSearchOracleBytes(rec);
         ASSERT_EQ(expected.size(), 210);
         EXPECT_EQ(WebSearchRecToBytes(rec).toHex(), expected.toHex());
 

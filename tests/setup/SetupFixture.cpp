@@ -8,9 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 using dv::registry::RegKey;
@@ -109,29 +106,6 @@ void SetupTest::writeLanguage(const QString &fileName, const QByteArray &content
     f.write(content);
 }
 
-QByteArray SetupTest::oracleBytes(const TWebSearchRec &rec)
-{
-    QJsonObject o;
-    o[QStringLiteral("LangCode")] = rec.LangCode;
-    o[QStringLiteral("Name")] = rec.Name;
-    o[QStringLiteral("Description")] = rec.Description;
-    o[QStringLiteral("HomeURL")] = rec.HomeURL;
-    o[QStringLiteral("QueryURL")] = rec.QueryURL;
-    o[QStringLiteral("FontName")] = rec.FontName;
-    o[QStringLiteral("FontSize")] = int(rec.FontSize);
-    o[QStringLiteral("Bold")] = int(rec.Bold);
-    o[QStringLiteral("Color")] = qint64(rec.Color);
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral(DV_SOURCE_DIR "/tests/core/test_websearch_record.py")});
-    if (!py.waitForStarted(10000))
-        return QByteArray();
-    py.write(QJsonDocument(o).toJson());
-    py.closeWriteChannel();
-    py.waitForFinished(30000);
-    return QByteArray::fromHex(py.readAllStandardOutput());
-}
-
 void SetupTest::typeInto(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
@@ -140,14 +114,6 @@ void SetupTest::typeInto(QLineEdit *edit, const QString &text)
         QTest::keyClick(edit, Qt::Key_Backspace);
     else
         QTest::keyClicks(edit, text);
-}
-
-QString SetupTest::messages() const
-{
-    QStringList texts;
-    for (const auto &m : shell.prompter->messages)
-        texts << m.text;
-    return texts.join(QLatin1Char('\n'));
 }
 
 } // namespace dv::test

@@ -42,13 +42,9 @@ protected:
     static void writeEngine(const TWebSearchRec &rec);
     // Writes a language file into the program folder.
     void writeLanguage(const QString &fileName, const QByteArray &content) const;
-    // The stored value of an engine as the layout script builds it from the documented layout.
-    static QByteArray oracleBytes(const TWebSearchRec &rec);
 
     // Replaces the edit's text as a user would, key by key.
     static void typeInto(QLineEdit *edit, const QString &text);
-    // Message texts shown so far, one a line.
-    QString messages() const;
 
     template <typename T> static T *child(QWidget &dialog, const char *name)
     {

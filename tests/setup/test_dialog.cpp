@@ -77,7 +77,7 @@ protected:
 TEST_F(SetupDialog, ShowsTheNewUsersSettingsOnFourteenPages)
 {
     auto dialog = open();
-    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(treeTexts(*dialog),
               QString::fromUtf8("Allgemein|Anzeige|Bestätigungen|Sprache|Zitate|Erweitert|"
@@ -194,7 +194,7 @@ TEST_F(SetupDialog, OkWritesWhatEveryPageChanged)
 
     child<QCheckBox>(*dialog, "MouseWheelCBox")->click();
     child<QPushButton>(*dialog, "OKBtn")->click();
-    EXPECT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
     EXPECT_TRUE(dialog->SettingsSaved());
     EXPECT_FALSE(dialog->isVisible());
 
@@ -277,7 +277,7 @@ TEST_F(SetupDialog, AFailedSaveSaysSoAndKeepsTheDialogOpen)
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
         QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n")))
-        << messages().toStdString();
+        << shell.prompter->shownTexts().toStdString();
     EXPECT_FALSE(dialog->SettingsSaved());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(stored().AskOnFormClose);

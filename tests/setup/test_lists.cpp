@@ -4,6 +4,7 @@
 
 #include "core/DVSystem.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/WebSearchOracle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +83,7 @@ TEST_F(SetupLists, CancelAfterUebernehmenKeepsOnlyTheCurrencies)
     child<QToolButton>(*dialog, "SPNeu")->click();
     child<QPushButton>(*dialog, "CancelBtn")->click();
 
-    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
     EXPECT_FALSE(dialog->SettingsSaved());
     EXPECT_EQ(values("Currency"), (QList<RegValue>{RegValue::string(QStringLiteral("US-Dollar"), QStringLiteral("$=1,1"))}));
     EXPECT_EQ(values("Setup"), setupBefore);
@@ -171,9 +172,9 @@ TEST_F(SetupLists, EditsTheEngineShownWhenTheListIsFiltered)
     TWebSearchRec kappa = engine("DE", "Delta");
     kappa.Name = QStringLiteral("Kappa");
     kappa.QueryURL = QStringLiteral("https://kappa.example/?q=%s");
-    EXPECT_EQ(bytesOf("Kappa"), oracleBytes(kappa));
+    EXPECT_EQ(bytesOf("Kappa"), dv::test::WebSearchOracleBytes(kappa));
     EXPECT_EQ(bytesOf("Alpha"), alpha);
-    EXPECT_EQ(bytesOf("Beta"), oracleBytes(engine("DE", "Beta")));
+    EXPECT_EQ(bytesOf("Beta"), dv::test::WebSearchOracleBytes(engine("DE", "Beta")));
 }
 
 TEST_F(SetupLists, OnlyEnginesOfAnotherLanguageCannotBeWrittenOver)
@@ -214,7 +215,7 @@ TEST_F(SetupLists, TwoNewEnginesAreBothSaved)
     EXPECT_EQ(listed(*dialog), (QStringList{QStringLiteral("Neu"), QStringLiteral("Neu 2")}));
     EXPECT_FALSE(edit(*dialog, 1)->font().bold());
     ok(*dialog);
-    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
 
     EXPECT_EQ(valueNames(values("WebSearch")), (QStringList{QStringLiteral("Neu"), QStringLiteral("Neu 2")}));
     TWebSearchRec first;
@@ -227,13 +228,13 @@ TEST_F(SetupLists, TwoNewEnginesAreBothSaved)
     first.FontSize = quint8(fontSize);
     first.Bold = 1;
     first.Color = 0x00FF8000;
-    EXPECT_EQ(bytesOf("Neu"), oracleBytes(first));
+    EXPECT_EQ(bytesOf("Neu"), dv::test::WebSearchOracleBytes(first));
     TWebSearchRec second;
     second.LangCode = QStringLiteral("DE");
     second.Name = QStringLiteral("Neu 2");
     second.FontName = QStringLiteral("Arial");
     second.FontSize = quint8(fontSize);
-    EXPECT_EQ(bytesOf("Neu 2"), oracleBytes(second));
+    EXPECT_EQ(bytesOf("Neu 2"), dv::test::WebSearchOracleBytes(second));
 }
 
 TEST_F(SetupLists, DeletingAnEngineDeletesIt)

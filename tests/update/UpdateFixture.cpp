@@ -118,10 +118,7 @@ QString UpdateTest::version(const QString &name) const
 
 QString UpdateTest::messages() const
 {
-    QStringList texts;
-    for (const auto &m : shell.prompter->messages)
-        texts << m.text;
-    return texts.join(QStringLiteral("\n---\n"));
+    return shell.prompter->shownTexts();
 }
 
 } // namespace dv::test

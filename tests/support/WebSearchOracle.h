@@ -1,0 +1,15 @@
+// The stored value of a web-search engine as tests/core/test_websearch_record.py builds it
+// from the documented 210-byte layout: an independent check of the program's writer.
+#pragma once
+
+#include "core/DVCurrency.h"
+
+#include <QByteArray>
+
+namespace dv::test
+{
+
+// Empty when the script could not be run.
+QByteArray WebSearchOracleBytes(const TWebSearchRec &rec);
+
+} // namespace dv::test
