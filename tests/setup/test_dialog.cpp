@@ -11,6 +11,7 @@
 #include "core/Secrets.h"
 #include "platform/registry/RegKey.h"
 #include "setup/MyGradBack.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -436,12 +436,10 @@ TEST_F(SetupDialog, KeysOfTheDialog)
 TEST_F(SetupDialog, LibraryCallRunsTheDialogModally)
 {
     for (const bool ok : {true, false}) {
-        QTimer::singleShot(0, [ok] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dialog = qobject_cast<TSetup_Dlg *>(w); dialog && dialog->isVisible())
-                    dialog->findChild<QPushButton *>(ok ? QStringLiteral("OKBtn")
-                                                        : QStringLiteral("CancelBtn"))
-                        ->click();
+        QObject owner;
+        dv::test::AnswerModalWhenShown<TSetup_Dlg>(&owner, [ok](TSetup_Dlg &dialog) {
+            dialog.findChild<QPushButton *>(ok ? QStringLiteral("OKBtn") : QStringLiteral("CancelBtn"))
+                ->click();
         });
         EXPECT_EQ(dv::setup::ShowKonfig(prog()), ok);
     }
