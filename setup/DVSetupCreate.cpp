@@ -4,9 +4,9 @@
 
 #include "core/CompanionLibs.h"
 #include "core/DVCurrency.h"
-#include "core/DVFileInfo.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
+#include "core/MakeWidget.h"
 #include "core/Mnemonic.h"
 #include "core/SetupPara.h"
 #include "platform/registry/RegTypes.h"
@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -31,8 +30,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcSetupDlg, "dorvane.setup")
 
 namespace dv::setup
 {
@@ -215,9 +212,8 @@ constexpr const char *kRatingSuggestions[] = {
 class PageBuilder
 {
 public:
-    PageBuilder(QStackedWidget *stack, const QString &name) : page(new QWidget)
+    PageBuilder(QStackedWidget *stack, const QString &name) : page(dv::Make<QWidget>(stack, name))
     {
-        page->setObjectName(name);
         box = new QVBoxLayout(page);
         box->setContentsMargins(12, 10, 12, 10);
         box->setSpacing(8);
@@ -225,8 +221,7 @@ public:
     }
     QLabel *note(const QString &name)
     {
-        auto *label = new QLabel(page);
-        label->setObjectName(name);
+        auto *label = dv::Make<QLabel>(page, name);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         box->addWidget(label);
@@ -234,14 +229,13 @@ public:
     }
     QCheckBox *check(const QString &name)
     {
-        auto *c = new QCheckBox(page);
-        c->setObjectName(name);
+        auto *c = dv::Make<QCheckBox>(page, name);
         box->addWidget(c);
         return c;
     }
-    template <typename W> W *add(W *widget, const QString &name)
+    template <typename W> W *add(const QString &name)
     {
-        widget->setObjectName(name);
+        auto *widget = dv::Make<W>(page, name);
         box->addWidget(widget);
         return widget;
     }
@@ -254,16 +248,15 @@ public:
 
 QLabel *namedLabel(QWidget *parent, const QString &name, const QString &text = QString())
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto *label = dv::Make<QLabel>(parent, name);
+    label->setText(text);
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
 QFrame *colorPanel(QWidget *parent, const QString &name)
 {
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(name);
+    auto *panel = dv::Make<QFrame>(parent, name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setFixedSize(48, 20);
     panel->setAutoFillBackground(true);
@@ -272,8 +265,7 @@ QFrame *colorPanel(QWidget *parent, const QString &name)
 
 QToolButton *pickButton(QWidget *parent, const QString &name)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
+    auto *button = dv::Make<QToolButton>(parent, name);
     button->setText(QStringLiteral("..."));
     return button;
 }
@@ -283,7 +275,7 @@ QToolButton *pickButton(QWidget *parent, const QString &name)
 // --- Creation --------------------------------------------------------------------------------
 
 TSetup_Dlg::TSetup_Dlg(TSetupPara &setup, const QString &programFolder, QWidget *parent)
-    : QDialog(parent), m_setup(setup), m_programFolder(AddBackslash(programFolder))
+    : QDialog(parent), m_setup(setup), m_programFolder(dv::companion::ProgramFolder(programFolder))
 {
     setObjectName(QStringLiteral("Setup_Dlg"));
     // A fixed frame with the system menu only.
@@ -327,8 +319,7 @@ void TSetup_Dlg::CreateControls()
     body->setSpacing(6);
     outer->addLayout(body, 1);
 
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1 = dv::Make<QTreeWidget>(this, QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setFixedWidth(170);
@@ -337,8 +328,7 @@ void TSetup_Dlg::CreateControls()
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
     body->addLayout(right, 1);
-    auto *panel0 = new QFrame(this);
-    panel0->setObjectName(QStringLiteral("Panel0"));
+    auto *panel0 = dv::Make<QFrame>(this, QStringLiteral("Panel0"));
     panel0->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel0->setFixedHeight(34);
     auto *panel0Box = new QVBoxLayout(panel0);
@@ -348,16 +338,14 @@ void TSetup_Dlg::CreateControls()
     panel0Box->addWidget(GradBack1);
     right->addWidget(panel0);
 
-    MainPanel = new QStackedWidget(this);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    MainPanel = dv::Make<QStackedWidget>(this, QStringLiteral("MainPanel"));
     MainPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     right->addWidget(MainPanel, 1);
     CreateGeneralPages();
     CreateAdvancedPages();
 
     auto *buttons = new QHBoxLayout;
-    imNeustart = new QLabel(this);
-    imNeustart->setObjectName(QStringLiteral("imNeustart"));
+    imNeustart = dv::Make<QLabel>(this, QStringLiteral("imNeustart"));
     imNeustart->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     lbNeustart = namedLabel(this, "lbNeustart");
     QFont bold = lbNeustart->font();
@@ -367,8 +355,7 @@ void TSetup_Dlg::CreateControls()
     buttons->addWidget(lbNeustart);
     buttons->addStretch(1);
     const auto button = [this, buttons](const char *name) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(name));
+        auto *b = dv::Make<QPushButton>(this, QString::fromLatin1(name));
         b->setAutoDefault(false);
         b->setMinimumWidth(88);
         buttons->addWidget(b);
@@ -398,8 +385,8 @@ void TSetup_Dlg::CreateGeneralPages()
     display.note("LMostWaage");
     auto *units = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        RBMost[size_t(i)] = new QRadioButton(QString::fromUtf8(MustWeightNames[i]), display.page);
-        RBMost[size_t(i)]->setObjectName(QStringLiteral("RBMost%1").arg(i + 1));
+        RBMost[size_t(i)] = dv::Make<QRadioButton>(display.page, QStringLiteral("RBMost%1").arg(i + 1));
+        RBMost[size_t(i)]->setText(QString::fromUtf8(MustWeightNames[i]));
         units->addWidget(RBMost[size_t(i)]);
     }
     units->addStretch(1);
@@ -409,7 +396,7 @@ void TSetup_Dlg::CreateGeneralPages()
     MinBestandCBox = display.check("MinBestandCBox");
     display.gap();
     display.note("LJahrgangszahl");
-    SPJahrgangszahl = display.add(new QSpinBox(display.page), "SPJahrgangszahl");
+    SPJahrgangszahl = display.add<QSpinBox>("SPJahrgangszahl");
     SPJahrgangszahl->setRange(8, 40);
     SPJahrgangszahl->setFixedWidth(70);
     display.end();
@@ -424,11 +411,11 @@ void TSetup_Dlg::CreateGeneralPages()
 
     PageBuilder language(MainPanel, "TSSprache");
     language.note("lbSprache");
-    CBLanguage = language.add(new QComboBox(language.page), "CBLanguage");
+    CBLanguage = language.add<QComboBox>("CBLanguage");
     LVersionInfo = language.note("LVersionInfo");
     language.gap();
     language.note("lbTempSign");
-    cbCelsius = language.add(new QComboBox(language.page), "cbCelsius");
+    cbCelsius = language.add<QComboBox>("cbCelsius");
     cbCelsius->addItems({QStringLiteral("Celsius - °C"), QStringLiteral("Fahrenheit - °F")});
     cbCelsius->setFixedWidth(200);
     language.end();
@@ -460,8 +447,7 @@ void TSetup_Dlg::CreateAdvancedPages()
     for (int i = 0; i < 3; ++i) {
         const QString n = QString::number(i + 1);
         grid->addWidget(namedLabel(ratings.page, QStringLiteral("lbPunkte_U") + n), i, 0);
-        auto *box = new QComboBox(ratings.page);
-        box->setObjectName(QStringLiteral("EditPunkte_U") + n);
+        auto *box = dv::Make<QComboBox>(ratings.page, QStringLiteral("EditPunkte_U") + n);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(suggestions);
@@ -488,8 +474,7 @@ void TSetup_Dlg::CreateAdvancedPages()
     CBProxyEnabled = proxy.check("CBProxyEnabled");
     auto *fields = new QGridLayout;
     const auto edit = [&proxy](const char *name) {
-        auto *e = new QLineEdit(proxy.page);
-        e->setObjectName(QString::fromLatin1(name));
+        auto *e = dv::Make<QLineEdit>(proxy.page, QString::fromLatin1(name));
         return e;
     };
     EditProxyAddr = edit("EditProxyAddr");
@@ -561,8 +546,7 @@ void TSetup_Dlg::CreateFoldersPage()
         folders.box->addWidget(namedLabel(folders.page, QStringLiteral("LVEdit") + n));
         auto *row = new QHBoxLayout;
         row->setSpacing(2);
-        auto *edit = new QLineEdit(folders.page);
-        edit->setObjectName(QStringLiteral("VEdit") + n);
+        auto *edit = dv::Make<QLineEdit>(folders.page, QStringLiteral("VEdit") + n);
         // The folder is chosen with the button; typing is not offered.
         edit->setReadOnly(true);
         edit->setMaxLength(TSetupPara::TextCapacity);
@@ -580,12 +564,11 @@ void TSetup_Dlg::CreateCurrencyPage()
 {
     PageBuilder currency(MainPanel, "TSWaehrung");
     currency.note("LWaehrung");
-    ComBWaehrung = currency.add(new QComboBox(currency.page), "ComBWaehrung");
+    ComBWaehrung = currency.add<QComboBox>("ComBWaehrung");
     ComBWaehrung->setFixedWidth(200);
     auto *rate = new QHBoxLayout;
     rate->addWidget(namedLabel(currency.page, "Label5", QStringLiteral("1 Euro =")));
-    RCEdit = new QLineEdit(currency.page);
-    RCEdit->setObjectName(QStringLiteral("RCEdit"));
+    RCEdit = dv::Make<QLineEdit>(currency.page, QStringLiteral("RCEdit"));
     RCEdit->setMaxLength(8);
     RCEdit->setFixedWidth(100);
     RCEdit->setAlignment(Qt::AlignRight);
@@ -593,8 +576,7 @@ void TSetup_Dlg::CreateCurrencyPage()
     LWSign = namedLabel(currency.page, "LWSign");
     LWSign->setMinimumWidth(40);
     rate->addWidget(LWSign);
-    WaehrungSaveBtn = new QPushButton(currency.page);
-    WaehrungSaveBtn->setObjectName(QStringLiteral("WaehrungSaveBtn"));
+    WaehrungSaveBtn = dv::Make<QPushButton>(currency.page, QStringLiteral("WaehrungSaveBtn"));
     WaehrungSaveBtn->setAutoDefault(false);
     WaehrungSaveBtn->setEnabled(false);
     rate->addWidget(WaehrungSaveBtn);
@@ -608,8 +590,7 @@ void TSetup_Dlg::CreateWebSearchPage()
     PageBuilder web(MainPanel, "TSWebSuche");
     web.note("lbWebSearch");
     auto *row = new QHBoxLayout;
-    ListBox1 = new QListWidget(web.page);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1 = dv::Make<QListWidget>(web.page, QStringLiteral("ListBox1"));
     ListBox1->setFixedWidth(130);
     row->addWidget(ListBox1);
 
@@ -622,8 +603,7 @@ void TSetup_Dlg::CreateWebSearchPage()
     static constexpr const char *kEditLabels[] = {"Name:", "Homepage:", "Such-URL:", "Beschreibung:"};
     static constexpr int kEditLengths[] = {20, 32, 96, 20};
     for (int i = 0; i < 4; ++i) {
-        auto *edit = new QLineEdit(web.page);
-        edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        auto *edit = dv::Make<QLineEdit>(web.page, QStringLiteral("Edit%1").arg(i + 1));
         edit->setMaxLength(kEditLengths[i]);
         grid->addWidget(namedLabel(web.page, QStringLiteral("LEdit%1").arg(i + 1),
                                    QString::fromUtf8(kEditLabels[i])),
@@ -632,8 +612,7 @@ void TSetup_Dlg::CreateWebSearchPage()
         Edit[size_t(i)] = edit;
     }
     grid->addWidget(namedLabel(web.page, "LFont", QStringLiteral("Schrift:")), 5, 0);
-    FontComboBox1 = new QFontComboBox(web.page);
-    FontComboBox1->setObjectName(QStringLiteral("FontComboBox1"));
+    FontComboBox1 = dv::Make<QFontComboBox>(web.page, QStringLiteral("FontComboBox1"));
     FontComboBox1->setEditable(false);
     FontComboBox1->setMinimumWidth(130);
     grid->addWidget(FontComboBox1, 5, 1);
@@ -646,23 +625,19 @@ void TSetup_Dlg::CreateWebSearchPage()
     grid->setColumnStretch(1, 1);
 
     auto *commands = new QHBoxLayout;
-    SPNeu = new QToolButton(web.page);
-    SPNeu->setObjectName(QStringLiteral("SPNeu"));
+    SPNeu = dv::Make<QToolButton>(web.page, QStringLiteral("SPNeu"));
     SPNeu->setText(QStringLiteral("+"));
     SPNeu->setFixedWidth(28);
-    SPDelete = new QToolButton(web.page);
-    SPDelete->setObjectName(QStringLiteral("SPDelete"));
+    SPDelete = dv::Make<QToolButton>(web.page, QStringLiteral("SPDelete"));
     SPDelete->setText(QStringLiteral("-"));
     SPDelete->setFixedWidth(28);
     // The up-down control: its up arrow adds an engine, its down arrow removes one.
-    UpDown1 = new QWidget(web.page);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    UpDown1 = dv::Make<QWidget>(web.page, QStringLiteral("UpDown1"));
     auto *arrows = new QVBoxLayout(UpDown1);
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
     for (const auto &[name, type] : {std::pair{"UpDown1Up", Qt::UpArrow}, std::pair{"UpDown1Down", Qt::DownArrow}}) {
-        auto *arrow = new QToolButton(UpDown1);
-        arrow->setObjectName(QString::fromLatin1(name));
+        auto *arrow = dv::Make<QToolButton>(UpDown1, QString::fromLatin1(name));
         arrow->setArrowType(type);
         arrow->setFixedSize(18, 12);
         arrows->addWidget(arrow);
@@ -684,16 +659,7 @@ void TSetup_Dlg::FormCreate()
     for (const QString &line : std::as_const(m_currencyLines))
         ComBWaehrung->addItem(CurrencyName(line));
 
-    // This library's own version, recorded like every deliverable's.
-    const QString library = QString::fromLatin1(dv::companion::SetupLibrary);
-    GetVersionInfo(m_versionRec, m_programFolder + library);
-    if (!m_versionRec.FileVersion.isEmpty()) {
-        try {
-            WriteVersionValue(library, m_versionRec.FileVersion);
-        } catch (const dv::registry::RegistryError &e) {
-            qCWarning(lcSetupDlg) << "version not recorded:" << e.message();
-        }
-    }
+    m_versionRec = dv::companion::LibraryVersion(m_programFolder, dv::companion::SetupLibrary);
 
     m_language = std::make_unique<TDVLanguage>(m_programFolder);
     m_language->LoadLanguage(m_setup.LNGFile);

@@ -2,14 +2,12 @@
 #include "core/CompanionLibs.h"
 #include "setup/DVSetupMain.h"
 
-#include <QCoreApplication>
-
 #include <type_traits>
 
 extern "C" __attribute__((visibility("default"))) int32_t ShowKonfigDLL()
 {
     return dv::companion::RunLibraryEntry([] {
-        return dv::setup::ShowKonfig(QCoreApplication::applicationDirPath()) ? 1 : 0;
+        return dv::setup::ShowKonfig(dv::companion::ProgramFolder()) ? 1 : 0;
     });
 }
 
