@@ -151,12 +151,13 @@ bool TSetupPara::LoadFromRegistry()
     return saved;
 }
 
+// The registry layer's reason is English and names system calls: it goes to the log, the user
+// reads a German sentence.
 void TSetupPara::ReportSaveError(const RegistryError &error)
 {
-    const QString message = QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n%1!")
-                                .arg(error.message());
-    qCWarning(lcSetup).noquote() << message;
-    dv::shell::messageDlg(message, dv::shell::MsgIcon::Information, dv::shell::kOk);
+    qCWarning(lcSetup).noquote() << "saving the settings failed:" << error.message();
+    dv::shell::messageDlg(QString::fromUtf8(SaveErrorText), dv::shell::MsgIcon::Information,
+                          dv::shell::kOk);
 }
 
 QList<RegValue> TSetupPara::RegistryValues() const

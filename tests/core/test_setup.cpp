@@ -242,9 +242,9 @@ TEST_F(SetupParaTest, FailedSaveTellsTheUserAndTheCaller)
     EXPECT_FALSE(s.SaveToRegistry());
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     const auto &box = shell.prompter->messages.front();
-    EXPECT_TRUE(box.text.startsWith("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n"))
-        << box.text.toStdString();
-    EXPECT_TRUE(box.text.endsWith("!"));
+    // The registry's own reason is English and stays in the log.
+    EXPECT_EQ(box.text, QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n"
+                                       "Die Einstellungen konnten nicht gespeichert werden!"));
     EXPECT_EQ(box.icon, dv::shell::MsgIcon::Information);
     EXPECT_EQ(box.buttons, dv::shell::kOk);
 

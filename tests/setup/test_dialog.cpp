@@ -275,9 +275,7 @@ TEST_F(SetupDialog, AFailedSaveSaysSoAndKeepsTheDialogOpen)
     ASSERT_TRUE(QDir().mkpath(lock));
     child<QPushButton>(*dialog, "OKBtn")->click();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
-        QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n")))
-        << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text, QString::fromUtf8(TSetupPara::SaveErrorText));
     EXPECT_FALSE(dialog->SettingsSaved());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(stored().AskOnFormClose);
