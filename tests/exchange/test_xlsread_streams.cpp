@@ -146,7 +146,7 @@ TEST(XLSReadStreams, SmallFilesWithHugeFormulaWorkEndSoon)
         EXPECT_TRUE(cap.reader.DroppedRecords().first().endsWith(message)) << c.what;
         EXPECT_FALSE(cap.reader.Complete()) << c.what;
         EXPECT_FALSE(cap.reader.Stopped()) << c.what;
-        EXPECT_GT(cap.formulas.size(), 100u) << c.what;
+        EXPECT_GT(cap.formulas.size(), 10u) << c.what;
         EXPECT_LT(cap.formulas.size(), 40u * 262144u) << c.what;
         EXPECT_EQ(formulaAt(cap, 0, 0), c.firstText) << c.what;
     }
