@@ -26,7 +26,7 @@ constexpr qint64 inputBufferSize = 64 * 1024;
 // The work the formula texts of one workbook may cost (tokens read plus characters made): a
 // fixed allowance and more for each byte of the file. In a real workbook every formula cell
 // has a record of its own, which brings more allowance than its text costs.
-constexpr qint64 formulaWorkBase = 1024 * 1024;
+constexpr qint64 formulaWorkBase = 256 * 1024;
 constexpr qint64 formulaWorkPerByte = 16;
 
 class FileInput : public XLSInput
