@@ -108,6 +108,7 @@ private:
     bool arrayConstant();
     void ref3d(bool isArea, bool isError);
 };
+
 const QString FormulaDecoder::missing = QStringLiteral("<Val missing>");
 
 QString FormulaDecoder::ref(bool relative)
@@ -455,12 +456,9 @@ void FormulaDecoder::run()
             if (need(v <= 1 ? 4 : 6))
                 pos += v <= 1 ? 4 : 6;
             break;
+        case 0x29:
         case 0x2E:
         case 0x2F:
-            if (need(v <= 1 ? 1 : 2))
-                pos += v <= 1 ? 1 : 2;
-            break;
-        case 0x29:
             if (need(v <= 1 ? 1 : 2))
                 pos += v <= 1 ? 1 : 2;
             break;
