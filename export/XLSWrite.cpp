@@ -90,11 +90,11 @@ void TCustomXLSWrite::OpenFile()
 {
     if (Sheets.isEmpty())
         throw XLSWriteError(QStringLiteral("Sheet Name is missing"));
+    // Spreadsheet programs refuse a workbook whose sheet names break these rules.
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
     for (const QString &name : Sheets) {
         if (name.isEmpty())
             throw XLSWriteError(QStringLiteral("Sheet Name is missing"));
-        // Spreadsheet programs refuse a workbook whose sheet names break these rules.
-        static const QString forbidden = QStringLiteral("[]:*?/\\");
         if (name.size() > kMaxSheetName ||
             std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); }))
             throw XLSWriteError(QStringLiteral("Sheet name \"%1\" is invalid: at most %2 "
