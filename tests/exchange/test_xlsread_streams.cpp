@@ -152,6 +152,57 @@ TEST(XLSReadStreams, SmallFilesWithHugeFormulaWorkEndSoon)
     }
 }
 
+TEST(XLSReadStreams, EveryFormulaCellWithARecordOfItsOwnIsRead)
+{
+    // A sheet of 6000 rows whose column A adds up columns B to K, once with a formula record
+    // per cell and once as a 97/2000 writer stores it: one shared formula and per cell a
+    // record that points to it. Their texts together are far longer than any fixed allowance
+    // of the reader would pay for; every one of them must still arrive.
+    const int rows = 6000;
+    // B+C+...+K of one row: absolute rows in tRef, or the cell's own row in tRefN.
+    auto sum = [](const char *ptg, int row) {
+        QByteArray tokens;
+        for (int k = 1; k <= 10; ++k) {
+            tokens += QByteArray::fromHex(ptg) + le16(row) + le16(0xC000 | k);
+            if (k > 1)
+                tokens += QByteArray::fromHex("03");
+        }
+        return tokens;
+    };
+    auto expected = [](int row) {
+        QStringList refs;
+        for (char c = 'B'; c <= 'K'; ++c)
+            refs << QLatin1Char(c) + QString::number(row + 1);
+        return refs.join(u'+');
+    };
+    QByteArray ownRecords, sharedRecords;
+    const QByteArray exp = QByteArray::fromHex("01") + le16(0) + le16(0);
+    for (int row = 0; row < rows; ++row) {
+        ownRecords += biff8Formula(row, 0, sum("24", row));
+        sharedRecords += biff8Formula(row, 0, exp);
+        if (row == 0)
+            sharedRecords += sharedFormula(0, rows - 1, 0, 0, sum("2c", 0));
+    }
+    const struct {
+        const char *what;
+        QByteArray records;
+    } cases[] = {{"own records", ownRecords}, {"shared formula", sharedRecords}};
+    for (const auto &c : cases) {
+        TempFile file(biff8Sheet(c.records));
+        Capture cap(file.path);
+        cap.reader.Read();
+        EXPECT_TRUE(cap.prompts.isEmpty()) << c.what << ": " << cap.prompts.join('|').toStdString();
+        EXPECT_TRUE(cap.reader.Complete()) << c.what;
+        ASSERT_EQ(cap.formulas.size(), size_t(rows)) << c.what;
+        qint64 characters = 0;
+        for (const auto &f : cap.formulas)
+            characters += f.second.size();
+        EXPECT_GT(characters, 256 * 1024) << c.what;
+        for (int row : {0, 9, 99, 4321, rows - 1})
+            EXPECT_EQ(formulaAt(cap, row, 0), expected(row)) << c.what;
+    }
+}
+
 TEST(XLSReadStreams, OperatorsAroundLongOperandsKeepTheirOrder)
 {
     // Signs, percents and parentheses applied one after the other to operands built the same
