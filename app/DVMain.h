@@ -127,6 +127,8 @@ public:
     void ApplicationHint(const QString &hint);
     void WebSearchMenuClick(QAction *item);
     void LoadButtonSkin(const QString &folder);
+    // The status bar's indicator imCuvora: automatic bottle tags on or off.
+    void ShowTagIndicator();
 
     // --- Kept list dialogs (Edit menu) -------------------------------------------------------
     // The address dialog for producers (1) or merchants (2), on the wine's address.

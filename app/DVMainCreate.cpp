@@ -2,6 +2,7 @@
 // update assistant's message; the data module's call-outs.
 #include "app/DVMain.h"
 #include "app/DVStock.h"
+#include "app/DVTagControls.h"
 #include "app/DVWineCommands.h"
 
 #include "app/Startup.h"
@@ -277,12 +278,14 @@ void TMainForm::FormShow()
 
     if (!DatabaseFailed()) {
         BindDataControls();
-        // Stock movements and the bottle-tag bookkeeping; a movement saves an edited wine
-        // through the same command as F10.
-        new TStockControls(this, *dm, [this] {
+        // Stock movements and the bottle-tag bookkeeping, the tag windows and the quick
+        // withdrawal; each saves an edited wine through the same command as F10.
+        const auto saveWine = [this] {
             if (auto *wineTree = findChild<TMainWineTree *>())
                 wineTree->Commands().bd_speichernClick();
-        });
+        };
+        new TStockControls(this, *dm, saveWine);
+        new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
         new TMainWineTree(*this, *dm);
         ReadViewOptions();
         CBAnsichtChange(CBAnsicht);

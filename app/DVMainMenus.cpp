@@ -372,6 +372,12 @@ void TMainForm::SetNavigationState(int position, int count)
     widget("bd_letzter")->setEnabled(forward);
 }
 
+void TMainForm::ShowTagIndicator()
+{
+    child<QLabel>("imCuvora")
+        ->setPixmap(m_cuvoraImages.value(Setup && Setup->DefSetCuvora ? 1 : 0).pixmap(14, 14));
+}
+
 void TMainForm::ApplySettings()
 {
     if (!Setup)
@@ -383,8 +389,7 @@ void TMainForm::ApplySettings()
         LoadButtonSkin(AddBackslash(RegString(false, QStringLiteral("View"),
                                               QStringLiteral("BtnPath"))));
 
-        auto *cuvora = child<QLabel>("imCuvora");
-        cuvora->setPixmap(m_cuvoraImages.value(Setup->DefSetCuvora ? 1 : 0).pixmap(14, 14));
+        ShowTagIndicator();
 
         bool digit = false;
         const bool styled = styleSwitch(4, &digit);

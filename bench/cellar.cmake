@@ -8,3 +8,9 @@ target_link_libraries(dv_bench_cellar PUBLIC dv_data)
 add_executable(generate_cellar ${CMAKE_CURRENT_LIST_DIR}/generate_cellar_main.cpp)
 set_target_properties(generate_cellar PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 target_link_libraries(generate_cellar PRIVATE dv_bench_cellar)
+
+# The data module over that cellar and the main() of benchmarks that show windows offscreen.
+add_library(dv_bench_module STATIC ${CMAKE_CURRENT_LIST_DIR}/cellar_module.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/cellar_module.h)
+target_link_libraries(dv_bench_module PUBLIC dv_bench_cellar dv_data Qt6::Widgets
+                                             benchmark::benchmark)

@@ -3,24 +3,18 @@
 // each a whole movement (entry dialog answered at once, booking, tags, the wine's stock,
 // price and dates, all in one transaction). Goal: under 10 ms each.
 #include "app/DVStock.h"
-#include "bench/generate_cellar.h"
-#include "core/DVTypes.h"
-#include "core/Secrets.h"
+#include "bench/cellar_module.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVCuvoraBook.h"
 #include "dialogs/DVKellerbuch.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/shell/ScriptedServices.h"
 
-#include <QApplication>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -41,27 +35,15 @@ public:
     void SetTakeOutEnabled(bool) override {}
 };
 
-struct Cellar {
-    QTemporaryDir dir;
-    QString folder;
-    dv::bench::CellarCounts counts;
-    std::unique_ptr<TSetupPara> setup;
-    std::unique_ptr<TDaMo> damo;
+struct Cellar : dv::bench::CellarModule {
     std::unique_ptr<TCuvoraBookkeeping> tags;
     OkWindow window;
     std::unique_ptr<TStockPage> page;
 
     Cellar()
     {
-        folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
-        setup = std::make_unique<TSetupPara>(folder);
         setup->AskOnChange = false;
         setup->DefSetCuvora = true;
-        Setup = setup.get();
-        Currencies = {{1.0, QStringLiteral("€"), QStringLiteral("Euro")}};
-        damo = std::make_unique<TDaMo>();
-        if (!damo->DaMoCreate(folder))
-            std::fprintf(stderr, "the data module could not be created\n");
         tags = std::make_unique<TCuvoraBookkeeping>(*damo);
         page = std::make_unique<TStockPage>(*damo, window);
         // A wine in the middle of the cellar; a first storing gives all its bottles tags.
@@ -131,15 +113,5 @@ BENCHMARK(BM_StoreAndWithdrawWithTagViewOpen)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dv::shell::ScriptedServices shell; // no message box can wait for a user
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_cellar.reset();
-    Setup = nullptr;
-    return 0;
+    return dv::bench::RunOffscreenBenchmarks(argc, argv, [] { g_cellar.reset(); });
 }

@@ -91,6 +91,12 @@ public:
     // movement throws (a refused save of the wine among others) nothing of it is stored, the
     // cursors show the stored rows again and the exception goes on to the caller.
     void RunBooking(const std::function<void()> &movement);
+    // After a booking that statements stored behind the cursors (the quick withdrawal, which
+    // may book any wine, not only the current one): the wine's row in TWein and, when it is the
+    // current wine, its cellar book are read again, so that the window shows the stored stock
+    // and a later save of the record cannot write the old stock back. A wine that is being
+    // edited keeps the user's changes; its stock and finished flag take the stored values.
+    void WineBookedBehind(int wineId);
 
     // Components. Declared in the order of their dependencies: the connection first.
     dv::db::Database DbDV;

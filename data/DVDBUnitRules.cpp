@@ -589,6 +589,28 @@ void TDaMo::DJahrTabDataChange(Field *)
 // ---------------------------------------------------------------------------------------------
 // Bookings
 
+void TDaMo::WineBookedBehind(int wineId)
+{
+    if (!TWein.isActive())
+        return;
+    const bool current =
+        !TWein.isEmpty() && TWein.field(QStringLiteral("W_WeinID"))->asInteger() == wineId;
+    if (!TWein.isEditing()) {
+        TWein.refreshRow(wineId);
+    } else if (current) {
+        Query1Use use(Query1);
+        Query1.setSql(
+            QStringLiteral("select W_Bestand, W_Verstecken from WWein where W_WeinID = :ID"));
+        Query1.setParam(QStringLiteral("ID"), wineId);
+        Query1.open();
+        for (const char *name : {"W_Bestand", "W_Verstecken"})
+            TWein.field(QString::fromLatin1(name))
+                ->setValue(Query1.field(QString::fromLatin1(name))->value());
+    }
+    if (current && TKeller.isActive() && !TKeller.isEditing())
+        TKeller.refresh();
+}
+
 void TDaMo::RunBooking(const std::function<void()> &movement)
 {
     try {

@@ -2,10 +2,10 @@
 
 #include "core/Colors.h"
 #include "core/DVLNGClass.h"
-#include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/shell/Services.h"
@@ -19,12 +19,6 @@ Q_LOGGING_CATEGORY(lcTags, "dorvane.tags")
 namespace
 {
 
-QString Translate(int id, const char *germanDefault)
-{
-    const QString text = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, text) : text;
-}
-
 // The selections of the operations, in the terms of the tag's fields.
 const char *const UnconsumedOfWine = "V_WeinID = :wine and V_Consumed = 0";
 const char *const ConsumedOfWine = "V_WeinID = :wine and V_Consumed = 1";
@@ -33,24 +27,7 @@ const char *const UnlockedUnconsumedOfWine = "V_WeinID = :wine and V_Locked = 0 
 
 } // namespace
 
-// --- Codes and states ---------------------------------------------------------------------------
-
-QString TagPrefix(const QString &typed)
-{
-    if (typed.isEmpty())
-        return typed;
-    return typed.left(1).toUpper() + typed.mid(1);
-}
-
-QString TagCode(const QString &prefix, int number)
-{
-    return TagPrefix(prefix) + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
-}
-
-QString TagBarcodeText(const QString &code)
-{
-    return DigitsOnly(code);
-}
+// --- States --------------------------------------------------------------------------------------
 
 TagState TagStateOf(bool locked, bool consumed, bool hasWine)
 {
@@ -129,7 +106,7 @@ void TCuvoraBook::Run(const QString &set, const char *where, bool highestFirst, 
 
 void TCuvoraBook::RefreshView()
 {
-    if (!m_changed || !m_view || !m_view->isActive())
+    if (m_holdView || !m_changed || !m_view || !m_view->isActive())
         return;
     if (!ViewShown) {
         m_view->close();
@@ -157,20 +134,25 @@ void TCuvoraBook::AssignTags(int wineId, int quantity, int stock)
     const int count = stock > tagged ? stock - tagged + quantity : quantity;
     if (count <= 0)
         return;
+    Assign(wineId, count);
+    if (m_changed < count) {
+        qCInfo(lcTags) << "wine" << wineId << "got" << m_changed << "of" << count << "tags";
+        dv::shell::messageDlg(
+            FormatText(LangText(40832, "Es sind nicht genügend freie Anhänger (nur %s) zum "
+                                           "\"anhängen\" an %s Weinflaschen verfügbar!"),
+                       QString::number(m_changed), QString::number(count)),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk | dv::shell::MsgButton::Help,
+            TCuvoraBookkeeping::HelpContext);
+    }
+}
+
+void TCuvoraBook::Assign(int wineId, int count)
+{
     Run(QStringLiteral("V_WeinID = :wine, V_BuchID = :booking, V_DInUse = :now"), FreeUnlocked,
         false, count,
         {{QStringLiteral("wine"), wineId},
          {QStringLiteral("booking"), BookingID},
          {QStringLiteral("now"), dv::shell::clockService().now()}});
-    if (m_changed < count) {
-        qCInfo(lcTags) << "wine" << wineId << "got" << m_changed << "of" << count << "tags";
-        dv::shell::messageDlg(
-            FormatText(Translate(40832, "Es sind nicht genügend freie Anhänger (nur %s) zum "
-                                        "\"anhängen\" an %s Weinflaschen verfügbar!"),
-                       QString::number(m_changed), QString::number(count)),
-            dv::shell::MsgIcon::Warning, dv::shell::kOk | dv::shell::MsgButton::Help,
-            TCuvoraBookkeeping::HelpContext);
-    }
 }
 
 void TCuvoraBook::ConsumeTags(int wineId, int quantity)
@@ -194,6 +176,156 @@ void TCuvoraBook::ReleaseTags(int wineId, int quantity, QChar status)
     else
         Run(QStringLiteral("V_WeinID = null, V_BuchID = null, V_DInUse = null"), UnconsumedOfWine,
             true, std::abs(quantity), wine);
+}
+
+bool TCuvoraBook::ConsumeTag(const QString &code, int wineId)
+{
+    Run(QStringLiteral("V_Consumed = 1, V_DConsumed = :now"),
+        "V_TagCode = :code and V_WeinID = :wine and V_Locked = 0 and V_Consumed = 0", false, 1,
+        {{QStringLiteral("code"), code},
+         {QStringLiteral("wine"), wineId},
+         {QStringLiteral("now"), dv::shell::clockService().now()}});
+    return m_changed == 1;
+}
+
+// --- Sequences ----------------------------------------------------------------------------------
+
+namespace
+{
+
+// The tags of one sequence: prefix + first .. prefix + last, all codes of the same length, so
+// that the range of the code index holds exactly them.
+const char *const SequenceRange =
+    "length(V_TagCode) = :length and V_TagCode between :first and :last";
+
+void BindSequence(dv::db::Query &q, const QString &prefix, int start)
+{
+    const QString first = TagCode(prefix, start);
+    q.setParam(QStringLiteral("length"), int(first.size()));
+    q.setParam(QStringLiteral("first"), first);
+    q.setParam(QStringLiteral("last"), TagCode(prefix, start + TagSequenceLength - 1));
+}
+
+} // namespace
+
+bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTime &created,
+                                 QString *clash)
+{
+    m_changed = 0;
+    const QString code = TagPrefix(prefix);
+    dv::db::Query q(&m_db);
+    // A code of the range, or one whose barcode (its digits) equals one of the range's.
+    q.setSql(QStringLiteral("select V_TagCode from WCuvora where (%1) or (length(V_TagCode) = "
+                            ":length and substr(V_TagCode, 2) between :firstDigits and "
+                            ":lastDigits and substr(V_TagCode, 1, 1) not between '0' and '9') "
+                            "limit 1")
+                 .arg(QString::fromLatin1(SequenceRange)));
+    BindSequence(q, code, start);
+    q.setParam(QStringLiteral("firstDigits"), TagCode(code, start).mid(1));
+    q.setParam(QStringLiteral("lastDigits"), TagCode(code, start + TagSequenceLength - 1).mid(1));
+    q.open();
+    if (!q.isEmpty()) {
+        if (clash)
+            *clash = q.field(0)->asString();
+        return false;
+    }
+    q.close();
+
+    dv::db::Transaction tx(m_db);
+    q.setSql(QStringLiteral("insert into WCuvora (V_TagCode, V_Consumed, V_Locked, V_Startup, "
+                            "V_DCreate) values (:code, 0, 0, :startup, :created)"));
+    q.clearParams();
+    q.setParam(QStringLiteral("created"), created);
+    for (int number = start; number < start + TagSequenceLength; ++number) {
+        q.setParam(QStringLiteral("code"), TagCode(code, number));
+        q.setParam(QStringLiteral("startup"), number == start);
+        q.execSql();
+    }
+    tx.commit();
+    m_changed = TagSequenceLength;
+    RefreshView();
+    return true;
+}
+
+TCuvoraBook::SequenceRemoval TCuvoraBook::DeleteSequence(const QString &startCode)
+{
+    m_changed = 0;
+    SequenceRemoval result;
+    const QString prefix = TagCodePrefix(startCode);
+    const int start = TagCodeNumber(startCode);
+    if (start < 0)
+        return result;
+    dv::db::Transaction tx(m_db);
+    dv::db::Query q(&m_db);
+    BindSequence(q, prefix, start);
+    q.setSql(QStringLiteral("select exists (select 1 from WCuvora where %1 and V_WeinID is not "
+                            "null)")
+                 .arg(QString::fromLatin1(SequenceRange)));
+    q.open();
+    result.startLocked = q.field(0)->asInteger() != 0;
+    q.close();
+    q.setParam(QStringLiteral("start"), startCode);
+    q.setSql(QStringLiteral("delete from WCuvora where %1 and V_WeinID is null and V_TagCode <> "
+                            ":start")
+                 .arg(QString::fromLatin1(SequenceRange)));
+    q.execSql();
+    result.deleted = q.rowsAffected();
+    q.clearParams();
+    q.setParam(QStringLiteral("start"), startCode);
+    if (result.startLocked) {
+        q.setSql(QStringLiteral("update WCuvora set V_Locked = 1, V_DLocked = :now where "
+                                "V_TagCode = :start"));
+        q.setParam(QStringLiteral("now"), dv::shell::clockService().now());
+        q.execSql();
+    } else {
+        q.setSql(QStringLiteral("delete from WCuvora where V_TagCode = :start"));
+        q.execSql();
+        result.deleted += q.rowsAffected();
+    }
+    tx.commit();
+    m_changed = result.deleted + (result.startLocked ? 1 : 0);
+    RefreshView();
+    return result;
+}
+
+QList<TCuvoraBook::TagNeed> TCuvoraBook::UntaggedWines() const
+{
+    dv::db::Query q(&m_db);
+    q.setSql(QStringLiteral("select w.W_WeinID, w.W_Bestand from WWein w where w.W_Katalog = "
+                            ":catalogue and w.W_Bestand > 0 and not exists (select 1 from "
+                            "WCuvora v where v.V_WeinID = w.W_WeinID) order by w.W_WeinID"));
+    q.setParam(QStringLiteral("catalogue"), QString::fromLatin1(CatalogMarker));
+    q.open();
+    QList<TagNeed> wines;
+    for (q.first(); !q.eof(); q.next())
+        wines.append({int(q.field(0)->asInteger()), int(q.field(1)->asInteger())});
+    return wines;
+}
+
+int TCuvoraBook::FreeTags() const
+{
+    return Count(FreeUnlocked, 0);
+}
+
+void TCuvoraBook::Spread(const QList<TagNeed> &wines)
+{
+    int given = 0;
+    m_holdView = true;
+    try {
+        dv::db::Transaction tx(m_db);
+        for (const TagNeed &w : wines) {
+            Assign(w.wineId, w.bottles);
+            given += m_changed;
+        }
+        tx.commit();
+    } catch (...) {
+        m_holdView = false;
+        m_changed = 0;
+        throw;
+    }
+    m_holdView = false;
+    m_changed = given;
+    RefreshView();
 }
 
 // --- The data module's hook ---------------------------------------------------------------------

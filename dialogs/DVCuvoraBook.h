@@ -10,10 +10,12 @@
 // and stays as it was; that cursor never shows states older than the table (see ViewShown).
 #pragma once
 
+#include "data/DVTagCode.h"
 #include "data/DaMoHooks.h"
 
 #include <QChar>
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -29,20 +31,6 @@ class Database;
 class Dataset;
 class Table;
 } // namespace dv::db
-
-// --- Tag codes ---------------------------------------------------------------------------------
-
-// Tags are made in sequences of 250 whose numbers start at 0, 250, 500 or 750.
-inline constexpr int TagSequenceLength = 250;
-inline constexpr int TagNumberLimit = 1000;
-
-// A code: the prefix (4 or 5 characters, its first one in upper case, the rest as typed)
-// followed by the number with three digits ("k0001", 7 -> "K0001007").
-QString TagCode(const QString &prefix, int number);
-// The prefix as codes carry it: only the first character turned to upper case.
-QString TagPrefix(const QString &typed);
-// The text of a tag's barcode: the code's digits alone.
-QString TagBarcodeText(const QString &code);
 
 // --- Tag states --------------------------------------------------------------------------------
 
@@ -87,6 +75,41 @@ public:
     // codes (locked ones included). |quantity| tags at most.
     void ReleaseTags(int wineId, int quantity, QChar status);
 
+    // The quick withdrawal: the tag of this code on this wine is marked consumed, when it is in
+    // use and not locked. Its V_BuchID stays. False when there is no such tag.
+    bool ConsumeTag(const QString &code, int wineId);
+
+    // --- Sequences (the tag assistant) --------------------------------------------------------
+    // Each runs in one transaction: all of it is stored, or nothing.
+
+    // Makes the 250 free tags prefix + start .. start + 249 with one creation time; the first is
+    // the start tag. False, with nothing written, when a tag of that range exists already or
+    // when another tag carries the same digits (a prefix that differs only in its letter would
+    // give two tags one barcode); clash then names such a tag.
+    bool CreateSequence(const QString &prefix, int start, const QDateTime &created,
+                        QString *clash = nullptr);
+
+    struct SequenceRemoval {
+        int deleted = 0;          // tags deleted, the start tag included when it went
+        bool startLocked = false; // a tag of the sequence has a wine: the start tag stays, locked
+    };
+    // The sequence of the start tag `startCode`: the tags of its prefix numbered from its number
+    // to that number + 249, never those of another sequence. Its tags without a wine are
+    // deleted; when one of them has a wine (in use or consumed), the start tag stays and is
+    // locked, so that the sequence cannot be made again with codes still on bottles.
+    SequenceRemoval DeleteSequence(const QString &startCode);
+
+    struct TagNeed {
+        int wineId = 0;
+        int bottles = 0;
+    };
+    // Own wines (the catalogue marker) with bottles in stock and no tag at all, by wine id.
+    QList<TagNeed> UntaggedWines() const;
+    // Free tags that are not locked.
+    int FreeTags() const;
+    // Gives each wine of the list as many free tags as it has bottles, lowest codes first.
+    void Spread(const QList<TagNeed> &wines);
+
     // Tags changed by the last operation.
     int Changed() const { return m_changed; }
     // The tag table holds at least one tag.
@@ -99,11 +122,14 @@ private:
     void Run(const QString &set, const char *where, bool highestFirst, int limit,
              const Params &params);
     int Count(const char *where, int wineId) const;
+    // Gives `count` free, unlocked tags to the wine; m_changed counts them.
+    void Assign(int wineId, int count);
     void RefreshView();
 
     dv::db::Database &m_db;
     dv::db::Table *m_view;
     int m_changed = 0;
+    bool m_holdView = false; // a sequence operation re-reads the view once, after its commit
 };
 
 // The data module's tag hook: while the Setup option DefSetCuvora is on, the data module

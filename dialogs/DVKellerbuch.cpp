@@ -1,9 +1,7 @@
 #include "dialogs/DVKellerbuch.h"
 
 #include "core/TextFormat.h"
-#include "data/DVDBUnit.h"
 #include "dialogs/DialogParts.h"
-#include "platform/db/Error.h"
 #include "platform/shell/Services.h"
 
 #include <QComboBox>
@@ -17,10 +15,12 @@
 #include <QSpinBox>
 
 #include <algorithm>
-#include <cstdlib>
-#include <functional>
 
+using dv::dialogs::DropDownCombo;
 using dv::dialogs::Make;
+using dv::dialogs::MakeLabel;
+using dv::dialogs::RefillFromTable;
+using dv::dialogs::SetChildCaption;
 
 namespace
 {
@@ -58,31 +58,6 @@ private:
     int m_max = 999;
 };
 
-// A drop-down that refills its items each time its list opens.
-class DropDownCombo : public QComboBox
-{
-public:
-    explicit DropDownCombo(QWidget *parent) : QComboBox(parent)
-    {
-        setEditable(true);
-        setInsertPolicy(QComboBox::NoInsert);
-    }
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const char *text)
-{
-    auto *l = Make<QLabel>(parent, name);
-    l->setText(QString::fromUtf8(text));
-    return l;
-}
-
 } // namespace
 
 TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo(daMo)
@@ -97,12 +72,12 @@ TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent)
     DateTimePicker = Make<QDateEdit>(this, "DateTimePicker");
     DateTimePicker->setCalendarPopup(true);
     DateTimePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    LKellerdatum = MakeLabel(this, "LKellerdatum", "Kaufdatum");
+    LKellerdatum = MakeLabel(this, "LKellerdatum", QStringLiteral("Kaufdatum"));
     auto *merchant = Make<DropDownCombo>(this, "CBKellerHaendler");
     merchant->onDropDown = [this] { CBKellerHaendlerDropDown(); };
     CBKellerHaendler = merchant;
     edKaufpreis = Make<QLineEdit>(this, "edKaufpreis");
-    lbWaehrung = MakeLabel(this, "lbWaehrung", "€");
+    lbWaehrung = MakeLabel(this, "lbWaehrung", QStringLiteral("€"));
     auto *occasion = Make<DropDownCombo>(this, "CBKellerAnl");
     occasion->onDropDown = [this] { CBKellerAnlDropDown(); };
     occasion->lineEdit()->setMaxLength(OccasionLength);
@@ -131,13 +106,13 @@ TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent)
             grid->addWidget(extra, row, 2);
         ++row;
     };
-    addRow(MakeLabel(this, "lbAnzahl", "Menge"), SpinEdit1);
-    addRow(MakeLabel(this, "lbBestand", "Bestand"), Edit3);
+    addRow(MakeLabel(this, "lbAnzahl", QStringLiteral("Menge")), SpinEdit1);
+    addRow(MakeLabel(this, "lbBestand", QStringLiteral("Bestand")), Edit3);
     addRow(LKellerdatum, DateTimePicker);
-    addRow(MakeLabel(this, "lbHaendler", "Händler"), CBKellerHaendler);
-    addRow(MakeLabel(this, "LKaufpreis", "Kaufpreis"), edKaufpreis, lbWaehrung);
-    addRow(MakeLabel(this, "lbAnlass", "Anlass"), CBKellerAnl);
-    addRow(MakeLabel(this, "lbAnmerk", "Notiz"), CBKellerBem);
+    addRow(MakeLabel(this, "lbHaendler", QStringLiteral("Händler")), CBKellerHaendler);
+    addRow(MakeLabel(this, "LKaufpreis", QStringLiteral("Kaufpreis")), edKaufpreis, lbWaehrung);
+    addRow(MakeLabel(this, "lbAnlass", QStringLiteral("Anlass")), CBKellerAnl);
+    addRow(MakeLabel(this, "lbAnmerk", QStringLiteral("Notiz")), CBKellerBem);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
@@ -160,14 +135,7 @@ TKellerbuch_Dlg::~TKellerbuch_Dlg() = default;
 
 bool TKellerbuch_Dlg::SetCaption(const QString &component, const QString &text)
 {
-    QObject *o = findChild<QObject *>(component);
-    if (auto *l = qobject_cast<QLabel *>(o))
-        l->setText(text);
-    else if (auto *b = qobject_cast<QPushButton *>(o))
-        b->setText(text);
-    else
-        return false;
-    return true;
+    return SetChildCaption(this, component, text);
 }
 
 void TKellerbuch_Dlg::SetCurrencyText(const QString &symbol)
@@ -333,36 +301,15 @@ void TKellerbuch_Dlg::DateTimePickerChange()
         dv::shell::messageDlg(TextDateBeforeStore, dv::shell::MsgIcon::Information, dv::shell::kOk);
 }
 
-void TKellerbuch_Dlg::FillDropDown(QComboBox *combo, const char *table, const char *column,
-                                   int mode)
-{
-    TDaMo *dm = m_daMo ? m_daMo : DaMo;
-    const QString typed = combo->currentText();
-    combo->clear();
-    if (dm) {
-        QStringList items;
-        try {
-            dm->FillListFromTable(items, QString::fromLatin1(table), QString::fromLatin1(column),
-                                  mode);
-        } catch (const dv::db::EngineError &e) {
-            dv::shell::messageDlg(e.message(), dv::shell::MsgIcon::Error, dv::shell::kOk);
-        }
-        combo->addItems(items);
-    }
-    // Refilling the list leaves what the user typed.
-    combo->setCurrentIndex(-1);
-    combo->setEditText(typed);
-}
-
 void TKellerbuch_Dlg::CBKellerAnlDropDown()
 {
-    FillDropDown(CBKellerAnl, "wkeller.db", "k_anlass", 0);
+    RefillFromTable(m_daMo, CBKellerAnl, "wkeller.db", "k_anlass", 0);
 }
 void TKellerbuch_Dlg::CBKellerBemDropDown()
 {
-    FillDropDown(CBKellerBem, "wkeller.db", "k_bemerkung", 0);
+    RefillFromTable(m_daMo, CBKellerBem, "wkeller.db", "k_bemerkung", 0);
 }
 void TKellerbuch_Dlg::CBKellerHaendlerDropDown()
 {
-    FillDropDown(CBKellerHaendler, "wadress", "z_name2", 1);
+    RefillFromTable(m_daMo, CBKellerHaendler, "wadress", "z_name2", 1);
 }

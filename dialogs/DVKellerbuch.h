@@ -94,8 +94,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FillDropDown(QComboBox *combo, const char *table, const char *column, int mode);
-
     TDaMo *m_daMo;
     QSpinBox *SpinEdit1;
     QLineEdit *Edit3;

@@ -1,5 +1,10 @@
 #include "dialogs/DialogParts.h"
 
+#include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
+#include "platform/shell/Services.h"
+
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,6 +14,58 @@
 
 namespace dv::dialogs
 {
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = Make<QLabel>(parent, name);
+    l->setText(text);
+    return l;
+}
+
+bool SetChildCaption(QWidget *form, const QString &component, const QString &text)
+{
+    QObject *o = form->findChild<QObject *>(component);
+    if (auto *l = qobject_cast<QLabel *>(o))
+        l->setText(text);
+    else if (auto *b = qobject_cast<QAbstractButton *>(o))
+        b->setText(text);
+    else
+        return false;
+    return true;
+}
+
+DropDownCombo::DropDownCombo(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void DropDownCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
+
+void RefillFromTable(TDaMo *daMo, QComboBox *combo, const char *table, const char *column, int mode)
+{
+    TDaMo *dm = daMo ? daMo : DaMo;
+    const QString typed = combo->currentText();
+    combo->clear();
+    if (dm) {
+        QStringList items;
+        try {
+            dm->FillListFromTable(items, QString::fromLatin1(table), QString::fromLatin1(column),
+                                  mode);
+        } catch (const dv::db::EngineError &e) {
+            dv::shell::messageDlg(e.message(), dv::shell::MsgIcon::Error, dv::shell::kOk);
+        }
+        combo->addItems(items);
+    }
+    // Refilling the list leaves what the user typed.
+    combo->setCurrentIndex(-1);
+    combo->setEditText(typed);
+}
 
 ChoiceGroup::ChoiceGroup(QWidget *parent, const QString &name, int count)
     : QGroupBox(parent), m_grid(new QGridLayout(this))

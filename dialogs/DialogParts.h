@@ -4,6 +4,7 @@
 #include "core/MakeWidget.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QList>
 #include <QString>
@@ -17,11 +18,32 @@ class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
+class TDaMo;
 
 namespace dv::dialogs
 {
 
 using dv::Make;
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text);
+// The caption of the label or button with this component name below the form; false when the
+// form has no such label or button.
+bool SetChildCaption(QWidget *form, const QString &component, const QString &text);
+
+// An editable drop-down that refills its items each time its list opens; the user may also
+// type any text.
+class DropDownCombo : public QComboBox
+{
+public:
+    explicit DropDownCombo(QWidget *parent);
+    std::function<void()> onDropDown;
+    void showPopup() override;
+};
+
+// Refills the combo's list with the values of a table column (TDaMo::FillListFromTable with
+// these arguments), keeping the text the user typed. daMo nullptr: the program's data module.
+void RefillFromTable(TDaMo *daMo, QComboBox *combo, const char *table, const char *column,
+                     int mode);
 
 // A framed group of radio buttons of which at most one is chosen. Unlike a plain exclusive
 // button group it can show no choice at all (index -1).

@@ -900,15 +900,43 @@ void Dataset::refresh()
     loadRows();
     afterLoad();
     rebuildView(true);
+    returnTo(key, index);
+    m_eof = m_view.empty();
+    m_bof = m_view.empty() || m_cur == 0;
+    notifyDataChanged();
+}
+
+void Dataset::returnTo(Bookmark key, int index)
+{
     m_cur = -1;
     for (size_t i = 0; i < m_view.size(); ++i)
         if (m_view[i]->rowid == key && key != 0)
             m_cur = int(i);
     if (m_cur < 0 && !m_view.empty())
         m_cur = std::clamp(index, 0, int(m_view.size()) - 1);
-    m_eof = m_view.empty();
-    m_bof = m_view.empty() || m_cur == 0;
+}
+
+bool Dataset::refreshRow(Bookmark bookmark)
+{
+    requireActive(*this);
+    if (isEditing() || bookmark == 0)
+        return false;
+    const auto held = std::find_if(m_rows.begin(), m_rows.end(),
+                                   [bookmark](const auto &r) { return r->rowid == bookmark; });
+    if (held == m_rows.end())
+        return false;
+    const qint64 current = this->bookmark();
+    const int index = m_cur;
+    const bool eof = m_eof, bof = m_bof;
+    std::unique_ptr<Row> fresh = fetchRow(bookmark);
+    m_view.erase(std::remove(m_view.begin(), m_view.end(), held->get()), m_view.end());
+    m_rows.erase(held);
+    place(std::move(fresh));
+    returnTo(current, index);
+    m_eof = m_view.empty() || eof;
+    m_bof = m_view.empty() || bof;
     notifyDataChanged();
+    return true;
 }
 
 Dataset::RowPeek::RowPeek(Dataset &ds, int viewIndex) : m_ds(ds), m_saved(ds.m_peek)

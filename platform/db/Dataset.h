@@ -142,6 +142,12 @@ public:
 
     // Re-reads the rows, keeping the cursor on the same row (see the cursor rules).
     virtual void refresh();
+    // Reads one row again after a statement changed it behind the cursor, without reading the
+    // others: the row of this bookmark takes its stored values and its place in the order (it
+    // leaves the view when it is gone or no longer passes); the cursor stays on its row. False,
+    // and nothing changes, while a row is edited or inserted or when the cursor never read the
+    // row (another master's detail, outside the range).
+    bool refreshRow(Bookmark bookmark);
 
     // Lets a painter read another row of the view without moving the cursor and without
     // events: while the object lives, fields read the row at the given 0-based view position.
@@ -229,6 +235,8 @@ private:
     void place(std::unique_ptr<Row> row);   // puts a posted row into m_rows and the view
     void eraseRow(const Row *row);          // removes a row from m_rows
     void moveTo(int index, bool fireScroll = true);
+    // After the rows were read again: the cursor on the row of key, else at index (clamped).
+    void returnTo(Bookmark key, int index);
     QVariant fieldValue(const Field &f) const;
     void setFieldValue(Field &f, const QVariant &v);
     void computeCalcFields();

@@ -264,6 +264,12 @@ bool QtHelpService::showHelp(const QString &helpFile, int context)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+void QtSoundPlayer::play(Sound sound)
+{
+    Q_UNUSED(sound)
+    QApplication::beep();
+}
+
 QDateTime SystemClock::now()
 {
     return QDateTime::currentDateTime();
@@ -280,11 +286,12 @@ void installQtServices(const QString &programFolder)
     QString folder = programFolder;
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    installServices(
-        Services{std::make_shared<QtPrompter>(), std::make_shared<QtFileDialogs>(),
-                 std::make_shared<QtPrintDialogs>(), std::make_shared<QtOpener>(),
-                 std::make_shared<QtProcessStarter>(), std::make_shared<QtLibraryLoader>(),
-                 std::make_shared<QtHelpService>(folder), std::make_shared<SystemClock>()});
+    installServices(Services{std::make_shared<QtPrompter>(), std::make_shared<QtFileDialogs>(),
+                             std::make_shared<QtPrintDialogs>(), std::make_shared<QtOpener>(),
+                             std::make_shared<QtProcessStarter>(),
+                             std::make_shared<QtLibraryLoader>(),
+                             std::make_shared<QtHelpService>(folder),
+                             std::make_shared<SystemClock>(), std::make_shared<QtSoundPlayer>()});
 }
 
 } // namespace dv::shell

@@ -59,6 +59,13 @@ private:
     QString m_folder;
 };
 
+// The platform has no named system sounds: every kind is the desktop's beep.
+class QtSoundPlayer : public SoundPlayer
+{
+public:
+    void play(Sound sound) override;
+};
+
 class SystemClock : public Clock
 {
 public:

@@ -142,8 +142,8 @@ void ScriptedClock::sleep(int milliseconds)
 }
 
 ScriptedServices::ScriptedServices()
-    : m_previous(installServices(
-          Services{prompter, fileDialogs, printDialogs, opener, processes, libraries, help, clock}))
+    : m_previous(installServices(Services{prompter, fileDialogs, printDialogs, opener, processes,
+                                          libraries, help, clock, sounds}))
 {
 }
 

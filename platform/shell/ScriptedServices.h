@@ -129,6 +129,13 @@ public:
     void sleep(int milliseconds) override;
 };
 
+class ScriptedSoundPlayer : public SoundPlayer
+{
+public:
+    QList<Sound> played;
+    void play(Sound sound) override { played.append(sound); }
+};
+
 // All scripted services, installed for the lifetime of the object.
 class ScriptedServices
 {
@@ -146,6 +153,7 @@ public:
     std::shared_ptr<ScriptedLibraryLoader> libraries = std::make_shared<ScriptedLibraryLoader>();
     std::shared_ptr<ScriptedHelpService> help = std::make_shared<ScriptedHelpService>();
     std::shared_ptr<ScriptedClock> clock = std::make_shared<ScriptedClock>();
+    std::shared_ptr<ScriptedSoundPlayer> sounds = std::make_shared<ScriptedSoundPlayer>();
 
 private:
     Services m_previous;

@@ -78,5 +78,9 @@ Clock &clockService()
 {
     return get(current().clock, "clock");
 }
+SoundPlayer &sounds()
+{
+    return get(current().sounds, "sounds");
+}
 
 } // namespace dv::shell

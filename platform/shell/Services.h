@@ -25,6 +25,7 @@ struct Services {
     std::shared_ptr<LibraryLoader> libraries;
     std::shared_ptr<HelpService> help;
     std::shared_ptr<Clock> clock;
+    std::shared_ptr<SoundPlayer> sounds;
 };
 
 // Replaces the installed set and returns the one it replaced.
@@ -42,6 +43,7 @@ LibraryLoader &libraries();
 HelpService &help();
 // (not clock(): that name belongs to <ctime>)
 Clock &clockService();
+SoundPlayer &sounds();
 
 // Installs the Qt implementations. `programFolder` is where the help files lie (ending with
 // "/"); empty: the folder of the running executable.

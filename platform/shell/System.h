@@ -1,5 +1,5 @@
 // Services of the desktop and the operating system: opening addresses and files, starting
-// programs, loading companion libraries, help, the clock.
+// programs, loading companion libraries, help, sounds, the clock.
 #pragma once
 
 #include <QDateTime>
@@ -80,6 +80,17 @@ public:
 
 private:
     QString m_helpFile;
+};
+
+// The sounds of the desktop's message kinds and the plain beep, for short signals that need
+// no box (a scanner's code accepted or refused).
+enum class Sound { Beep, Stop, Information, Exclamation, Question };
+
+class SoundPlayer
+{
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(Sound sound) = 0;
 };
 
 class Clock

@@ -322,6 +322,54 @@ TEST_F(CursorTest, RefreshKeepsTheRowByKeyAndShowsOtherWrites)
     EXPECT_EQ(name(), QStringLiteral("N"));
 }
 
+TEST_F(CursorTest, RefreshRowReadsOneChangedRowAndKeepsTheCursor)
+{
+    const qint64 a = addWine(QStringLiteral("A"));
+    const qint64 b = addWine(QStringLiteral("B"));
+    const qint64 c = addWine(QStringLiteral("C"));
+    openWines();
+    wines.setFilter(QStringLiteral("W_Hidden <> 'TRUE'"));
+    wines.setFiltered(true);
+    wines.next();
+    ASSERT_EQ(name(), QStringLiteral("B"));
+    Query q(&db);
+    const auto set = [&](qint64 id, const char *newName, bool hidden) {
+        q.setSql(QStringLiteral("UPDATE TWine SET W_Name = :n, W_Hidden = :h WHERE W_ID = :id"));
+        q.setParam(QStringLiteral("n"), QString::fromLatin1(newName));
+        q.setParam(QStringLiteral("h"), hidden);
+        q.setParam(QStringLiteral("id"), id);
+        q.execSql();
+    };
+
+    // Another row changes its name and with it its place in the order; the cursor stays on B.
+    set(a, "Z", false);
+    EXPECT_TRUE(wines.refreshRow(a));
+    EXPECT_EQ(name(), QStringLiteral("B"));
+    EXPECT_EQ(wines.recNo(), 1);
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"B", "C", "Z"}));
+
+    // The current row itself: its new values show at once.
+    wines.first();
+    set(b, "D", false);
+    EXPECT_TRUE(wines.refreshRow(b));
+    EXPECT_EQ(name(), QStringLiteral("D"));
+
+    // A row that no longer passes the filter leaves the view; one that was never read is no
+    // business of this cursor.
+    set(c, "C", true);
+    EXPECT_TRUE(wines.refreshRow(c));
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"D", "Z"}));
+    EXPECT_FALSE(wines.refreshRow(9999));
+
+    // While a row is edited nothing is read behind it.
+    wines.first();
+    wines.edit();
+    set(b, "E", false);
+    EXPECT_FALSE(wines.refreshRow(b));
+    EXPECT_EQ(wines.state(), DatasetState::Edit);
+    wines.cancel();
+}
+
 TEST_F(CursorTest, ScrollingPostsAPendingChangeAndDropsAnUnchangedOne)
 {
     addWine(QStringLiteral("A"));

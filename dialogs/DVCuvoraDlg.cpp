@@ -1,0 +1,140 @@
+#include "dialogs/DVCuvoraDlg.h"
+
+#include "core/TextFormat.h"
+#include "data/DVTagCode.h"
+#include "dialogs/DVCuvoraBook.h"
+#include "dialogs/DialogParts.h"
+#include "platform/shell/BusyCursor.h"
+#include "platform/shell/Services.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using dv::dialogs::Make;
+using dv::dialogs::MakeLabel;
+using dv::dialogs::SetChildCaption;
+
+TCuvora_Dlg::TCuvora_Dlg(TCuvoraBook &book, QWidget *parent) : QDialog(parent), m_book(book)
+{
+    setObjectName(QStringLiteral("Cuvora_Dlg"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Sequenz erstellen"));
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Beginne Sequenz bei"));
+    ComboBox1 = Make<QComboBox>(this, "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->lineEdit()->setMaxLength(5);
+    ComboBox1->lineEdit()->setPlaceholderText(QStringLiteral("A0001"));
+    QFont bold = ComboBox1->font();
+    bold.setBold(true);
+    ComboBox1->setFont(bold);
+    ComboBox2 = Make<QComboBox>(this, "ComboBox2");
+    for (int start = 0; start < TagNumberLimit; start += TagSequenceLength)
+        ComboBox2->addItem(QStringLiteral("%1").arg(start, 3, 10, QLatin1Char('0')));
+    ComboBox2->setCurrentIndex(0);
+    SBCreate = Make<QPushButton>(this, "SBCreate");
+    SBCreate->setText(QStringLiteral("Neu"));
+    SBCreate->setEnabled(false);
+    SBCancel = Make<QPushButton>(this, "SBCancel");
+    SBCancel->setText(QStringLiteral("Abbrechen"));
+    SBHelp = Make<QPushButton>(this, "SBHelp");
+    SBHelp->setText(QStringLiteral("Hilfe"));
+    for (QPushButton *b : {SBCreate, SBCancel, SBHelp}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(Label1, 0, 0, 1, 2);
+    grid->addWidget(ComboBox1, 1, 0);
+    grid->addWidget(ComboBox2, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SBCreate);
+    buttons->addWidget(SBCancel);
+    buttons->addWidget(SBHelp);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+
+    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+    connect(SBCreate, &QPushButton::clicked, this, [this] { SBCreateClick(); });
+    connect(SBCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SBHelp, &QPushButton::clicked, this,
+            [] { dv::shell::help().showContext(HelpContext); });
+}
+
+TCuvora_Dlg::~TCuvora_Dlg() = default;
+
+bool TCuvora_Dlg::SetCaption(const QString &component, const QString &text)
+{
+    return SetChildCaption(this, component, text);
+}
+
+void TCuvora_Dlg::SetPrefixes(const QStringList &prefixes)
+{
+    const QString typed = ComboBox1->currentText();
+    ComboBox1->clear();
+    ComboBox1->addItems(prefixes);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(typed);
+}
+
+void TCuvora_Dlg::ComboBox1Change()
+{
+    SBCreate->setEnabled(IsTagPrefix(TagPrefix(ComboBox1->currentText())));
+}
+
+void TCuvora_Dlg::SBCreateClick()
+{
+    const QString prefix = TagPrefix(ComboBox1->currentText());
+    if (!IsTagPrefix(prefix))
+        return;
+    const QString start = ComboBox2->currentText();
+    if (dv::shell::messageDlg(FormatText(ConfirmText, prefix + start),
+                              dv::shell::MsgIcon::Confirmation,
+                              dv::shell::kOkCancel | dv::shell::MsgButton::Help,
+                              HelpContext) != dv::shell::MsgResult::Ok)
+        return;
+    QString clash;
+    {
+        const dv::shell::BusyCursor busy;
+        Created =
+            m_book.CreateSequence(prefix, start.toInt(), dv::shell::clockService().now(), &clash);
+    }
+    if (!Created)
+        dv::shell::messageDlg(FormatText(ErrorText, clash), dv::shell::MsgIcon::Error,
+                              dv::shell::kOk);
+    accept();
+}
+
+bool TCuvora_Dlg::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (SBCreate->isEnabled())
+            SBCreateClick();
+        return true;
+    case Qt::Key_F1:
+        dv::shell::help().showContext(HelpContext);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCuvora_Dlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier && FormKeyDown(event->key()))
+        return;
+    QDialog::keyPressEvent(event);
+}
