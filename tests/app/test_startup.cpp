@@ -306,10 +306,15 @@ TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)
 TEST_F(StartupTest, QuitRequestedInsideTheLoopEndsIt)
 {
     TStartupSeams seams;
-    seams.runMessageLoop = [] {
+    // A loop that is not ended by the request fails the test instead of hanging it. The guard
+    // goes with the test: a timer left running would end the event loop of a later test's
+    // dialog.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(77); });
+    seams.runMessageLoop = [&guard] {
         QTimer::singleShot(0, [] { TerminateApplication(); });
-        // A loop that is not ended by the request fails the test instead of hanging it.
-        QTimer::singleShot(5000, [] { QCoreApplication::exit(77); });
+        guard.start(5000);
         return QApplication::exec();
     };
     TStartup startup(std::move(seams));
