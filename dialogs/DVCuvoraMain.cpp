@@ -2,7 +2,6 @@
 // closing. The menu commands are in DVCuvoraCommands.cpp.
 #include "dialogs/DVCuvoraMain.h"
 
-#include "core/Colors.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"

@@ -1,9 +1,7 @@
 #include "dialogs/DVQuick.h"
 
-#include "core/Colors.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
-#include "core/DVTypes.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DialogParts.h"
