@@ -113,14 +113,8 @@ void TCuvoraBook::RefreshView()
         return;
     }
     // One re-read with the controls held, so that a window hears of it once.
-    m_view->disableControls();
-    try {
-        m_view->refresh();
-    } catch (...) {
-        m_view->enableControls();
-        throw;
-    }
-    m_view->enableControls();
+    const dv::db::ControlsDisabled held(*m_view);
+    m_view->refresh();
 }
 
 void TCuvoraBook::AssignTags(int wineId, int quantity, int stock)

@@ -425,15 +425,11 @@ void TCuvoraForm::SetFilterClick(int tag)
     const QString text = FilterText(Mode, tag, WineID);
     dv::db::Table &tags = m_daMo.TCuvora;
     PostPendingEdit();
-    tags.disableControls();
-    try {
+    {
+        const dv::db::ControlsDisabled held(tags);
         tags.setFilter(text);
         tags.setFiltered(!text.isEmpty());
-    } catch (...) {
-        tags.enableControls();
-        throw;
     }
-    tags.enableControls();
     StatusPanels[3]->setText(PadCaption(LangText(40813, "Filter") + QLatin1Char(':')) +
                              WithoutHotKey(m_filters[tag]->text()));
     if (Mode == 1)
