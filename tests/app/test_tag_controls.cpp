@@ -1,18 +1,28 @@
 // The main window's bottle-tag commands: which window each control opens with which fields,
-// the quick withdrawal's effect on the window's record and tree, and an edited wine saved first.
+// the quick withdrawal's effect on the window's record and tree, an edited wine saved first;
+// and the way from a new sequence to a bottle taken out by its code in the program's window.
+#include "app/DVMain.h"
 #include "app/DVTagControls.h"
+#include "core/DVLNGClass.h"
 #include "dialogs/DVCuvoraBook.h"
+#include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DVCuvoraMain.h"
 #include "dialogs/DVQuick.h"
+#include "dialogs/DVKellerbuch.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/AnswerModal.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+
+using dv::shell::MsgResult;
 
 namespace
 {
@@ -107,4 +117,91 @@ TEST_F(TagControlsTest, AnEditedWineIsSavedFirstAndARefusedSaveOpensNothing)
     form.findChild<QPushButton *>(QStringLiteral("Cuvora_Btn"))->click();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The whole way through the program's window, with the settings of a new user: a sequence made
+// in the tag assistant (which then switches the automatic tags on), bottles stored that get
+// tags, and one of them taken out by typing its code.
+class MainWindowTagsTest : public dv::test::DaMoTest
+{
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        Language = nullptr;
+        DaMoTest::TearDown();
+    }
+    template <typename T = QWidget> T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<TDVLanguage> language;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowTagsTest, SequenceMadeBottlesTaggedAndOneTakenOutByItsCode)
+{
+    const qint64 wine = addWine(QStringLiteral("Riesling"),
+                                {{QStringLiteral("W_Katalog"), QString::fromLatin1(CatalogMarker)},
+                                 {QStringLiteral("W_Jahrgang"), 2019}});
+    language = std::make_unique<TDVLanguage>(folder);
+    language->LoadLanguage(QStringLiteral("Deutsch"));
+    Language = language.get();
+    createModule();
+    damo->Hooks = {}; // the window brings its own
+    form = std::make_unique<TMainForm>();
+    form->SetDataModule(damo.get());
+    form->show();
+    ASSERT_TRUE(damo->TWein.findKey({wine}));
+    auto *tags = form->findChild<TTagControls *>();
+    ASSERT_NE(tags, nullptr);
+    tags->ShowDialog = [](QDialog &d) {
+        d.show();
+        if (auto *f = qobject_cast<TCuvoraForm *>(&d)) {
+            f->ShowSequenceDialog = [](TCuvora_Dlg &s) {
+                s.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("a0001"));
+                s.findChild<QPushButton *>(QStringLiteral("SBCreate"))->click();
+            };
+            f->findChild<QAction *>(QStringLiteral("m_Seq_New"))->trigger();
+            f->findChild<QPushButton *>(QStringLiteral("SBClose"))->click();
+        } else if (auto *q = qobject_cast<TQuick_Dlg *>(&d)) {
+            QApplication::setActiveWindow(q);
+            auto *edit = q->findChild<QLineEdit *>(QStringLiteral("edBarcode"));
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("0001000"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            q->accept();
+        }
+    };
+    // Create the sequence: OK; switch the automatic tags on: Yes.
+    shell.prompter->answers << MsgResult::Ok << MsgResult::Yes;
+    control<QAction>("m_Fkt_Cuvora")->trigger();
+    EXPECT_TRUE(setup->DefSetCuvora);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora")).toInt(), 250);
+
+    // Two bottles stored through the cellar-book page; the wine's save is confirmed.
+    form->PageControl->setActivePage(control("TSKeller"));
+    dv::test::AnswerModalWhenShown<TKellerbuch_Dlg>(form.get(), [](TKellerbuch_Dlg &d) {
+        d.findChild<QSpinBox *>(QStringLiteral("SpinEdit1"))->setValue(2);
+        d.OKBtnClick();
+    });
+    shell.prompter->answers << MsgResult::Yes;
+    control<QAbstractButton>("SBEinlagern")->click();
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(V_TagCode) from WCuvora where "
+                                    "V_WeinID = ?"),
+                     {wine})
+                  .toString(),
+              QStringLiteral("A0001000,A0001001"));
+    EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("2"));
+
+    control<QAction>("m_Fkt_QuickBook")->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine})
+                  .toInt(),
+              1);
+    EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select V_Consumed from WCuvora where V_TagCode = "
+                                    "'A0001000'"))
+                  .toInt(),
+              1);
 }
