@@ -1,6 +1,7 @@
 #include "dialogs/DialogParts.h"
 
 #include "data/DVDBUnit.h"
+#include "data/ErrorText.h"
 #include "platform/db/Error.h"
 #include "platform/shell/Services.h"
 
@@ -58,7 +59,8 @@ void RefillFromTable(TDaMo *daMo, QComboBox *combo, const char *table, const cha
             dm->FillListFromTable(items, QString::fromLatin1(table), QString::fromLatin1(column),
                                   mode);
         } catch (const dv::db::EngineError &e) {
-            dv::shell::messageDlg(e.message(), dv::shell::MsgIcon::Error, dv::shell::kOk);
+            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
+                                  dv::shell::kOk);
         }
         combo->addItems(items);
     }
