@@ -67,23 +67,21 @@ QString FilterText(int mode, int tag, int wineId)
     }
 }
 
+void SetShapeColor(QFrame *shape, const QColor &colour)
+{
+    QPalette p = shape->palette();
+    p.setColor(QPalette::Window, colour);
+    shape->setPalette(p);
+}
+
 QFrame *MakeShape(QWidget *parent, const char *name, const QColor &colour)
 {
     auto *shape = Make<QFrame>(parent, name);
     shape->setFrameShape(QFrame::Box);
     shape->setFixedSize(14, 14);
     shape->setAutoFillBackground(true);
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
+    SetShapeColor(shape, colour);
     return shape;
-}
-
-void SetShapeColor(QFrame *shape, const QColor &colour)
-{
-    QPalette p = shape->palette();
-    p.setColor(QPalette::Window, colour);
-    shape->setPalette(p);
 }
 
 QString WithoutHotKey(const QString &caption)
