@@ -63,7 +63,11 @@ public:
     // Adds a page; withTab gives it a tab (the record pages).
     void addPage(QWidget *page, bool withTab);
     QWidget *activePage() const;
+    // Makes the page the active one; changed() follows when it was not.
     void setActivePage(QWidget *page);
+    // Makes the page the active one and runs the change handlers (changed()) also when it was
+    // already: what the page shows follows the wine or group selected now.
+    void showPage(QWidget *page);
     int pageIndex(const QWidget *page) const;
     QWidget *page(int index) const;
     int pageCount() const;
@@ -126,6 +130,8 @@ public:
     void CheckWineGuideAvailable();
     void ApplicationHint(const QString &hint);
     void WebSearchMenuClick(QAction *item);
+    // An item of the wine-type menu (its Tag is the type 1 to 8).
+    void m_WeinTypeClick(QAction *item);
     void LoadButtonSkin(const QString &folder);
     // The status bar's indicator imCuvora: automatic bottle tags on or off.
     void ShowTagIndicator();

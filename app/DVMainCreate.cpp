@@ -420,11 +420,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
                                   dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
         if (answer == dv::shell::MsgResult::Yes) {
             try {
-                dm->TWein.post();
+                // The question just asked is the save's question: the post asks nothing more.
+                dm->PostWineConfirmed();
             } catch (const std::exception &e) {
                 // A record that cannot be stored keeps the window open, the typed values
                 // with it (unless the program is ending anyway).
-                ShowExceptionMessage(QString::fromUtf8(e.what()));
+                ShowExceptionMessage(e);
                 if (!m_quitRequested) {
                     event->ignore();
                     return;
@@ -530,47 +531,10 @@ bool TMainForm::FormKeyDown(QKeyEvent *event)
             twin->trigger();
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && (focus == widget("cbWebSearch") || focus->parentWidget() == widget("cbWebSearch"))) {
-            if (QAction *search = action("m_Data_Websuche"))
-                search->trigger();
-        }
-        for (const char *memo : {"DBMemo1", "DBMemo2", "DBMemo3"})
-            if (focus == widget(memo))
-                return false;
-        if (focus && qobject_cast<QPlainTextEdit *>(focus))
-            return false;
-        focusNextChild();
-        return true;
-    }
-    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
-        if (auto *wineTree = findChild<TMainWineTree *>())
-            return wineTree->Commands().FormKeyDown(key, mods);
-        TDaMo *dm = DataModule();
-        if (dm && dm->TWein.isEditing()) {
-            dm->TWein.cancel();
-            dm->TWein.refresh();
-            SetMenuState(0);
-            return true;
-        }
-        return false;
-    }
-    if (mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) && key != Qt::Key_Shift &&
-        key != Qt::Key_Control && key != Qt::Key_Alt) {
-        if (key == Qt::Key_I) {
-            StatusBar1->setPanelText(0, QStringLiteral("Version: ") + VersionRec.FileVersion);
-        } else if (key == Qt::Key_M) {
-            action("m_Datei_Referenzen")->setProperty("ShowOnce", true);
-        } else if (key == Qt::Key_T) {
-            QWidget *ticker = widget("TickerPanel");
-            ticker->setVisible(!ticker->isVisible());
-        } else {
-            // Letters and digits have the codes of the old virtual keys.
-            StatusBar1->setPanelText(0, QStringLiteral("Key %1 pushed!").arg(key));
-        }
-        return true;
-    }
+    // Enter, Escape and the hidden Ctrl+Alt+Shift keys act on the wine: the wine commands
+    // have the one handler for them. Without a database there is no wine to act on.
+    if (auto *wineTree = findChild<TMainWineTree *>())
+        return wineTree->Commands().FormKeyDown(key, mods);
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -311,7 +312,28 @@ void TMainForm::AssembleMenus()
     }
     m_wineTypeMenu->addActions(typeItems);
     edit->addMenu(m_wineTypeMenu);
+    for (QAction *item : typeItems)
+        connect(item, &QAction::triggered, this, [this, item] { m_WeinTypeClick(item); });
     action("m_Fkt_QuickBook")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+// An item of the wine-type menu: the type button shows its picture, a wine of the flat name
+// list shows it in the tree, and the wine takes the type.
+void TMainForm::m_WeinTypeClick(QAction *item)
+{
+    const int type = item ? item->property("Tag").toInt() : 0;
+    if (type < 1 || type >= WineTypeCount)
+        return;
+    SetGlyph(WineTypeButton(), m_wineTypeImages, type);
+    const QList<QTreeWidgetItem *> selected = TreeViewWeine->selectedItems();
+    if (!selected.isEmpty() && !selected.first()->parent() && selected.first()->childCount() == 0)
+        selected.first()->setIcon(0, m_wineTypeImages.value(type));
+    TDaMo *dm = DataModule();
+    if (!dm || !dm->TWein.isActive() || (dm->TWein.isEmpty() && !dm->TWein.isEditing()))
+        return;
+    if (!dm->TWein.isEditing())
+        dm->TWein.edit();
+    dm->TWein.field(QStringLiteral("W_Typ"))->setAsInteger(type);
 }
 
 void TMainForm::SetMenuState(int state)

@@ -44,6 +44,16 @@ void TPageControl::addPage(QWidget *page, bool withTab)
 
 QWidget *TPageControl::activePage() const { return m_stack->currentWidget(); }
 
+void TPageControl::showPage(QWidget *page)
+{
+    if (m_stack->indexOf(page) < 0)
+        return;
+    if (page == activePage())
+        emit changed();
+    else
+        setActivePage(page);
+}
+
 void TPageControl::setActivePage(QWidget *page)
 {
     const int index = m_stack->indexOf(page);

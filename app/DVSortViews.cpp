@@ -635,7 +635,8 @@ void TResultTree::BuildResultTree(int view)
             }
             bool ok = false;
             const int dish = row.keyText.toInt(&ok);
-            key = ok && dish >= 1 && dish <= dishes.size() ? dishes[dish - 1] : none;
+            // The list's items are captions ("Scampi && Hummer"); a group shows the dish.
+            key = ok && dish >= 1 && dish <= dishes.size() ? StripMnemonic(dishes[dish - 1]) : none;
             break;
         }
         case 14:
@@ -755,7 +756,7 @@ void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *
         }
         --m_inChanging;
         m_rebuildRequested = false;
-        ShowExceptionMessage(QString::fromUtf8(e.what()));
+        ShowExceptionMessage(e);
         return;
     }
     --m_inChanging;

@@ -49,7 +49,7 @@ public:
     virtual void ShowPage(QWidget *page) = 0;
     virtual QWidget *RememberedPage() const = 0;
     virtual void SetRememberedPage(QWidget *page) = 0;
-    // The items of the dish list DBSpeisenMenu (dishes 1 to 17).
+    // The items of the dish list DBSpeisenMenu (dishes 1 to 17), as captions ("&&" for "&").
     virtual QStringList DishItems() const = 0;
     // The image list of the wine types (index = W_Typ).
     virtual QList<QIcon> WineTypeImages() const = 0;

@@ -1,8 +1,11 @@
 #include "app/DVStock.h"
 
+#include "app/DVMain.h"
+
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
@@ -237,18 +240,45 @@ void TStockPage::ChangeStock(int mode)
         UpdateTakeOut();
         return;
     }
-    // The booked price, when the row books one: read before anything is written.
+    // The booked price, when the row books one: read before anything is written. The price
+    // as proposed (or typed as it was shown) keeps the stored amount exactly: shown in another
+    // currency it would not come back the same through that currency's rate.
     std::optional<double> price;
     const bool priceChanged = mode != 3 || priceText != before.price.trimmed();
     if (storeIn && !priceText.isEmpty() && priceChanged) {
-        price = dv::ParseAmount(priceText);
-        if (!price) {
-            dv::shell::messageDlg(
-                FormatText(QStringLiteral("'%s' ist kein gültiger Gleitkommawert"), priceText),
-                dv::shell::MsgIcon::Error, dv::shell::kOk);
+        const std::optional<double> typed = dv::ParseAmount(priceText);
+        if (!typed) {
+            dv::shell::messageDlg(dv::ErrorText(dv::db::EngineError(
+                                      dv::db::InvalidValue, QStringLiteral("not an amount"),
+                                      {priceText, Translate(1006, "Kaufpreis")})),
+                                  dv::shell::MsgIcon::Error, dv::shell::kOk);
             return;
         }
-        *price = double(MoneyUnits(*price / RateOf(currency))) / 10000.0;
+        const double proposed = mode == 3 ? F(book, "K_Preis")->asFloat() : F(wine, "W_Preis_Kauf")->asFloat();
+        if (FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(*typed)) == before.price.trimmed())
+            price = proposed;
+        else
+            price = double(MoneyUnits(*typed / RateOf(currency))) / 10000.0;
+    }
+
+    // What the movement does to the purchase price, and the question about it, before anything
+    // is written: no lock is held while the user thinks. Prices compare as they are shown.
+    std::optional<double> booked = price;
+    if (!booked && mode == 3 && !F(book, "K_Preis")->isNull())
+        booked = F(book, "K_Preis")->asFloat();
+    std::optional<double> newPurchase;
+    if (storeIn && booked) {
+        const double purchase = F(wine, "W_Preis_Kauf")->asFloat();
+        if (MoneyUnits(purchase) == 0)
+            newPurchase = *booked;
+        else if (PriceText(*booked, currency) != PriceText(purchase, currency) &&
+                 dv::shell::messageDlg(
+                     FormatText(Translate(40147, "Möchten Sie den Preis von \"%s\" als neuen "
+                                                 "Einkaufspeis übernehmen?"),
+                                PriceText(*booked, currency)),
+                     dv::shell::MsgIcon::Confirmation,
+                     dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
+            newPurchase = *booked;
     }
 
     const qint64 wineId = F(wine, "W_WeinID")->asInteger();
@@ -287,20 +317,8 @@ void TStockPage::ChangeStock(int mode)
             if (!wine.isEditing())
                 wine.edit();
             F(wine, "W_Bestand")->setAsInteger(bottles);
-            Field *bookedPrice = F(book, "K_Preis");
-            if (storeIn && !bookedPrice->isNull()) {
-                Field *purchase = F(wine, "W_Preis_Kauf");
-                if (MoneyUnits(purchase->asFloat()) == 0)
-                    purchase->setAsFloat(bookedPrice->asFloat());
-                if (MoneyUnits(bookedPrice->asFloat()) != MoneyUnits(purchase->asFloat()) &&
-                    dv::shell::messageDlg(
-                        FormatText(Translate(40147, "Möchten Sie den Preis von \"%s\" als neuen "
-                                                    "Einkaufspeis übernehmen?"),
-                                   PriceText(bookedPrice->asFloat(), currency)),
-                        dv::shell::MsgIcon::Confirmation,
-                        dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
-                    purchase->setAsFloat(bookedPrice->asFloat());
-            }
+            if (newPurchase && !F(book, "K_Preis")->isNull())
+                F(wine, "W_Preis_Kauf")->setAsFloat(*newPurchase);
             if (Option(&TSetupPara::DefSetEmty))
                 F(wine, "W_Verstecken")->setAsBoolean(bottles == 0);
             dv::db::Query lastStore(&m_daMo.DbDV);
@@ -344,7 +362,11 @@ void TStockPage::SBLoeschenClick()
             book.deleteRecord();
             if (!wine.isEditing())
                 wine.edit();
-            F(wine, "W_Bestand")->setAsInteger(m_daMo.SumBottles(wineId));
+            const int bottles = m_daMo.SumBottles(wineId);
+            F(wine, "W_Bestand")->setAsInteger(bottles);
+            // As after a movement: with bottles back in stock the wine is no longer drunk up.
+            if (Option(&TSetupPara::DefSetEmty))
+                F(wine, "W_Verstecken")->setAsBoolean(bottles == 0);
             wine.post();
         });
     } catch (const dv::db::Abort &) {
@@ -442,6 +464,14 @@ void TStockControls::Connect()
                 texts(panel, index);
             DBGKellerbuchPaintPanel(panel);
         };
+        // The icons are set only while the page shows: the panels painted meanwhile (another
+        // wine, the first showing) get theirs when the page comes up.
+        if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
+            connect(pages, &TPageControl::changed, list, [this, list] {
+                if (CellarBookPageShown())
+                    list->repaintPanels();
+            });
+        list->repaintPanels();
     }
 }
 

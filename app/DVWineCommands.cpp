@@ -26,6 +26,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 QString Translate(int id, const char *germanDefault)
@@ -51,20 +53,27 @@ private:
 };
 
 // The key code the status bar reports: letters and digits by their character (as the
-// keyboard's virtual codes are), the modifier and function keys by the old numbering.
+// keyboard's virtual codes are), the other keys by the old virtual-key numbering; a key that
+// numbering has no code for reports 0, never the toolkit's own number.
 int ReportedKeyCode(int key)
 {
     if (key < 0x01000000)
-        return key;
-    switch (key) {
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    default: break;
-    }
+        return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
-    return key;
+    static constexpr std::pair<int, int> kVirtualKeys[] = {
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},
+        {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},     {Qt::Key_Pause, 19},
+        {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},   {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34},
+        {Qt::Key_End, 35},      {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39},    {Qt::Key_Down, 40},     {Qt::Key_Print, 44},   {Qt::Key_Insert, 45},
+        {Qt::Key_Delete, 46},   {Qt::Key_Meta, 91},     {Qt::Key_Menu, 93},    {Qt::Key_NumLock, 144},
+        {Qt::Key_ScrollLock, 145},
+    };
+    for (const auto &[qtKey, code] : kVirtualKeys)
+        if (key == qtKey)
+            return code;
+    return 0;
 }
 
 } // namespace
@@ -428,9 +437,10 @@ public:
     }
     void ShowPage(QWidget *page) override
     {
-        // The page control's change handler runs on its change signal.
+        // The page control's change handler runs on its change signal, also for the page
+        // shown already: moving between groups or wines refreshes it.
         if (page && m_form.PageControl)
-            m_form.PageControl->setActivePage(page);
+            m_form.PageControl->showPage(page);
     }
     QWidget *RememberedPage() const override { return m_form.RememberedPage; }
     void SetRememberedPage(QWidget *page) override { m_form.RememberedPage = page; }

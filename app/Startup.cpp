@@ -3,6 +3,7 @@
 #include "app/DVSplash.h"
 
 #include "core/DVLNGClass.h"
+#include "core/ErrorText.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
@@ -84,6 +85,14 @@ void ResetApplicationTermination()
     terminationRequested = false;
 }
 
+void ShowExceptionMessage(const std::exception &e)
+{
+    qCWarning(lcStartup).noquote() << "error:" << e.what();
+    const QString text = dv::ErrorText(e);
+    if (!text.isEmpty())
+        ShowExceptionMessage(text);
+}
+
 void ShowExceptionMessage(const QString &message)
 {
     qCWarning(lcStartup).noquote() << "error:" << message;
@@ -128,7 +137,7 @@ int TStartup::Run(const QStringList &parameters, const QString &exeFile)
     try {
         return RunSteps(parameters, exeFile);
     } catch (const std::exception &e) {
-        ShowExceptionMessage(QString::fromUtf8(e.what()));
+        ShowExceptionMessage(e);
     }
     return 1;
 }
@@ -229,7 +238,7 @@ bool DeliverShowingErrors(const std::function<bool()> &deliver)
     } catch (const dv::db::Abort &) {
         // A refused save or delete stops its operation on purpose; the user already answered.
     } catch (const std::exception &e) {
-        ShowExceptionMessage(QString::fromUtf8(e.what()));
+        ShowExceptionMessage(e);
     } catch (...) {
         ShowExceptionMessage(QStringLiteral("Unbekannter Fehler"));
     }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,8 +112,11 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Shows the message of an exception that reached the top of an event handler or the
-// start-up (an error box with OK).
+// Shows an exception that reached the top of an event handler or the start-up in an error box
+// with OK: its ErrorText (core/ErrorText.h), never the engine's own English text. Nothing for a
+// silent stop (dv::db::Abort).
+void ShowExceptionMessage(const std::exception &e);
+// The same for a text that is already meant for the user.
 void ShowExceptionMessage(const QString &message);
 // Runs one event delivery; an exception leaving it is shown with ShowExceptionMessage and the
 // event counts as not handled. TDVApplication::notify delivers every event through it.

@@ -347,7 +347,8 @@ private:
     // The installation's reference content, then whatever of the vocabulary it lacks.
     void writeReference()
     {
-        dv::data::loadReferenceContent(m_db, dv::data::referenceContentFolder());
+        dv::data::loadReferenceContent(
+            m_db, dv::data::referenceContentFolder(QStringLiteral(DV_PROGDIR)));
 
         RowWriter land(m_db, QStringLiteral("WLand"),
                        {"L_Key", "L_Name", "L_ISO2", "L_ISO3", "L_System"});

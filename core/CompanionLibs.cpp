@@ -2,6 +2,8 @@
 
 #include "core/DVFileInfo.h"
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
+
 #include "platform/shell/Services.h"
 
 #include <QCoreApplication>
@@ -31,7 +33,9 @@ int32_t RunLibraryEntry(const std::function<int32_t()> &body, int32_t onError)
             dv::shell::installQtServices();
         return body();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        const QString text = ErrorText(e);
+        if (!text.isEmpty())
+            showError(text);
     } catch (...) {
         showError(QStringLiteral("Unbekannter Fehler"));
     }

@@ -9,8 +9,8 @@
 // A library links its own copy of the platform layer and core, so nothing installed in the
 // host (shell services, settings, language) is visible inside it: an entry point wraps its
 // body in RunLibraryEntry, which installs the Qt shell services when none are installed and
-// turns every exception into a message box, so that no error crosses the C boundary or ends
-// the host program.
+// turns every exception into a message box (its ErrorText, core/ErrorText.h), so that no error
+// crosses the C boundary or ends the host program.
 #pragma once
 
 #include "core/DVTypes.h"
@@ -58,7 +58,7 @@ inline constexpr char ShowKonfigDLLName[] = "ShowKonfigDLL";
 inline constexpr char StartTipsDialogName[] = "StartTipsDialog";
 
 // Runs the body of an entry point (see above). Returns what the body returned, or onError
-// when it threw; the exception's message has then been shown in an error box.
+// when it threw; the error has then been shown in an error box.
 int32_t RunLibraryEntry(const std::function<int32_t()> &body, int32_t onError = 0);
 
 // The program folder as a library's window sees it: `given` when set (tests), else the folder

@@ -281,6 +281,12 @@ QString TDVLanguage::Translate(int id, const QString &defaultText) const
     return result;
 }
 
+QString LanguageText(int id, const char *germanDefault)
+{
+    const QString text = QString::fromUtf8(germanDefault);
+    return Language ? Language->Translate(id, text) : text;
+}
+
 QString TDVLanguage::PadText(const QString &s)
 {
     return QStringLiteral("  ") + s + QStringLiteral("  ");

@@ -15,6 +15,10 @@ QString DecodeLegacyText(const QByteArray &bytes);
 QByteArray EncodeCp1252(const QString &text);
 QString DecodeCp1252(const QByteArray &bytes);
 
+// The text of a language id in the program's language (the global Language), or the German
+// default when no language object exists yet.
+QString LanguageText(int id, const char *germanDefault);
+
 class TDVLanguage
 {
 public:

@@ -219,15 +219,60 @@ QString FormatFixed4(const QString &mask, int64_t units)
     return formatDecimal(mask, negative, intDigits, fracDigits);
 }
 
+namespace
+{
+
+// Groups of a number written with thousands separators: the first of one to three digits
+// without a leading zero, every further one of exactly three digits.
+bool ValidGroups(const QString &integerPart)
+{
+    const QStringList groups = integerPart.split(ThousandSeparator);
+    if (groups.size() < 2)
+        return false;
+    const QString &first = groups.first();
+    if (first.isEmpty() || first.size() > 3 || first.startsWith(QLatin1Char('0')))
+        return false;
+    for (const QString &g : groups) {
+        if (&g != &groups.first() && g.size() != 3)
+            return false;
+        for (const QChar c : g)
+            if (!c.isDigit())
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<double> dv::ParseAmount(QString text)
 {
     text = text.trimmed();
-    if (text.contains(DecimalSeparator)) {
-        text.remove(ThousandSeparator);
-        text.replace(DecimalSeparator, QLatin1Char('.'));
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text.startsWith(QLatin1Char('-'));
+        text.remove(0, 1);
+        if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+            return std::nullopt;
     }
+    const qsizetype comma = text.indexOf(DecimalSeparator);
+    QString integerPart = comma >= 0 ? text.left(comma) : text;
+    const QString fraction = comma >= 0 ? text.mid(comma + 1) : QString();
+    // Points are thousands separators where they group the digits as a German amount does
+    // ("1.234", "1.234,56", "12.345.678"); without a decimal comma a single point that groups
+    // nothing is the decimal point of "12.50".
+    if (integerPart.contains(ThousandSeparator)) {
+        if (ValidGroups(integerPart))
+            integerPart.remove(ThousandSeparator);
+        else if (comma >= 0)
+            return std::nullopt;
+    }
+    const QString plain =
+        (negative ? QStringLiteral("-") : QString()) + integerPart +
+        (comma >= 0 ? QLatin1Char('.') + fraction : QString());
+    if (plain.isEmpty() || plain.contains(DecimalSeparator))
+        return std::nullopt;
     bool ok = false;
-    const double v = text.toDouble(&ok);
+    const double v = plain.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

@@ -27,8 +27,9 @@ QString FormatFloat(const QString &mask, double value);
 QString FormatFixed4(const QString &mask, int64_t units);
 
 // Reads an amount as the user types it: with the German decimal comma ("12,50", thousands
-// grouped by points as in "1.234,56") or with a plain decimal point ("12.50"). Surrounding
-// blanks are ignored; anything else, and a value out of the double range, gives nothing.
+// grouped by points as in "1.234,56" or "1.234") or with a plain decimal point ("12.50", a point
+// that does not group three digits). Surrounding blanks are ignored; anything else, and a value
+// out of the double range, gives nothing.
 namespace dv {
 std::optional<double> ParseAmount(QString text);
 } // namespace dv

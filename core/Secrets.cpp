@@ -40,6 +40,25 @@ QString TablePassword()
     return QString::fromLatin1(crypt.Processed(ScrambledTablePassword, DesignTimeKey));
 }
 
+namespace {
+QString &SessionPassword()
+{
+    static QString typed;
+    return typed;
+}
+} // namespace
+
+QString SessionTablePassword()
+{
+    const QString typed = SessionPassword();
+    return typed.isEmpty() ? TablePassword() : typed;
+}
+
+void SetSessionTablePassword(const QString &password)
+{
+    SessionPassword() = password == TablePassword() ? QString() : password;
+}
+
 QString DataKeyConstant()
 {
     const QString stored = SetupText(QStringLiteral("DataKeyConstant"));

@@ -10,6 +10,14 @@
 // PasswordToStored); a missing, empty or unreadable value gives the built-in password.
 QString TablePassword();
 
+// The table password of this run: the one the user typed when the tables refused the setting's
+// password (the start-up's structure check asks for it), else TablePassword(). Every connection
+// the program opens after the check uses it, as the engine's session kept a typed password for
+// the whole run.
+QString SessionTablePassword();
+// Remembers a password that opened the tables; one equal to TablePassword() or empty forgets it.
+void SetSessionTablePassword(const QString &password);
+
 // Setup value "DataKeyConstant" (plain text); a missing or empty value gives the built-in
 // 7-character constant.
 QString DataKeyConstant();

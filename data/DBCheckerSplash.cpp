@@ -3,6 +3,7 @@
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/NumberFormat.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
@@ -31,6 +32,7 @@ using dv::db::EngineError;
 namespace {
 
 const char *const ConversionTable = "dv_conversions";
+const char *const DueTable = "dv_conversions_due";
 
 // The log line's time stamp: the short date, a blank and the long time; at exactly midnight
 // the date alone.
@@ -44,9 +46,8 @@ QString LogStamp(const QDateTime &now)
 
 QString MessageOf(const std::exception &e)
 {
-    if (const auto *engine = dynamic_cast<const EngineError *>(&e))
-        return engine->message();
-    return QString::fromUtf8(e.what());
+    qCWarning(lcDbUpdate).noquote() << e.what();
+    return dv::ErrorText(e);
 }
 
 } // namespace
@@ -100,6 +101,9 @@ TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> termin
         DVDBCheckerModifyIndex(table, index);
     };
     DVDBChecker->OnModifyTable = [this](QObject *, const QString &table) { DVDBCheckerModifyTable(table); };
+    DVDBChecker->OnDataLoss = [this](QObject *, const QString &table, const QString &copy, bool &accept) {
+        DVDBCheckerDataLoss(table, copy, accept);
+    };
     VersionValueName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
     m_log << QStringLiteral("Dorvane database convert logfile")
@@ -107,7 +111,7 @@ TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> termin
     try {
         // The session: the folder under its alias, the table password, the expected tables.
         AddSessionAlias(QStringLiteral("DV2000X"), DBPath);
-        DVDBChecker->Password = TablePassword();
+        DVDBChecker->Password = SessionTablePassword();
         QBuffer descriptor;
         descriptor.setData(ShippedDescriptor());
         descriptor.open(QIODevice::ReadOnly);
@@ -200,52 +204,101 @@ void TDBCheckerSplash::DVDBCheckerModifyIndex(const QString &, const QString &in
     ShowStep(FormatText(IndexRepairText, index), IndexPauseMs);
 }
 
+void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &copyFile, bool &accept)
+{
+    if (copyFile.isEmpty()) {
+        accept = false;
+        const QString text = AddLog(FormatText(
+            LanguageText(90146, "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
+                             "werden; dabei gingen Werte verloren, die in ihre neuen Felder nicht "
+                             "passen. Weil keine Kopie der Datenbank angelegt werden konnte, wurde "
+                             "nichts geändert."),
+            table));
+        dv::shell::messageDlg(text, dv::shell::MsgIcon::Warning, dv::shell::kOk);
+        return;
+    }
+    const QString question = AddLog(FormatText(
+        LanguageText(90145, "Die Tabelle \"%s\" muss an diese Programmversion angepasst werden. "
+                         "Dabei gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\n"
+                         "Eine Kopie der Datenbank liegt unter \"%s\".\r\n"
+                         "Soll die Tabelle jetzt angepasst werden?"),
+        table, copyFile));
+    accept = dv::shell::messageDlg(question, dv::shell::MsgIcon::Warning, dv::shell::kYesNo) ==
+             dv::shell::MsgResult::Yes;
+    AddLog(accept ? QStringLiteral("- %1 adjusted").arg(table) : QStringLiteral("- %1 left as it was").arg(table));
+}
+
 void TDBCheckerSplash::DVDBCheckerError(quint16 code)
 {
+    if (const std::optional<EngineError> &error = DVDBChecker->LastError(); error && error->code() == code)
+        throw *error;
     throw EngineError(code, DVDBChecker->LastErrorMessage());
 }
 
 void TDBCheckerSplash::DVDBCheckerComplete()
 {
+    const struct {
+        const char *name;
+        const char *below;
+        void (TDBCheckerSplash::*run)();
+    } steps[] = {
+        {"MakeDBUpdate416", Update416Below, &TDBCheckerSplash::MakeDBUpdate416},
+        {"MakeDBUpdate500", Update500Below, &TDBCheckerSplash::MakeDBUpdate500},
+        {"MakeDBUpdate550", Update550Below, &TDBCheckerSplash::MakeDBUpdate550},
+    };
+    QStringList done, pending;
+    bool holdsWines = false;
+    bool connected = false;
+    try {
+        // Only an existing database is looked into: the check never makes a file.
+        if (Database::exists(DBPath)) {
+            Database &db = Connection();
+            connected = true;
+            done = ConversionsDone(db);
+            pending = ConversionsDue(db);
+            if (UpdateFlag) {
+                dv::db::Query count(&db);
+                count.setSql(QStringLiteral("SELECT count(*) FROM WWein"));
+                count.open();
+                holdsWines = count.field(0)->asInteger() > 0;
+            }
+        }
+    } catch (const EngineError &e) {
+        // The conversions report what keeps them from running.
+        qCWarning(lcDbUpdate).noquote() << e.message();
+    }
+    QStringList due;
     if (UpdateFlag) {
         const QString version = AddLog(ReadVersionValue(VersionValueName));
-        QStringList done;
-        bool holdsWines = false;
-        try {
-            Database &db = Connection();
-            done = ConversionsDone(db);
-            dv::db::Query count(&db);
-            count.setSql(QStringLiteral("SELECT count(*) FROM WWein"));
-            count.open();
-            holdsWines = count.field(0)->asInteger() > 0;
-        } catch (const EngineError &e) {
-            // The conversions report what keeps them from running.
-            qCWarning(lcDbUpdate).noquote() << e.message();
-        }
-        const struct {
-            const char *name;
-            const char *below;
-            void (TDBCheckerSplash::*run)();
-        } steps[] = {
-            {"MakeDBUpdate416", Update416Below, &TDBCheckerSplash::MakeDBUpdate416},
-            {"MakeDBUpdate500", Update500Below, &TDBCheckerSplash::MakeDBUpdate500},
-            {"MakeDBUpdate550", Update550Below, &TDBCheckerSplash::MakeDBUpdate550},
-        };
         for (const auto &step : steps) {
             // Without a recorded version only a database without wines counts as old: on one
             // that holds wines the conversions would reset flags and key numbers of current
             // data.
-            const bool due = version.isEmpty() ? !holdsWines
-                                               : dv::version::versionLess(version, QLatin1String(step.below));
-            if (!due)
-                continue;
-            const QString name = QString::fromLatin1(step.name);
-            if (done.contains(name)) {
-                AddLog(QStringLiteral("- %1 skipped, done before").arg(name));
-                continue;
-            }
-            (this->*step.run)();
+            if (version.isEmpty() ? !holdsWines
+                                  : dv::version::versionLess(version, QLatin1String(step.below)))
+                due << QString::fromLatin1(step.name);
         }
+    }
+    // A conversion that failed at an earlier start is due until it has run.
+    for (const QString &name : std::as_const(pending))
+        if (!due.contains(name))
+            due << name;
+    if (connected) {
+        try {
+            NoteConversionsDue(Connection(), due);
+        } catch (const EngineError &e) {
+            qCWarning(lcDbUpdate).noquote() << "conversions due not noted:" << e.message();
+        }
+    }
+    for (const auto &step : steps) {
+        const QString name = QString::fromLatin1(step.name);
+        if (!due.contains(name))
+            continue;
+        if (done.contains(name)) {
+            AddLog(QStringLiteral("- %1 skipped, done before").arg(name));
+            continue;
+        }
+        (this->*step.run)();
     }
     if (isVisible())
         hide();
@@ -283,6 +336,40 @@ QStringList TDBCheckerSplash::ConversionsDone(Database &db)
     return steps;
 }
 
+QStringList TDBCheckerSplash::ConversionsDue(Database &db)
+{
+    dv::db::Query q(&db);
+    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
+    q.setParam(QStringLiteral("Name"), QString::fromLatin1(DueTable));
+    q.open();
+    if (q.isEmpty())
+        return {};
+    q.close();
+    q.clearParams();
+    q.setSql(QStringLiteral("SELECT step FROM %1 ORDER BY step").arg(QLatin1String(DueTable)));
+    q.open();
+    QStringList steps;
+    for (q.first(); !q.eof(); q.next())
+        steps << q.field(0)->asString();
+    return steps;
+}
+
+void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps)
+{
+    if (steps.isEmpty())
+        return;
+    dv::db::Transaction tx(db);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)")
+                   .arg(QLatin1String(DueTable)));
+    dv::db::Query note(&db);
+    note.setSql(QStringLiteral("INSERT OR IGNORE INTO %1 (step) VALUES (:Step)").arg(QLatin1String(DueTable)));
+    for (const QString &step : steps) {
+        note.setParam(QStringLiteral("Step"), step);
+        note.execSql();
+    }
+    tx.commit();
+}
+
 void TDBCheckerSplash::RunConversion(const char *name, const std::function<void(Database &)> &work)
 {
     Database &db = Connection();
@@ -296,6 +383,13 @@ void TDBCheckerSplash::RunConversion(const char *name, const std::function<void(
     record.setParam(QStringLiteral("Step"), QString::fromLatin1(name));
     record.setParam(QStringLiteral("Done"), dv::shell::clockService().now());
     record.execSql();
+    // Done: no longer due. The note stays when the conversion fails, for the next start.
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)")
+                   .arg(QLatin1String(DueTable)));
+    dv::db::Query clear(&db);
+    clear.setSql(QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(DueTable)));
+    clear.setParam(QStringLiteral("Step"), QString::fromLatin1(name));
+    clear.execSql();
     tx.commit();
 }
 

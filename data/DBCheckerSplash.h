@@ -6,7 +6,13 @@
 //
 // Each conversion runs in one transaction with its record in the table "dv_conversions" of the
 // database, so it is done at most once per database: a lost or reset version value never runs
-// a conversion again that already ran.
+// a conversion again that already ran. A conversion that is due is first noted in the table
+// "dv_conversions_due"; the note goes with its record, so a conversion that failed is tried
+// again at the next start.
+//
+// A restructure that would lose data (values the new fields cannot take) is made only after a
+// copy of the whole database was written beside it and the user agreed (text 90145, naming the
+// copy); without a copy the table stays as it is (text 90146).
 //
 // Typical use (the start-up):
 //
@@ -14,6 +20,7 @@
 #pragma once
 
 #include "core/HSCrypt.h"
+#include "core/Secrets.h"
 #include "data/DbChk.h"
 
 #include <QDialog>
@@ -92,8 +99,10 @@ public:
     void FillKeyList(TKeyList &list, const QString &keyColumn, const QString &valueColumn,
                      const QString &table, bool decipher);
 
-    // The conversions recorded as done in the database of the folder.
+    // The conversions recorded as done in the database of the folder, and those noted as due
+    // (chosen at a start and not yet done).
     static QStringList ConversionsDone(dv::db::Database &db);
+    static QStringList ConversionsDue(dv::db::Database &db);
 
 private:
     void DVDBCheckerComplete();
@@ -101,10 +110,12 @@ private:
     void DVDBCheckerCheckAction(const QString &table, IChkAction action, bool &accept);
     void DVDBCheckerModifyIndex(const QString &table, const QString &index);
     void DVDBCheckerModifyTable(const QString &table);
+    void DVDBCheckerDataLoss(const QString &table, const QString &copyFile, bool &accept);
 
     // Label and log show the text; the pause keeps it readable.
     void ShowStep(const QString &text, int pauseMs);
     void ConvertError(const QString &message);
+    void NoteConversionsDue(dv::db::Database &db, const QStringList &steps);
     // Runs one conversion in a transaction together with its record.
     void RunConversion(const char *name, const std::function<void(dv::db::Database &)> &work);
     dv::db::Database &Connection();
@@ -130,4 +141,6 @@ void RunDBCheckerSplash(const Start &start, std::function<void()> terminateAppli
     window.ConvertErrorText = start.ConvertErrorText;
     window.DatabaseConvertText = start.DatabaseConvertText;
     window.DVDBChecker->Check();
+    // A password the user typed for the tables holds for the rest of the run.
+    SetSessionTablePassword(window.DVDBChecker->Password);
 }

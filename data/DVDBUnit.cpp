@@ -4,6 +4,7 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnitInternal.h"
@@ -37,8 +38,7 @@ namespace dv::damo
 
 QString Translate(int id, const char *germanDefault)
 {
-    const QString text = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, text) : text;
+    return LanguageText(id, germanDefault);
 }
 
 QString LanguageCode()
@@ -53,11 +53,11 @@ QString CheckedColumn(const QString &table, const QString &column)
     const dv::db::TableDef *def = dv::data::tableDef(table);
     if (!def)
         throw EngineError(dv::db::TableNotFound,
-                          QStringLiteral("Table does not exist. Table: %1").arg(table));
+                          QStringLiteral("Table does not exist. Table: %1").arg(table), {table});
     const dv::db::FieldDef *f = def->field(column);
     if (!f)
         throw EngineError(dv::db::FieldNotFound,
-                          QStringLiteral("Field '%1' not found.").arg(column));
+                          QStringLiteral("Field '%1' not found.").arg(column), {column});
     return f->name;
 }
 
@@ -66,7 +66,7 @@ QString CheckedTable(const QString &table)
     const dv::db::TableDef *def = dv::data::tableDef(table);
     if (!def)
         throw EngineError(dv::db::TableNotFound,
-                          QStringLiteral("Table does not exist. Table: %1").arg(table));
+                          QStringLiteral("Table does not exist. Table: %1").arg(table), {table});
     return def->name;
 }
 
@@ -77,7 +77,7 @@ void ShowInitError(const std::exception &e)
     dv::shell::messageDlg(
         FormatText(Translate(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
                                     "aufgetreten..."),
-                   QString::fromUtf8(e.what())),
+                   dv::ErrorText(e)),
         dv::shell::MsgIcon::Error, dv::shell::kOk);
 }
 
@@ -222,7 +222,7 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
     DatabaseFailed = false;
 
     DbDV.setFolder(dbPath);
-    DbDV.setPassword(TablePassword());
+    DbDV.setPassword(SessionTablePassword());
 
     if (Language && !Language->Untranslated)
         TranslateStateTexts();

@@ -8,13 +8,16 @@
 // the program ends. The rules reach into windows only through TDaMo::Hooks (DaMoHooks.h).
 //
 // A stock movement books a cellar-book row and then updates the wine; run both through
-// RunBooking so that they are stored together or not at all:
+// RunBooking so that they are stored together or not at all. Every question comes before the
+// transaction opens, so that no write lock is held while the user thinks: the caller asks its
+// own before the call, RunBooking the wine's save question 90009:
 //
-//     DaMo->RunBooking([&] {
-//         DaMo->TKeller.tag = 1;
-//         DaMo->TKeller.append(); ...; DaMo->TKeller.post();
-//         DaMo->TWein.edit(); ...; DaMo->TWein.post();   // a refused save undoes the booking
-//     });
+//     if (!DaMo->RunBooking([&] {
+//             DaMo->TKeller.tag = 1;
+//             DaMo->TKeller.append(); ...; DaMo->TKeller.post();
+//             DaMo->TWein.edit(); ...; DaMo->TWein.post();   // asks nothing: agreed before
+//         }))
+//         return;   // the user refused the save: nothing was booked
 #pragma once
 
 #include "core/HSCrypt.h"
@@ -88,9 +91,18 @@ public:
     void TranslateStateTexts();
 
     // Runs a stock movement (a booking and the wine's update) in one transaction. When the
-    // movement throws (a refused save of the wine among others) nothing of it is stored, the
-    // cursors show the stored rows again and the exception goes on to the caller.
-    void RunBooking(const std::function<void()> &movement);
+    // movement posts the wine (postsWine), with AskOnChange the wine's save question 90009 is
+    // asked first; any answer but Yes runs nothing and gives false. When the movement throws,
+    // nothing of it is stored, the cursors show the stored rows again and the exception goes on
+    // to the caller.
+    bool RunBooking(const std::function<void()> &movement, bool postsWine = true);
+
+    // The wine's save question (90009, with AskOnChange) asked now, before anything is written:
+    // true when the save may go on. PostWineConfirmed then posts the wine being edited without
+    // asking again; a refusal cancels the edit.
+    bool ConfirmWineSave();
+    qint64 PostWineConfirmed();
+
     // After a booking that statements stored behind the cursors (the quick withdrawal, which
     // may book any wine, not only the current one): the wine's row in TWein and, when it is the
     // current wine, its cellar book are read again, so that the window shows the stored stock
@@ -165,6 +177,8 @@ private:
     void WinesChangedBehind(const QString &field, qint64 id);
     void ShowWineLabel();
 
+    // Set while a save of the wine runs that the user agreed to before (ConfirmWineSave).
+    bool m_wineSaveConfirmed = false;
     int m_maxVintage = 0;
     QString m_savedFilter;
     bool m_savedFiltered = false;
@@ -206,7 +220,10 @@ void SetMemoScrollBars(QAbstractScrollArea *memo, int lines);
 // --- Statistics -----------------------------------------------------------------------------
 
 // Sets the statement of the statistics kind (0 to 12, 15, 25) into the query, opens it and
-// returns it. flag picks the variants with or without drunk-up wines (kinds 1, 9, 10); value is
+// returns it. Every kind counts the own wines (catalogue marker "Dorvane") and their cellar
+// book only; a wine whose finished flag is null counts as not finished; the ready wines of
+// kinds 3 and 4 are those with bottles in stock that are not finished. flag picks the variants
+// with or without drunk-up wines (kinds 1, 9, 10); value is
 // the wine id (kind 6) or the ideal drinking year (kind 25; 0: wines without one). Another kind
 // leaves the query closed and without statement.
 dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag = 0, int value = 0);

@@ -165,9 +165,15 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
             if (Hooks.MainWindow)
                 if (QAbstractButton *b = Hooks.MainWindow->PriceCurrencyButton())
                     currency = b->property("Tag").toInt();
+            // A text that is no amount is refused and the price stays as it was: stored as 0 it
+            // would be lost without a word.
             const std::optional<double> amount = dv::ParseAmount(text);
-            const double stored = amount ? *amount / CurrencyRateOf(currency) : 0.0;
-            f.setAsFloat(double(MoneyUnits(stored)) / 10000.0);
+            if (!amount)
+                throw dv::db::EngineError(
+                    dv::db::InvalidValue,
+                    QStringLiteral("'%1' is not a valid value for field 'W_Preis_Kauf'.").arg(text),
+                    {text, Translate(1006, "Kaufpreis")});
+            f.setAsFloat(double(MoneyUnits(*amount / CurrencyRateOf(currency))) / 10000.0);
         };
 
         Field *country = TWein.field(QStringLiteral("W_LandID"));
@@ -236,10 +242,37 @@ void TDaMo::TWeinBeforePost(Dataset &ds)
         if (Hooks.MainWindow)
             Hooks.MainWindow->SetMenuState(0);
     };
-    if (AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
+    if (!m_wineSaveConfirmed && AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
         Discard(ds, tellBrowse);
     ds.field(QStringLiteral("W_Datum_G"))->setAsDateTime(dv::shell::clockService().now());
     tellBrowse();
+}
+
+bool TDaMo::ConfirmWineSave()
+{
+    return !AskOnChange() || AskSaveChange() == dv::shell::MsgResult::Yes;
+}
+
+namespace
+{
+class Flag
+{
+public:
+    explicit Flag(bool &flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~Flag() { m_flag = m_before; }
+    Flag(const Flag &) = delete;
+    Flag &operator=(const Flag &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_before;
+};
+} // namespace
+
+qint64 TDaMo::PostWineConfirmed()
+{
+    Flag confirmed(m_wineSaveConfirmed);
+    return TWein.post();
 }
 
 void TDaMo::TWeinAfterPost(Dataset &)
@@ -248,8 +281,11 @@ void TDaMo::TWeinAfterPost(Dataset &)
     TLagen.setFilter(QString());
     if (TDaMoMainWindow *mw = Hooks.MainWindow) {
         QAbstractButton *save = mw->SaveButton();
-        if (save && save->property("Tag").toInt() != 0)
+        if (save && save->property("Tag").toInt() != 0) {
+            // The rebuild is asked for this one save: later saves leave the tree as it is.
+            save->setProperty("Tag", 0);
             mw->CBAnsichtChange(save);
+        }
         if (TWein.recordCount() <= 1)
             mw->UpdateRecordControls();
     }
@@ -611,8 +647,16 @@ void TDaMo::WineBookedBehind(int wineId)
         TKeller.refresh();
 }
 
-void TDaMo::RunBooking(const std::function<void()> &movement)
+bool TDaMo::RunBooking(const std::function<void()> &movement, bool postsWine)
 {
+    if (postsWine && !ConfirmWineSave()) {
+        // The change the movement would save is refused; the wine shows its stored values.
+        TWein.cancel();
+        if (Hooks.MainWindow)
+            Hooks.MainWindow->SetMenuState(0);
+        return false;
+    }
+    Flag confirmed(m_wineSaveConfirmed);
     try {
         dv::db::Transaction tx(DbDV);
         movement();
@@ -630,4 +674,5 @@ void TDaMo::RunBooking(const std::function<void()> &movement)
         }
         throw;
     }
+    return true;
 }

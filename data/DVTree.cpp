@@ -310,22 +310,28 @@ void SortTreeByText(QTreeWidget *tree, Qt::SortOrder order)
 
 // --- TMyTreeView ------------------------------------------------------------------------------
 
-QTreeWidgetItem *TMyTreeView::pendingInTree() const
+QTreeWidgetItem *TMyTreeView::inTree(QTreeWidgetItem *node) const
 {
-    if (!m_pending || !Tree)
+    if (!node || !Tree)
         return nullptr;
     // The pointer is compared, never followed, until the node is found in the tree: a tree
     // rebuilt behind our back has freed it.
     QTreeWidgetItemIterator it(Tree);
     for (; *it; ++it)
-        if (*it == m_pending)
-            return m_pending;
+        if (*it == node)
+            return node;
     return nullptr;
+}
+
+QTreeWidgetItem *TMyTreeView::pendingInTree() const
+{
+    return inTree(m_pending);
 }
 
 void TMyTreeView::TreeCleared()
 {
     m_pending = nullptr;
+    m_edited = nullptr;
     EditMode = 0;
     LastIndex = 0;
 }
@@ -384,13 +390,16 @@ void TMyTreeView::SetEditedText(const QString &text, int datasetState)
         }
     }
     if (datasetState == 2)
-        if (QTreeWidgetItem *node = Tree->currentItem())
+        if (QTreeWidgetItem *node = Tree->currentItem()) {
             node->setText(0, text);
+            m_edited = node;
+        }
 }
 
 void TMyTreeView::NodePosted(int stateBeforePost, int viewFlag, int recordId)
 {
     (void)viewFlag; // the numbering follows the tree's own order, grouped or flat
+    m_edited = nullptr;
     if (stateBeforePost != 3 || !Tree)
         return;
     EditMode = 2;
@@ -415,6 +424,8 @@ void TMyTreeView::DeleteSelected()
     EditMode = 3;
     if (node == m_pending)
         m_pending = nullptr;
+    if (node == m_edited)
+        m_edited = nullptr;
     // The node goes first, so that the records after it are numbered by their new positions.
     delete node;
     Renumber();
@@ -425,6 +436,8 @@ void TMyTreeView::TrackChange(const QString &text, QTreeWidgetItem *node)
 {
     if (!Tree)
         return;
+    // The edit of the node left behind was saved or dropped before the selection moved.
+    m_edited = nullptr;
     if (EditMode > 0) {
         // Leaving the new node for another one whose text is not the form's name: the new
         // record is given up, the numbering goes back to the saved records.
@@ -448,9 +461,13 @@ void TMyTreeView::CancelEdit(int datasetState, const QString &text)
         delete node;
         Tree->setFocus();
     } else if (datasetState == 2) {
-        if (QTreeWidgetItem *node = Tree->currentItem())
+        // The node renamed while its record was edited, wherever the selection has gone since
+        // (a click on another wine saves the edit first, and a refused save lands here). An
+        // edit that left the name alone renamed nothing.
+        if (QTreeWidgetItem *node = inTree(m_edited))
             node->setText(0, text);
     }
+    m_edited = nullptr;
 }
 
 void TMyTreeView::SelectFirst()

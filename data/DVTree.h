@@ -122,7 +122,8 @@ public:
     // The selection moved to node; text is the record form's name.
     void TrackChange(const QString &text, QTreeWidgetItem *node);
     // Undoes the node of a cancelled insert (state 3: the new node goes, the tree takes the
-    // focus) or edit (state 2: the selected node gets the saved text back).
+    // focus) or edit (state 2: the node renamed while the record was edited gets the saved text
+    // back, wherever the selection is now).
     void CancelEdit(int datasetState, const QString &text);
     // Selects the first node, with Busy set meanwhile.
     void SelectFirst();
@@ -144,8 +145,12 @@ public:
     bool Busy = false;
 
 private:
+    // The node when it still stands in the tree.
+    QTreeWidgetItem *inTree(QTreeWidgetItem *node) const;
     // The pending node, when it still stands in the tree.
     QTreeWidgetItem *pendingInTree() const;
 
     QTreeWidgetItem *m_pending = nullptr;
+    // The node renamed while its record is edited (dataset state 2).
+    QTreeWidgetItem *m_edited = nullptr;
 };

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -1044,14 +1046,14 @@ int TDBCheck::OpenTable(Database &db, const QString &table, dv::db::TableLock &l
             return dv::db::TableNotFound;
         lock = db.lockExclusive(table);
     } catch (const EngineError &e) {
-        m_lastErrorMessage = e.message();
+        m_lastError = e;
         return e.code();
     }
     try {
         return CheckIndexes(db, db.tableDef(table)) == IndexState::Fine ? dv::db::NoError
                                                                           : dv::db::IndexOutOfDate;
     } catch (const EngineError &e) {
-        m_lastErrorMessage = e.message();
+        m_lastError = e;
         return e.code();
     }
 }
@@ -1073,7 +1075,9 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
                 db.setPassword(Password);
                 continue;
             }
-            throw EngineError(dv::db::InsufficientRights, m_lastErrorMessage);
+            if (m_lastError)
+                throw *m_lastError;
+            throw EngineError(dv::db::InsufficientRights, QStringLiteral("Insufficient table rights."));
         }
         if (code == dv::db::IndexOutOfDate) {
             lock.release();
@@ -1120,11 +1124,42 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
         OnAfterCheck(this, table);
 }
 
+QString TDBCheck::LossCopyFile(const QString &folder, const QDateTime &now)
+{
+    const QString stem = QDir(folder).filePath(QStringLiteral("Dorvane-Kopie-") +
+                                               now.toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    QString name = stem + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral("_%1.db").arg(n);
+    return name;
+}
+
 void TDBCheck::Restructure(Database &db, const ITblDesc &live, const TableDef &liveDef, const QString &table)
 {
     try {
+        const TableDef def = RestructureDef(live, liveDef, !CheckOptions.Contains(coValChecks));
+        // Values the new fields cannot take would be cut or emptied by the rewrite: the whole
+        // database is copied aside first, and the owner decides; without a copy nothing is lost.
+        const Database::RestructureLoss loss = db.restructureLoss(def);
+        if (loss.any()) {
+            qCWarning(lcDbChk).noquote() << "restructure of" << table << "would lose"
+                                         << loss.changedValues << "values and the fields"
+                                         << loss.droppedFields;
+            QString copy = LossCopyFile(db.folder(), dv::shell::clockService().now());
+            try {
+                db.copyTo(copy);
+            } catch (const EngineError &e) {
+                qCWarning(lcDbChk).noquote() << "no copy before the restructure:" << e.message();
+                copy.clear();
+            }
+            bool accept = !copy.isEmpty();
+            if (OnDataLoss)
+                OnDataLoss(this, table, QDir::toNativeSeparators(copy), accept);
+            if (!accept)
+                return;
+        }
         // The engine rewrites the table in one transaction: a failure leaves it as it was.
-        db.restructure(RestructureDef(live, liveDef, !CheckOptions.Contains(coValChecks)));
+        db.restructure(def);
     } catch (const EngineError &e) {
         ReportError(e);
         return;
@@ -1149,7 +1184,7 @@ void TDBCheck::CreateTable(Database &db, const ITblDesc &expected, const QString
 
 void TDBCheck::ReportError(const EngineError &e)
 {
-    m_lastErrorMessage = e.message();
+    m_lastError = e;
     qCWarning(lcDbChk).noquote() << e.message();
     if (OnError && e.code() != 0)
         OnError(this, quint16(e.code()));
@@ -1197,6 +1232,17 @@ bool TDBCheck::CompareFields(const ITblDesc &expected, ITblDesc &live, const QSt
                 OnModifyField(this, table, name);
         }
         fields << d;
+    }
+    // Live fields the description does not name (a database of a newer program version) stay,
+    // after the described ones, with their data: a restructure never drops a column.
+    for (const FLDDesc &l : live.Desc.fldDesc) {
+        bool described = false;
+        for (int i = 0; i < expected.FieldCount() && !described; ++i)
+            described = SameText(l.szName, expected.Field(i)->szName);
+        if (described)
+            continue;
+        fields << l;
+        ops << crNOOP;
     }
     live.Desc.fldDesc = fields;
     live.Desc.ecrFldOp = ops;

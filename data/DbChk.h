@@ -22,9 +22,11 @@
 // descriptor, so a table created from its definition compares equal.
 #pragma once
 
+#include "platform/db/Error.h"
 #include "platform/db/TableDef.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,13 +35,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QIODevice;
 
 namespace dv::db {
 class Database;
-class EngineError;
 class TableLock;
 }
 
@@ -76,6 +78,12 @@ using EFieldAction =
 using EIndexAction =
     std::function<void(QObject *Sender, const QString &TblName, const QString &IdxName)>;
 using TNotifyEvent = std::function<void(QObject *Sender)>;
+// Asked before a restructure that would lose data (values that the new fields cannot take, or
+// live fields that the description drops): copyFile names the copy of the whole database made
+// just before, empty when none could be made. Accept arrives true when there is a copy, false
+// otherwise; false leaves the table as it is.
+using EDataLossAction = std::function<void(QObject *Sender, const QString &TblName,
+                                           const QString &CopyFile, bool &Accept)>;
 // The session's password prompt: asked when a table refuses access for want of the password.
 // Returns true with the password to try next, false when the user gives up.
 using EPasswordPrompt = std::function<bool(QObject *Sender, const QString &TblName, QString &Password)>;
@@ -343,6 +351,8 @@ public:
     ECheckEvent OnModifyTable;
     // The session's password prompt; without one, the installed prompter asks for it.
     EPasswordPrompt OnPassword;
+    // Before a restructure that would lose data (see EDataLossAction).
+    EDataLossAction OnDataLoss;
 
     ITblDescList &Tables() { return m_tables; }
 
@@ -357,8 +367,15 @@ public:
     // A refused password and the errors its OnError handler raises leave as exceptions.
     void Check();
 
-    // The message of the last create or restructure failure that went to OnError.
-    QString LastErrorMessage() const { return m_lastErrorMessage; }
+    // The last create or restructure failure that went to OnError (or the refusal of the
+    // password), as the engine raised it.
+    QString LastErrorMessage() const { return m_lastError ? m_lastError->message() : QString(); }
+    const std::optional<dv::db::EngineError> &LastError() const { return m_lastError; }
+
+    // The file a copy of the database in `folder` is written to before a restructure that
+    // would lose data: "Dorvane-Kopie-" + date and time + ".db" beside the database, with a
+    // number added while that name is taken.
+    static QString LossCopyFile(const QString &folder, const QDateTime &now);
 
     // The live descriptor of a table of an open database.
     static ITblDesc GetTableDesc(dv::db::Database &db, const QString &table);
@@ -382,7 +399,7 @@ private:
     QString m_loadDatabase;
     QStringList m_loadFiles;
     ITblDescList m_tables;
-    QString m_lastErrorMessage;
+    std::optional<dv::db::EngineError> m_lastError;
 };
 
 // The restructure definition of a compared live descriptor: the fields of its field array in

@@ -7,7 +7,6 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -460,16 +459,9 @@ struct Loader
 
 } // namespace
 
-QString referenceContentFolder()
+QString referenceContentFolder(const QString &programDir)
 {
-    // The content files are kept in the source tree, in resources/db beside this folder. The
-    // compiler names this file by an absolute path, or, when the compiler cache rewrote it, by
-    // one relative to the build folder, in which the executables sit one level down (bin,
-    // tools, tests-bin).
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative())
-        source = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + source;
-    return QDir::cleanPath(QFileInfo(source).absolutePath() + QStringLiteral("/../resources/db"));
+    return QDir(programDir).filePath(QLatin1String(ReferenceContentFolderName));
 }
 
 ReferenceContentCounts loadReferenceContent(Database &db, const QString &folder)

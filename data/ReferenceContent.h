@@ -3,7 +3,8 @@
 // wine kinds, the wine lexicon and the system texts and pictures of each language.
 //
 // The content lives as UTF-8 CSV files (header row of field names, RFC 4180 quoting, so memos
-// may hold line breaks) in one folder, resources/db of the source tree:
+// may hold line breaks) in the folder "Referenzdaten" of the program directory (the build copies
+// them there from resources/db of the source tree):
 //
 //   countries.csv   WLand      L_Key is the short key other files refer to
 //   regions.csv     WGebiet    G_LandKey names the country; G_Key is referred to below
@@ -42,8 +43,9 @@ struct ReferenceContentCounts
     int systemRows = 0;
 };
 
-// The folder that holds the delivered content files.
-QString referenceContentFolder();
+// The folder of the program directory that holds the delivered content files.
+inline constexpr const char *ReferenceContentFolderName = "Referenzdaten";
+QString referenceContentFolder(const QString &programDir);
 
 // Writes the content of `folder` into the freshly created database `db`, which must still be
 // empty: the installation fills only a new database, never one that a user works with. Meant

@@ -131,12 +131,16 @@ void TCuvoraBook::AssignTags(int wineId, int quantity, int stock)
     Assign(wineId, count);
     if (m_changed < count) {
         qCInfo(lcTags) << "wine" << wineId << "got" << m_changed << "of" << count << "tags";
-        dv::shell::messageDlg(
+        // Told once the booking is stored: no box while it holds the write lock.
+        const QString text =
             FormatText(LangText(40832, "Es sind nicht genügend freie Anhänger (nur %s) zum "
-                                           "\"anhängen\" an %s Weinflaschen verfügbar!"),
-                       QString::number(m_changed), QString::number(count)),
-            dv::shell::MsgIcon::Warning, dv::shell::kOk | dv::shell::MsgButton::Help,
-            TCuvoraBookkeeping::HelpContext);
+                                       "\"anhängen\" an %s Weinflaschen verfügbar!"),
+                       QString::number(m_changed), QString::number(count));
+        m_db.afterCommit([text] {
+            dv::shell::messageDlg(text, dv::shell::MsgIcon::Warning,
+                                  dv::shell::kOk | dv::shell::MsgButton::Help,
+                                  TCuvoraBookkeeping::HelpContext);
+        });
     }
 }
 
@@ -341,9 +345,11 @@ TCuvoraBook TCuvoraBookkeeping::Book(int bookingId)
     book.BookingID = bookingId;
     book.ViewShown = bool(OnDataChange);
     if (!book.HasTags())
-        dv::shell::messageDlg(QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"),
-                              dv::shell::MsgIcon::Information,
-                              dv::shell::kOk | dv::shell::MsgButton::Help, HelpContext);
+        m_daMo->DbDV.afterCommit([] {
+            dv::shell::messageDlg(QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"),
+                                  dv::shell::MsgIcon::Information,
+                                  dv::shell::kOk | dv::shell::MsgButton::Help, HelpContext);
+        });
     return book;
 }
 

@@ -104,6 +104,6 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
             throw dv::db::EngineError(
                 dv::db::RecordNotFound,
                 QStringLiteral("Anhänger %1 nicht mehr verwendbar").arg(tag.tagCode));
-    });
+    }, /*postsWine=*/false);
     m_daMo.WineBookedBehind(tag.wineId);
 }

@@ -11,14 +11,12 @@ namespace dv::data {
 
 namespace {
 
-void fillInstallationRows(dv::db::Database &db)
+// The reference content (countries, regions, sites, quality levels, vintage charts, grape
+// varieties, lexicon, system texts) comes from the program directory itself, so that a copied
+// installation makes the same database.
+void fillInstallationRows(dv::db::Database &db, const QString &programDir)
 {
-    // >>> Reference content of the installation (countries, regions, sites, quality levels,
-    // >>> vintage charts, grape varieties, lexicon, system texts): its loader is called here.
-    loadReferenceContent(db, referenceContentFolder());
-
-    // <<< End of the reference content.
-
+    loadReferenceContent(db, referenceContentFolder(programDir));
     // The program refuses to start without the system texts of its language.
     ensureSystemRow(db, QStringLiteral("DE"));
 }
@@ -30,7 +28,9 @@ InstallResult installProgramDirectory(const QString &programDir, const QString &
     const QString progDir = QDir(programDir).absolutePath();
     InstallResult result;
     result.databaseFolder = QDir(progDir).filePath(QStringLiteral("Data")) + QLatin1Char('/');
-    result.databaseCreated = createDatabase(result.databaseFolder, password, fillInstallationRows);
+    result.databaseCreated = createDatabase(result.databaseFolder, password, [&](dv::db::Database &db) {
+        fillInstallationRows(db, progDir);
+    });
 
     using dv::registry::RegKey;
     const QString valueName = QStringLiteral("InstallPath");

@@ -15,6 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -133,6 +136,24 @@ int autoIncField(const TableDef &def)
     return -1;
 }
 
+// What a failed SQLite call tells of its cause.
+EngineReason reasonOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT: return EngineReason::Damaged;
+    case SQLITE_NOTADB: return EngineReason::NotADatabase;
+    case SQLITE_CANTOPEN: return EngineReason::CannotOpen;
+    case SQLITE_IOERR: return EngineReason::IoError;
+    case SQLITE_FULL: return EngineReason::DiskFull;
+    case SQLITE_READONLY: return EngineReason::ReadOnly;
+    case SQLITE_PERM: case SQLITE_AUTH: return EngineReason::NoPermission;
+    case SQLITE_BUSY: case SQLITE_LOCKED: return EngineReason::Busy;
+    case SQLITE_NOMEM: return EngineReason::OutOfMemory;
+    case SQLITE_TOOBIG: return EngineReason::TooBig;
+    default: return EngineReason::Other;
+    }
+}
+
 QString sqliteIndexName(const QString &table, const IndexDef &idx)
 {
     return table + QLatin1String("__") + (idx.name.isEmpty() ? QStringLiteral("primary") : idx.name);
@@ -153,11 +174,14 @@ TableLock::TableLock(const QString &folder, const QString &table, Mode mode)
     const QByteArray path = QFile::encodeName(lockFilePath(folder, table));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0)
-        throw EngineError(TableInUse, QStringLiteral("Lock file of table %1 cannot be opened.").arg(table));
+        throw EngineError(TableInUse, QStringLiteral("Lock file of table %1 cannot be opened.").arg(table),
+                          {table}, errno == EACCES || errno == EPERM ? EngineReason::NoPermission
+                                   : errno == EROFS                  ? EngineReason::ReadOnly
+                                                                     : EngineReason::CannotOpen);
     if (::flock(m_fd, (mode == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(m_fd);
         m_fd = -1;
-        throw EngineError(TableInUse, QStringLiteral("Table is busy. Table: %1").arg(table));
+        throw EngineError(TableInUse, QStringLiteral("Table is busy. Table: %1").arg(table), {table});
     }
 }
 
@@ -241,9 +265,11 @@ void Database::open(OpenMode mode)
     const bool existed = exists(m_folder);
     if (!existed && mode == OpenExisting)
         throw EngineError(DatabaseNotFound,
-                          QStringLiteral("No database in folder %1.").arg(QDir::toNativeSeparators(m_folder)));
+                          QStringLiteral("No database in folder %1.").arg(QDir::toNativeSeparators(m_folder)),
+                          {QDir::toNativeSeparators(m_folder)});
     if (!existed && !QDir().mkpath(m_folder))
-        throw EngineError(EngineFailure, QStringLiteral("Folder %1 cannot be created.").arg(m_folder));
+        throw EngineError(EngineFailure, QStringLiteral("Folder %1 cannot be created.").arg(m_folder),
+                          {QDir::toNativeSeparators(m_folder)}, EngineReason::CannotOpen);
     const QByteArray path = QFile::encodeName(filePath());
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.constData(), &db,
@@ -252,7 +278,8 @@ void Database::open(OpenMode mode)
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
-        throw EngineError(EngineFailure, QStringLiteral("Database %1 cannot be opened: %2").arg(filePath(), msg));
+        throw EngineError(EngineFailure, QStringLiteral("Database %1 cannot be opened: %2").arg(filePath(), msg),
+                          {QDir::toNativeSeparators(filePath())}, reasonOf(rc));
     }
     m_db = db;
     try {
@@ -308,7 +335,19 @@ void Database::checkPassword(bool)
     }
     if (digest(salt) != hash)
         throw EngineError(InsufficientRights,
-                          QStringLiteral("Insufficient table rights: the password is wrong. Database: %1").arg(filePath()));
+                          QStringLiteral("Insufficient table rights: the password is wrong. Database: %1").arg(filePath()),
+                          {QDir::toNativeSeparators(filePath())});
+}
+
+void Database::afterCommit(std::function<void()> action)
+{
+    if (!action)
+        return;
+    if (m_txDepth == 0) {
+        action();
+        return;
+    }
+    m_afterCommit.emplace_back(m_txDepth, std::move(action));
 }
 
 void Database::close()
@@ -323,6 +362,7 @@ void Database::close()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_txDepth = 0;
     }
+    m_afterCommit.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -337,6 +377,7 @@ void Database::raise(int rc, const QString &context) const
 {
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const QString ctx = context.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(context);
+    const QString file = QDir::toNativeSeparators(filePath());
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
@@ -346,19 +387,22 @@ void Database::raise(int rc, const QString &context) const
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_BUSY_SNAPSHOT:
-        throw EngineError(TableInUse, QStringLiteral("Table is busy: %1").arg(msg) + ctx);
+        throw EngineError(TableInUse, QStringLiteral("Table is busy: %1").arg(msg) + ctx, {},
+                          EngineReason::Busy);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        throw EngineError(EngineFailure, QStringLiteral("The database file is damaged: %1").arg(msg) + ctx);
+        throw EngineError(EngineFailure, QStringLiteral("The database file is damaged: %1").arg(msg) + ctx,
+                          {file}, reasonOf(rc));
     default:
         break;
     }
     if ((rc & 0xff) == SQLITE_ERROR) {
         if (msg.startsWith(QLatin1String("no such table")))
-            throw EngineError(TableNotFound, QStringLiteral("Table does not exist: %1").arg(msg) + ctx);
+            throw EngineError(TableNotFound, QStringLiteral("Table does not exist: %1").arg(msg) + ctx,
+                              {msg.mid(msg.indexOf(QLatin1Char(':')) + 1).trimmed()});
         throw EngineError(ParseError, QStringLiteral("Statement cannot be run: %1").arg(msg) + ctx);
     }
-    throw EngineError(EngineFailure, msg + ctx);
+    throw EngineError(EngineFailure, msg + ctx, {file}, reasonOf(rc));
 }
 
 void Database::execute(const QString &sql)
@@ -415,7 +459,8 @@ TableDef Database::tableDef(const QString &table) const
     Statement s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, stripExtension(table));
     if (!s.step())
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)));
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)),
+                          {stripExtension(table)});
     return fromJson(s.text(0).toUtf8());
 }
 
@@ -522,7 +567,7 @@ void Database::dropTable(const QString &table)
     ensureOpen();
     const QString name = canonicalName(table);
     if (!hasTable(name))
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name));
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
     TableLock lock = lockExclusive(name);
     Transaction tx(*this);
     execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(name)));
@@ -635,12 +680,118 @@ void Database::restructure(const TableDef &def)
     tx.commit();
 }
 
+namespace {
+
+// Whether a value read back in its old type is the value it was, numbers compared as numbers.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    const auto numeric = [](const QVariant &v) {
+        const int t = v.typeId();
+        return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double ||
+               t == QMetaType::Bool;
+    };
+    if (numeric(a) && numeric(b))
+        return a.toDouble() == b.toDouble();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    if (a.typeId() == QMetaType::QDateTime || b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
+        return a.toDate() == b.toDate();
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+Database::RestructureLoss Database::restructureLoss(const TableDef &def) const
+{
+    ensureOpen();
+    RestructureLoss loss;
+    if (!hasTable(def.name))
+        return loss;
+    const TableDef old = tableDef(def.name);
+    struct Change {
+        const FieldDef *from;
+        const FieldDef *to;
+    };
+    std::vector<Change> changes;
+    QStringList dropped;
+    for (const FieldDef &of : old.fields) {
+        const FieldDef *nf = def.field(of.name);
+        if (!nf)
+            dropped << of.name;
+        else if (nf->type != of.type || nf->size != of.size || nf->bytes != of.bytes)
+            changes.push_back({&of, nf});
+    }
+    for (const QString &name : dropped) {
+        Statement s(*this, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL LIMIT 1")
+                               .arg(quoteId(old.name), quoteId(name)));
+        if (s.step())
+            loss.droppedFields << name;
+    }
+    if (changes.empty())
+        return loss;
+    QStringList cols;
+    for (const Change &c : changes)
+        cols << quoteId(c.from->name);
+    Statement read(*this, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), quoteId(old.name)));
+    while (read.step()) {
+        for (int i = 0; i < int(changes.size()); ++i) {
+            const FieldDef &of = *changes[size_t(i)].from;
+            const FieldDef &nf = *changes[size_t(i)].to;
+            const QVariant raw = columnValue(read.s, i, of.type, of.bytes);
+            if (!raw.isValid())
+                continue;
+            bool ok = true;
+            const QVariant converted = toFieldValue(raw, nf.type, nf.size, nf.bytes, ok);
+            bool back = true;
+            const QVariant again = ok ? toFieldValue(converted, of.type, of.size, of.bytes, back) : QVariant();
+            if (!ok || !back || !sameValue(raw, again))
+                ++loss.changedValues;
+        }
+    }
+    return loss;
+}
+
+void Database::copyTo(const QString &file) const
+{
+    ensureOpen();
+    const QString native = QDir::toNativeSeparators(file);
+    if (QFileInfo::exists(file))
+        throw EngineError(EngineFailure, QStringLiteral("The copy %1 exists already.").arg(native),
+                          {native}, EngineReason::CannotOpen);
+    sqlite3 *target = nullptr;
+    const QByteArray path = QFile::encodeName(file);
+    int rc = sqlite3_open_v2(path.constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", m_db, "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    const QString msg = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
+    sqlite3_close_v2(target);
+    if (rc != SQLITE_OK) {
+        QFile::remove(file);
+        throw EngineError(EngineFailure, QStringLiteral("The copy %1 cannot be written: %2").arg(native, msg),
+                          {native}, reasonOf(rc));
+    }
+}
+
 void Database::pack(const QString &table)
 {
     ensureOpen();
     const QString name = canonicalName(table);
     if (!hasTable(name))
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name));
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
     TableLock lock = lockExclusive(name);
     if (m_txDepth > 0)
         throw EngineError(TableInUse, QStringLiteral("A table cannot be packed inside a transaction."));
@@ -652,7 +803,7 @@ void Database::regenerateIndexes(const QString &table)
     ensureOpen();
     const QString name = canonicalName(table);
     if (!hasTable(name))
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name));
+        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
     TableLock lock = lockExclusive(name);
     execute(QStringLiteral("REINDEX %1").arg(quoteId(name)));
 }
@@ -689,6 +840,13 @@ void Transaction::commit()
     m_db.execute(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE dv_sp%1").arg(m_level));
     m_done = true;
     m_db.m_txDepth = m_level;
+    if (m_level == 0) {
+        // Taken out first: an action may open a transaction of its own.
+        auto actions = std::move(m_db.m_afterCommit);
+        m_db.m_afterCommit.clear();
+        for (auto &[depth, action] : actions)
+            action();
+    }
 }
 
 void Transaction::rollback()
@@ -697,6 +855,10 @@ void Transaction::rollback()
         return;
     m_done = true;
     m_db.m_txDepth = m_level;
+    auto &actions = m_db.m_afterCommit;
+    actions.erase(std::remove_if(actions.begin(), actions.end(),
+                                 [this](const auto &a) { return a.first > m_level; }),
+                  actions.end());
     if (m_level == 0)
         m_db.execute(QStringLiteral("ROLLBACK"));
     else

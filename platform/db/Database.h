@@ -41,6 +41,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 struct sqlite3;
 
 namespace dv::db {
@@ -115,7 +119,20 @@ public:
     // values that the new type cannot take become null); new fields are empty (or their
     // default); fields that the definition does not name are dropped; indexes are rebuilt from
     // the definition. Auto-increment counters are kept. Needs exclusive use of the table.
+    // restructureLoss() tells beforehand what of the data would be lost.
     void restructure(const TableDef &def);
+    // What restructure(def) would lose of the table's data: the fields the definition does not
+    // keep that hold values, and the number of values of kept fields that the new type or size
+    // cannot take unchanged (they would become null or be cut). Nothing for a missing table.
+    struct RestructureLoss {
+        QStringList droppedFields;
+        qint64 changedValues = 0;
+        bool any() const { return !droppedFields.isEmpty() || changedValues > 0; }
+    };
+    RestructureLoss restructureLoss(const TableDef &def) const;
+    // Writes a consistent copy of the whole database to `file`, a new file (EngineFailure when
+    // it exists or cannot be written).
+    void copyTo(const QString &file) const;
     // Rewrites the table without free space (VACUUM of the file). Needs exclusive use.
     void pack(const QString &table);
     // Rebuilds every index of the table. Needs exclusive use.
@@ -127,6 +144,10 @@ public:
     void execute(const QString &sql);
 
     bool inTransaction() const;
+    // Runs `action` once the transaction open now has committed, or at once when none is open;
+    // a rollback drops it. What the user is told of a change (a message box) thus never shows
+    // while the change holds the write lock.
+    void afterCommit(std::function<void()> action);
     sqlite3 *handle() const { return m_db; }
 
     // Canonical table name: without ".DB", in the catalogue's spelling when the table exists.
@@ -150,6 +171,8 @@ private:
     sqlite3 *m_db = nullptr;
     QList<Dataset *> m_datasets;
     int m_txDepth = 0;
+    // Actions waiting for the commit, each with the depth it was queued at.
+    std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
 };
 
 // Groups writes: everything done through the connection between construction and commit()

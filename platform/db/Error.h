@@ -1,9 +1,13 @@
 // Errors of the table engine. Every failure of the engine reaches the caller as an EngineError
-// that carries a readable message and a numeric code; callers test the codes below. A second
-// exception, Abort, is the silent stop that a before-event throws to veto an operation.
+// that carries a numeric code, the names it concerns and, for a failure of the storage layer,
+// its reason; callers test the codes below. message() is the engine's own text for logs and
+// tests. The program shows no engine text to its user: it shows ErrorText() of core/ErrorText.h,
+// which words the code, names and reason in the user's language. A second exception, Abort, is
+// the silent stop that a before-event throws to veto an operation.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <string>
@@ -36,20 +40,44 @@ enum ErrorCode : int {
     EngineFailure = 13059,        // any other failure of the storage layer (message tells)
 };
 
+// Why the storage layer failed (EngineFailure, TableInUse and the failures of opening).
+enum class EngineReason {
+    None,
+    Damaged,        // the file's content is inconsistent
+    NotADatabase,   // the file is no database at all
+    CannotOpen,     // the file or its folder cannot be opened
+    IoError,        // reading or writing the disk failed
+    DiskFull,
+    ReadOnly,       // the file or the medium is read-only
+    NoPermission,   // the system refuses access
+    Busy,           // another connection holds a lock
+    OutOfMemory,
+    TooBig,         // a value or row beyond the engine's limits
+    Other,
+};
+
 class EngineError : public std::exception
 {
 public:
-    EngineError(int code, const QString &message)
-        : m_code(code), m_message(message), m_what(message.toStdString())
+    // args: what the error concerns, in the order the code's text names them (see ErrorText):
+    // a table, a field and a value, a folder.
+    EngineError(int code, const QString &message, const QStringList &args = {},
+                EngineReason reason = EngineReason::None)
+        : m_code(code), m_message(message), m_args(args), m_reason(reason),
+          m_what(message.toStdString())
     {}
 
     int code() const noexcept { return m_code; }
     const QString &message() const noexcept { return m_message; }
+    const QStringList &args() const noexcept { return m_args; }
+    EngineReason reason() const noexcept { return m_reason; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
     int m_code;
     QString m_message;
+    QStringList m_args;
+    EngineReason m_reason;
     std::string m_what;
 };
 

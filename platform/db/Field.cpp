@@ -117,7 +117,8 @@ QVariant Field::convert(const QVariant &in) const
     const QVariant v = toFieldValue(in, m_type, m_type == FieldType::Alpha ? limit : 0, m_bytes, ok);
     if (!ok)
         throw EngineError(InvalidValue,
-                          QStringLiteral("'%1' is not a valid value for field '%2'.").arg(in.toString(), m_name));
+                          QStringLiteral("'%1' is not a valid value for field '%2'.").arg(in.toString(), m_name),
+                          {in.toString(), m_name});
     return v;
 }
 
@@ -150,14 +151,17 @@ void Field::checkRange(const QVariant &v) const
     const QVariant hi = toFieldValue(maxValue, m_type, 0, m_bytes, ok);
     if (!lo.isValid() && !hi.isValid())
         return;
-    const QString range = QStringLiteral("%1 to %2").arg(lo.isValid() ? defaultText(m_type, lo) : QString(),
-                                                        hi.isValid() ? defaultText(m_type, hi) : QString());
+    const QString low = lo.isValid() ? defaultText(m_type, lo) : QString();
+    const QString high = hi.isValid() ? defaultText(m_type, hi) : QString();
+    const QString range = QStringLiteral("%1 to %2").arg(low, high);
+    // args: the value, the field, the lowest and the highest value allowed.
+    const QStringList args{defaultText(m_type, v), m_name, low, high};
     if (lo.isValid() && compareForRange(v, lo) < 0)
         throw EngineError(MinValueError, QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3.")
-                                             .arg(defaultText(m_type, v), m_name, range));
+                                             .arg(defaultText(m_type, v), m_name, range), args);
     if (hi.isValid() && compareForRange(v, hi) > 0)
         throw EngineError(MaxValueError, QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3.")
-                                             .arg(defaultText(m_type, v), m_name, range));
+                                             .arg(defaultText(m_type, v), m_name, range), args);
 }
 
 QString Field::displayText() const

@@ -51,7 +51,12 @@ void DataLink::setLinkReadOnly(bool readOnly)
 bool DataLink::canModify() const
 {
     const db::Field *f = field();
-    return f && !m_readOnly && !f->isReadOnly() && !f->dataset()->isReadOnly();
+    if (!f || m_readOnly || f->isReadOnly() || f->dataset()->isReadOnly())
+        return false;
+    // Without a current row there is nothing to change (an empty cellar): typing would only
+    // meet the engine's refusal. A new row being entered is a current row.
+    const db::Dataset *ds = f->dataset();
+    return !ds->isEmpty() || ds->state() == db::DatasetState::Insert;
 }
 
 void DataLink::reset()

@@ -11,8 +11,9 @@
 // and refresh; a change by the user first puts the dataset into edit state (only when the
 // data source's autoEdit allows it; otherwise the change is taken back); before a post every
 // modified control writes its value into its field; a control is read-only while its dataset is
-// closed or read-only, its field is read-only (auto-increment, lookup, calculated), or the
-// control's own flag (setLinkReadOnly) is set.
+// closed, read-only or without a current row (empty, and no new row being entered), its field
+// is read-only (auto-increment, lookup, calculated), or the control's own flag
+// (setLinkReadOnly) is set.
 #pragma once
 
 #include "platform/db/DataSource.h"

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -49,7 +50,6 @@ protected:
             dv::data::ensureSystemRow(db, QStringLiteral("DE"));
         }));
         setup = std::make_unique<TSetupPara>(folder);
-        setup->AskOnChange = false;
         ::Setup = setup.get();
         language = std::make_unique<TDVLanguage>(folder);
         language->LoadLanguage(QStringLiteral("Deutsch"));
@@ -72,11 +72,14 @@ protected:
         ASSERT_FALSE(damo->DatabaseFailed);
     }
 
+    // A wine saved as the user saves one (AskOnChange is on: the save is agreed to).
     void addWine(const QString &name)
     {
         damo->TWein.append();
         damo->TWein.field(QStringLiteral("W_Name"))->setAsString(name);
+        shell.prompter->answers << MsgResult::Yes;
         damo->TWein.post();
+        shell.prompter->messages.clear();
     }
 
     TMainForm &show()
@@ -254,7 +257,6 @@ TEST_P(MainFormClose, PendingEditAndCloseQuestion)
     createModule();
     addWine(QStringLiteral("Amarone"));
     setup->AskOnFormClose = c.ask;
-    setup->AskOnChange = false;
     show();
     if (c.edit) {
         damo->TWein.edit();
@@ -354,10 +356,11 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
         ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
 
         shell.prompter->messages.clear();
+        shell.prompter->answers << MsgResult::Yes;
         press(Qt::Key_F10, shortcut);
-        ASSERT_EQ(shell.prompter->messages.size(), 1) << "shortcut " << shortcut;
-        EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("W_Name")))
-            << shell.prompter->messages[0].text.toStdString();
+        ASSERT_EQ(shell.prompter->messages.size(), 2) << "shortcut " << shortcut;
+        EXPECT_EQ(shell.prompter->messages[0].text, "Wollen Sie die Änderung jetzt speichern?");
+        EXPECT_EQ(shell.prompter->messages[1].text, "Das Feld \"W_Name\" muss einen Wert haben.");
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
 
         sendKey(form->TreeViewWeine, Qt::Key_Escape);
@@ -402,8 +405,83 @@ TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
     const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
     sendKey(form->TreeViewWeine, Qt::Key_I, all);
     EXPECT_EQ(form->StatusBar1->panelText(0), "Version: 2.1.0.7");
-    sendKey(form->TreeViewWeine, Qt::Key_Q, all);
-    EXPECT_EQ(form->StatusBar1->panelText(0), "Key 81 pushed!");
+    // The key codes the status bar reports are those the user always saw, not the toolkit's.
+    const struct {
+        int key;
+        const char *shown;
+    } hidden[] = {{Qt::Key_Q, "Key 81 pushed!"}, {Qt::Key_5, "Key 53 pushed!"},
+                  {Qt::Key_F5, "Key 116 pushed!"}, {Qt::Key_Home, "Key 36 pushed!"}};
+    for (const auto &h : hidden) {
+        sendKey(form->TreeViewWeine, h.key, all);
+        EXPECT_EQ(form->StatusBar1->panelText(0), h.shown);
+    }
+    // Without all three held the keys are ordinary ones.
+    form->StatusBar1->setPanelText(0, QStringLiteral("-"));
+    sendKey(form->TreeViewWeine, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(form->StatusBar1->panelText(0), "-");
+
+    // Enter moves on to the next control outside the memos and starts a new line in them.
+    auto *name = form->findChild<QWidget *>(QStringLiteral("DBName"));
+    auto *notes = form->findChild<QWidget *>(QStringLiteral("DBMemo1"));
+    QApplication::setActiveWindow(form.get());
+    form->PageControl->setActivePage(form->findChild<QWidget *>(QStringLiteral("TSStamm")));
+    name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    sendKey(name, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), name);
+    form->PageControl->setActivePage(form->findChild<QWidget *>(QStringLiteral("TSNotizen")));
+    notes->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+    sendKey(notes, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), notes);
+}
+
+// An empty cellar: the record fields take no typing (there is no wine to change) and no engine
+// text appears; a new wine opens them.
+TEST_F(MainFormTest, AnEmptyCellarTakesNoTypingUntilANewWine)
+{
+    createModule();
+    show();
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
+    auto *notes = form->findChild<QPlainTextEdit *>(QStringLiteral("DBMemo1"));
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_TRUE(notes->isReadOnly());
+    DeliverShowingErrors([&] {
+        QTest::keyClicks(name, QStringLiteral("Barolo"));
+        QTest::keyClicks(notes, QStringLiteral("Notiz"));
+        return true;
+    });
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    EXPECT_EQ(name->text(), QString());
+
+    form->findChild<QAction *>(QStringLiteral("m_Data_neu"))->trigger();
+    EXPECT_FALSE(name->isReadOnly());
+    QTest::keyClicks(name, QStringLiteral("Barolo"));
+    shell.prompter->answers << MsgResult::Yes;
+    form->findChild<QAction *>(QStringLiteral("m_Data_speichern"))->trigger();
+    EXPECT_EQ(damo->TWein.recordCount(), 1);
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), "Barolo");
+}
+
+// Every selection runs the page control's change handler, also when the page it shows is the
+// one shown already: the page follows the wine.
+TEST_F(MainFormTest, SelectingAWineRunsThePageChangeEvenOnTheSamePage)
+{
+    createModule();
+    for (const char *name : {"Amarone", "Barolo"})
+        addWine(QString::fromLatin1(name));
+    show();
+    int changes = 0;
+    QObject::connect(form->PageControl, &TPageControl::changed, [&] { ++changes; });
+    QWidget *record = form->findChild<QWidget *>(QStringLiteral("TSStamm"));
+    ASSERT_EQ(form->PageControl->activePage(), record);
+    for (int i : {1, 0}) {
+        const int before = changes;
+        form->TreeViewWeine->setCurrentItem(form->TreeViewWeine->topLevelItem(i));
+        EXPECT_EQ(form->PageControl->activePage(), record);
+        EXPECT_EQ(changes, before + 1);
+    }
 }
 
 TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)

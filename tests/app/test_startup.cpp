@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "core/DVLNGClass.h"
+#include "core/ErrorText.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 // A first instance of the program: the whole start-up with scripted services, then a message
@@ -94,7 +96,7 @@ protected:
             checkStart = start;
             versionDuringCheck = ReadVersionValue("dorvane");
             if (!checkError.isEmpty())
-                throw std::runtime_error(checkError.toStdString());
+                throw dv::db::EngineError(dv::db::TableInUse, checkError, {QStringLiteral("WWein")});
         };
         s.createDataModule = [this] {
             log << "data module";
@@ -292,11 +294,13 @@ TEST_F(StartupTest, MissingDatabaseEndsCleanlyWithoutKeptDialogsOrLoop)
 TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)
 {
     WriteVersionValue("dorvane", "2.4.0.0");
-    checkError = QStringLiteral("Tabelle WWein ist gesperrt");
+    checkError = QStringLiteral("Table is busy. Table: WWein");
     EXPECT_NE(run(), 0);
 
+    // The engine's error in the user's language, never in the engine's words.
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages.front().text, "Tabelle WWein ist gesperrt");
+    EXPECT_EQ(shell.prompter->messages.front().text,
+              "Die Tabelle \"WWein\" wird gerade von einem anderen Programm benutzt.");
     EXPECT_EQ(shell.prompter->messages.front().icon, MsgIcon::Error);
     EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
                                 "structure check", "splash released"}));
@@ -326,17 +330,47 @@ TEST_F(StartupTest, QuitRequestedInsideTheLoopEndsIt)
 TEST(EventDelivery, AnEscapingExceptionIsShownAndTheProgramGoesOn)
 {
     dv::shell::ScriptedServices shell;
-    EXPECT_FALSE(
-        DeliverShowingErrors([]() -> bool { throw std::runtime_error("Feld W_Name fehlt"); }));
-    EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw 42; }));
+    // Every kind of error reaches the user in German: an engine error by its code and names,
+    // a text of the program's own as it stands, anything else as an unexpected error whose
+    // English words stay in the log.
+    const struct {
+        std::function<bool()> deliver;
+        const char *shown;
+    } cases[] = {
+        {[]() -> bool {
+             throw dv::db::EngineError(dv::db::RequiredFieldMissing,
+                                       QStringLiteral("Field 'W_Name' must have a value."),
+                                       {QStringLiteral("W_Name")});
+         },
+         "Das Feld \"W_Name\" muss einen Wert haben."},
+        {[]() -> bool {
+             throw dv::db::EngineError(dv::db::EngineFailure,
+                                       QStringLiteral("The database file is damaged: disk image "
+                                                      "is malformed"),
+                                       {QStringLiteral("/daten/Dorvane.db")},
+                                       dv::db::EngineReason::Damaged);
+         },
+         "Fehler beim Zugriff auf die Datenbank \"/daten/Dorvane.db\". Die Datei ist beschädigt."},
+        {[]() -> bool { throw dv::db::EngineError(dv::db::AtEndOfTable, QStringLiteral("No current record.")); },
+         "Kein aktueller Datensatz: die Tabelle ist leer."},
+        {[]() -> bool { throw dv::UserError(QStringLiteral("Das Etikett ist zu groß.")); },
+         "Das Etikett ist zu groß."},
+        {[]() -> bool { throw std::runtime_error("vector::_M_range_check: __n >= this->size()"); },
+         "Bei der Verarbeitung ist ein unerwarteter Fehler aufgetreten."},
+        {[]() -> bool { throw 42; }, "Unbekannter Fehler"},
+    };
+    for (const auto &c : cases) {
+        shell.prompter->messages.clear();
+        EXPECT_FALSE(DeliverShowingErrors(c.deliver));
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << c.shown;
+        EXPECT_EQ(shell.prompter->messages.front().text, QString::fromUtf8(c.shown));
+        EXPECT_EQ(shell.prompter->messages.front().icon, MsgIcon::Error);
+    }
+    shell.prompter->messages.clear();
     EXPECT_TRUE(DeliverShowingErrors([] { return true; }));
     // A deliberate stop of an operation (a refused save) is not an error to show.
     EXPECT_FALSE(DeliverShowingErrors([]() -> bool { throw dv::db::Abort(); }));
-
-    ASSERT_EQ(shell.prompter->messages.size(), 2);
-    EXPECT_EQ(shell.prompter->messages.at(0).text, "Feld W_Name fehlt");
-    EXPECT_EQ(shell.prompter->messages.at(0).icon, MsgIcon::Error);
-    EXPECT_FALSE(shell.prompter->messages.at(1).text.isEmpty());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
 
 } // namespace

@@ -58,6 +58,7 @@ TEST_F(StockRoadTest, StoringSixBottlesIntoAnEmptyCellarBook)
         currency = d.findChild<QLabel *>(QStringLiteral("lbWaehrung"))->text();
         Fill(d, {6, QStringLiteral("12,50"), QDate(2024, 3, 10), QStringLiteral("Messe")});
         d.OKBtnClick();
+        agreeToSave(d);
     };
     page->ChangeStock(1);
 
@@ -77,7 +78,8 @@ TEST_F(StockRoadTest, StoringSixBottlesIntoAnEmptyCellarBook)
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 6);
     EXPECT_DOUBLE_EQ(wineValue(wine, "W_Preis_Kauf").toDouble(), 12.5);
     EXPECT_EQ(wineValue(wine, "W_Datum_E").toDate(), QDate(2024, 3, 10));
-    EXPECT_TRUE(shell.prompter->messages.isEmpty()); // no price question for a wine without one
+    // No price question for a wine without one; the save of the wine is asked.
+    EXPECT_EQ(asked(), QStringList({SaveQuestion}));
     EXPECT_EQ(window.takeOut, std::optional<bool>(true));
 }
 
@@ -98,13 +100,14 @@ TEST_F(StockRoadTest, WithdrawingTwoOfSixBottles)
         priceEnabled = d.findChild<QWidget *>(QStringLiteral("edKaufpreis"))->isEnabled();
         Fill(d, {2, std::nullopt, QDate(2024, 3, 1)}); // before the storing: the picker refuses it
         d.OKBtnClick();
+        agreeToSave(d);
     };
     page->ChangeStock(2);
 
     EXPECT_EQ(earliest, QDate(2024, 3, 10));
-    ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Das Datum kann nicht vor der letzten Einlagerung liegen!"));
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("Das Datum kann nicht vor der letzten "
+                                                   "Einlagerung liegen!"),
+                                    SaveQuestion}));
     EXPECT_FALSE(merchantEnabled);
     EXPECT_FALSE(priceEnabled);
     const QList<BookRow> book = rows(wine);
@@ -150,11 +153,11 @@ TEST_F(StockRoadTest, ABookedPriceOtherThanTheWinesAsksWhetherItBecomesTheNewOne
         shell.prompter->answers << c.answer;
         move(1, {6, QString::fromLatin1(c.typed)});
 
-        ASSERT_EQ(shell.prompter->messages.size(), 1);
-        EXPECT_EQ(shell.prompter->messages[0].text,
-                  QStringLiteral("Möchten Sie den Preis von \"%1\" als neuen Einkaufspeis "
-                                 "übernehmen?")
-                      .arg(QString::fromLatin1(c.typed)));
+        // The price question first, then the save's: both before anything is written.
+        EXPECT_EQ(asked(), QStringList({QStringLiteral("Möchten Sie den Preis von \"%1\" als neuen "
+                                                       "Einkaufspeis übernehmen?")
+                                            .arg(QString::fromLatin1(c.typed)),
+                                        SaveQuestion}));
         const QList<BookRow> book = rows(wine);
         ASSERT_EQ(book.size(), 2);
         EXPECT_NEAR(book[1].price.toDouble(), c.booked, 1e-9);
@@ -211,7 +214,7 @@ TEST_F(StockRoadTest, BottleTagsFollowStoringWithdrawingAndADeletedWithdrawal)
                                         "A0001004:f", "A0001005:f"}));
 
     ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_Anzahl")}, {-2}));
-    shell.prompter->answers << MsgResult::Yes;
+    shell.prompter->answers << MsgResult::Yes << MsgResult::Yes;
     page->SBLoeschenClick();
     EXPECT_EQ(tagStates(), QStringList({"A0001000:u", "A0001001:u", "A0001002:u", "A0001003:f",
                                         "A0001004:f", "A0001005:f"}));
@@ -316,7 +319,7 @@ TEST_F(StockRoadTest, DeletingAnEntryLooksAtTheStockNotAtThePanel)
     EXPECT_EQ(rows(wine).size(), 2);
 
     select(out);
-    shell.prompter->answers << MsgResult::No << MsgResult::Yes;
+    shell.prompter->answers << MsgResult::No << MsgResult::Yes << MsgResult::Yes;
     page->SBLoeschenClick();
     EXPECT_EQ(shell.prompter->messages.last().text,
               QStringLiteral("Wollen Sie den Kellerbucheintrag \"Fest\" wirklich löschen?"));
@@ -326,7 +329,7 @@ TEST_F(StockRoadTest, DeletingAnEntryLooksAtTheStockNotAtThePanel)
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 6);
 
     select(in);
-    shell.prompter->answers << MsgResult::Yes;
+    shell.prompter->answers << MsgResult::Yes << MsgResult::Yes;
     page->SBLoeschenClick();
     EXPECT_TRUE(rows(wine).isEmpty());
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 0);
@@ -367,11 +370,15 @@ TEST_F(StockRoadTest, AnEditedWineIsSavedFirstAndANewWineRefusedStaysWithoutBook
     // An edited wine is saved, then the movement runs on it.
     dm.TWein.edit();
     dm.TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Erster Wein"));
-    window.answer = [](TKellerbuch_Dlg &d) {
+    window.answer = [this](TKellerbuch_Dlg &d) {
         Fill(d, {1, QStringLiteral("5,00")});
         d.OKBtnClick();
+        agreeToSave(d);
     };
+    // The save of the typed name, then the save of the movement.
+    shell.prompter->answers << MsgResult::Yes;
     page->SBBestandAendernClick(1);
+    EXPECT_EQ(asked(), QStringList({SaveQuestion, SaveQuestion}));
     EXPECT_EQ(window.saves, 1);
     EXPECT_EQ(wineValue(wine, "W_Name").toString(), QStringLiteral("Erster Wein"));
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 1);
@@ -384,4 +391,81 @@ TEST_F(StockRoadTest, AnEditedWineIsSavedFirstAndANewWineRefusedStaysWithoutBook
     EXPECT_EQ(window.dialogs, 1);
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from WKeller")), 1);
+}
+
+// A price left as proposed is the price the wine has, also when it was shown in another
+// currency: nothing is read back through the rate, and nobody is asked about it.
+TEST_F(StockRoadTest, APriceLeftAsProposedInAnotherCurrencyStaysTheSame)
+{
+    const qint64 wine =
+        addWine(QStringLiteral("Mark"), {{QStringLiteral("W_Bestand"), 6},
+                                         {QStringLiteral("W_Preis_Kauf"), 12.5},
+                                         {QStringLiteral("W_Waehrung"), 1}});
+    addBooking(wine, 6, QDate(2024, 1, 5), {{QStringLiteral("K_Preis"), 12.5}});
+    openOn(wine);
+    window.priceCurrency = 1;
+    for (const char *typed : {"24,45", "24,450"}) {
+        SCOPED_TRACE(typed);
+        shell.prompter->messages.clear();
+        QString proposed;
+        window.answer = [&](TKellerbuch_Dlg &d) {
+            proposed = d.PriceText();
+            Fill(d, {1, QString::fromLatin1(typed)});
+            d.OKBtnClick();
+            agreeToSave(d);
+        };
+        page->ChangeStock(1);
+        EXPECT_EQ(proposed, QStringLiteral("24,45"));
+        EXPECT_EQ(asked(), QStringList({SaveQuestion}));
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select K_Preis from WKeller where W_WeinID = ? "
+                                               "order by K_BuchID desc"),
+                                {wine})
+                             .toDouble(),
+                         12.5);
+        EXPECT_DOUBLE_EQ(wineValue(wine, "W_Preis_Kauf").toDouble(), 12.5);
+    }
+}
+
+// No question is asked while a movement holds the write lock: the price question, the save's
+// and the note of missing bottle tags all come outside the transaction.
+TEST_F(StockRoadTest, NoQuestionWhileTheMovementIsBeingWritten)
+{
+    const qint64 wine = addWine(QStringLiteral("Sperre"), {{QStringLiteral("W_Bestand"), 2},
+                                                            {QStringLiteral("W_Preis_Kauf"), 9.0}});
+    addBooking(wine, 2, QDate(2024, 1, 5), {{QStringLiteral("K_Preis"), 9.0}});
+    addTags(QStringLiteral("B0001"), 0, 2);
+    TDaMo &dm = openOn(wine);
+    setup->DefSetCuvora = true;
+    auto watching = std::make_shared<TransactionWatchingPrompter>(dm.DbDV, shell.prompter);
+    dv::shell::Services services = dv::shell::services();
+    services.prompter = watching;
+    dv::shell::ServicesScope scope(services);
+    shell.prompter->answers << MsgResult::Yes; // the new price becomes the wine's
+    move(1, {3, QStringLiteral("11,00")});
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("Möchten Sie den Preis von \"11,00\" als neuen "
+                                                   "Einkaufspeis übernehmen?"),
+                                    SaveQuestion,
+                                    QStringLiteral("Es sind nicht genügend freie Anhänger (nur 2) "
+                                                   "zum \"anhängen\" an 5 Weinflaschen verfügbar!")}));
+    EXPECT_EQ(watching->askedInTransaction, 0);
+    EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 5);
+    EXPECT_DOUBLE_EQ(wineValue(wine, "W_Preis_Kauf").toDouble(), 11.0);
+    EXPECT_EQ(tagStates(), QStringList({"B0001000:u", "B0001001:u"}));
+}
+
+// Deleting an entry brings the stock back, and with it, with the option on, the wine out of the
+// drunk-up ones.
+TEST_F(StockRoadTest, DeletingTheLastWithdrawalMakesTheWineNoLongerDrunkUp)
+{
+    const qint64 wine = addWine(QStringLiteral("Zurück"), {{QStringLiteral("W_Bestand"), 2}});
+    addBooking(wine, 2, QDate(2024, 1, 5));
+    TDaMo &dm = openOn(wine);
+    setup->DefSetEmty = true;
+    move(2, {2});
+    EXPECT_TRUE(wineValue(wine, "W_Verstecken").toBool());
+    ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_Anzahl")}, {-2}));
+    shell.prompter->answers << MsgResult::Yes << MsgResult::Yes;
+    page->SBLoeschenClick();
+    EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 2);
+    EXPECT_FALSE(wineValue(wine, "W_Verstecken").toBool());
 }

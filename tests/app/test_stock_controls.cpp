@@ -155,13 +155,14 @@ TEST_F(StockControlsTest, WithoutASaveCommandAnEditedWineIsPosted)
     TStockControls controls(&form.window, dm);
     dm.TWein.edit();
     dm.TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Gespeichert"));
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
     controls.SaveWine();
     EXPECT_FALSE(dm.TWein.isEditing());
     EXPECT_EQ(wineValue(wine, "W_Name").toString(), QStringLiteral("Gespeichert"));
 }
 
-// The program's main window over the cellar, in German, on a wine of the catalogue; saves
-// without the question 90009.
+// The program's main window over the cellar, in German, on a wine of the catalogue, with a new
+// user's settings.
 class MainWindowStockTest : public StockTest
 {
 protected:
@@ -242,11 +243,11 @@ TEST_F(MainWindowStockTest, CellarBookPageDeletesAnEntryAndTheStockFollows)
     EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl"}),
               QStringList({"01.02.2024 -2", "01.01.2024 6", "", "", ""}));
 
-    shell.prompter->answers << dv::shell::MsgResult::Yes;
+    shell.prompter->answers << dv::shell::MsgResult::Yes << dv::shell::MsgResult::Yes;
     control<QAbstractButton>("SBLoeschen")->click();
-    ASSERT_FALSE(shell.prompter->messages.isEmpty());
-    EXPECT_EQ(shell.prompter->messages.last().text,
-              QStringLiteral("Wollen Sie den Kellerbucheintrag \"Fest\" wirklich löschen?"));
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("Wollen Sie den Kellerbucheintrag \"Fest\" "
+                                                   "wirklich löschen?"),
+                                    SaveQuestion}));
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 6);
     EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("6"));
     EXPECT_EQ(dm->TKeller.recordCount(), 1);
@@ -267,6 +268,7 @@ TEST_F(MainWindowStockTest, MovementSavesTheTypedWineThroughTheSaveCommand)
 
     // The entry dialog is left with Cancel: the save before it stands.
     answerEntryDialog([](TKellerbuch_Dlg &dialog) { dialog.reject(); });
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
     control<QAbstractButton>("SBEinlagern")->click();
     EXPECT_FALSE(dm->TWein.isEditing());
     EXPECT_EQ(count(QStringLiteral("select count(*) from WWein where W_Name = 'Zweigelt'")), 1);
@@ -281,6 +283,7 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     showOn(addCatalogWine(QStringLiteral("Alt")));
     QTest::keyClick(form->TreeViewWeine, Qt::Key_F2);
     QTest::keyClicks(control<QLineEdit>("DBName"), QStringLiteral("Zweigelt"));
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
     QTest::keyClick(form->TreeViewWeine, Qt::Key_F10);
     ASSERT_FALSE(dm->TWein.isEditing());
     showCellarBook();
@@ -291,9 +294,10 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     } moves[] = {{"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1), QStringLiteral("Kauf")}},
                  {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
     for (const auto &m : moves) {
-        answerEntryDialog([input = m.input](TKellerbuch_Dlg &dialog) {
+        answerEntryDialog([this, input = m.input](TKellerbuch_Dlg &dialog) {
             Fill(dialog, input);
             dialog.OKBtnClick();
+            agreeToSave(dialog);
         });
         auto *button = control<QAbstractButton>(m.button);
         ASSERT_TRUE(button->isEnabled()) << m.button;
@@ -315,4 +319,36 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     EXPECT_FALSE(picture(0).isNull());
     EXPECT_FALSE(picture(1).isNull());
     EXPECT_NE(picture(0), picture(1));
+}
+
+// The panel icons follow the wine also when it changed while another page was shown, and are
+// there on the first visit of the page.
+TEST_F(MainWindowStockTest, PanelIconsFollowTheWineWhenThePageComesUp)
+{
+    const qint64 first = addCatalogWine(QStringLiteral("Erster"), {{QStringLiteral("W_Bestand"), 4}});
+    addBooking(first, 6, QDate(2024, 1, 1));
+    addBooking(first, -2, QDate(2024, 2, 1));
+    const qint64 second = addCatalogWine(QStringLiteral("Zweiter"), {{QStringLiteral("W_Bestand"), 3}});
+    addBooking(second, 4, QDate(2024, 1, 9));
+    addBooking(second, -1, QDate(2024, 1, 1));
+    showOn(first);
+    ASSERT_TRUE(dm->TWein.findKey({first}));
+    auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
+    const auto icon = [list](int panel) {
+        return list->panel(panel)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))->pixmap().toImage();
+    };
+    showCellarBook();
+    const QImage out = icon(0), in = icon(1);
+    EXPECT_FALSE(out.isNull());
+    EXPECT_FALSE(in.isNull());
+    EXPECT_NE(out, in);
+
+    // Another wine chosen while the record page shows: its newest entry stored bottles in.
+    form->PageControl->setActivePage(control("TSStamm"));
+    ASSERT_TRUE(dm->TWein.findKey({second}));
+    showCellarBook();
+    EXPECT_EQ(icon(0), in);
+    EXPECT_EQ(icon(1), out);
+    ASSERT_TRUE(dm->TWein.findKey({first}));
+    EXPECT_EQ(icon(0), out);
 }

@@ -75,6 +75,18 @@ inline void Fill(TKellerbuch_Dlg &d, const DialogInput &in)
 class StockTest : public DaMoTest
 {
 protected:
+    // The question before every save of the wine (AskOnChange, on for a new user).
+    static inline const QString SaveQuestion = QStringLiteral("Wollen Sie die Änderung jetzt speichern?");
+
+    // The texts of the boxes shown so far.
+    QStringList asked() const
+    {
+        QStringList texts;
+        for (const dv::shell::MessageRequest &m : shell.prompter->messages)
+            texts << m.text;
+        return texts;
+    }
+
     void TearDown() override
     {
         page.reset();
@@ -82,27 +94,36 @@ protected:
         DaMoTest::TearDown();
     }
 
-    // The module over the database, the wine current, saves without the question 90009.
+    // The module over the database, the wine current, with a new user's settings: a movement
+    // asks 90009 before it saves the wine (answer() scripts it).
     TDaMo &openOn(qint64 wine)
     {
         page.reset();
         bookkeeping.reset();
         TDaMo &dm = createModule();
         bookkeeping = std::make_unique<TCuvoraBookkeeping>(dm);
-        setup->AskOnChange = false;
         EXPECT_TRUE(dm.TWein.findKey({wine}));
         page = std::make_unique<TStockPage>(dm, window);
         return dm;
     }
 
-    // One movement answered with the input and OK.
+    // One movement answered with the input and OK; the save of the wine is agreed to.
     void move(int mode, const DialogInput &in)
     {
-        window.answer = [in](TKellerbuch_Dlg &d) {
+        window.answer = [this, in](TKellerbuch_Dlg &d) {
             Fill(d, in);
             d.OKBtnClick();
+            agreeToSave(d);
         };
         page->ChangeStock(mode);
+    }
+
+    // Once the dialog is closed with OK, the questions after it come: the save of the wine is
+    // agreed to (after any answer the test queued for a question before it).
+    void agreeToSave(const TKellerbuch_Dlg &d)
+    {
+        if (d.Accepted)
+            shell.prompter->answers << dv::shell::MsgResult::Yes;
     }
 
     QVariant wineValue(qint64 wine, const char *field)

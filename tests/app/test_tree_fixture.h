@@ -185,7 +185,6 @@ protected:
         setup->cColor4.List = FinishedColour;
         for (int i = 0; i < WineTypeCount; ++i)
             setup->WineTypeCaptions[size_t(i)] = QString::fromUtf8(WineTypeNames[i]);
-        setup->AskOnChange = false;
         fillCellar();
     }
 

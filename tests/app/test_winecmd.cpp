@@ -48,6 +48,7 @@ TEST_F(TreeTest, NewWineFromAGroupedView)
     commands->DBNameChange();
     EXPECT_EQ(added->text(0), QStringLiteral("Zweigelt"));
     damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Zweigelt"));
+    shell.prompter->answers << MsgResult::Yes;
     commands->bd_speichernClick();
     EXPECT_EQ(storedWines(), 11);
     const qint64 id = scalar(QStringLiteral("select W_WeinID from WWein where W_Name = 'Zweigelt'")).toLongLong();
@@ -179,6 +180,7 @@ TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
     ASSERT_EQ(window.button("bd_speichern")->property("Tag").toInt(), 3);
     ASSERT_TRUE(window.button("bd_speichern")->isEnabled());
 
+    shell.prompter->answers << MsgResult::Yes;
     select(QStringLiteral("Bergwein"));
     EXPECT_NE(tree->Generation(), generation);
     EXPECT_EQ(dump(), "- ohne -(N){abendrot#1N|Crianza#2N|Dornfelder#3F|Fino#4N} "
@@ -192,10 +194,23 @@ TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
     EXPECT_EQ(window.panels.value(1), QStringLiteral("8/10"));
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
 
-    // F10 whose save rebuilds the tree.
+    // The rebuild was asked for that one save: a later save leaves the tree as it is.
+    EXPECT_EQ(window.button("bd_speichern")->property("Tag").toInt(), 0);
+    const int rebuilt = tree->Generation();
     damo->TWein.edit();
-    damo->TWein.field(QStringLiteral("W_GebietID"))->clear();
+    damo->TWein.field(QStringLiteral("W_Name2"))->setAsString(QStringLiteral("Spätlese"));
+    shell.prompter->answers << MsgResult::Yes;
     commands->bd_speichernClick();
+    EXPECT_EQ(tree->Generation(), rebuilt);
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+
+    // F10 whose save rebuilds the tree (the country changed again).
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_LandID"))->clear();
+    damo->TWein.field(QStringLiteral("W_GebietID"))->clear();
+    shell.prompter->answers << MsgResult::Yes;
+    commands->bd_speichernClick();
+    EXPECT_NE(tree->Generation(), rebuilt);
     current = window.tree->currentItem();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->text(0), QStringLiteral("Bergwein"));
@@ -212,11 +227,13 @@ TEST_F(TreeTest, FailedSaveKeepsTheSelection)
     damo->TWein.edit();
     damo->TWein.field(QStringLiteral("W_Name"))->clear();
     window.name->clear();
+    shell.prompter->answers << MsgResult::Yes;
     select(QStringLiteral("Fino"));
     EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza"));
     EXPECT_TRUE(damo->TWein.isEditing());
-    ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
+    ASSERT_EQ(shell.prompter->messages.size(), 2);
+    EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
+    EXPECT_EQ(shell.prompter->messages[1].text, QStringLiteral("Das Feld \"W_Name\" muss einen Wert haben."));
     damo->TWein.cancel();
 }
 
@@ -284,6 +301,7 @@ TEST_F(TreeTest, StoredAddressesOpenOnlyAsWebOrMail)
     select(QStringLiteral("Fino"));
     damo->TWein.edit();
     damo->TWein.field(QStringLiteral("W_URL"))->setAsString(QStringLiteral("https://bodega-sol.es"));
+    shell.prompter->answers << MsgResult::Yes;
     damo->TWein.post();
     shell.opener->opened.clear();
     commands->URLButtonClick();
@@ -406,3 +424,52 @@ TEST_F(TreeTest, OnTheMainWindow)
     }
     Language = nullptr;
 }
+
+// With a new user's settings: the name of wine A is changed, then wine B is clicked and the save
+// refused. A gets its stored name back; B keeps its own; the selection stays on B.
+TEST_F(TreeTest, ARefusedSaveOnLeavingAWineRenamesOnlyThatWine)
+{
+    open();
+    select(QStringLiteral("Crianza"));
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Crianza Reserva"));
+    window.name->setText(QStringLiteral("Crianza Reserva"));
+    commands->DBNameChange();
+    ASSERT_NE(node(QStringLiteral("Crianza Reserva")), nullptr);
+
+    shell.prompter->answers << MsgResult::No;
+    select(QStringLiteral("Fino"));
+    EXPECT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_NE(node(QStringLiteral("Crianza")), nullptr);
+    EXPECT_NE(node(QStringLiteral("Fino")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Crianza Reserva")), nullptr);
+    EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Fino"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Fino"));
+    EXPECT_EQ(scalar(QStringLiteral("select W_Name from WWein where W_WeinID = ?"),
+                     {ids[QStringLiteral("Crianza")]})
+                  .toString(),
+              QStringLiteral("Crianza"));
+
+    // Agreed, the new name is stored and stays on its own node.
+    select(QStringLiteral("Crianza"));
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Crianza Reserva"));
+    window.name->setText(QStringLiteral("Crianza Reserva"));
+    commands->DBNameChange();
+    shell.prompter->answers << MsgResult::Yes;
+    select(QStringLiteral("Fino"));
+    EXPECT_NE(node(QStringLiteral("Crianza Reserva")), nullptr);
+    EXPECT_NE(node(QStringLiteral("Fino")), nullptr);
+    EXPECT_EQ(currentWine(), QStringLiteral("Fino"));
+}
+
+// The dish view's groups show the dishes as the user reads them, not as captions.
+TEST_F(TreeTest, DishGroupsShowTheDishNotItsCaption)
+{
+    db.execute(QStringLiteral("UPDATE WWein SET W_Menue = '08' WHERE W_Name = 'Crianza'"));
+    open(11);
+    ASSERT_NE(node(QStringLiteral("Scampi & Hummer")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("Scampi & Hummer"))->child(0)->text(0), QStringLiteral("Crianza"));
+    EXPECT_EQ(node(QStringLiteral("Scampi && Hummer")), nullptr);
+}
+

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(dir->isValid());
         dv::data::ReferenceContentCounts c;
         ASSERT_TRUE(dv::data::createDatabase(dir->path(), Password, [&](Database &db) {
-            c = loadReferenceContent(db, referenceContentFolder(), SiteKey);
+            c = loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR)), SiteKey);
         }));
         counts = c;
         db = new Database;
@@ -279,7 +279,7 @@ protected:
         ASSERT_TRUE(work.isValid());
         content = QDir(work.path()).filePath(QStringLiteral("content"));
         QDir(content).removeRecursively();
-        const QDir source(referenceContentFolder());
+        const QDir source(referenceContentFolder(QStringLiteral(DV_PROGDIR)));
         ASSERT_TRUE(QDir().mkpath(QDir(content).filePath(QStringLiteral("pictures"))));
         for (const QString &f : source.entryList({QStringLiteral("*.csv")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(source.filePath(f), QDir(content).filePath(f)));
@@ -362,7 +362,7 @@ TEST(ContentLoad, RefusesADatabaseThatHoldsRowsAndUsesTheSettingsSiteKey)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(dv::data::createDatabase(dir.path(), Password, [](Database &db) {
-        loadReferenceContent(db, referenceContentFolder());
+        loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR)));
     }));
     Database db;
     db.setFolder(dir.path());
@@ -383,7 +383,7 @@ TEST(ContentLoad, RefusesADatabaseThatHoldsRowsAndUsesTheSettingsSiteKey)
         c.open();
         return c.field(0)->asInteger();
     }();
-    EXPECT_THROW(loadReferenceContent(db, referenceContentFolder()), dv::db::EngineError);
+    EXPECT_THROW(loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR))), dv::db::EngineError);
     Query c(&db);
     c.setSql(QStringLiteral("select count(*) from WLand"));
     c.open();

@@ -150,6 +150,38 @@ public:
     void DCuvoraDataChange() override { ++dataChanges; }
 };
 
+// A prompter that notes whether a write transaction of the connection was open while it asked,
+// and passes the question on.
+class TransactionWatchingPrompter : public dv::shell::Prompter
+{
+public:
+    TransactionWatchingPrompter(dv::db::Database &db, std::shared_ptr<dv::shell::Prompter> inner)
+        : m_db(db), m_inner(std::move(inner))
+    {}
+    int asked = 0;
+    int askedInTransaction = 0;
+    dv::shell::MsgResult message(const dv::shell::MessageRequest &request) override
+    {
+        note();
+        return m_inner->message(request);
+    }
+    std::optional<QString> input(const dv::shell::InputRequest &request) override
+    {
+        note();
+        return m_inner->input(request);
+    }
+
+private:
+    void note()
+    {
+        ++asked;
+        if (m_db.inTransaction())
+            ++askedInTransaction;
+    }
+    dv::db::Database &m_db;
+    std::shared_ptr<dv::shell::Prompter> m_inner;
+};
+
 // The database of a temporary folder with the system row of "DE", settings with every default,
 // the euro and a second currency at 1.95583.
 class DaMoTest : public ::testing::Test

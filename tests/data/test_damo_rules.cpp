@@ -2,6 +2,8 @@
 // bottle tags, prices, ratings and what the main window shows of the current wine.
 #include "tests/data/test_damo_fixture.h"
 
+#include "core/ErrorText.h"
+
 #include "core/Colors.h"
 #include "platform/db/Error.h"
 
@@ -260,8 +262,14 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
         dm.TWein.post();
     };
     ASSERT_TRUE(dm.TWein.findKey({wine}));
+    // The question comes before anything is written: no transaction is open while it is asked.
+    auto watching = std::make_shared<dv::test::TransactionWatchingPrompter>(dm.DbDV, shell.prompter);
+    dv::shell::Services services = dv::shell::services();
+    services.prompter = watching;
+    dv::shell::ServicesScope scope(services);
     shell.prompter->answers << MsgResult::No;
-    EXPECT_THROW(dm.RunBooking(movement), dv::db::Abort);
+    EXPECT_FALSE(dm.RunBooking(movement));
+    EXPECT_EQ(watching->askedInTransaction, 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller")).toInt(), 0);
     EXPECT_EQ(dm.TKeller.recordCount(), 0);
     EXPECT_EQ(
@@ -270,7 +278,9 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
     EXPECT_EQ(dm.TWein.field(QStringLiteral("W_Bestand"))->asInteger(), 0);
 
     shell.prompter->answers << MsgResult::Yes;
-    dm.RunBooking(movement);
+    EXPECT_TRUE(dm.RunBooking(movement));
+    EXPECT_EQ(watching->asked, 2);
+    EXPECT_EQ(watching->askedInTransaction, 0);
     EXPECT_EQ(scalar(QStringLiteral("select sum(K_Anzahl) from WKeller where W_WeinID = ?"), {wine})
                   .toInt(),
               6);
@@ -325,36 +335,57 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
 {
     const qint64 wine = addWine(QStringLiteral("Preis"));
     TDaMo &dm = createModule();
-    setup->AskOnChange = false;
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     dv::db::Field *price = dm.TWein.field(QStringLiteral("W_Preis_Kauf"));
+    const auto stored = [&] {
+        return scalar(QStringLiteral("select W_Preis_Kauf from WWein where W_WeinID = ?"), {wine})
+            .toDouble();
+    };
     const struct {
         int currency; // of the price button and of the wine
         QString typed;
-        double stored;
+        std::optional<double> stored; // nothing: refused, the price stays
         QString shown;
     } cases[] = {
         {1, QStringLiteral("10,00"), 5.1129, QStringLiteral("10,00")},
         {1, QStringLiteral("19,99"), 10.2207, QStringLiteral("19,99")},
         {1, QStringLiteral("1.234,56"), 631.2205, QStringLiteral("1234,56")},
         {0, QStringLiteral("12.50"), 12.5, QStringLiteral("12,50")},
-        {0, QStringLiteral("abc"), 0.0, QStringLiteral("0,00")},
+        // A point that groups three digits is a thousands separator, as in a German amount.
+        {0, QStringLiteral("1.234"), 1234.0, QStringLiteral("1234,00")},
+        {0, QStringLiteral("12,50"), 12.5, QStringLiteral("12,50")},
+        // Mistyped amounts are refused with the user's message; the stored price stays.
+        {0, QStringLiteral("12,50 €"), std::nullopt, QStringLiteral("12,50")},
+        {0, QStringLiteral("1O,00"), std::nullopt, QStringLiteral("12,50")},
+        {0, QStringLiteral("abc"), std::nullopt, QStringLiteral("12,50")},
         // A currency without a rate or outside the table counts as the base currency.
         {2, QStringLiteral("7,00"), 7.0, QStringLiteral("7,00")},
         {9, QStringLiteral("8,00"), 8.0, QStringLiteral("8,00")},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const double before = stored();
         mainWindow.priceButton.setProperty("Tag", c.currency);
         dm.TWein.edit();
         dm.TWein.field(QStringLiteral("W_Waehrung"))->setAsInteger(c.currency);
-        price->setText(c.typed);
-        EXPECT_NEAR(price->asFloat(), c.stored, 1e-9) << qPrintable(c.typed);
-        EXPECT_EQ(price->displayText(), c.shown) << qPrintable(c.typed);
+        if (c.stored) {
+            price->setText(c.typed);
+        } else {
+            try {
+                price->setText(c.typed);
+                ADD_FAILURE() << "a mistyped price was taken";
+            } catch (const dv::db::EngineError &e) {
+                EXPECT_EQ(e.code(), dv::db::InvalidValue);
+                EXPECT_EQ(dv::ErrorText(e),
+                          QStringLiteral("\"%1\" ist kein gültiger Wert für das Feld \"Kaufpreis\".")
+                              .arg(c.typed));
+            }
+        }
+        EXPECT_NEAR(price->asFloat(), c.stored.value_or(before), 1e-9);
+        EXPECT_EQ(price->displayText(), c.shown);
+        shell.prompter->answers << MsgResult::Yes;
         dm.TWein.post();
-        EXPECT_NEAR(
-            scalar(QStringLiteral("select W_Preis_Kauf from WWein where W_WeinID = ?"), {wine})
-                .toDouble(),
-            c.stored, 1e-9);
+        EXPECT_NEAR(stored(), c.stored.value_or(before), 1e-9);
     }
     // An empty text changes nothing; with the price edit focused the leading zero goes.
     dm.TWein.edit();

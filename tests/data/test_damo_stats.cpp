@@ -17,39 +17,60 @@ using dv::test::DaMoTest;
 namespace
 {
 
-// The oracle: for each case the rows of one plain statement, with the catalogue marker, the
-// dates and the year written as literals that Python works out itself.
+// The oracle: each statistic worked out by Python from the plain rows of the two tables (no
+// aggregate, filter or order of SQL), with the catalogue marker, the finished flag and the dates
+// as the program's users mean them.
 const char *const Oracle = R"PY(
 import datetime, json, sqlite3, sys
 con = sqlite3.connect(sys.argv[1])
+con.row_factory = sqlite3.Row
 today = datetime.date.fromisoformat(sys.argv[2])
 wine = int(sys.argv[3])
-since = (today - datetime.timedelta(days=365)).isoformat()
-y = today.year
-own = "w_katalog = 'Dorvane'"
-q = {
- "0": f"select sum(k_anzahl) from wkeller where k_anzahl < 0 and k_datum >= '{since}' and k_datum <= '{today.isoformat()}'",
- "1/0": "select sum(w_bestand) from wwein where w_verstecken = 0",
- "1/1": "select sum(w_bestand) from wwein where w_verstecken = 1",
- "1/2": "select sum(w_bestand) from wwein",
- "2": f"select sum(w_bestand * w_preis_kauf) from wwein where {own} and w_bestand > 0",
- "3": f"select count(w_bestand) from wwein where {own} and w_trinkideal <= {y}",
- "4": f"select sum(w_bestand) from wwein where {own} and w_trinkideal <= {y}",
- "5": f"select w_typ, count(w_typ) from wwein where {own} group by w_typ order by w_typ",
- "6": f"select max(k_datum) from wkeller where w_weinid = {wine} and k_status = 'E'",
- "7": "select max(k_datum) from wkeller where k_anzahl > 0",
- "8": "select max(k_datum) from wkeller where k_anzahl < 0",
- "9/0": f"select min(w_jahrgang) from wwein where {own} and w_verstecken = 0",
- "9/1": f"select min(w_jahrgang) from wwein where {own}",
- "10/0": f"select max(w_preis_kauf) from wwein where {own} and w_verstecken = 0",
- "10/1": f"select max(w_preis_kauf) from wwein where {own}",
- "11": "select -sum(k_anzahl) from wkeller where k_anzahl < 0",
- "12": f"select w_bestand, w_preis_kauf, w_preis_zeit, w_waehrung from wwein where {own} and w_bestand > 0 order by w_weinid",
- "15": f"select w_typ, sum(w_bestand) from wwein where {own} group by w_typ order by w_typ",
- "25/2026": f"select w_typ, sum(w_bestand) from wwein where {own} and w_trinkideal = 2026 group by w_typ order by w_typ",
- "25/0": f"select w_typ, sum(w_bestand) from wwein where {own} and w_trinkideal is null group by w_typ order by w_typ",
+since = today - datetime.timedelta(days=365)
+wines = [dict(r) for r in con.execute("select * from wwein")]
+books = [dict(r) for r in con.execute("select * from wkeller")]
+own = sorted((w for w in wines if w["W_Katalog"] == "Dorvane"), key=lambda w: w["W_WeinID"])
+own_ids = {w["W_WeinID"] for w in own}
+own_books = [b for b in books if b["W_WeinID"] in own_ids]
+day = lambda b: datetime.date.fromisoformat(b["K_Datum"][:10])
+finished = lambda w: bool(w["W_Verstecken"])
+def total(values):
+    values = [v for v in values if v is not None]
+    return sum(values) if values else None
+def extreme(f, values):
+    values = [v for v in values if v is not None]
+    return f(values) if values else None
+def by_type(ws, value):
+    groups = {}
+    for w in ws:
+        groups.setdefault(w["W_Typ"], []).append(w)
+    keys = sorted(groups, key=lambda t: (t is not None, t if t is not None else 0))
+    return [[t, value(groups[t])] for t in keys]
+ready = [w for w in own if (w["W_Bestand"] or 0) > 0 and not finished(w)
+         and w["W_TrinkIdeal"] is not None and w["W_TrinkIdeal"] <= today.year]
+r = {
+ "0": [[total(b["K_Anzahl"] for b in own_books if b["K_Anzahl"] < 0 and since <= day(b) <= today)]],
+ "1/0": [[total(w["W_Bestand"] for w in own if not finished(w))]],
+ "1/1": [[total(w["W_Bestand"] for w in own if finished(w))]],
+ "1/2": [[total(w["W_Bestand"] for w in own)]],
+ "2": [[total(w["W_Bestand"] * w["W_Preis_Kauf"] for w in own if w["W_Bestand"] > 0)]],
+ "3": [[len(ready)]],
+ "4": [[total(w["W_Bestand"] for w in ready)]],
+ "5": by_type(own, lambda g: len([w for w in g if w["W_Typ"] is not None])),
+ "6": [[extreme(max, (b["K_Datum"][:10] for b in books if b["W_WeinID"] == wine and b["K_Status"] == "E"))]],
+ "7": [[extreme(max, (b["K_Datum"][:10] for b in own_books if b["K_Anzahl"] > 0))]],
+ "8": [[extreme(max, (b["K_Datum"][:10] for b in own_books if b["K_Anzahl"] < 0))]],
+ "9/0": [[extreme(min, (w["W_Jahrgang"] for w in own if not finished(w)))]],
+ "9/1": [[extreme(min, (w["W_Jahrgang"] for w in own))]],
+ "10/0": [[extreme(max, (w["W_Preis_Kauf"] for w in own if not finished(w)))]],
+ "10/1": [[extreme(max, (w["W_Preis_Kauf"] for w in own))]],
+ "11": [[total(-b["K_Anzahl"] for b in own_books if b["K_Anzahl"] < 0)]],
+ "12": [[w["W_Bestand"], w["W_Preis_Kauf"], w["W_Preis_Zeit"], w["W_Waehrung"]] for w in own if w["W_Bestand"] > 0],
+ "15": by_type(own, lambda g: total(w["W_Bestand"] for w in g)),
+ "25/2026": by_type([w for w in own if w["W_TrinkIdeal"] == 2026], lambda g: total(w["W_Bestand"] for w in g)),
+ "25/0": by_type([w for w in own if w["W_TrinkIdeal"] is None], lambda g: total(w["W_Bestand"] for w in g)),
 }
-print(json.dumps({k: [list(r) for r in con.execute(s)] for k, s in q.items()}))
+print(json.dumps(r))
 )PY";
 
 // A cell as JSON: numbers as numbers, dates as ISO text, null as null.
@@ -107,8 +128,11 @@ protected:
         wine(own, 0, 30.0, true, 2020, 2, 1998, 0, 0);
         wine(own, 12, 4.99, false, QVariant(), 3, 2021, 7.0, 1);
         wine(own, 2, 99.0, true, 2026, QVariant(), 2001, 120.0, 0);
+        // Never marked finished (null): counts as not finished.
         wine(own, 1, 5.0, QVariant(), 2024, 2, QVariant(), 0, 0);
-        wine(QStringLiteral("Fremd"), 50, 500.0, false, 2020, 1, 1900, 0, 0);
+        // Ready by its year, but without bottles: not among the ready wines.
+        wine(own, 0, 7.5, false, 2022, 3, 2018, 0, 0);
+        const qint64 foreign = wine(QStringLiteral("Fremd"), 50, 500.0, false, 2020, 1, 1900, 0, 0);
         addBooking(first, 6, QDate(2022, 5, 1));
         addBooking(first, -1, QDate(2023, 3, 15)); // one day before the window
         addBooking(first, -2, QDate(2023, 3, 16)); // first day of the window
@@ -117,6 +141,9 @@ protected:
         addBooking(first, -1, QDate(2024, 3, 15));     // today
         addBooking(first + 1, -4, QDate(2024, 3, 16)); // after today
         addBooking(first + 1, 9, QDate(2024, 3, 20));
+        // Bookings of a wine of another catalogue count nowhere.
+        addBooking(foreign, 20, QDate(2024, 3, 14));
+        addBooking(foreign, -7, QDate(2024, 3, 14));
     }
 
     QJsonObject oracle()
@@ -184,8 +211,14 @@ TEST_F(DaMoStatistics, EveryKindMatchesPlainSqlOverTheSameFile)
                     << QJsonDocument(exp).toJson(QJsonDocument::Compact).constData();
         }
     }
-    // The window of kind 0 holds 16 March 2023 up to today: −2, −3, −1.
+    // The window of kind 0 holds 16 March 2023 up to today: −2, −3, −1 (the other catalogue's
+    // −7 of yesterday not counted).
     EXPECT_EQ(StatQuery(0, dm.Query1).field(0)->asInteger(), -6);
+    // The finished flag never set counts as not finished; ready wines have bottles and are not
+    // finished: the 6 and the 1 bottles of 2023 and 2024.
+    EXPECT_EQ(StatQuery(1, dm.Query1, 0).field(0)->asInteger(), 6 + 3 + 12 + 1);
+    EXPECT_EQ(StatQuery(3, dm.Query1).field(0)->asInteger(), 2);
+    EXPECT_EQ(StatQuery(4, dm.Query1).field(0)->asInteger(), 7);
     // Dates come back as dates.
     EXPECT_EQ(StatQuery(6, dm.Query1, 0, int(first)).field(0)->asDate(), QDate(2024, 3, 1));
 }
@@ -213,9 +246,9 @@ TEST_F(DaMoStatistics, CountQueryCountsTheLexiconOfOneLanguage)
     EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("EN"), QStringLiteral("wabc")),
               QStringLiteral("1"));
     EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wwein")),
-              QStringLiteral("7"));
-    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wkeller")),
               QStringLiteral("8"));
+    EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE"), QStringLiteral("wkeller")),
+              QStringLiteral("10"));
     // A language code is a value, never statement text.
     EXPECT_EQ(CountQuery(1, dm.Query1, QStringLiteral("DE' or '1'='1"), QStringLiteral("wabc")),
               QStringLiteral("0"));

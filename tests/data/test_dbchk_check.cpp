@@ -252,7 +252,14 @@ TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
         EXPECT_EQ(log, QStringList({"before WAdress", "after WAdress", "complete"}));
         const TableDef after = LiveDef(QStringLiteral("WAdress"));
         const TableDef described = Def("WAdress");
-        ASSERT_EQ(after.fields.size(), described.fields.size());
+        // A live field the description does not name keeps its place after the described ones,
+        // with its data: a restructure never drops a column.
+        const bool extra = live.field(QStringLiteral("Z_Extra")) != nullptr;
+        ASSERT_EQ(after.fields.size(), described.fields.size() + (extra ? 1 : 0));
+        if (extra) {
+            EXPECT_EQ(after.fields.last().name, QStringLiteral("Z_Extra"));
+            EXPECT_EQ(AddressValues({"Z_Extra"}), QList<QStringList>({{"a"}, {"b"}, {"c"}}));
+        }
         for (int i = 0; i < described.fields.size(); ++i) {
             EXPECT_EQ(after.fields[i].name, described.fields[i].name);
             EXPECT_EQ(after.fields[i].type, described.fields[i].type);

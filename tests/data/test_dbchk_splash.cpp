@@ -7,6 +7,7 @@
 #include "core/Secrets.h"
 #include "data/CreateDatabase.h"
 #include "data/DBCheckerSplash.h"
+#include "data/DVDBUnit.h"
 #include "data/TableDefs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -338,6 +339,131 @@ TEST_F(CheckerWindowTest, AFailedRestructureStopsTheStartWithTheEngineError)
     EXPECT_EQ(Wines({"W_Verstecken"}), QList<QStringList>(2, {"True"})) << "no conversion ran";
     EXPECT_EQ(Db().tableDef(QStringLiteral("WAdress")).fields[0].type, dv::db::FieldType::Integer);
     ASSERT_EQ(LogFiles().size(), 1);
+}
+
+// A conversion that failed is tried again at the next start, although that start records the
+// current version and needs no restructure: the database notes it as due until it has run.
+TEST_F(CheckerWindowTest, AFailedConversionIsTriedAgainAtTheNextStart)
+{
+    Execute(QStringLiteral("DROP TABLE WSorten"));
+    Start(true, QStringLiteral("2.4.50.0"));
+    EXPECT_EQ(TDBCheckerSplash::ConversionsDue(Db()), QStringList({"MakeDBUpdate550"}));
+    Db().createTable(*dv::data::tableDef(QStringLiteral("WSorten")));
+    {
+        dv::db::Transaction tx(Db());
+        Write(Db(), "WSorten", {"S_Key", "S_Name"}, {{"RI", "Riesling"}});
+        tx.commit();
+    }
+
+    // The start-up recorded this program's version after the first start.
+    QStringList log = Start(false, QStringLiteral("2.10.0.0"));
+    EXPECT_EQ(ConversionsRun(log), QStringList({"MakeDBUpdate550"}));
+    EXPECT_EQ(TDBCheckerSplash::ConversionsDone(Db()), AllThree);
+    EXPECT_TRUE(TDBCheckerSplash::ConversionsDue(Db()).isEmpty());
+    EXPECT_EQ(Wines({"W_LandID", "W_RebID", "W_Menue_Txt"}),
+              QList<QStringList>({{"1", "1", "Amuse geule"}, {"null", "null", "null"}}));
+
+    log = Start(false, QStringLiteral("2.10.0.0"));
+    EXPECT_TRUE(ConversionsRun(log).isEmpty());
+    EXPECT_EQ(log.size(), 3) << "nothing to do, nothing logged";
+}
+
+// A restructure that would cut values asks first, naming a copy of the whole database made
+// just before; a refusal leaves the table as it is, an agreement cuts them while the copy keeps
+// them.
+TEST_F(CheckerWindowTest, ARestructureThatLosesValuesAsksAndKeepsACopy)
+{
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "agreed" : "refused");
+        shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 15));
+        db.reset();
+        ASSERT_TRUE(dir.remove());
+        ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [](Database &) {}));
+        dv::db::TableDef adress = *dv::data::tableDef(QStringLiteral("WAdress"));
+        adress.fields[7].size = 12;   // Z_PLZ of a newer version
+        Db().restructure(adress);
+        {
+            dv::db::Transaction tx(Db());
+            Write(Db(), "WAdress", {"Z_Name2", "Z_PLZ"}, {{"Lang", "D-54470-1234"}, {"Kurz", "54470"}});
+            tx.commit();
+        }
+        shell.prompter->messages.clear();
+        shell.prompter->answers << (agree ? dv::shell::MsgResult::Yes : dv::shell::MsgResult::No);
+        Start(false, QStringLiteral("2.10.0.0"));
+
+        const QStringList copies =
+            QDir(dir.path()).entryList({QStringLiteral("Dorvane-Kopie-*.db")}, QDir::Files);
+        ASSERT_EQ(copies, QStringList({"Dorvane-Kopie-20240315-103015.db"}));
+        const QString copy = QDir::toNativeSeparators(dir.filePath(copies.front()));
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_EQ(shell.prompter->messages.front().buttons, dv::shell::kYesNo);
+        EXPECT_EQ(shell.prompter->messages.front().text,
+                  "Die Tabelle \"WAdress\" muss an diese Programmversion angepasst werden. Dabei "
+                  "gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\nEine Kopie der "
+                  "Datenbank liegt unter \"" + copy + "\".\r\nSoll die Tabelle jetzt angepasst werden?");
+
+        dv::db::Query q(&Db());
+        q.setSql(QStringLiteral("SELECT Z_PLZ FROM WAdress ORDER BY W_AdressID"));
+        q.open();
+        EXPECT_EQ(q.field(0)->asString(), agree ? "D-54470-" : "D-54470-1234");
+        q.close();
+        EXPECT_EQ(Db().tableDef(QStringLiteral("WAdress")).fields[7].size, agree ? 8 : 12);
+
+        // The copy is a database of its own with the values as they were.
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("kopie")));
+        ASSERT_TRUE(QFile::rename(dir.filePath(copies.front()),
+                                  dir.filePath(QStringLiteral("kopie/Dorvane.db"))));
+        Database kept;
+        kept.setFolder(dir.filePath(QStringLiteral("kopie")));
+        kept.setPassword(TablePassword());
+        kept.open();
+        dv::db::Query old(&kept);
+        old.setSql(QStringLiteral("SELECT Z_PLZ FROM WAdress ORDER BY W_AdressID"));
+        old.open();
+        EXPECT_EQ(old.field(0)->asString(), "D-54470-1234");
+    }
+}
+
+// Without a copy nothing that would lose values is changed, and the user is told so.
+TEST_F(CheckerWindowTest, WithoutACopyNoValueIsLost)
+{
+    TDBCheckerSplash window;
+    bool accept = true;
+    ASSERT_TRUE(window.DVDBChecker->OnDataLoss);
+    window.DVDBChecker->OnDataLoss(window.DVDBChecker, QStringLiteral("WWein"), QString(), accept);
+    EXPECT_FALSE(accept);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages.front().text,
+              "Die Tabelle \"WWein\" müsste an diese Programmversion angepasst werden; dabei "
+              "gingen Werte verloren, die in ihre neuen Felder nicht passen. Weil keine Kopie der "
+              "Datenbank angelegt werden konnte, wurde nichts geändert.");
+}
+
+// The password the user typed when the tables refused the setting's is the one the data module
+// opens them with afterwards.
+TEST_F(CheckerWindowTest, ThePasswordTypedAtTheCheckOpensTheDataModule)
+{
+    const QString other = QStringLiteral("anderes Kennwort");
+    ASSERT_TRUE(dir.remove());
+    ASSERT_TRUE(dv::data::createDatabase(dir.path(), other, [](Database &d) {
+        dv::data::ensureSystemRow(d, QStringLiteral("DE"));
+    }));
+    struct {
+        bool UpdateFlag = false;
+        QString CheckActionText, IndexRepairText, ConvertText, ConvertDoneText, ConvertErrorText,
+            DatabaseConvertText;
+    } start;
+    shell.prompter->inputAnswers << QStringLiteral("falsch") << other;
+    RunDBCheckerSplash(start);
+    EXPECT_EQ(shell.prompter->inputs.size(), 2);
+    EXPECT_EQ(SessionTablePassword(), other);
+
+    const std::unique_ptr<TDaMo> damo = CreateDataModule([] { ADD_FAILURE() << "the start ended"; }, DBPath);
+    EXPECT_FALSE(damo->DatabaseFailed);
+    EXPECT_TRUE(damo->TWein.isActive());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+    SetSessionTablePassword(QString());
+    EXPECT_EQ(SessionTablePassword(), TablePassword());
 }
 
 } // namespace

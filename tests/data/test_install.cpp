@@ -3,6 +3,7 @@
 // touched by a second run.
 #include "core/DVSystem.h"
 #include "data/CreateDatabase.h"
+#include "data/ReferenceContent.h"
 #include "data/install/InstallDatabase.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -29,9 +30,29 @@ namespace {
 
 const QString Password = QStringLiteral("install-test");
 
+// The reference content as the build lays it out in a program directory, copied into another
+// folder: an installation copied elsewhere, with no source tree beside it.
+bool CopyContent(const QString &toProgramDir)
+{
+    const QDir from(dv::data::referenceContentFolder(QStringLiteral(DV_PROGDIR)));
+    const QDir to(dv::data::referenceContentFolder(toProgramDir));
+    for (const QString &sub : {QString(), QStringLiteral("pictures")}) {
+        if (!QDir().mkpath(to.filePath(sub)))
+            return false;
+        for (const QString &f : QDir(from.filePath(sub)).entryList(QDir::Files))
+            if (!QFile::copy(QDir(from.filePath(sub)).filePath(f), QDir(to.filePath(sub)).filePath(f)))
+                return false;
+    }
+    return true;
+}
+
 class Install : public dv::test::RegistryTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(progDir.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(progDir.isValid());
+        ASSERT_TRUE(CopyContent(progDir.path()));
+    }
 
     QString dataFolder() const { return QDir(progDir.path()).filePath(QStringLiteral("Data")); }
     QString databaseFile() const { return QDir(dataFolder()).filePath(QStringLiteral("Dorvane.db")); }
@@ -138,6 +159,20 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.field(0)->asString(), QStringLiteral("Meine Flasche"));
+}
+
+// The database is made from the content of the program directory alone: without it nothing is
+// made, and the error names what is missing.
+TEST_F(Install, ProgramDirectoryWithoutContentMakesNoDatabase)
+{
+    ASSERT_TRUE(QDir(dv::data::referenceContentFolder(progDir.path())).removeRecursively());
+    try {
+        installProgramDirectory(progDir.path(), Password);
+        ADD_FAILURE() << "a database was made without its reference content";
+    } catch (const dv::db::EngineError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("countries.csv"))) << qPrintable(e.message());
+    }
+    EXPECT_FALSE(QFileInfo::exists(databaseFile()));
 }
 
 // A failure while the new database is filled leaves nothing behind, so that the next run

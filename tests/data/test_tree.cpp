@@ -129,6 +129,12 @@ TEST(TreeBookkeeping, CancelUndoesTheNode)
     tree->setCurrentItem(tree->topLevelItem(1));
     tv.SetEditedText(QStringLiteral("B geändert"), 2);
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("B geändert"));
+    // The selection moved on before the edit was dropped (a click on another wine whose save
+    // was refused): the edited node gets its text back, the selected one keeps its own.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tv.CancelEdit(2, QStringLiteral("B"));
+    EXPECT_EQ(numbers(*tree), "A=1 B=2");
+    // An edit that left the name alone renamed no node, so cancelling it renames none.
     tv.CancelEdit(2, QStringLiteral("B"));
     EXPECT_EQ(numbers(*tree), "A=1 B=2");
     // Other states change nothing.

@@ -2,6 +2,7 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -120,6 +121,58 @@ TEST_F(DbTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(W_Name) FROM TWine")).toString(), QStringLiteral("Kept"));
 }
 
+// What the user is told of a change waits for the commit; a rollback drops it, also one of a
+// savepoint inside a transaction that commits.
+TEST_F(DbTest, ActionsAfterCommitRunOnlyForWhatWasCommitted)
+{
+    QStringList ran;
+    db.afterCommit([&] { ran << QStringLiteral("now"); });
+    EXPECT_EQ(ran, QStringList({"now"}));
+    {
+        Transaction tx(db);
+        db.afterCommit([&] { ran << QStringLiteral("outer"); });
+        {
+            Transaction inner(db);
+            db.afterCommit([&] { ran << QStringLiteral("inner lost"); });
+        }
+        {
+            Transaction inner(db);
+            db.afterCommit([&] {
+                ran << QStringLiteral("inner kept");
+                EXPECT_FALSE(db.inTransaction());
+            });
+            inner.commit();
+        }
+        EXPECT_EQ(ran, QStringList({"now"}));
+        tx.commit();
+    }
+    EXPECT_EQ(ran, QStringList({"now", "outer", "inner kept"}));
+    {
+        Transaction tx(db);
+        db.afterCommit([&] { ran << QStringLiteral("rolled back"); });
+    }
+    EXPECT_EQ(ran.size(), 3);
+}
+
+// A copy of the database is a database of its own; an existing file is never overwritten.
+TEST_F(DbTest, CopyIsADatabaseOfItsOwn)
+{
+    addWine(QStringLiteral("Kopiert"));
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString copy = QDir(other.path()).filePath(QString::fromLatin1(Database::FileName));
+    db.copyTo(copy);
+    EXPECT_EQ(codeOf([&] { db.copyTo(copy); }), EngineFailure);
+    Database copied;
+    copied.setFolder(other.path());
+    copied.setPassword(QStringLiteral("secret"));
+    copied.open();
+    Query q(&copied);
+    q.setSql(QStringLiteral("SELECT W_Name FROM TWine"));
+    q.open();
+    EXPECT_EQ(q.field(0)->asString(), QStringLiteral("Kopiert"));
+}
+
 TEST_F(DbTest, RestructureKeepsDataAndAutoIncrementCounter)
 {
     addWine(QStringLiteral("Spätburgunder Großes Gewächs"), 1999, true, 12.5);
@@ -138,6 +191,12 @@ TEST_F(DbTest, RestructureKeepsDataAndAutoIncrementCounter)
     def.fields.append(fld("W_Neu", FieldType::Integer, 0, false, 7));
     def.indexes.removeAt(2);
     def.indexes.append({QStringLiteral("W_Neu_Idx"), {QStringLiteral("W_Neu")}, IndexMaintained});
+    // What the rewrite will lose is known beforehand: the price, and the name that is cut. The
+    // year survives its change to text.
+    const Database::RestructureLoss loss = db.restructureLoss(def);
+    EXPECT_EQ(loss.droppedFields, QStringList({QStringLiteral("W_Preis")}));
+    EXPECT_EQ(loss.changedValues, 1);
+    EXPECT_FALSE(db.restructureLoss(wineDef()).any());
     db.restructure(def);
 
     const TableDef live = db.tableDef(QStringLiteral("TWine"));

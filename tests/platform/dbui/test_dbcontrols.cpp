@@ -108,6 +108,36 @@ TEST_F(DbUiTest, ReadOnlyFieldsAndDisabledAutoEditRefuseTyping)
     EXPECT_TRUE(name.isReadOnly());
 }
 
+// Without a current row (an empty table, or a filter that shows none) the controls are
+// read-only: typing changes nothing and raises nothing. A new row opens them again.
+TEST_F(DbUiTest, ControlsWithoutACurrentRowAreReadOnly)
+{
+    source.autoEdit = true;
+    DBEdit name;
+    name.bind(&source, QStringLiteral("W_Name"));
+    DBMemo note;
+    note.bind(&source, QStringLiteral("W_Notiz"));
+    ASSERT_FALSE(name.isReadOnly());
+    wines.setFilter(QStringLiteral("W_Name = 'Chianti'"));
+    wines.setFiltered(true);
+    ASSERT_TRUE(wines.isEmpty());
+    EXPECT_TRUE(name.isReadOnly());
+    EXPECT_TRUE(note.isReadOnly());
+    name.setFocus();
+    typeText(&name, QStringLiteral("X"));
+    EXPECT_EQ(wines.state(), DatasetState::Browse);
+    EXPECT_EQ(name.text(), "");
+
+    wines.insert();
+    EXPECT_FALSE(name.isReadOnly());
+    EXPECT_FALSE(note.isReadOnly());
+    wines.cancel();
+    EXPECT_TRUE(name.isReadOnly());
+    wines.setFiltered(false);
+    EXPECT_FALSE(name.isReadOnly());
+    EXPECT_EQ(name.text(), "Amarone");
+}
+
 TEST_F(DbUiTest, EachControlKindWritesWhatTheUserChose)
 {
     DBCheckBox hidden;
