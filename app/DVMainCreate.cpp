@@ -43,12 +43,6 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
-QString langText(int id, const char *german)
-{
-    const QString fallback = QString::fromUtf8(german);
-    return Language ? Language->Translate(id, fallback) : fallback;
-}
-
 // A round mark in a colour: the pictures of the wine types and of the bottle-tag state.
 QIcon colourMark(const QColor &colour)
 {
@@ -230,14 +224,16 @@ void TMainForm::FormCreate()
     }
     CheckWineGuideAvailable();
 
-    if (Language && Language->Untranslated) {
+    // A language file that cannot be read, or that is not there, is told; the texts are then
+    // the German ones (a missing file's captions are still set, so the wine types have names).
+    if (Language && (Language->Untranslated || Language->FileMissing)) {
         const QString file = RegString(false, QStringLiteral("Setup"), QStringLiteral("LNGFile"));
         dv::shell::messageDlg(
-            FormatText(langText(90050, "Die Sprachdatei \"%s\" ist nicht vorhanden!"), file),
+            FormatText(LangText(90050, "Die Sprachdatei \"%s\" ist nicht vorhanden!"), file),
             dv::shell::MsgIcon::Information, dv::shell::MsgButton::Yes);
-    } else {
-        TranslateCaptions();
     }
+    if (!Language || !Language->Untranslated)
+        TranslateCaptions();
 
     AssembleMenus();
     WebSearchEntries.assign(1, TWebSearchRec{});
@@ -416,7 +412,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     TDaMo *dm = DataModule();
     if (dm && dm->TWein.isEditing()) {
         const auto answer =
-            dv::shell::messageDlg(langText(90009, "Wollen Sie die letzte Änderung jetzt speichern?"),
+            dv::shell::messageDlg(LangText(90009, "Wollen Sie die letzte Änderung jetzt speichern?"),
                                   dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
         if (answer == dv::shell::MsgResult::Yes) {
             try {
@@ -437,7 +433,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
     }
     if (Setup && Setup->AskOnFormClose) {
-        const auto answer = dv::shell::messageDlg(langText(90032, "Anwendung schließen?"),
+        const auto answer = dv::shell::messageDlg(LangText(90032, "Anwendung schließen?"),
                                                   dv::shell::MsgIcon::Confirmation,
                                                   dv::shell::kYesNo);
         if (answer != dv::shell::MsgResult::Yes) {
@@ -573,7 +569,7 @@ void TMainForm::CBAnsichtChange(QObject *sender)
     }
     // The sort caption of the view; the tree of the view is built by the result-tree code.
     StatusBar1->setPanelText(
-        6, QStringLiteral(" ") + langText(1021, "Sortierung") + QStringLiteral(": ") +
+        6, QStringLiteral(" ") + LangText(1021, "Sortierung") + QStringLiteral(": ") +
                CBAnsicht->currentText() +
                (action("m_sort_Auf")->isChecked() ? QStringLiteral(" (+)") : QStringLiteral(" (-)")));
     TreeViewWeine->setFocus();

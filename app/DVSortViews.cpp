@@ -48,12 +48,6 @@ const std::array<TSortView, SortViewCount> SortViews = {{
 
 namespace {
 
-QString Translate(int id, const char *germanDefault)
-{
-    const QString fallback = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, fallback) : fallback;
-}
-
 // Names in plain code order; ReadRows puts them in the collation's order. The group columns
 // keep the plain order, which keeps rows with the same group text next to each other.
 constexpr const char *kNameOrder = "w.w_name, w.w_jahrgang";
@@ -485,7 +479,7 @@ void TResultTree::ShowSortCaption()
 {
     QComboBox *box = ViewBox();
     const QString item = box ? box->currentText() : QString();
-    m_window.SetStatusPanel(6, QLatin1Char(' ') + Translate(1021, "Sortierung") +
+    m_window.SetStatusPanel(6, QLatin1Char(' ') + LangText(1021, "Sortierung") +
                                    QStringLiteral(": ") + item +
                                    (m_order == Qt::AscendingOrder ? QStringLiteral(" (+)")
                                                                   : QStringLiteral(" (-)")));
@@ -550,18 +544,18 @@ void TResultTree::BuildResultTree(int view)
     const QBrush finished = brush(Setup ? Setup->cColor4.List : 0);
 
     if (view == 3)
-        DetailSheet = {Translate(2003, "Gebietsinformationen"), 0, &m_damo.DGebiet,
+        DetailSheet = {LangText(2003, "Gebietsinformationen"), 0, &m_damo.DGebiet,
                        QStringLiteral("G_Name"), QStringLiteral("G_Bem")};
     else if (view == 10)
-        DetailSheet = {Translate(2004, "Rebsorteninfos"), 350, &m_damo.DSorten,
+        DetailSheet = {LangText(2004, "Rebsorteninfos"), 350, &m_damo.DSorten,
                        QStringLiteral("S_Name"), QStringLiteral("S_Text")};
     else if (view == 13)
-        DetailSheet = {Translate(2005, "Weinarteninfos"), 353, &m_damo.DArten,
+        DetailSheet = {LangText(2005, "Weinarteninfos"), 353, &m_damo.DArten,
                        QStringLiteral("A_Name"), QStringLiteral("A_Bez")};
 
     // Group texts that do not come from the row.
     const QStringList dishes = view == 11 ? m_window.DishItems() : QStringList();
-    const QString none = Translate(1020, "- ohne -");
+    const QString none = LangText(1020, "- ohne -");
     double rate = 1.0;
     QString symbol;
     if (view == 6) {
@@ -824,7 +818,7 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
 
     const int bookings = m_damo.TKeller.isActive() ? m_damo.TKeller.recordCount() : 0;
     if (auto *entries = qobject_cast<QLabel *>(Control("LKEintraege")))
-        entries->setText(Translate(1022, "Einträge") + QStringLiteral(": ") +
+        entries->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
                          QString::number(bookings));
     if (QWidget *cover = Control("PAbdeck"))
         cover->setVisible(bookings <= m_window.CellarBookVisibleRows());

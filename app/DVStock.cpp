@@ -35,12 +35,6 @@ using dv::db::Table;
 namespace
 {
 
-QString Translate(int id, const char *germanDefault)
-{
-    const QString text = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, text) : text;
-}
-
 Field *F(const Table &table, const char *name)
 {
     return table.field(QString::fromLatin1(name));
@@ -113,17 +107,17 @@ private:
 
 void SetDialogTexts(TKellerbuch_Dlg &dlg)
 {
-    dlg.TextStoreIn = Translate(12100, "Einlagern");
-    dlg.TextPurchaseDate = Translate(40140, "Kaufdatum");
-    dlg.TextWithdraw = Translate(12101, "Entnehmen");
-    dlg.TextWithdrawalDate = Translate(40141, "Entnahmedatum");
-    dlg.TextEditStoreIn = Translate(40142, "Einlagerung bearbeiten");
-    dlg.TextEditWithdrawal = Translate(40143, "Entnahme bearbeiten");
-    dlg.TextTitle = Translate(40144, "Kellerbuch < %s >");
+    dlg.TextStoreIn = LangText(12100, "Einlagern");
+    dlg.TextPurchaseDate = LangText(40140, "Kaufdatum");
+    dlg.TextWithdraw = LangText(12101, "Entnehmen");
+    dlg.TextWithdrawalDate = LangText(40141, "Entnahmedatum");
+    dlg.TextEditStoreIn = LangText(40142, "Einlagerung bearbeiten");
+    dlg.TextEditWithdrawal = LangText(40143, "Entnahme bearbeiten");
+    dlg.TextTitle = LangText(40144, "Kellerbuch < %s >");
     dlg.TextDateBeforeStore =
-        Translate(40145, "Das Datum kann nicht vor der letzten Einlagerung liegen!");
+        LangText(40145, "Das Datum kann nicht vor der letzten Einlagerung liegen!");
     dlg.TextBadQuantity =
-        Translate(40148, "Die Bestandsänderung mit der Menge \"%s\" ist nicht zulässig!");
+        LangText(40148, "Die Bestandsänderung mit der Menge \"%s\" ist nicht zulässig!");
     static constexpr struct {
         const char *component;
         int id;
@@ -140,7 +134,7 @@ void SetDialogTexts(TKellerbuch_Dlg &dlg)
         {"LKaufpreis", 1006, "Kaufpreis"},
     };
     for (const auto &c : kCaptions)
-        dlg.SetCaption(QString::fromLatin1(c.component), Translate(c.id, c.text));
+        dlg.SetCaption(QString::fromLatin1(c.component), LangText(c.id, c.text));
 }
 
 // What the entry showed before the dialog, to tell whether OK changed anything.
@@ -250,7 +244,7 @@ void TStockPage::ChangeStock(int mode)
         if (!typed) {
             dv::shell::messageDlg(dv::ErrorText(dv::db::EngineError(
                                       dv::db::InvalidValue, QStringLiteral("not an amount"),
-                                      {priceText, Translate(1006, "Kaufpreis")})),
+                                      {priceText, LangText(1006, "Kaufpreis")})),
                                   dv::shell::MsgIcon::Error, dv::shell::kOk);
             return;
         }
@@ -273,7 +267,7 @@ void TStockPage::ChangeStock(int mode)
             newPurchase = *booked;
         else if (PriceText(*booked, currency) != PriceText(purchase, currency) &&
                  dv::shell::messageDlg(
-                     FormatText(Translate(40147, "Möchten Sie den Preis von \"%s\" als neuen "
+                     FormatText(LangText(40147, "Möchten Sie den Preis von \"%s\" als neuen "
                                                  "Einkaufspeis übernehmen?"),
                                 PriceText(*booked, currency)),
                      dv::shell::MsgIcon::Confirmation,
@@ -345,13 +339,13 @@ void TStockPage::SBLoeschenClick()
     // A store-in whose bottles were taken out since cannot go before those withdrawals: the
     // stock would fall below zero.
     if (quantity > 0 && m_daMo.SumBottles(wineId) - quantity < 0) {
-        dv::shell::messageDlg(Translate(40146, "Es sind frühere Einträge vorhanden! Diese müssen "
+        dv::shell::messageDlg(LangText(40146, "Es sind frühere Einträge vorhanden! Diese müssen "
                                                "vorher gelöscht werden!"),
                               dv::shell::MsgIcon::Information, dv::shell::kOk);
         return;
     }
     if (dv::shell::messageDlg(
-            FormatText(Translate(90014, "Wollen Sie den Kellerbucheintrag \"%s\" wirklich "
+            FormatText(LangText(90014, "Wollen Sie den Kellerbucheintrag \"%s\" wirklich "
                                         "löschen?"),
                        F(book, "K_Anlass")->asString()),
             dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)

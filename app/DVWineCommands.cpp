@@ -30,12 +30,6 @@
 
 namespace {
 
-QString Translate(int id, const char *germanDefault)
-{
-    const QString fallback = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, fallback) : fallback;
-}
-
 bool VintageInTree()
 {
     return Setup && Setup->VintageInTree;
@@ -320,10 +314,10 @@ void TWineCommands::bd_loeschenClick()
                              m_damo.TKeller.field(QStringLiteral("W_WeinID"))->asInteger() ==
                                  data->RecordID;
     const QString suffix =
-        hasBookings ? Translate(90019, "(inkl. der Kellerbucheinträge)") : QString();
+        hasBookings ? LangText(90019, "(inkl. der Kellerbucheinträge)") : QString();
     if (Setup && Setup->AskOnDelete) {
         const QString question =
-            FormatText(Translate(90010, "Wollen Sie den Datensatz \"%s\" %s wirklich löschen?"),
+            FormatText(LangText(90010, "Wollen Sie den Datensatz \"%s\" %s wirklich löschen?"),
                        wines.field(QStringLiteral("W_Name"))->asString(), suffix);
         if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation,
                                   dv::shell::kYesNo) != dv::shell::MsgResult::Yes)

@@ -11,11 +11,13 @@
 
 #include "data/DBCheckerSplash.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/ipc/NamedMutex.h"
 #include "platform/shell/Services.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -33,11 +35,52 @@ bool terminationRequested = false;
 std::unique_ptr<TSetupPara> ownedSetup;
 std::unique_ptr<TDVLanguage> ownedLanguage;
 
-QString translate(int id, const char *germanDefault)
+// While the start-up shows its splash window (and the check its update window), they stay on
+// top of every other window, so a box asked meanwhile would open behind them, unreadable. This
+// prompter hides every shown stay-on-top window while a box is open and shows it again after.
+class TopWindowsGiveWay : public dv::shell::Prompter
 {
-    const QString fallback = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, fallback) : fallback;
-}
+public:
+    explicit TopWindowsGiveWay(std::shared_ptr<dv::shell::Prompter> inner) : m_inner(std::move(inner)) {}
+
+    dv::shell::MsgResult message(const dv::shell::MessageRequest &request) override
+    {
+        const Hidden hidden;
+        return m_inner->message(request);
+    }
+    std::optional<QString> input(const dv::shell::InputRequest &request) override
+    {
+        const Hidden hidden;
+        return m_inner->input(request);
+    }
+
+private:
+    class Hidden
+    {
+    public:
+        Hidden()
+        {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+                    w->hide();
+                    m_windows << w;
+                }
+        }
+        ~Hidden()
+        {
+            for (const QPointer<QWidget> &w : m_windows)
+                if (w)
+                    w->show();
+        }
+        Hidden(const Hidden &) = delete;
+        Hidden &operator=(const Hidden &) = delete;
+
+    private:
+        QList<QPointer<QWidget>> m_windows;
+    };
+
+    std::shared_ptr<dv::shell::Prompter> m_inner;
+};
 
 std::unique_ptr<QWidget> placeholderMainWindow()
 {
@@ -59,6 +102,17 @@ void SetCurrentHelpFile(const QString &fileName)
 {
     if (qApp)
         qApp->setProperty("HelpFile", fileName);
+}
+
+std::optional<QString> DefaultEngineTest()
+{
+    try {
+        dv::db::Database::testEngine();
+    } catch (const dv::db::EngineError &e) {
+        qCCritical(lcStartup).noquote() << "engine test:" << e.message();
+        return dv::ErrorText(e);
+    }
+    return std::nullopt;
 }
 
 void TerminateApplication()
@@ -127,11 +181,23 @@ int TStartup::Run(const QStringList &parameters, const QString &exeFile)
     const QString title = QString::fromLatin1(ApplicationTitle);
     m_mutex = std::make_unique<dv::ipc::NamedMutex>(title);
     if (!m_mutex->tryAcquire()) {
+        if (m_mutex->heldElsewhere()) {
+            m_mutex.reset();
+            dv::shell::showMessage(FormatText(QStringLiteral("%s läuft bereits!!!"), title) +
+                                   QStringLiteral("\r\n") +
+                                   FormatText(QStringLiteral("%s already runs!!!"), title));
+            return 0;
+        }
+        // Whether another instance runs cannot be told: the program starts, and the user knows
+        // why a second start would not be refused.
+        qCWarning(lcStartup).noquote() << "single-instance lock not taken:" << m_mutex->lockPath();
+        dv::shell::messageDlg(
+            FormatText(LangText(90143, "Die Sperrdatei \"%s\" kann nicht angelegt werden. Ein "
+                                           "zweiter Start des Programms wird deshalb nicht "
+                                           "verhindert."),
+                       m_mutex->lockPath()),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk);
         m_mutex.reset();
-        dv::shell::showMessage(FormatText(QStringLiteral("%s läuft bereits!!!"), title) +
-                               QStringLiteral("\r\n") +
-                               FormatText(QStringLiteral("%s already runs!!!"), title));
-        return 0;
     }
 
     try {
@@ -163,6 +229,14 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     if (m_seams.setEngineFolders)
         m_seams.setEngineFolders(Setup->PathNetFile);
 
+    // Boxes of the start-up come before its stay-on-top windows (until the splash goes).
+    std::optional<dv::shell::ServicesScope> startPrompter;
+    if (dv::shell::servicesInstalled()) {
+        dv::shell::Services startServices = dv::shell::services();
+        startServices.prompter = std::make_shared<TopWindowsGiveWay>(startServices.prompter);
+        startPrompter.emplace(std::move(startServices));
+    }
+
     // The splash window stays until the kept objects exist, also when a step fails.
     std::unique_ptr<QWidget> splash =
         m_seams.createSplash ? m_seams.createSplash(exe.absoluteFilePath())
@@ -177,30 +251,31 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
 
     m_mainWindow = m_seams.createMainWindow ? m_seams.createMainWindow() : placeholderMainWindow();
 
-    if (m_seams.testEngine) {
-        if (const std::optional<QString> error = m_seams.testEngine()) {
+    const auto testEngine = m_seams.testEngine ? m_seams.testEngine : DefaultEngineTest;
+    {
+        if (const std::optional<QString> error = testEngine()) {
             const QString text =
-                translate(90006, "Der Programmstart ist leider nicht möglich") +
+                LangText(90006, "Der Programmstart ist leider nicht möglich") +
                 QStringLiteral("\r\n") +
-                translate(90007, "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
-                QStringLiteral("\r\n") + translate(90008, "Fehler: [%s]");
+                LangText(90007, "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
+                QStringLiteral("\r\n") + LangText(90008, "Fehler: [%s]");
             dv::shell::messageDlg(FormatText(text, *error), dv::shell::MsgIcon::Error,
                                   dv::shell::kOk);
             return 1;
         }
     }
 
-    DBAccessErrorText = translate(90041, "Fehler beim Zugriff auf Pdoxusrs.net");
+    DBAccessErrorText = LangText(90041, "Fehler beim Zugriff auf Pdoxusrs.net");
 
     TDBCheckerStart check;
     check.UpdateFlag = !parameters.isEmpty() && parameters.front() == QLatin1String(UpdateSwitch);
-    check.CheckActionText = translate(90036, "Die Datenbank \"%s\" wird aktualisiert...");
-    check.IndexRepairText = translate(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
-    check.ConvertText = translate(90038, "Die \"%s\" werden konvertiert...");
-    check.ConvertDoneText = translate(90039, "Die Konvertierung ist abgeschlossen...");
+    check.CheckActionText = LangText(90036, "Die Datenbank \"%s\" wird aktualisiert...");
+    check.IndexRepairText = LangText(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+    check.ConvertText = LangText(90038, "Die \"%s\" werden konvertiert...");
+    check.ConvertDoneText = LangText(90039, "Die Konvertierung ist abgeschlossen...");
     check.ConvertErrorText =
-        translate(90043, "Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
-    check.DatabaseConvertText = translate(90044, "Ihre \"Redovodazived\" wird konvertiert...");
+        LangText(90043, "Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
+    check.DatabaseConvertText = LangText(90044, "Ihre \"Redovodazived\" wird konvertiert...");
     if (m_seams.runStructureCheck)
         m_seams.runStructureCheck(check);
     else
@@ -222,6 +297,7 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     }
 
     splash.reset();
+    startPrompter.reset();
 
     if (ApplicationTerminating())
         return 0;

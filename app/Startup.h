@@ -33,6 +33,10 @@ inline constexpr int SplashPauseMs = 555;
 QString CurrentHelpFile();
 void SetCurrentHelpFile(const QString &fileName);
 
+// The start test of the database engine (step 11 of the start): nothing when the engine works,
+// else the reason in the user's language for message 90008.
+std::optional<QString> DefaultEngineTest();
+
 // Asks the program to end. The message loop ends as soon as it runs, also when the request
 // comes before the loop has started (the data module finding no database at start).
 void TerminateApplication();
@@ -61,6 +65,7 @@ struct TStartupSeams {
     // titled "Dorvane 2000".
     std::function<std::unique_ptr<QWidget>()> createMainWindow;
     // Initialises and shuts down the database engine once; the error's message on failure.
+    // Default: DefaultEngineTest.
     std::function<std::optional<QString>()> testEngine;
     // Creates the database-update window, hands it the start values, runs its check and
     // releases it. Errors are thrown.

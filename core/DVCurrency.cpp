@@ -1,5 +1,7 @@
 #include "core/DVCurrency.h"
 
+#include "core/SetupPara.h"
+
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "platform/registry/RegKey.h"
@@ -263,11 +265,24 @@ std::vector<TStoredWebSearch> ReadWebSearchValues()
     }
 }
 
-void LoadSaveWebSearch(int &count, int mode)
+bool LoadSaveWebSearch(int &count, int mode)
 {
+    if (mode == 1) {
+        // A save that fails is told, as the other settings' saves are: the user's engines
+        // would otherwise be lost without a word.
+        try {
+            RegKey key = RegKey::open(Root::CurrentUser, ProgramSubkey(WebSearchKey), RegKey::Mode::Create);
+            for (const TWebSearchRec &rec : WebSearchEntries)
+                key.writeBinary(rec.Name, WebSearchRecToBytes(rec));
+        } catch (const RegistryError &e) {
+            TSetupPara::ReportSaveError(e);
+            return false;
+        }
+        return true;
+    }
     RegKey key = OpenKey(Root::CurrentUser, WebSearchKey, RegKey::Mode::Create);
     if (!key.isOpen())
-        return;
+        return false;
     try {
         if (mode == 0) {
             std::vector<TWebSearchRec> entries;
@@ -275,13 +290,12 @@ void LoadSaveWebSearch(int &count, int mode)
                 entries.push_back(std::move(stored.Rec));
             WebSearchEntries = std::move(entries);
             count = int(WebSearchEntries.size());
-        } else if (mode == 1) {
-            for (const TWebSearchRec &rec : WebSearchEntries)
-                key.writeBinary(rec.Name, WebSearchRecToBytes(rec));
         }
     } catch (const RegistryError &) {
-        // The file could not be read or written: the entries stay as they were.
+        // The file could not be read: the entries stay as they were.
+        return false;
     }
+    return true;
 }
 
 void BuildWebSearchMenu(QMenu *menu, const QString &langCode,
@@ -309,14 +323,16 @@ std::optional<QUrl> WebSearchUrl(const TWebSearchRec &rec, const QString &term)
 {
     static const QString https = QStringLiteral("https://");
     static const QString http = QStringLiteral("http://");
-    QString templ = rec.QueryURL.trimmed();
+    const QString templ = rec.QueryURL.trimmed();
     QString address;
-    if (templ.startsWith(https, Qt::CaseInsensitive)) {
+    // Only the template's own scheme is looked at: an address inside it ("...?u=http://...")
+    // stays as it is.
+    if (templ.startsWith(https, Qt::CaseInsensitive))
         address = https + templ.mid(https.size());
-    } else {
-        templ.remove(http, Qt::CaseInsensitive);
+    else if (templ.startsWith(http, Qt::CaseInsensitive))
+        address = http + templ.mid(http.size());
+    else
         address = http + templ;
-    }
     // The term goes in literally, percent-encoded, so that neither a "%" in the template nor
     // one in the term is read as a code, and "&", "#" or "?" in the term cannot change the
     // address.

@@ -92,10 +92,12 @@ inline constexpr int MaxWebSearchEntries = 255;
 std::vector<TStoredWebSearch> ReadWebSearchValues();
 
 // mode 0: WebSearchEntries := the valid engines of the "WebSearch" key (created when missing),
-//         in the order the registry lists them, at most 255; count := their number.
-// mode 1: writes every entry of WebSearchEntries under its name.
-// Nothing happens when the key cannot be opened.
-void LoadSaveWebSearch(int &count, int mode);
+//         in the order the registry lists them, at most 255; count := their number. Nothing
+//         happens when the key cannot be opened or read.
+// mode 1: writes every entry of WebSearchEntries under its name; a failure is shown to the user
+//         (TSetupPara::ReportSaveError).
+// False when nothing was read or written.
+bool LoadSaveWebSearch(int &count, int mode);
 
 // Reloads the engines; when there are any, the menu is cleared and gets one item per engine of
 // that language code: "Name - Description (LangCode)", its "Tag" property the entry's index,

@@ -200,6 +200,7 @@ void TDVLanguage::LoadLanguage(const QString &name)
 {
     ResetHeader();
     Untranslated = false;
+    FileMissing = false;
     if (name.isEmpty()) {
         Untranslated = true;
         return;
@@ -237,8 +238,10 @@ void TDVLanguage::LoadLanguage(const QString &name)
                     FValues.insert(key, line.mid(eq + 1));
             }
         }
-    } else if (FRules == Rules::Lexicon) {
-        Untranslated = true;
+    } else {
+        FileMissing = true;
+        if (FRules == Rules::Lexicon)
+            Untranslated = true;
     }
 
     if (!Untranslated) {
@@ -253,9 +256,10 @@ void TDVLanguage::LoadLanguage(const QString &name)
         Date = cut(Value(QStringLiteral("Date")));
         Description = cut(Value(QStringLiteral("Description")));
         ShowTest = cut(Value(QStringLiteral("ShowTest")));
+        // The web address is kept whole: cut to the header's capacity it would lead nowhere.
         const QString site = Value(QStringLiteral("Website"));
         if (!site.isEmpty())
-            Website = cut(site);
+            Website = site;
     }
 
     CurrentIndex = 0;
@@ -279,12 +283,6 @@ QString TDVLanguage::Translate(int id, const QString &defaultText) const
     if (ShowTest == QLatin1String("true") || defaultText.isEmpty())
         result = key;
     return result;
-}
-
-QString LanguageText(int id, const char *germanDefault)
-{
-    const QString text = QString::fromUtf8(germanDefault);
-    return Language ? Language->Translate(id, text) : text;
 }
 
 QString TDVLanguage::PadText(const QString &s)

@@ -15,10 +15,6 @@ QString DecodeLegacyText(const QByteArray &bytes);
 QByteArray EncodeCp1252(const QString &text);
 QString DecodeCp1252(const QByteArray &bytes);
 
-// The text of a language id in the program's language (the global Language), or the German
-// default when no language object exists yet.
-QString LanguageText(int id, const char *germanDefault);
-
 class TDVLanguage
 {
 public:
@@ -42,10 +38,14 @@ public:
     int FileCount = 0;      // language files found
     int CurrentIndex = 0;   // 0: built-in German or unknown; else position in Languages + 1
     bool Untranslated = false;
+    // The language named by LoadLanguage has no file in the folder ("Deutsch" needs none): the
+    // texts are the German defaults, and the main window tells the user (message 90050).
+    bool FileMissing = false;
     QStringList Languages;  // sorted, one "description=file name" line per file
     QStringList Texts;      // lines of the loaded file, sorted, exact duplicates dropped
 
-    // Header values of the loaded file, each cut to the capacity the file format allows.
+    // Header values of the loaded file, each cut to the capacity the file format allows (the
+    // web address excepted: it is kept whole).
     QString FileKeyValue;
     QString HelpFile;
     QString Date;

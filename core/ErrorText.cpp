@@ -91,18 +91,18 @@ QString ErrorText(const db::EngineError &e)
     for (const CodeText &c : kCodeTexts) {
         if (c.code != e.code())
             continue;
-        const QString withNames = LanguageText(c.id, c.withNames);
+        const QString withNames = LangText(c.id, c.withNames);
         if (!c.withoutNames || e.args().size() >= withNames.count(QLatin1String("%s")))
             text = FormatText(withNames, e.args());
         else
-            text = LanguageText(c.id + 50, c.withoutNames);
+            text = LangText(c.id + 50, c.withoutNames);
         break;
     }
     if (text.isEmpty())
-        text = FormatText(LanguageText(90121, "Datenbankfehler %s."), QString::number(e.code()));
+        text = FormatText(LangText(90121, "Datenbankfehler %s."), QString::number(e.code()));
     for (const ReasonText &r : kReasonTexts)
         if (r.reason == e.reason())
-            text += QLatin1Char(' ') + LanguageText(r.id, r.text);
+            text += QLatin1Char(' ') + LangText(r.id, r.text);
     return text;
 }
 
@@ -116,11 +116,11 @@ QString ErrorText(const std::exception &e)
         return user->text();
     qCWarning(lcErrors).noquote() << "shown to the user as a general error:" << e.what();
     if (dynamic_cast<const registry::RegistryError *>(&e))
-        return LanguageText(90141, "Die Einstellungsdatei des Programms kann nicht gelesen oder "
+        return LangText(90141, "Die Einstellungsdatei des Programms kann nicht gelesen oder "
                                 "geschrieben werden");
     if (dynamic_cast<const std::bad_alloc *>(&e))
-        return LanguageText(90138, "Nicht genügend Arbeitsspeicher.");
-    return LanguageText(90100, "Bei der Verarbeitung ist ein unerwarteter Fehler aufgetreten.");
+        return LangText(90138, "Nicht genügend Arbeitsspeicher.");
+    return LangText(90100, "Bei der Verarbeitung ist ein unerwarteter Fehler aufgetreten.");
 }
 
 } // namespace dv

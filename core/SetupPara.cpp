@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QtEndian>
 
+#include <algorithm>
+
 using dv::registry::RegistryError;
 using dv::registry::RegistryFile;
 using dv::registry::RegKey;
@@ -144,6 +146,9 @@ bool TSetupPara::LoadFromRegistry()
         DefMostItem = 0;
     if (DefCurrency < 0)
         DefCurrency = 0;
+    // The year lists hold ItemsVintage + 1 years: a value beyond what the settings dialog offers
+    // (8 to 40) would fill them for ever; the fields accept no year beyond 40 ahead anyway.
+    ItemsVintage = std::clamp(ItemsVintage, 0, MaxItemsVintage);
     // Positions 1 to 4 are read by the windows: a shorter text takes the missing ones from
     // the default.
     if (ShowNewStyle.size() < 6)

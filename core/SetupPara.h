@@ -84,7 +84,8 @@ public:
     QString LNGFile;
     int ProxyPort = 80;
     int ProxyEnabled = 0;
-    int ItemsVintage = 10;
+    int ItemsVintage = 10;   // read as 0 to MaxItemsVintage
+    static constexpr int MaxItemsVintage = 40;
     int DefCurrency = 0; // index into Currencies
     int ItemsTk95 = 15;
     int DefMostItem = 0; // index into MustWeightNames
@@ -99,3 +100,4 @@ public:
     QString ShowNewStyle; // six characters "0"/"1"
     QString TempUnit;     // "°C" or "°F"
 };
+

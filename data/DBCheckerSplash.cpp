@@ -44,6 +44,30 @@ QString LogStamp(const QDateTime &now)
     return stamp;
 }
 
+// The steps recorded in one of the conversion tables (none while the table does not exist).
+QStringList StepsOf(Database &db, const char *table)
+{
+    dv::db::Query q(&db);
+    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
+    q.setParam(QStringLiteral("Name"), QString::fromLatin1(table));
+    q.open();
+    if (q.isEmpty())
+        return {};
+    q.close();
+    q.clearParams();
+    q.setSql(QStringLiteral("SELECT step FROM %1 ORDER BY step").arg(QLatin1String(table)));
+    q.open();
+    QStringList steps;
+    for (q.first(); !q.eof(); q.next())
+        steps << q.field(0)->asString();
+    return steps;
+}
+
+void CreateDueTable(Database &db)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)").arg(QLatin1String(DueTable)));
+}
+
 QString MessageOf(const std::exception &e)
 {
     qCWarning(lcDbUpdate).noquote() << e.what();
@@ -209,7 +233,7 @@ void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &
     if (copyFile.isEmpty()) {
         accept = false;
         const QString text = AddLog(FormatText(
-            LanguageText(90146, "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
+            LangText(90146, "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
                              "werden; dabei gingen Werte verloren, die in ihre neuen Felder nicht "
                              "passen. Weil keine Kopie der Datenbank angelegt werden konnte, wurde "
                              "nichts geändert."),
@@ -218,7 +242,7 @@ void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &
         return;
     }
     const QString question = AddLog(FormatText(
-        LanguageText(90145, "Die Tabelle \"%s\" muss an diese Programmversion angepasst werden. "
+        LangText(90145, "Die Tabelle \"%s\" muss an diese Programmversion angepasst werden. "
                          "Dabei gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\n"
                          "Eine Kopie der Datenbank liegt unter \"%s\".\r\n"
                          "Soll die Tabelle jetzt angepasst werden?"),
@@ -320,38 +344,12 @@ Database &TDBCheckerSplash::Connection()
 
 QStringList TDBCheckerSplash::ConversionsDone(Database &db)
 {
-    dv::db::Query q(&db);
-    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
-    q.setParam(QStringLiteral("Name"), QString::fromLatin1(ConversionTable));
-    q.open();
-    if (q.isEmpty())
-        return {};
-    q.close();
-    q.clearParams();
-    q.setSql(QStringLiteral("SELECT step FROM %1 ORDER BY step").arg(QLatin1String(ConversionTable)));
-    q.open();
-    QStringList steps;
-    for (q.first(); !q.eof(); q.next())
-        steps << q.field(0)->asString();
-    return steps;
+    return StepsOf(db, ConversionTable);
 }
 
 QStringList TDBCheckerSplash::ConversionsDue(Database &db)
 {
-    dv::db::Query q(&db);
-    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
-    q.setParam(QStringLiteral("Name"), QString::fromLatin1(DueTable));
-    q.open();
-    if (q.isEmpty())
-        return {};
-    q.close();
-    q.clearParams();
-    q.setSql(QStringLiteral("SELECT step FROM %1 ORDER BY step").arg(QLatin1String(DueTable)));
-    q.open();
-    QStringList steps;
-    for (q.first(); !q.eof(); q.next())
-        steps << q.field(0)->asString();
-    return steps;
+    return StepsOf(db, DueTable);
 }
 
 void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps)
@@ -359,8 +357,7 @@ void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps
     if (steps.isEmpty())
         return;
     dv::db::Transaction tx(db);
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)")
-                   .arg(QLatin1String(DueTable)));
+    CreateDueTable(db);
     dv::db::Query note(&db);
     note.setSql(QStringLiteral("INSERT OR IGNORE INTO %1 (step) VALUES (:Step)").arg(QLatin1String(DueTable)));
     for (const QString &step : steps) {
@@ -384,8 +381,7 @@ void TDBCheckerSplash::RunConversion(const char *name, const std::function<void(
     record.setParam(QStringLiteral("Done"), dv::shell::clockService().now());
     record.execSql();
     // Done: no longer due. The note stays when the conversion fails, for the next start.
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)")
-                   .arg(QLatin1String(DueTable)));
+    CreateDueTable(db);
     dv::db::Query clear(&db);
     clear.setSql(QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(DueTable)));
     clear.setParam(QStringLiteral("Step"), QString::fromLatin1(name));

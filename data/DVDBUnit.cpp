@@ -15,12 +15,17 @@
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -38,7 +43,7 @@ namespace dv::damo
 
 QString Translate(int id, const char *germanDefault)
 {
-    return LanguageText(id, germanDefault);
+    return LangText(id, germanDefault);
 }
 
 QString LanguageCode()
@@ -227,8 +232,27 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
     if (Language && !Language->Untranslated)
         TranslateStateTexts();
 
+    // A file that cannot be read is not a missing database: the user learns that it is damaged,
+    // why, and that it was left as it is.
+    if (dv::db::Database::exists(dbPath)) {
+        try {
+            DbDV.open();
+        } catch (const EngineError &e) {
+            if (e.code() == dv::db::EngineFailure) {
+                qCWarning(lcDaMo).noquote() << "database unreadable:" << e.message();
+                dv::shell::messageDlg(
+                    FormatText(Translate(90142, "Die Datenbank \"%s\" kann nicht geöffnet werden:\r\n"
+                                                "%s\r\nAn der Datei wurde nichts geändert."),
+                               QDir::toNativeSeparators(DbDV.filePath()), dv::ErrorText(e)),
+                    dv::shell::MsgIcon::Error, dv::shell::kOk);
+                return false;
+            }
+            // Other refusals (a wrong password, a locked file) are told when the tables open.
+        }
+    }
     if (!dv::db::Database::holdsTable(dbPath, QStringLiteral("WWein")) ||
         !dv::db::Database::holdsTable(dbPath, QStringLiteral("WSystem"))) {
+        DbDV.close();
         dv::shell::showMessage(
             FormatText(Translate(90047, "Datenbanken im Verzeichnis %s nicht gefunden!"), dbPath));
         return false;
@@ -245,9 +269,9 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
         // told the user why, and the start ends.
         if (!TSystem.isActive())
             return false;
-        const QString web = TSystem.field(QStringLiteral("DV_Web_URL"))->asString();
+        // The whole address: one cut short leads nowhere.
         if (Language)
-            Language->Website = web.left(TDVLanguage::HeaderCapacity);
+            Language->Website = TSystem.field(QStringLiteral("DV_Web_URL"))->asString();
         BottleTypes = TSystem.field(QStringLiteral("DV_Bottle_Types"))
                           ->asString()
                           .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -498,7 +522,13 @@ bool ShowLabelImage(QLabel *image, Dataset &table, const QString &fieldName)
         }
         return false;
     }
-    const auto tellUnreadable = [] {
+    // Each picture that cannot be shown is told once a run: the rule runs on every scroll, and
+    // a box at every step through the cellar would make it unusable.
+    static QSet<QByteArray> told;
+    const auto tellUnreadable = [](const QByteArray &which) {
+        if (told.contains(which))
+            return;
+        told.insert(which);
         dv::shell::showMessage(
             Translate(90048, "Es ist Fehler beim Anzeigen vom Etikett aufgetreten!") +
             QStringLiteral("\r\n") +
@@ -509,18 +539,23 @@ bool ShowLabelImage(QLabel *image, Dataset &table, const QString &fieldName)
         bytes = f->asBytes();
     } catch (const EngineError &e) {
         qCWarning(lcDaMo) << "label picture unreadable:" << e.message();
-        tellUnreadable();
+        tellUnreadable(e.message().toUtf8());
         return true;
     }
+    // Labels are stored as JPEG; a picture of another kind that the program can read is shown
+    // all the same, with its kind in the hint.
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toUpper();
     if (image)
-        image->setToolTip(QStringLiteral("Format: JPEG \r\nByte: ") +
-                          QString::number(bytes.size()));
-    QImage picture;
-    if (!picture.loadFromData(bytes, "JPEG")) {
-        // Bytes that are no JPEG picture: the same advice as for a field that cannot be read.
+        image->setToolTip(QStringLiteral("Format: %1 \r\nByte: %2")
+                              .arg(QString::fromLatin1(format.isEmpty() || format == "JPG" ? QByteArray("JPEG") : format))
+                              .arg(bytes.size()));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
         if (image)
             image->clear();
-        tellUnreadable();
+        tellUnreadable(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
         return true;
     }
     if (image)

@@ -54,8 +54,9 @@ public:
 
     // The creation steps: builds DataKey, connects to the database of dbPath, opens the tables,
     // reads the system row of the language, sets the vintage range and the country map.
-    // Returns false when the program must end: no database in the folder (message 90047), or
-    // the connection or the system table could not be opened (message 41706).
+    // Returns false when the program must end: a database file that cannot be read (message
+    // 90142: damaged, the reason, nothing changed), no database in the folder (message 90047),
+    // or the connection or the system table could not be opened (message 41706).
     bool DaMoCreate(const QString &dbPath);
 
     // Connects and opens (true) or closes and disconnects (false) the ten tables of the main

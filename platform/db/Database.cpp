@@ -225,6 +225,32 @@ void Database::setFolder(const QString &folder) { m_folder = QDir::cleanPath(fol
 
 QString Database::filePath() const { return QDir(m_folder).filePath(QLatin1String(FileName)); }
 
+void Database::testEngine()
+{
+    // Switching off double-quoted strings needs 3.29; everything else the engine uses is older.
+    constexpr int Needed = 3029000;
+    int rc = sqlite3_initialize();
+    if (rc != SQLITE_OK)
+        throw EngineError(EngineFailure, QStringLiteral("The engine cannot be initialised: %1")
+                                             .arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                          {}, reasonOf(rc));
+    if (sqlite3_libversion_number() < Needed)
+        throw EngineError(EngineFailure, QStringLiteral("The engine library %1 is older than 3.29.")
+                                             .arg(QString::fromLatin1(sqlite3_libversion())),
+                          {}, EngineReason::Other);
+    sqlite3 *db = nullptr;
+    rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, "INTL", SQLITE_UTF8, nullptr, collateIntl, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT lower('A') COLLATE INTL", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw EngineError(EngineFailure, QStringLiteral("The engine cannot open a database: %1")
+                                             .arg(QString::fromUtf8(sqlite3_errstr(rc))),
+                          {}, reasonOf(rc));
+}
+
 bool Database::exists(const QString &folder)
 {
     return QFileInfo(QDir(folder).filePath(QLatin1String(FileName))).isFile();

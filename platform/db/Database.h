@@ -102,6 +102,11 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // The start test of the engine: the library initialised, at least the version the engine
+    // needs, a database opened in memory with the collations and functions the connections
+    // register, and closed again. Throws EngineError(EngineFailure) with the reason otherwise.
+    static void testEngine();
+
     // Probes that never create a file.
     static bool exists(const QString &folder);
     static bool holdsTable(const QString &folder, const QString &table);

@@ -24,6 +24,7 @@ NamedMutex::~NamedMutex()
 
 bool NamedMutex::tryAcquire()
 {
+    m_heldElsewhere = false;
     if (m_fd >= 0)
         return true;
     const QByteArray path = QFile::encodeName(m_path);
@@ -35,6 +36,7 @@ bool NamedMutex::tryAcquire()
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        m_heldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }

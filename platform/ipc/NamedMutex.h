@@ -17,8 +17,11 @@ public:
     NamedMutex &operator=(const NamedMutex &) = delete;
 
     // Takes the mutex without waiting. False when another holder has it (the mutex "already
-    // exists"), or when the lock file cannot be opened.
+    // exists"; heldElsewhere() then tells so), or when the lock file cannot be opened.
     bool tryAcquire();
+    // After a failed tryAcquire: another holder has the mutex (false: the lock file could not
+    // be opened or locked at all).
+    bool heldElsewhere() const { return m_heldElsewhere; }
     bool isHeld() const { return m_fd >= 0; }
     void release();
 
@@ -27,6 +30,7 @@ public:
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace dv::ipc

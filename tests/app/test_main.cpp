@@ -6,6 +6,7 @@
 
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/Secrets.h"
 #include "core/SetupPara.h"
@@ -535,6 +536,20 @@ TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"Rotwein", "Weißwein", "Rosé", "Perl- / Schaumwein",
                                      "Süßwein", "Likörwein", "Brandwein", "sonstiges"}));
+}
+
+// A language named in the settings whose file is not in the program folder is told; the texts
+// are the German ones, the wine types named.
+TEST_F(MainFormTest, LanguageFileNotThereIsReportedAndTheGermanTextsShow)
+{
+    RegString(true, QStringLiteral("Setup"), QStringLiteral("LNGFile"), QStringLiteral("Englisch.lng"));
+    language->LoadLanguage(QStringLiteral("Englisch.lng"));
+    ASSERT_FALSE(language->Untranslated);
+    show();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages.at(0).text, "Die Sprachdatei \"Englisch.lng\" ist nicht vorhanden!");
+    EXPECT_EQ(CaptionOf(form->findChild<QObject *>(QStringLiteral("M_Datei"))), "&Datei");
+    EXPECT_EQ(setup->WineTypeCaptions[1], "Rotwein");
 }
 
 TEST_F(MainFormTest, MissingLanguageFileIsReportedAndCaptionsStayAsDesigned)

@@ -13,6 +13,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempRegistry.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -77,6 +79,7 @@ protected:
             sleepsAtSplash = shell.clock->sleeps.size();
             VersionRec.FileVersion = QStringLiteral("2.5.5.0");
             auto w = std::make_unique<QWidget>();
+            splashWidget = w.get();
             QObject::connect(w.get(), &QObject::destroyed, [this] { log << "splash released"; });
             return w;
         };
@@ -100,6 +103,10 @@ protected:
         };
         s.createDataModule = [this] {
             log << "data module";
+            if (dataModuleMessage) {
+                dv::shell::showMessage(QStringLiteral("Die Datenbank ist beschädigt."));
+                splashShownAfterBox = splashWidget && splashWidget->isVisible();
+            }
             if (databaseMissing)
                 TerminateApplication();
             return std::make_unique<QObject>();
@@ -138,6 +145,9 @@ protected:
     bool mainWindowVisibleInLoop = false;
     std::optional<QString> engineError;
     QString checkError;
+    bool dataModuleMessage = false;
+    QWidget *splashWidget = nullptr;
+    bool splashShownAfterBox = false;
     bool databaseMissing = false;
     TDBCheckerStart checkStart;
 };
@@ -243,6 +253,27 @@ TEST_F(StartupTest, SecondInstanceShowsTwoLinesAndEnds)
     EXPECT_TRUE(log.contains("message loop"));
 }
 
+// A lock that cannot be made is no second instance: the user is told so and the program starts.
+TEST_F(StartupTest, ALockFileThatCannotBeMadeIsToldAndTheProgramStarts)
+{
+    dv::ipc::NamedMutex probe("Dorvane 2000");
+    ASSERT_TRUE(QDir().mkpath(probe.lockPath())); // a folder where the lock file belongs
+    EXPECT_EQ(run(), 0);
+    ASSERT_FALSE(shell.prompter->messages.isEmpty());
+    const auto &box = shell.prompter->messages.front();
+    EXPECT_EQ(box.text, QStringLiteral("Die Sperrdatei \"%1\" kann nicht angelegt werden. Ein "
+                                       "zweiter Start des Programms wird deshalb nicht verhindert.")
+                            .arg(probe.lockPath()));
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_TRUE(log.contains("message loop"));
+}
+
+// The engine of this machine passes the start test that the program runs by default.
+TEST(EngineTest, TheEngineOfThisMachinePasses)
+{
+    EXPECT_EQ(DefaultEngineTest(), std::nullopt);
+}
+
 TEST_F(StartupTest, SecondStartBesideARunningProgramIsRefused)
 {
     QProcess first;
@@ -305,6 +336,45 @@ TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)
     EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
                                 "structure check", "splash released"}));
     EXPECT_EQ(ReadVersionValue("dorvane"), "2.4.0.0") << "no conversion was finished";
+}
+
+// Passes each box on and notes how many stay-on-top windows were shown while it was open.
+class TopWindowWatcher : public dv::shell::Prompter
+{
+public:
+    explicit TopWindowWatcher(std::shared_ptr<dv::shell::Prompter> inner) : m_inner(std::move(inner)) {}
+    int asked = 0;
+    int onTopShown = 0;
+    dv::shell::MsgResult message(const dv::shell::MessageRequest &request) override
+    {
+        ++asked;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                ++onTopShown;
+        return m_inner->message(request);
+    }
+    std::optional<QString> input(const dv::shell::InputRequest &request) override
+    {
+        return m_inner->input(request);
+    }
+
+private:
+    std::shared_ptr<dv::shell::Prompter> m_inner;
+};
+
+// A box shown during the start-up (a damaged database) is not hidden behind the splash window,
+// which stays on top: the splash makes way while the box is open and comes back after it.
+TEST_F(StartupTest, BoxesOfTheStartAreNotHiddenBehindTheSplash)
+{
+    auto watcher = std::make_shared<TopWindowWatcher>(shell.prompter);
+    dv::shell::Services services = dv::shell::services();
+    services.prompter = watcher;
+    dv::shell::ServicesScope scope(services);
+    dataModuleMessage = true;
+    run();
+    EXPECT_EQ(watcher->asked, 1);
+    EXPECT_EQ(watcher->onTopShown, 0);
+    EXPECT_TRUE(splashShownAfterBox);
 }
 
 TEST_F(StartupTest, QuitRequestedInsideTheLoopEndsIt)

@@ -41,7 +41,7 @@ const QByteArray FrenchCp1252 = "[System]\r\n"
 const QByteArray EnglishUtf8 = "[System]\n"
                                "Description=English\n"
                                "Filter=EN\n"
-                               "Website=www.example.org\n"
+                               "Website=www.example.org/english/wine-cellar\n"
                                "[Texts]\n"
                                "1070=Gr\xC3\xBCner Veltliner\n";
 
@@ -121,15 +121,20 @@ TEST_F(LanguageFolder, LoadedFileSetsHeaderAndCurrentIndex)
     EXPECT_EQ(lng.Website, QStringLiteral("www.dorvane.example"));
     EXPECT_EQ(lng.CurrentIndex, 2);  // English=..., Français=...
 
+    EXPECT_FALSE(lng.FileMissing);
+
     lng.LoadLanguage(QStringLiteral("english.lng"));  // found without regard to case
     EXPECT_EQ(lng.CurrentIndex, 1);
-    EXPECT_EQ(lng.Website, QStringLiteral("www.example.org"));
+    EXPECT_FALSE(lng.FileMissing);
+    // The web address is kept whole, beyond the 24 characters of the other header values.
+    EXPECT_EQ(lng.Website, QStringLiteral("www.example.org/english/wine-cellar"));
     EXPECT_EQ(lng.Translate(1070, QStringLiteral("Wein")), QString::fromUtf8("Grüner Veltliner"));
     // A text the file lacks keeps its German default.
     EXPECT_EQ(lng.Translate(1071, QStringLiteral("Preis")), QStringLiteral("Preis"));
 
     lng.LoadLanguage(QStringLiteral("Deutsch"));
     EXPECT_EQ(lng.CurrentIndex, 0);
+    EXPECT_FALSE(lng.FileMissing) << "the built-in texts need no file";
     EXPECT_EQ(lng.Translate(1070, QStringLiteral("Wein")), QStringLiteral("Wein"));
     EXPECT_EQ(lng.Filter, QStringLiteral("DE"));
 }
@@ -168,6 +173,7 @@ TEST_F(LanguageFolder, MissingFileOrEmptyNameFallsBackToDefaults)
         SCOPED_TRACE(name.toStdString());
         lng.LoadLanguage(name);
         EXPECT_FALSE(lng.Untranslated);
+        EXPECT_TRUE(lng.FileMissing);
         EXPECT_EQ(lng.HelpFile, QString());
         EXPECT_EQ(lng.Description, QString());
         EXPECT_EQ(lng.Filter, QStringLiteral("DE"));

@@ -109,7 +109,7 @@ TEST_F(SetupParaTest, StoredValuesReplaceTheDefaults)
     EXPECT_EQ(s.PathLabel, "/opt/dorvane/Etiketten");
 }
 
-TEST_F(SetupParaTest, IndexValuesOutsideTheirRangeReadAsZero)
+TEST_F(SetupParaTest, ValuesOutsideTheirRangeStayInIt)
 {
     struct Case {
         const char *name;
@@ -119,13 +119,16 @@ TEST_F(SetupParaTest, IndexValuesOutsideTheirRangeReadAsZero)
         {"DefSortBy", 12, 0},   {"DefSortBy", -1, 0},   {"DefSortBy", 11, 11},
         {"DefMostItem", 4, 0},  {"DefMostItem", -2, 0}, {"DefMostItem", 3, 3},
         {"DefCurrency", -1, 0}, {"DefCurrency", 2, 2},
+        // The year lists: no endless list from a value no dialog offers.
+        {"ItemsVintage", 2147483647, 40}, {"ItemsVintage", -3, 0}, {"ItemsVintage", 25, 25},
     };
     for (const Case &c : cases) {
         setupKey().writeInteger(c.name, c.stored);
         const TSetupPara s = loaded();
-        const int got = QByteArray(c.name) == "DefSortBy"     ? s.DefSortBy
-                        : QByteArray(c.name) == "DefMostItem" ? s.DefMostItem
-                                                              : s.DefCurrency;
+        const int got = QByteArray(c.name) == "DefSortBy"      ? s.DefSortBy
+                        : QByteArray(c.name) == "DefMostItem"  ? s.DefMostItem
+                        : QByteArray(c.name) == "ItemsVintage" ? s.ItemsVintage
+                                                               : s.DefCurrency;
         EXPECT_EQ(got, c.expected) << c.name << " " << c.stored;
     }
 }

@@ -8,6 +8,7 @@
 #include "tests/support/TempRegistry.h"
 #include "tests/support/WebSearchOracle.h"
 
+#include <QDir>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,24 @@ TEST_F(WebSearchRegistry, EntriesComeBackInRegistryOrderAndInvalidOnesAreSkipped
     EXPECT_EQ(one, saved[2]);
 }
 
+// A save of the engines that fails is told, never lost without a word.
+TEST_F(WebSearchRegistry, FailedSaveIsTold)
+{
+    dv::shell::ScriptedServices shell;
+    WebSearchEntries = {
+        Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s"))};
+    // A folder where the lock file of a change should be makes every write fail.
+    QDir().mkpath(registry.path() + QStringLiteral(".lock"));
+    int count = 0;
+    EXPECT_FALSE(LoadSaveWebSearch(count, 1));
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_TRUE(shell.prompter->messages.front().text.startsWith(
+        QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n")));
+    EXPECT_FALSE(shell.prompter->messages.front().text.contains(QStringLiteral("Cannot")));
+    QDir().rmdir(registry.path() + QStringLiteral(".lock"));
+    EXPECT_TRUE(LoadSaveWebSearch(count, 1));
+}
+
 TEST_F(WebSearchRegistry, MenuListsTheEnginesOfTheLanguage)
 {
     QMenu menu;
@@ -188,6 +207,10 @@ TEST(WebSearchAddress, TermIsPercentEncodedAndFilledInLiterally)
         {"https://secure.example/s?q=%s", "Rioja", "https://secure.example/s?q=Rioja"},
         {"finder.example/?q=%s%20wein&n=%d", "100%", "http://finder.example/?q=100%25%20wein&n=%25d"},
         {"finder.example/%s/%s", "a/b", "http://finder.example/a%2Fb/a%2Fb"},
+        // Only the template's own scheme is taken off; an address inside it stays whole.
+        {"go.example/?u=http://finder.example/%s", "Rioja",
+         "http://go.example/?u=http://finder.example/Rioja"},
+        {"HTTP://finder.example/?q=%s", "Rioja", "http://finder.example/?q=Rioja"},
         {"", "Rioja", ""},
     };
     for (const auto &c : cases) {

@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 
@@ -62,8 +64,8 @@ TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
     // Only the row of the language is visible.
     EXPECT_EQ(dm.TSystem.recordCount(), 1);
     EXPECT_EQ(dm.TSystem.field(QStringLiteral("DV_Filter"))->asString(), QStringLiteral("EN"));
-    // Cut to the 24 characters the language header keeps.
-    EXPECT_EQ(language.Website, QStringLiteral("www.example-wine-cellar."));
+    // The whole address, also beyond the 24 characters of the language header.
+    EXPECT_EQ(language.Website, QStringLiteral("www.example-wine-cellar.invalid/english"));
     EXPECT_EQ(mainWindow.bottleTypes,
               QStringList(
                   {QStringLiteral("0,375 l"), QStringLiteral("0,75 l"), QStringLiteral("Magnum")}));
@@ -134,6 +136,33 @@ TEST_F(DaMoTest, EmptyFolderEndsTheStartWithMessage90047)
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_TRUE(shell.prompter->messages[0].text.contains(empty.path()));
     EXPECT_FALSE(QFile::exists(empty.filePath(QString::fromLatin1(dv::db::Database::FileName))));
+}
+
+// A database file that is not readable is reported as damaged, with the reason, and left as it
+// is; it is not reported as missing.
+TEST_F(DaMoTest, DamagedDatabaseFileIsReportedAndLeftAlone)
+{
+    QTemporaryDir damaged;
+    const QString file = damaged.filePath(QString::fromLatin1(dv::db::Database::FileName));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    int terminated = 0;
+    std::unique_ptr<TDaMo> dm = CreateDataModule([&] { ++terminated; }, damaged.path() + "/");
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden:\r\nFehler beim Zugriff "
+                             "auf die Datenbank \"%1\". Die Datei ist keine Datenbank oder "
+                             "beschädigt.\r\nAn der Datei wurde nichts geändert.")
+                  .arg(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(8192, 'x'));
+    EXPECT_EQ(QDir(damaged.path()).entryList(QDir::Files), QStringList({"Dorvane.db"}));
 }
 
 TEST_F(DaMoTest, SystemTableInUseEndsTheStartWithMessage41706)
@@ -386,9 +415,32 @@ TEST_F(DaMoTest, LabelPictureShowsItsSizeOrHidesWhenEmpty)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 
     ASSERT_TRUE(dm.TWein.findKey({broken}));
-    ASSERT_FALSE(shell.prompter->messages.isEmpty());
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages.last().text,
               QStringLiteral("Es ist Fehler beim Anzeigen vom Etikett aufgetreten!\r\n"
                              "Bitte entfernen Sie das Etikett aus dem Datensatz..."));
     EXPECT_TRUE(mainWindow.labelImage.pixmap().isNull());
+    // Scrolling over the broken label again tells nothing more.
+    for (const qint64 wine : {with, broken, without, broken})
+        ASSERT_TRUE(dm.TWein.findKey({wine}));
+    EXPECT_EQ(shell.prompter->messages.size(), 1);
+}
+
+// A label stored as another picture kind the program reads is shown, its kind in the hint.
+TEST_F(DaMoTest, LabelOfAnotherPictureKindIsShown)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const qint64 wine = addWine(QStringLiteral("PNG"), {{QStringLiteral("W_Etikett"), png}});
+    TDaMo &dm = createModule();
+    QLabel image;
+    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    EXPECT_TRUE(ShowLabelImage(&image, dm.TWein, QStringLiteral("W_Etikett")));
+    EXPECT_EQ(image.pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(image.toolTip(), QStringLiteral("Format: PNG \r\nByte: %1").arg(png.size()));
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
