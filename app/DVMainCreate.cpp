@@ -411,9 +411,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     TDaMo *dm = DataModule();
     if (dm && dm->TWein.isEditing()) {
-        const auto answer =
-            dv::shell::messageDlg(LangText(90009, "Wollen Sie die letzte Änderung jetzt speichern?"),
-                                  dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
+        const auto answer = dv::shell::messageDlg(
+            LangText(90009, "Wollen Sie die letzte Änderung jetzt speichern?"),
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
         if (answer == dv::shell::MsgResult::Yes) {
             try {
                 // The question just asked is the save's question: the post asks nothing more.
@@ -433,9 +433,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
     }
     if (Setup && Setup->AskOnFormClose) {
-        const auto answer = dv::shell::messageDlg(LangText(90032, "Anwendung schließen?"),
-                                                  dv::shell::MsgIcon::Confirmation,
-                                                  dv::shell::kYesNo);
+        const auto answer =
+            dv::shell::messageDlg(LangText(90032, "Anwendung schließen?"),
+                                  dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
         if (answer != dv::shell::MsgResult::Yes) {
             event->ignore();
             // The update assistant's request ends the program all the same: the running
@@ -568,10 +568,10 @@ void TMainForm::CBAnsichtChange(QObject *sender)
         CBAnsicht->setFocus();
     }
     // The sort caption of the view; the tree of the view is built by the result-tree code.
-    StatusBar1->setPanelText(
-        6, QStringLiteral(" ") + LangText(1021, "Sortierung") + QStringLiteral(": ") +
-               CBAnsicht->currentText() +
-               (action("m_sort_Auf")->isChecked() ? QStringLiteral(" (+)") : QStringLiteral(" (-)")));
+    StatusBar1->setPanelText(6, QStringLiteral(" ") + LangText(1021, "Sortierung") +
+                                    QStringLiteral(": ") + CBAnsicht->currentText() +
+                                    (action("m_sort_Auf")->isChecked() ? QStringLiteral(" (+)")
+                                                                       : QStringLiteral(" (-)")));
     TreeViewWeine->setFocus();
 }
 

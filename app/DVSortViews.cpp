@@ -479,10 +479,9 @@ void TResultTree::ShowSortCaption()
 {
     QComboBox *box = ViewBox();
     const QString item = box ? box->currentText() : QString();
-    m_window.SetStatusPanel(6, QLatin1Char(' ') + LangText(1021, "Sortierung") +
-                                   QStringLiteral(": ") + item +
-                                   (m_order == Qt::AscendingOrder ? QStringLiteral(" (+)")
-                                                                  : QStringLiteral(" (-)")));
+    m_window.SetStatusPanel(
+        6, QLatin1Char(' ') + LangText(1021, "Sortierung") + QStringLiteral(": ") + item +
+               (m_order == Qt::AscendingOrder ? QStringLiteral(" (+)") : QStringLiteral(" (-)")));
 }
 
 void TResultTree::m_sort_AufClick()

@@ -248,7 +248,8 @@ void TStockPage::ChangeStock(int mode)
                                   dv::shell::MsgIcon::Error, dv::shell::kOk);
             return;
         }
-        const double proposed = mode == 3 ? F(book, "K_Preis")->asFloat() : F(wine, "W_Preis_Kauf")->asFloat();
+        const double proposed =
+            mode == 3 ? F(book, "K_Preis")->asFloat() : F(wine, "W_Preis_Kauf")->asFloat();
         if (FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(*typed)) == before.price.trimmed())
             price = proposed;
         else
@@ -268,7 +269,7 @@ void TStockPage::ChangeStock(int mode)
         else if (PriceText(*booked, currency) != PriceText(purchase, currency) &&
                  dv::shell::messageDlg(
                      FormatText(LangText(40147, "Möchten Sie den Preis von \"%s\" als neuen "
-                                                 "Einkaufspeis übernehmen?"),
+                                                    "Einkaufspeis übernehmen?"),
                                 PriceText(*booked, currency)),
                      dv::shell::MsgIcon::Confirmation,
                      dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
@@ -339,14 +340,15 @@ void TStockPage::SBLoeschenClick()
     // A store-in whose bottles were taken out since cannot go before those withdrawals: the
     // stock would fall below zero.
     if (quantity > 0 && m_daMo.SumBottles(wineId) - quantity < 0) {
-        dv::shell::messageDlg(LangText(40146, "Es sind frühere Einträge vorhanden! Diese müssen "
-                                               "vorher gelöscht werden!"),
+        dv::shell::messageDlg(LangText(40146,
+                                           "Es sind frühere Einträge vorhanden! Diese müssen "
+                                           "vorher gelöscht werden!"),
                               dv::shell::MsgIcon::Information, dv::shell::kOk);
         return;
     }
     if (dv::shell::messageDlg(
             FormatText(LangText(90014, "Wollen Sie den Kellerbucheintrag \"%s\" wirklich "
-                                        "löschen?"),
+                                           "löschen?"),
                        F(book, "K_Anlass")->asString()),
             dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
         return;

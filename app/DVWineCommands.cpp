@@ -28,7 +28,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 bool VintageInTree()
 {
@@ -56,12 +57,14 @@ int ReportedKeyCode(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return 112 + (key - Qt::Key_F1);
     static constexpr std::pair<int, int> kVirtualKeys[] = {
-        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},
-        {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},     {Qt::Key_Pause, 19},
-        {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},   {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34},
-        {Qt::Key_End, 35},      {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},
-        {Qt::Key_Right, 39},    {Qt::Key_Down, 40},     {Qt::Key_Print, 44},   {Qt::Key_Insert, 45},
-        {Qt::Key_Delete, 46},   {Qt::Key_Meta, 91},     {Qt::Key_Menu, 93},    {Qt::Key_NumLock, 144},
+        {Qt::Key_Backspace, 8},    {Qt::Key_Tab, 9},     {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},       {Qt::Key_Shift, 16},  {Qt::Key_Control, 17},
+        {Qt::Key_Alt, 18},         {Qt::Key_Pause, 19},  {Qt::Key_CapsLock, 20},
+        {Qt::Key_Escape, 27},      {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
+        {Qt::Key_End, 35},         {Qt::Key_Home, 36},   {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},          {Qt::Key_Right, 39},  {Qt::Key_Down, 40},
+        {Qt::Key_Print, 44},       {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46},
+        {Qt::Key_Meta, 91},        {Qt::Key_Menu, 93},   {Qt::Key_NumLock, 144},
         {Qt::Key_ScrollLock, 145},
     };
     for (const auto &[qtKey, code] : kVirtualKeys)

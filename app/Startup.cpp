@@ -3,9 +3,9 @@
 #include "app/DVSplash.h"
 
 #include "core/DVLNGClass.h"
-#include "core/ErrorText.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 
@@ -17,9 +17,9 @@
 #include "platform/shell/Services.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 #include <QVariant>
 
@@ -41,7 +41,10 @@ std::unique_ptr<TDVLanguage> ownedLanguage;
 class TopWindowsGiveWay : public dv::shell::Prompter
 {
 public:
-    explicit TopWindowsGiveWay(std::shared_ptr<dv::shell::Prompter> inner) : m_inner(std::move(inner)) {}
+    explicit TopWindowsGiveWay(std::shared_ptr<dv::shell::Prompter> inner)
+        : m_inner(std::move(inner))
+    {
+    }
 
     dv::shell::MsgResult message(const dv::shell::MessageRequest &request) override
     {
@@ -257,7 +260,8 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
             const QString text =
                 LangText(90006, "Der Programmstart ist leider nicht möglich") +
                 QStringLiteral("\r\n") +
-                LangText(90007, "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
+                LangText(90007,
+                             "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
                 QStringLiteral("\r\n") + LangText(90008, "Fehler: [%s]");
             dv::shell::messageDlg(FormatText(text, *error), dv::shell::MsgIcon::Error,
                                   dv::shell::kOk);
@@ -270,7 +274,8 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     TDBCheckerStart check;
     check.UpdateFlag = !parameters.isEmpty() && parameters.front() == QLatin1String(UpdateSwitch);
     check.CheckActionText = LangText(90036, "Die Datenbank \"%s\" wird aktualisiert...");
-    check.IndexRepairText = LangText(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+    check.IndexRepairText =
+        LangText(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
     check.ConvertText = LangText(90038, "Die \"%s\" werden konvertiert...");
     check.ConvertDoneText = LangText(90039, "Die Konvertierung ist abgeschlossen...");
     check.ConvertErrorText =

@@ -271,7 +271,8 @@ bool LoadSaveWebSearch(int &count, int mode)
         // A save that fails is told, as the other settings' saves are: the user's engines
         // would otherwise be lost without a word.
         try {
-            RegKey key = RegKey::open(Root::CurrentUser, ProgramSubkey(WebSearchKey), RegKey::Mode::Create);
+            RegKey key =
+                RegKey::open(Root::CurrentUser, ProgramSubkey(WebSearchKey), RegKey::Mode::Create);
             for (const TWebSearchRec &rec : WebSearchEntries)
                 key.writeBinary(rec.Name, WebSearchRecToBytes(rec));
         } catch (const RegistryError &e) {

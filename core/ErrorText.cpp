@@ -11,9 +11,11 @@
 
 Q_LOGGING_CATEGORY(lcErrors, "dorvane.core.errors")
 
-namespace dv {
+namespace dv
+{
 
-namespace {
+namespace
+{
 
 // The text of an engine error code: with the names the error carries (id, text) and without
 // them (id + 50, text).
@@ -70,7 +72,8 @@ constexpr ReasonText kReasonTexts[] = {
     {db::EngineReason::Damaged, 90130, "Die Datei ist beschädigt."},
     {db::EngineReason::NotADatabase, 90131, "Die Datei ist keine Datenbank oder beschädigt."},
     {db::EngineReason::CannotOpen, 90132, "Die Datei kann nicht geöffnet werden."},
-    {db::EngineReason::IoError, 90133, "Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten."},
+    {db::EngineReason::IoError, 90133,
+     "Beim Lesen oder Schreiben des Datenträgers ist ein Fehler aufgetreten."},
     {db::EngineReason::DiskFull, 90134, "Der Datenträger ist voll."},
     {db::EngineReason::ReadOnly, 90135, "Die Datei oder der Datenträger ist schreibgeschützt."},
     {db::EngineReason::NoPermission, 90136, "Das System verweigert den Zugriff."},
@@ -117,7 +120,7 @@ QString ErrorText(const std::exception &e)
     qCWarning(lcErrors).noquote() << "shown to the user as a general error:" << e.what();
     if (dynamic_cast<const registry::RegistryError *>(&e))
         return LangText(90141, "Die Einstellungsdatei des Programms kann nicht gelesen oder "
-                                "geschrieben werden");
+                                   "geschrieben werden");
     if (dynamic_cast<const std::bad_alloc *>(&e))
         return LangText(90138, "Nicht genügend Arbeitsspeicher.");
     return LangText(90100, "Bei der Verarbeitung ist ein unerwarteter Fehler aufgetreten.");

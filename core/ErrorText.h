@@ -26,11 +26,13 @@
 
 #include <stdexcept>
 
-namespace dv::db {
+namespace dv::db
+{
 class EngineError;
 }
 
-namespace dv {
+namespace dv
+{
 
 // An error whose text is already meant for the user (translated).
 class UserError : public std::runtime_error

@@ -266,9 +266,8 @@ std::optional<double> dv::ParseAmount(QString text)
         else if (comma >= 0)
             return std::nullopt;
     }
-    const QString plain =
-        (negative ? QStringLiteral("-") : QString()) + integerPart +
-        (comma >= 0 ? QLatin1Char('.') + fraction : QString());
+    const QString plain = (negative ? QStringLiteral("-") : QString()) + integerPart +
+                          (comma >= 0 ? QLatin1Char('.') + fraction : QString());
     if (plain.isEmpty() || plain.contains(DecimalSeparator))
         return std::nullopt;
     bool ok = false;

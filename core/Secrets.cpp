@@ -40,7 +40,8 @@ QString TablePassword()
     return QString::fromLatin1(crypt.Processed(ScrambledTablePassword, DesignTimeKey));
 }
 
-namespace {
+namespace
+{
 QString &SessionPassword()
 {
     static QString typed;

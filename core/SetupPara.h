@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 
 namespace dv::registry
 {
@@ -84,7 +85,7 @@ public:
     QString LNGFile;
     int ProxyPort = 80;
     int ProxyEnabled = 0;
-    int ItemsVintage = 10;   // read as 0 to MaxItemsVintage
+    int ItemsVintage = 10; // read as 0 to MaxItemsVintage
     static constexpr int MaxItemsVintage = 40;
     int DefCurrency = 0; // index into Currencies
     int ItemsTk95 = 15;

@@ -48,7 +48,8 @@ QString LogStamp(const QDateTime &now)
 QStringList StepsOf(Database &db, const char *table)
 {
     dv::db::Query q(&db);
-    q.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
+    q.setSql(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
     q.setParam(QStringLiteral("Name"), QString::fromLatin1(table));
     q.open();
     if (q.isEmpty())
@@ -65,7 +66,8 @@ QStringList StepsOf(Database &db, const char *table)
 
 void CreateDueTable(Database &db)
 {
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)").arg(QLatin1String(DueTable)));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)")
+                   .arg(QLatin1String(DueTable)));
 }
 
 QString MessageOf(const std::exception &e)
@@ -125,9 +127,8 @@ TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> termin
         DVDBCheckerModifyIndex(table, index);
     };
     DVDBChecker->OnModifyTable = [this](QObject *, const QString &table) { DVDBCheckerModifyTable(table); };
-    DVDBChecker->OnDataLoss = [this](QObject *, const QString &table, const QString &copy, bool &accept) {
-        DVDBCheckerDataLoss(table, copy, accept);
-    };
+    DVDBChecker->OnDataLoss = [this](QObject *, const QString &table, const QString &copy,
+                                     bool &accept) { DVDBCheckerDataLoss(table, copy, accept); };
     VersionValueName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 
     m_log << QStringLiteral("Dorvane database convert logfile")
@@ -228,33 +229,37 @@ void TDBCheckerSplash::DVDBCheckerModifyIndex(const QString &, const QString &in
     ShowStep(FormatText(IndexRepairText, index), IndexPauseMs);
 }
 
-void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &copyFile, bool &accept)
+void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &copyFile,
+                                           bool &accept)
 {
     if (copyFile.isEmpty()) {
         accept = false;
         const QString text = AddLog(FormatText(
-            LangText(90146, "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
-                             "werden; dabei gingen Werte verloren, die in ihre neuen Felder nicht "
-                             "passen. Weil keine Kopie der Datenbank angelegt werden konnte, wurde "
-                             "nichts geändert."),
+            LangText(90146,
+                         "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
+                         "werden; dabei gingen Werte verloren, die in ihre neuen Felder nicht "
+                         "passen. Weil keine Kopie der Datenbank angelegt werden konnte, wurde "
+                         "nichts geändert."),
             table));
         dv::shell::messageDlg(text, dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
     }
     const QString question = AddLog(FormatText(
         LangText(90145, "Die Tabelle \"%s\" muss an diese Programmversion angepasst werden. "
-                         "Dabei gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\n"
-                         "Eine Kopie der Datenbank liegt unter \"%s\".\r\n"
-                         "Soll die Tabelle jetzt angepasst werden?"),
+                            "Dabei gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\n"
+                            "Eine Kopie der Datenbank liegt unter \"%s\".\r\n"
+                            "Soll die Tabelle jetzt angepasst werden?"),
         table, copyFile));
     accept = dv::shell::messageDlg(question, dv::shell::MsgIcon::Warning, dv::shell::kYesNo) ==
              dv::shell::MsgResult::Yes;
-    AddLog(accept ? QStringLiteral("- %1 adjusted").arg(table) : QStringLiteral("- %1 left as it was").arg(table));
+    AddLog(accept ? QStringLiteral("- %1 adjusted").arg(table)
+                  : QStringLiteral("- %1 left as it was").arg(table));
 }
 
 void TDBCheckerSplash::DVDBCheckerError(quint16 code)
 {
-    if (const std::optional<EngineError> &error = DVDBChecker->LastError(); error && error->code() == code)
+    if (const std::optional<EngineError> &error = DVDBChecker->LastError();
+        error && error->code() == code)
         throw *error;
     throw EngineError(code, DVDBChecker->LastErrorMessage());
 }
@@ -359,7 +364,8 @@ void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps
     dv::db::Transaction tx(db);
     CreateDueTable(db);
     dv::db::Query note(&db);
-    note.setSql(QStringLiteral("INSERT OR IGNORE INTO %1 (step) VALUES (:Step)").arg(QLatin1String(DueTable)));
+    note.setSql(QStringLiteral("INSERT OR IGNORE INTO %1 (step) VALUES (:Step)")
+                    .arg(QLatin1String(DueTable)));
     for (const QString &step : steps) {
         note.setParam(QStringLiteral("Step"), step);
         note.execSql();

@@ -241,8 +241,9 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
             if (e.code() == dv::db::EngineFailure) {
                 qCWarning(lcDaMo).noquote() << "database unreadable:" << e.message();
                 dv::shell::messageDlg(
-                    FormatText(Translate(90142, "Die Datenbank \"%s\" kann nicht geöffnet werden:\r\n"
-                                                "%s\r\nAn der Datei wurde nichts geändert."),
+                    FormatText(Translate(90142,
+                                         "Die Datenbank \"%s\" kann nicht geöffnet werden:\r\n"
+                                         "%s\r\nAn der Datei wurde nichts geändert."),
                                QDir::toNativeSeparators(DbDV.filePath()), dv::ErrorText(e)),
                     dv::shell::MsgIcon::Error, dv::shell::kOk);
                 return false;
@@ -548,9 +549,11 @@ bool ShowLabelImage(QLabel *image, Dataset &table, const QString &fieldName)
     QImageReader reader(&buffer);
     const QByteArray format = reader.format().toUpper();
     if (image)
-        image->setToolTip(QStringLiteral("Format: %1 \r\nByte: %2")
-                              .arg(QString::fromLatin1(format.isEmpty() || format == "JPG" ? QByteArray("JPEG") : format))
-                              .arg(bytes.size()));
+        image->setToolTip(
+            QStringLiteral("Format: %1 \r\nByte: %2")
+                .arg(QString::fromLatin1(format.isEmpty() || format == "JPG" ? QByteArray("JPEG")
+                                                                             : format))
+                .arg(bytes.size()));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         if (image)

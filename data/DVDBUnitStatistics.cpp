@@ -22,23 +22,29 @@ QString StatStatement(int kind, int flag, int value)
     switch (kind) {
     case 0:
         return QStringLiteral("select sum(k_anzahl) from wkeller where k_anzahl < 0 and k_datum "
-                              "between :Von and :Bis and ") + OwnBookings;
+                              "between :Von and :Bis and ") +
+               OwnBookings;
     case 1:
         if (flag == 0)
-            return QStringLiteral("select sum(w_bestand) from wwein where %1 and %2").arg(OwnWines, NotFinished);
+            return QStringLiteral("select sum(w_bestand) from wwein where %1 and %2")
+                .arg(OwnWines, NotFinished);
         if (flag == 1)
-            return QStringLiteral("select sum(w_bestand) from wwein where %1 and w_verstecken = 1").arg(OwnWines);
+            return QStringLiteral("select sum(w_bestand) from wwein where %1 and w_verstecken = 1")
+                .arg(OwnWines);
         return QStringLiteral("select sum(w_bestand) from wwein where ") + OwnWines;
     case 2:
         return QStringLiteral("select sum(w_bestand * w_preis_kauf) from wwein where "
                               "w_katalog = :Katalog and w_bestand > 0");
     case 3:
         // Ready wines are those still in the cellar: with bottles and not finished.
-        return QStringLiteral("select count(w_bestand) from wwein where %1 and w_bestand > 0 and %2 "
-                              "and w_trinkideal <= :Jahr").arg(OwnWines, NotFinished);
+        return QStringLiteral(
+                   "select count(w_bestand) from wwein where %1 and w_bestand > 0 and %2 "
+                   "and w_trinkideal <= :Jahr")
+            .arg(OwnWines, NotFinished);
     case 4:
         return QStringLiteral("select sum(w_bestand) from wwein where %1 and w_bestand > 0 and %2 "
-                              "and w_trinkideal <= :Jahr").arg(OwnWines, NotFinished);
+                              "and w_trinkideal <= :Jahr")
+            .arg(OwnWines, NotFinished);
     case 5:
         return QStringLiteral("select w_typ, count(w_typ) from wwein where w_katalog = :Katalog "
                               "group by w_typ order by w_typ");
@@ -46,9 +52,11 @@ QString StatStatement(int kind, int flag, int value)
         return QStringLiteral("select max(k_datum) from wkeller where w_weinid = :ID and "
                               "k_status = 'E'");
     case 7:
-        return QStringLiteral("select max(k_datum) from wkeller where k_anzahl > 0 and ") + OwnBookings;
+        return QStringLiteral("select max(k_datum) from wkeller where k_anzahl > 0 and ") +
+               OwnBookings;
     case 8:
-        return QStringLiteral("select max(k_datum) from wkeller where k_anzahl < 0 and ") + OwnBookings;
+        return QStringLiteral("select max(k_datum) from wkeller where k_anzahl < 0 and ") +
+               OwnBookings;
     case 9:
         return QStringLiteral("select min(w_jahrgang) from wwein where w_katalog = :Katalog") +
                (flag == 0 ? QStringLiteral(" and ") + NotFinished : QString());
@@ -56,7 +64,8 @@ QString StatStatement(int kind, int flag, int value)
         return QStringLiteral("select max(w_preis_kauf) from wwein where w_katalog = :Katalog") +
                (flag == 0 ? QStringLiteral(" and ") + NotFinished : QString());
     case 11:
-        return QStringLiteral("select sum(k_anzahl * -1) from wkeller where k_anzahl < 0 and ") + OwnBookings;
+        return QStringLiteral("select sum(k_anzahl * -1) from wkeller where k_anzahl < 0 and ") +
+               OwnBookings;
     case 12:
         return QStringLiteral("select w_bestand, w_preis_kauf, w_preis_zeit, w_waehrung from "
                               "wwein where w_katalog = :Katalog and w_bestand > 0");

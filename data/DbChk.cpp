@@ -1077,7 +1077,8 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
             }
             if (m_lastError)
                 throw *m_lastError;
-            throw EngineError(dv::db::InsufficientRights, QStringLiteral("Insufficient table rights."));
+            throw EngineError(dv::db::InsufficientRights,
+                              QStringLiteral("Insufficient table rights."));
         }
         if (code == dv::db::IndexOutOfDate) {
             lock.release();
@@ -1142,9 +1143,9 @@ void TDBCheck::Restructure(Database &db, const ITblDesc &live, const TableDef &l
         // database is copied aside first, and the owner decides; without a copy nothing is lost.
         const Database::RestructureLoss loss = db.restructureLoss(def);
         if (loss.any()) {
-            qCWarning(lcDbChk).noquote() << "restructure of" << table << "would lose"
-                                         << loss.changedValues << "values and the fields"
-                                         << loss.droppedFields;
+            qCWarning(lcDbChk).noquote()
+                << "restructure of" << table << "would lose" << loss.changedValues
+                << "values and the fields" << loss.droppedFields;
             QString copy = LossCopyFile(db.folder(), dv::shell::clockService().now());
             try {
                 db.copyTo(copy);

@@ -28,9 +28,9 @@ InstallResult installProgramDirectory(const QString &programDir, const QString &
     const QString progDir = QDir(programDir).absolutePath();
     InstallResult result;
     result.databaseFolder = QDir(progDir).filePath(QStringLiteral("Data")) + QLatin1Char('/');
-    result.databaseCreated = createDatabase(result.databaseFolder, password, [&](dv::db::Database &db) {
-        fillInstallationRows(db, progDir);
-    });
+    result.databaseCreated =
+        createDatabase(result.databaseFolder, password,
+                       [&](dv::db::Database &db) { fillInstallationRows(db, progDir); });
 
     using dv::registry::RegKey;
     const QString valueName = QStringLiteral("InstallPath");

@@ -140,17 +140,30 @@ int autoIncField(const TableDef &def)
 EngineReason reasonOf(int rc)
 {
     switch (rc & 0xff) {
-    case SQLITE_CORRUPT: return EngineReason::Damaged;
-    case SQLITE_NOTADB: return EngineReason::NotADatabase;
-    case SQLITE_CANTOPEN: return EngineReason::CannotOpen;
-    case SQLITE_IOERR: return EngineReason::IoError;
-    case SQLITE_FULL: return EngineReason::DiskFull;
-    case SQLITE_READONLY: return EngineReason::ReadOnly;
-    case SQLITE_PERM: case SQLITE_AUTH: return EngineReason::NoPermission;
-    case SQLITE_BUSY: case SQLITE_LOCKED: return EngineReason::Busy;
-    case SQLITE_NOMEM: return EngineReason::OutOfMemory;
-    case SQLITE_TOOBIG: return EngineReason::TooBig;
-    default: return EngineReason::Other;
+    case SQLITE_CORRUPT:
+        return EngineReason::Damaged;
+    case SQLITE_NOTADB:
+        return EngineReason::NotADatabase;
+    case SQLITE_CANTOPEN:
+        return EngineReason::CannotOpen;
+    case SQLITE_IOERR:
+        return EngineReason::IoError;
+    case SQLITE_FULL:
+        return EngineReason::DiskFull;
+    case SQLITE_READONLY:
+        return EngineReason::ReadOnly;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return EngineReason::NoPermission;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EngineReason::Busy;
+    case SQLITE_NOMEM:
+        return EngineReason::OutOfMemory;
+    case SQLITE_TOOBIG:
+        return EngineReason::TooBig;
+    default:
+        return EngineReason::Other;
     }
 }
 
@@ -174,14 +187,17 @@ TableLock::TableLock(const QString &folder, const QString &table, Mode mode)
     const QByteArray path = QFile::encodeName(lockFilePath(folder, table));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0)
-        throw EngineError(TableInUse, QStringLiteral("Lock file of table %1 cannot be opened.").arg(table),
-                          {table}, errno == EACCES || errno == EPERM ? EngineReason::NoPermission
-                                   : errno == EROFS                  ? EngineReason::ReadOnly
-                                                                     : EngineReason::CannotOpen);
+        throw EngineError(TableInUse,
+                          QStringLiteral("Lock file of table %1 cannot be opened.").arg(table),
+                          {table},
+                          errno == EACCES || errno == EPERM ? EngineReason::NoPermission
+                          : errno == EROFS                  ? EngineReason::ReadOnly
+                                                            : EngineReason::CannotOpen);
     if (::flock(m_fd, (mode == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(m_fd);
         m_fd = -1;
-        throw EngineError(TableInUse, QStringLiteral("Table is busy. Table: %1").arg(table), {table});
+        throw EngineError(TableInUse, QStringLiteral("Table is busy. Table: %1").arg(table),
+                          {table});
     }
 }
 
@@ -231,12 +247,14 @@ void Database::testEngine()
     constexpr int Needed = 3029000;
     int rc = sqlite3_initialize();
     if (rc != SQLITE_OK)
-        throw EngineError(EngineFailure, QStringLiteral("The engine cannot be initialised: %1")
-                                             .arg(QString::fromUtf8(sqlite3_errstr(rc))),
+        throw EngineError(EngineFailure,
+                          QStringLiteral("The engine cannot be initialised: %1")
+                              .arg(QString::fromUtf8(sqlite3_errstr(rc))),
                           {}, reasonOf(rc));
     if (sqlite3_libversion_number() < Needed)
-        throw EngineError(EngineFailure, QStringLiteral("The engine library %1 is older than 3.29.")
-                                             .arg(QString::fromLatin1(sqlite3_libversion())),
+        throw EngineError(EngineFailure,
+                          QStringLiteral("The engine library %1 is older than 3.29.")
+                              .arg(QString::fromLatin1(sqlite3_libversion())),
                           {}, EngineReason::Other);
     sqlite3 *db = nullptr;
     rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -246,8 +264,9 @@ void Database::testEngine()
         rc = sqlite3_exec(db, "SELECT lower('A') COLLATE INTL", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
-        throw EngineError(EngineFailure, QStringLiteral("The engine cannot open a database: %1")
-                                             .arg(QString::fromUtf8(sqlite3_errstr(rc))),
+        throw EngineError(EngineFailure,
+                          QStringLiteral("The engine cannot open a database: %1")
+                              .arg(QString::fromUtf8(sqlite3_errstr(rc))),
                           {}, reasonOf(rc));
 }
 
@@ -290,11 +309,13 @@ void Database::open(OpenMode mode)
         return;
     const bool existed = exists(m_folder);
     if (!existed && mode == OpenExisting)
-        throw EngineError(DatabaseNotFound,
-                          QStringLiteral("No database in folder %1.").arg(QDir::toNativeSeparators(m_folder)),
-                          {QDir::toNativeSeparators(m_folder)});
+        throw EngineError(
+            DatabaseNotFound,
+            QStringLiteral("No database in folder %1.").arg(QDir::toNativeSeparators(m_folder)),
+            {QDir::toNativeSeparators(m_folder)});
     if (!existed && !QDir().mkpath(m_folder))
-        throw EngineError(EngineFailure, QStringLiteral("Folder %1 cannot be created.").arg(m_folder),
+        throw EngineError(EngineFailure,
+                          QStringLiteral("Folder %1 cannot be created.").arg(m_folder),
                           {QDir::toNativeSeparators(m_folder)}, EngineReason::CannotOpen);
     const QByteArray path = QFile::encodeName(filePath());
     sqlite3 *db = nullptr;
@@ -304,7 +325,8 @@ void Database::open(OpenMode mode)
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
-        throw EngineError(EngineFailure, QStringLiteral("Database %1 cannot be opened: %2").arg(filePath(), msg),
+        throw EngineError(EngineFailure,
+                          QStringLiteral("Database %1 cannot be opened: %2").arg(filePath(), msg),
                           {QDir::toNativeSeparators(filePath())}, reasonOf(rc));
     }
     m_db = db;
@@ -360,9 +382,11 @@ void Database::checkPassword(bool)
         return;
     }
     if (digest(salt) != hash)
-        throw EngineError(InsufficientRights,
-                          QStringLiteral("Insufficient table rights: the password is wrong. Database: %1").arg(filePath()),
-                          {QDir::toNativeSeparators(filePath())});
+        throw EngineError(
+            InsufficientRights,
+            QStringLiteral("Insufficient table rights: the password is wrong. Database: %1")
+                .arg(filePath()),
+            {QDir::toNativeSeparators(filePath())});
 }
 
 void Database::afterCommit(std::function<void()> action)
@@ -417,14 +441,16 @@ void Database::raise(int rc, const QString &context) const
                           EngineReason::Busy);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-        throw EngineError(EngineFailure, QStringLiteral("The database file is damaged: %1").arg(msg) + ctx,
-                          {file}, reasonOf(rc));
+        throw EngineError(EngineFailure,
+                          QStringLiteral("The database file is damaged: %1").arg(msg) + ctx, {file},
+                          reasonOf(rc));
     default:
         break;
     }
     if ((rc & 0xff) == SQLITE_ERROR) {
         if (msg.startsWith(QLatin1String("no such table")))
-            throw EngineError(TableNotFound, QStringLiteral("Table does not exist: %1").arg(msg) + ctx,
+            throw EngineError(TableNotFound,
+                              QStringLiteral("Table does not exist: %1").arg(msg) + ctx,
                               {msg.mid(msg.indexOf(QLatin1Char(':')) + 1).trimmed()});
         throw EngineError(ParseError, QStringLiteral("Statement cannot be run: %1").arg(msg) + ctx);
     }
@@ -485,8 +511,10 @@ TableDef Database::tableDef(const QString &table) const
     Statement s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, stripExtension(table));
     if (!s.step())
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)),
-                          {stripExtension(table)});
+        throw EngineError(
+            TableNotFound,
+            QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)),
+            {stripExtension(table)});
     return fromJson(s.text(0).toUtf8());
 }
 
@@ -593,7 +621,8 @@ void Database::dropTable(const QString &table)
     ensureOpen();
     const QString name = canonicalName(table);
     if (!hasTable(name))
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
+        throw EngineError(TableNotFound,
+                          QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
     TableLock lock = lockExclusive(name);
     Transaction tx(*this);
     execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(name)));
@@ -706,7 +735,8 @@ void Database::restructure(const TableDef &def)
     tx.commit();
 }
 
-namespace {
+namespace
+{
 
 // Whether a value read back in its old type is the value it was, numbers compared as numbers.
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -762,7 +792,9 @@ Database::RestructureLoss Database::restructureLoss(const TableDef &def) const
     QStringList cols;
     for (const Change &c : changes)
         cols << quoteId(c.from->name);
-    Statement read(*this, QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), quoteId(old.name)));
+    Statement read(
+        *this,
+        QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), quoteId(old.name)));
     while (read.step()) {
         for (int i = 0; i < int(changes.size()); ++i) {
             const FieldDef &of = *changes[size_t(i)].from;
@@ -773,7 +805,8 @@ Database::RestructureLoss Database::restructureLoss(const TableDef &def) const
             bool ok = true;
             const QVariant converted = toFieldValue(raw, nf.type, nf.size, nf.bytes, ok);
             bool back = true;
-            const QVariant again = ok ? toFieldValue(converted, of.type, of.size, of.bytes, back) : QVariant();
+            const QVariant again =
+                ok ? toFieldValue(converted, of.type, of.size, of.bytes, back) : QVariant();
             if (!ok || !back || !sameValue(raw, again))
                 ++loss.changedValues;
         }
@@ -790,8 +823,9 @@ void Database::copyTo(const QString &file) const
                           {native}, EngineReason::CannotOpen);
     sqlite3 *target = nullptr;
     const QByteArray path = QFile::encodeName(file);
-    int rc = sqlite3_open_v2(path.constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.constData(), &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup *backup = sqlite3_backup_init(target, "main", m_db, "main");
         if (backup) {
@@ -807,7 +841,8 @@ void Database::copyTo(const QString &file) const
     sqlite3_close_v2(target);
     if (rc != SQLITE_OK) {
         QFile::remove(file);
-        throw EngineError(EngineFailure, QStringLiteral("The copy %1 cannot be written: %2").arg(native, msg),
+        throw EngineError(EngineFailure,
+                          QStringLiteral("The copy %1 cannot be written: %2").arg(native, msg),
                           {native}, reasonOf(rc));
     }
 }
@@ -817,7 +852,8 @@ void Database::pack(const QString &table)
     ensureOpen();
     const QString name = canonicalName(table);
     if (!hasTable(name))
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
+        throw EngineError(TableNotFound,
+                          QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
     TableLock lock = lockExclusive(name);
     if (m_txDepth > 0)
         throw EngineError(TableInUse, QStringLiteral("A table cannot be packed inside a transaction."));
@@ -829,7 +865,8 @@ void Database::regenerateIndexes(const QString &table)
     ensureOpen();
     const QString name = canonicalName(table);
     if (!hasTable(name))
-        throw EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
+        throw EngineError(TableNotFound,
+                          QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
     TableLock lock = lockExclusive(name);
     execute(QStringLiteral("REINDEX %1").arg(quoteId(name)));
 }

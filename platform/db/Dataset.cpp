@@ -567,7 +567,8 @@ qint64 Dataset::post()
             continue;
         const QVariant v = fieldValue(*f);
         if (!v.isValid() || v.isNull())
-            throw EngineError(RequiredFieldMissing, QStringLiteral("Field '%1' must have a value.").arg(f->m_name),
+            throw EngineError(RequiredFieldMissing,
+                              QStringLiteral("Field '%1' must have a value.").arg(f->m_name),
                               {f->m_name});
     }
     qint64 rowid = 0;
@@ -810,7 +811,8 @@ QVariant Dataset::lookup(const QStringList &names, const QVariantList &values, c
     for (int i = 0; i < names.size(); ++i) {
         const int c = columnOf(names[i]);
         if (c < 0)
-            throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found.").arg(names[i]), {names[i]});
+            throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found.").arg(names[i]),
+                              {names[i]});
         cols.push_back(c);
         bool ok = true;
         wanted.push_back(toFieldValue(i < values.size() ? values[i] : QVariant(), m_columns[size_t(c)].type, 0,
@@ -818,7 +820,8 @@ QVariant Dataset::lookup(const QStringList &names, const QVariantList &values, c
     }
     const int result = columnOf(resultField);
     if (result < 0)
-        throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found.").arg(resultField), {resultField});
+        throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found.").arg(resultField),
+                          {resultField});
     for (const auto &r : m_rows) {
         bool all = true;
         for (size_t i = 0; i < cols.size() && all; ++i)

@@ -43,16 +43,16 @@ enum ErrorCode : int {
 // Why the storage layer failed (EngineFailure, TableInUse and the failures of opening).
 enum class EngineReason {
     None,
-    Damaged,        // the file's content is inconsistent
-    NotADatabase,   // the file is no database at all
-    CannotOpen,     // the file or its folder cannot be opened
-    IoError,        // reading or writing the disk failed
+    Damaged,      // the file's content is inconsistent
+    NotADatabase, // the file is no database at all
+    CannotOpen,   // the file or its folder cannot be opened
+    IoError,      // reading or writing the disk failed
     DiskFull,
-    ReadOnly,       // the file or the medium is read-only
-    NoPermission,   // the system refuses access
-    Busy,           // another connection holds a lock
+    ReadOnly,     // the file or the medium is read-only
+    NoPermission, // the system refuses access
+    Busy,         // another connection holds a lock
     OutOfMemory,
-    TooBig,         // a value or row beyond the engine's limits
+    TooBig, // a value or row beyond the engine's limits
     Other,
 };
 

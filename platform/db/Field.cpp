@@ -116,9 +116,10 @@ QVariant Field::convert(const QVariant &in) const
     const int limit = displaySize > 0 && displaySize < m_size ? displaySize : m_size;
     const QVariant v = toFieldValue(in, m_type, m_type == FieldType::Alpha ? limit : 0, m_bytes, ok);
     if (!ok)
-        throw EngineError(InvalidValue,
-                          QStringLiteral("'%1' is not a valid value for field '%2'.").arg(in.toString(), m_name),
-                          {in.toString(), m_name});
+        throw EngineError(
+            InvalidValue,
+            QStringLiteral("'%1' is not a valid value for field '%2'.").arg(in.toString(), m_name),
+            {in.toString(), m_name});
     return v;
 }
 
@@ -157,11 +158,17 @@ void Field::checkRange(const QVariant &v) const
     // args: the value, the field, the lowest and the highest value allowed.
     const QStringList args{defaultText(m_type, v), m_name, low, high};
     if (lo.isValid() && compareForRange(v, lo) < 0)
-        throw EngineError(MinValueError, QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3.")
-                                             .arg(defaultText(m_type, v), m_name, range), args);
+        throw EngineError(
+            MinValueError,
+            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3.")
+                .arg(defaultText(m_type, v), m_name, range),
+            args);
     if (hi.isValid() && compareForRange(v, hi) > 0)
-        throw EngineError(MaxValueError, QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3.")
-                                             .arg(defaultText(m_type, v), m_name, range), args);
+        throw EngineError(
+            MaxValueError,
+            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3.")
+                .arg(defaultText(m_type, v), m_name, range),
+            args);
 }
 
 QString Field::displayText() const

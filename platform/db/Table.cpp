@@ -305,8 +305,9 @@ int Table::compareKey(const Row &row, const QVariantList &values, int parts) con
         bool ok = true;
         QVariant v = toFieldValue(values[i], ci.type, 0, ci.bytes, ok);
         if (!ok)
-            throw EngineError(InvalidValue, QStringLiteral("'%1' is not a valid value for field '%2'.")
-                                                .arg(values[i].toString(), ci.name),
+            throw EngineError(InvalidValue,
+                              QStringLiteral("'%1' is not a valid value for field '%2'.")
+                                  .arg(values[i].toString(), ci.name),
                               {values[i].toString(), ci.name});
         int c = compareCellValue(row, k.column, v, k.caseInsensitive);
         if (c != 0)

@@ -18,21 +18,21 @@
 #include "tests/support/TempRegistry.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QScrollBar>
-#include <QTreeWidget>
-#include <QWheelEvent>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -410,8 +410,10 @@ TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
     const struct {
         int key;
         const char *shown;
-    } hidden[] = {{Qt::Key_Q, "Key 81 pushed!"}, {Qt::Key_5, "Key 53 pushed!"},
-                  {Qt::Key_F5, "Key 116 pushed!"}, {Qt::Key_Home, "Key 36 pushed!"}};
+    } hidden[] = {{Qt::Key_Q, "Key 81 pushed!"},
+                  {Qt::Key_5, "Key 53 pushed!"},
+                  {Qt::Key_F5, "Key 116 pushed!"},
+                  {Qt::Key_Home, "Key 36 pushed!"}};
     for (const auto &h : hidden) {
         sendKey(form->TreeViewWeine, h.key, all);
         EXPECT_EQ(form->StatusBar1->panelText(0), h.shown);
@@ -542,12 +544,14 @@ TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
 // are the German ones, the wine types named.
 TEST_F(MainFormTest, LanguageFileNotThereIsReportedAndTheGermanTextsShow)
 {
-    RegString(true, QStringLiteral("Setup"), QStringLiteral("LNGFile"), QStringLiteral("Englisch.lng"));
+    RegString(true, QStringLiteral("Setup"), QStringLiteral("LNGFile"),
+              QStringLiteral("Englisch.lng"));
     language->LoadLanguage(QStringLiteral("Englisch.lng"));
     ASSERT_FALSE(language->Untranslated);
     show();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages.at(0).text, "Die Sprachdatei \"Englisch.lng\" ist nicht vorhanden!");
+    EXPECT_EQ(shell.prompter->messages.at(0).text,
+              "Die Sprachdatei \"Englisch.lng\" ist nicht vorhanden!");
     EXPECT_EQ(CaptionOf(form->findChild<QObject *>(QStringLiteral("M_Datei"))), "&Datei");
     EXPECT_EQ(setup->WineTypeCaptions[1], "Rotwein");
 }

@@ -2,9 +2,9 @@
 #include "app/Startup.h"
 
 #include "core/DVLNGClass.h"
-#include "core/ErrorText.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/SetupPara.h"
 
 #include "platform/ipc/NamedMutex.h"
@@ -99,7 +99,8 @@ protected:
             checkStart = start;
             versionDuringCheck = ReadVersionValue("dorvane");
             if (!checkError.isEmpty())
-                throw dv::db::EngineError(dv::db::TableInUse, checkError, {QStringLiteral("WWein")});
+                throw dv::db::EngineError(dv::db::TableInUse, checkError,
+                                          {QStringLiteral("WWein")});
         };
         s.createDataModule = [this] {
             log << "data module";
@@ -342,7 +343,10 @@ TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)
 class TopWindowWatcher : public dv::shell::Prompter
 {
 public:
-    explicit TopWindowWatcher(std::shared_ptr<dv::shell::Prompter> inner) : m_inner(std::move(inner)) {}
+    explicit TopWindowWatcher(std::shared_ptr<dv::shell::Prompter> inner)
+        : m_inner(std::move(inner))
+    {
+    }
     int asked = 0;
     int onTopShown = 0;
     dv::shell::MsgResult message(const dv::shell::MessageRequest &request) override
@@ -421,7 +425,9 @@ TEST(EventDelivery, AnEscapingExceptionIsShownAndTheProgramGoesOn)
                                        dv::db::EngineReason::Damaged);
          },
          "Fehler beim Zugriff auf die Datenbank \"/daten/Dorvane.db\". Die Datei ist beschädigt."},
-        {[]() -> bool { throw dv::db::EngineError(dv::db::AtEndOfTable, QStringLiteral("No current record.")); },
+        {[]() -> bool {
+             throw dv::db::EngineError(dv::db::AtEndOfTable, QStringLiteral("No current record."));
+         },
          "Kein aktueller Datensatz: die Tabelle ist leer."},
         {[]() -> bool { throw dv::UserError(QStringLiteral("Das Etikett ist zu groß.")); },
          "Das Etikett ist zu groß."},

@@ -397,10 +397,9 @@ TEST_F(StockRoadTest, AnEditedWineIsSavedFirstAndANewWineRefusedStaysWithoutBook
 // currency: nothing is read back through the rate, and nobody is asked about it.
 TEST_F(StockRoadTest, APriceLeftAsProposedInAnotherCurrencyStaysTheSame)
 {
-    const qint64 wine =
-        addWine(QStringLiteral("Mark"), {{QStringLiteral("W_Bestand"), 6},
-                                         {QStringLiteral("W_Preis_Kauf"), 12.5},
-                                         {QStringLiteral("W_Waehrung"), 1}});
+    const qint64 wine = addWine(QStringLiteral("Mark"), {{QStringLiteral("W_Bestand"), 6},
+                                                         {QStringLiteral("W_Preis_Kauf"), 12.5},
+                                                         {QStringLiteral("W_Waehrung"), 1}});
     addBooking(wine, 6, QDate(2024, 1, 5), {{QStringLiteral("K_Preis"), 12.5}});
     openOn(wine);
     window.priceCurrency = 1;
@@ -431,7 +430,7 @@ TEST_F(StockRoadTest, APriceLeftAsProposedInAnotherCurrencyStaysTheSame)
 TEST_F(StockRoadTest, NoQuestionWhileTheMovementIsBeingWritten)
 {
     const qint64 wine = addWine(QStringLiteral("Sperre"), {{QStringLiteral("W_Bestand"), 2},
-                                                            {QStringLiteral("W_Preis_Kauf"), 9.0}});
+                                                           {QStringLiteral("W_Preis_Kauf"), 9.0}});
     addBooking(wine, 2, QDate(2024, 1, 5), {{QStringLiteral("K_Preis"), 9.0}});
     addTags(QStringLiteral("B0001"), 0, 2);
     TDaMo &dm = openOn(wine);
@@ -442,11 +441,12 @@ TEST_F(StockRoadTest, NoQuestionWhileTheMovementIsBeingWritten)
     dv::shell::ServicesScope scope(services);
     shell.prompter->answers << MsgResult::Yes; // the new price becomes the wine's
     move(1, {3, QStringLiteral("11,00")});
-    EXPECT_EQ(asked(), QStringList({QStringLiteral("Möchten Sie den Preis von \"11,00\" als neuen "
-                                                   "Einkaufspeis übernehmen?"),
-                                    SaveQuestion,
-                                    QStringLiteral("Es sind nicht genügend freie Anhänger (nur 2) "
-                                                   "zum \"anhängen\" an 5 Weinflaschen verfügbar!")}));
+    EXPECT_EQ(asked(),
+              QStringList({QStringLiteral("Möchten Sie den Preis von \"11,00\" als neuen "
+                                          "Einkaufspeis übernehmen?"),
+                           SaveQuestion,
+                           QStringLiteral("Es sind nicht genügend freie Anhänger (nur 2) "
+                                          "zum \"anhängen\" an 5 Weinflaschen verfügbar!")}));
     EXPECT_EQ(watching->askedInTransaction, 0);
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 5);
     EXPECT_DOUBLE_EQ(wineValue(wine, "W_Preis_Kauf").toDouble(), 11.0);

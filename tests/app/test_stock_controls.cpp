@@ -325,17 +325,22 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
 // there on the first visit of the page.
 TEST_F(MainWindowStockTest, PanelIconsFollowTheWineWhenThePageComesUp)
 {
-    const qint64 first = addCatalogWine(QStringLiteral("Erster"), {{QStringLiteral("W_Bestand"), 4}});
+    const qint64 first =
+        addCatalogWine(QStringLiteral("Erster"), {{QStringLiteral("W_Bestand"), 4}});
     addBooking(first, 6, QDate(2024, 1, 1));
     addBooking(first, -2, QDate(2024, 2, 1));
-    const qint64 second = addCatalogWine(QStringLiteral("Zweiter"), {{QStringLiteral("W_Bestand"), 3}});
+    const qint64 second =
+        addCatalogWine(QStringLiteral("Zweiter"), {{QStringLiteral("W_Bestand"), 3}});
     addBooking(second, 4, QDate(2024, 1, 9));
     addBooking(second, -1, QDate(2024, 1, 1));
     showOn(first);
     ASSERT_TRUE(dm->TWein.findKey({first}));
     auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
     const auto icon = [list](int panel) {
-        return list->panel(panel)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))->pixmap().toImage();
+        return list->panel(panel)
+            ->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
+            ->pixmap()
+            .toImage();
     };
     showCellarBook();
     const QImage out = icon(0), in = icon(1);

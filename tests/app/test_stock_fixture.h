@@ -76,7 +76,8 @@ class StockTest : public DaMoTest
 {
 protected:
     // The question before every save of the wine (AskOnChange, on for a new user).
-    static inline const QString SaveQuestion = QStringLiteral("Wollen Sie die Änderung jetzt speichern?");
+    static inline const QString SaveQuestion =
+        QStringLiteral("Wollen Sie die Änderung jetzt speichern?");
 
     // The texts of the boxes shown so far.
     QStringList asked() const

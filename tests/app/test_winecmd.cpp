@@ -233,7 +233,8 @@ TEST_F(TreeTest, FailedSaveKeepsTheSelection)
     EXPECT_TRUE(damo->TWein.isEditing());
     ASSERT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
-    EXPECT_EQ(shell.prompter->messages[1].text, QStringLiteral("Das Feld \"W_Name\" muss einen Wert haben."));
+    EXPECT_EQ(shell.prompter->messages[1].text,
+              QStringLiteral("Das Feld \"W_Name\" muss einen Wert haben."));
     damo->TWein.cancel();
 }
 
@@ -469,7 +470,7 @@ TEST_F(TreeTest, DishGroupsShowTheDishNotItsCaption)
     db.execute(QStringLiteral("UPDATE WWein SET W_Menue = '08' WHERE W_Name = 'Crianza'"));
     open(11);
     ASSERT_NE(node(QStringLiteral("Scampi & Hummer")), nullptr);
-    EXPECT_EQ(node(QStringLiteral("Scampi & Hummer"))->child(0)->text(0), QStringLiteral("Crianza"));
+    EXPECT_EQ(node(QStringLiteral("Scampi & Hummer"))->child(0)->text(0),
+              QStringLiteral("Crianza"));
     EXPECT_EQ(node(QStringLiteral("Scampi && Hummer")), nullptr);
 }
-

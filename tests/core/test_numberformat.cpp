@@ -84,15 +84,32 @@ TEST(ParseAmount, ReadsAmountsAsTheUserTypesThem)
         const char *text;
         std::optional<double> expected;
     } cases[] = {
-        {"12,50", 12.5},      {"12.50", 12.5},   {" 1.234,56 ", 1234.56}, {"0,05", 0.05},
-        {"-3,5", -3.5},       {"7", 7.0},        {"", std::nullopt},      {"zwölf", std::nullopt},
-        {"12,50 €", std::nullopt}, {"1,2,3", std::nullopt}, {"1e400", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"12,50", 12.5},
+        {"12.50", 12.5},
+        {" 1.234,56 ", 1234.56},
+        {"0,05", 0.05},
+        {"-3,5", -3.5},
+        {"7", 7.0},
+        {"", std::nullopt},
+        {"zwölf", std::nullopt},
+        {"12,50 €", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1e400", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
         // A point that groups three digits is the thousands separator of a German amount.
-        {"1.234", 1234.0},    {"12.345.678", 12345678.0}, {"-1.234", -1234.0},
-        {"0.125", 0.125},     {"1.2345", 1.2345}, {"12.34,5", std::nullopt},
-        {"1.23.456", std::nullopt}, {"1..234", std::nullopt}, {"12,50,", std::nullopt},
-        {"--3", std::nullopt}, {"+-3", std::nullopt}, {"12 50", std::nullopt},
+        {"1.234", 1234.0},
+        {"12.345.678", 12345678.0},
+        {"-1.234", -1234.0},
+        {"0.125", 0.125},
+        {"1.2345", 1.2345},
+        {"12.34,5", std::nullopt},
+        {"1.23.456", std::nullopt},
+        {"1..234", std::nullopt},
+        {"12,50,", std::nullopt},
+        {"--3", std::nullopt},
+        {"+-3", std::nullopt},
+        {"12 50", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dv::ParseAmount(QString::fromUtf8(c.text)), c.expected) << c.text;

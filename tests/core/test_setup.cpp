@@ -116,11 +116,18 @@ TEST_F(SetupParaTest, ValuesOutsideTheirRangeStayInIt)
         int stored;
         int expected;
     } const cases[] = {
-        {"DefSortBy", 12, 0},   {"DefSortBy", -1, 0},   {"DefSortBy", 11, 11},
-        {"DefMostItem", 4, 0},  {"DefMostItem", -2, 0}, {"DefMostItem", 3, 3},
-        {"DefCurrency", -1, 0}, {"DefCurrency", 2, 2},
+        {"DefSortBy", 12, 0},
+        {"DefSortBy", -1, 0},
+        {"DefSortBy", 11, 11},
+        {"DefMostItem", 4, 0},
+        {"DefMostItem", -2, 0},
+        {"DefMostItem", 3, 3},
+        {"DefCurrency", -1, 0},
+        {"DefCurrency", 2, 2},
         // The year lists: no endless list from a value no dialog offers.
-        {"ItemsVintage", 2147483647, 40}, {"ItemsVintage", -3, 0}, {"ItemsVintage", 25, 25},
+        {"ItemsVintage", 2147483647, 40},
+        {"ItemsVintage", -3, 0},
+        {"ItemsVintage", 25, 25},
     };
     for (const Case &c : cases) {
         setupKey().writeInteger(c.name, c.stored);

@@ -205,7 +205,8 @@ TEST(WebSearchAddress, TermIsPercentEncodedAndFilledInLiterally)
         {"http://finder.example/?q=%s&lang=de", "Kabinett & Spätlese #1",
          "http://finder.example/?q=Kabinett%20%26%20Sp%C3%A4tlese%20%231&lang=de"},
         {"https://secure.example/s?q=%s", "Rioja", "https://secure.example/s?q=Rioja"},
-        {"finder.example/?q=%s%20wein&n=%d", "100%", "http://finder.example/?q=100%25%20wein&n=%25d"},
+        {"finder.example/?q=%s%20wein&n=%d", "100%",
+         "http://finder.example/?q=100%25%20wein&n=%25d"},
         {"finder.example/%s/%s", "a/b", "http://finder.example/a%2Fb/a%2Fb"},
         // Only the template's own scheme is taken off; an address inside it stays whole.
         {"go.example/?u=http://finder.example/%s", "Rioja",

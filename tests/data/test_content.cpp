@@ -43,7 +43,8 @@ protected:
         ASSERT_TRUE(dir->isValid());
         dv::data::ReferenceContentCounts c;
         ASSERT_TRUE(dv::data::createDatabase(dir->path(), Password, [&](Database &db) {
-            c = loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR)), SiteKey);
+            c = loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR)),
+                                     SiteKey);
         }));
         counts = c;
         db = new Database;
@@ -383,7 +384,8 @@ TEST(ContentLoad, RefusesADatabaseThatHoldsRowsAndUsesTheSettingsSiteKey)
         c.open();
         return c.field(0)->asInteger();
     }();
-    EXPECT_THROW(loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR))), dv::db::EngineError);
+    EXPECT_THROW(loadReferenceContent(db, referenceContentFolder(QStringLiteral(DV_PROGDIR))),
+                 dv::db::EngineError);
     Query c(&db);
     c.setSql(QStringLiteral("select count(*) from WLand"));
     c.open();

@@ -157,7 +157,8 @@ class TransactionWatchingPrompter : public dv::shell::Prompter
 public:
     TransactionWatchingPrompter(dv::db::Database &db, std::shared_ptr<dv::shell::Prompter> inner)
         : m_db(db), m_inner(std::move(inner))
-    {}
+    {
+    }
     int asked = 0;
     int askedInTransaction = 0;
     dv::shell::MsgResult message(const dv::shell::MessageRequest &request) override

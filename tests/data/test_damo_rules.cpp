@@ -263,7 +263,8 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
     };
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     // The question comes before anything is written: no transaction is open while it is asked.
-    auto watching = std::make_shared<dv::test::TransactionWatchingPrompter>(dm.DbDV, shell.prompter);
+    auto watching =
+        std::make_shared<dv::test::TransactionWatchingPrompter>(dm.DbDV, shell.prompter);
     dv::shell::Services services = dv::shell::services();
     services.prompter = watching;
     dv::shell::ServicesScope scope(services);
@@ -376,9 +377,10 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
                 ADD_FAILURE() << "a mistyped price was taken";
             } catch (const dv::db::EngineError &e) {
                 EXPECT_EQ(e.code(), dv::db::InvalidValue);
-                EXPECT_EQ(dv::ErrorText(e),
-                          QStringLiteral("\"%1\" ist kein gültiger Wert für das Feld \"Kaufpreis\".")
-                              .arg(c.typed));
+                EXPECT_EQ(
+                    dv::ErrorText(e),
+                    QStringLiteral("\"%1\" ist kein gültiger Wert für das Feld \"Kaufpreis\".")
+                        .arg(c.typed));
             }
         }
         EXPECT_NEAR(price->asFloat(), c.stored.value_or(before), 1e-9);

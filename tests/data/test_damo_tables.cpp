@@ -154,11 +154,12 @@ TEST_F(DaMoTest, DamagedDatabaseFileIsReportedAndLeftAlone)
     EXPECT_EQ(terminated, 1);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden:\r\nFehler beim Zugriff "
-                             "auf die Datenbank \"%1\". Die Datei ist keine Datenbank oder "
-                             "beschädigt.\r\nAn der Datei wurde nichts geändert.")
-                  .arg(file));
+    EXPECT_EQ(
+        shell.prompter->messages[0].text,
+        QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden:\r\nFehler beim Zugriff "
+                       "auf die Datenbank \"%1\". Die Datei ist keine Datenbank oder "
+                       "beschädigt.\r\nAn der Datei wurde nichts geändert.")
+            .arg(file));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(8192, 'x'));

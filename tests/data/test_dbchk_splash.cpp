@@ -380,11 +380,12 @@ TEST_F(CheckerWindowTest, ARestructureThatLosesValuesAsksAndKeepsACopy)
         ASSERT_TRUE(dir.remove());
         ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [](Database &) {}));
         dv::db::TableDef adress = *dv::data::tableDef(QStringLiteral("WAdress"));
-        adress.fields[7].size = 12;   // Z_PLZ of a newer version
+        adress.fields[7].size = 12; // Z_PLZ of a newer version
         Db().restructure(adress);
         {
             dv::db::Transaction tx(Db());
-            Write(Db(), "WAdress", {"Z_Name2", "Z_PLZ"}, {{"Lang", "D-54470-1234"}, {"Kurz", "54470"}});
+            Write(Db(), "WAdress", {"Z_Name2", "Z_PLZ"},
+                  {{"Lang", "D-54470-1234"}, {"Kurz", "54470"}});
             tx.commit();
         }
         shell.prompter->messages.clear();
@@ -400,7 +401,8 @@ TEST_F(CheckerWindowTest, ARestructureThatLosesValuesAsksAndKeepsACopy)
         EXPECT_EQ(shell.prompter->messages.front().text,
                   "Die Tabelle \"WAdress\" muss an diese Programmversion angepasst werden. Dabei "
                   "gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\nEine Kopie der "
-                  "Datenbank liegt unter \"" + copy + "\".\r\nSoll die Tabelle jetzt angepasst werden?");
+                  "Datenbank liegt unter \"" +
+                      copy + "\".\r\nSoll die Tabelle jetzt angepasst werden?");
 
         dv::db::Query q(&Db());
         q.setSql(QStringLiteral("SELECT Z_PLZ FROM WAdress ORDER BY W_AdressID"));
@@ -458,7 +460,8 @@ TEST_F(CheckerWindowTest, ThePasswordTypedAtTheCheckOpensTheDataModule)
     EXPECT_EQ(shell.prompter->inputs.size(), 2);
     EXPECT_EQ(SessionTablePassword(), other);
 
-    const std::unique_ptr<TDaMo> damo = CreateDataModule([] { ADD_FAILURE() << "the start ended"; }, DBPath);
+    const std::unique_ptr<TDaMo> damo =
+        CreateDataModule([] { ADD_FAILURE() << "the start ended"; }, DBPath);
     EXPECT_FALSE(damo->DatabaseFailed);
     EXPECT_TRUE(damo->TWein.isActive());
     EXPECT_TRUE(shell.prompter->messages.isEmpty());

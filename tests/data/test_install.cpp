@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/registry/RegKey.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/TempRegistry.h"
 
 #include <QCryptographicHash>
@@ -30,28 +31,12 @@ namespace {
 
 const QString Password = QStringLiteral("install-test");
 
-// The reference content as the build lays it out in a program directory, copied into another
-// folder: an installation copied elsewhere, with no source tree beside it.
-bool CopyContent(const QString &toProgramDir)
-{
-    const QDir from(dv::data::referenceContentFolder(QStringLiteral(DV_PROGDIR)));
-    const QDir to(dv::data::referenceContentFolder(toProgramDir));
-    for (const QString &sub : {QString(), QStringLiteral("pictures")}) {
-        if (!QDir().mkpath(to.filePath(sub)))
-            return false;
-        for (const QString &f : QDir(from.filePath(sub)).entryList(QDir::Files))
-            if (!QFile::copy(QDir(from.filePath(sub)).filePath(f), QDir(to.filePath(sub)).filePath(f)))
-                return false;
-    }
-    return true;
-}
-
 class Install : public dv::test::RegistryTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(progDir.isValid());
-        ASSERT_TRUE(CopyContent(progDir.path()));
+        ASSERT_TRUE(dv::test::CopyReferenceContent(progDir.path()));
     }
 
     QString dataFolder() const { return QDir(progDir.path()).filePath(QStringLiteral("Data")); }
@@ -170,7 +155,8 @@ TEST_F(Install, ProgramDirectoryWithoutContentMakesNoDatabase)
         installProgramDirectory(progDir.path(), Password);
         ADD_FAILURE() << "a database was made without its reference content";
     } catch (const dv::db::EngineError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("countries.csv"))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral("countries.csv")))
+            << qPrintable(e.message());
     }
     EXPECT_FALSE(QFileInfo::exists(databaseFile()));
 }

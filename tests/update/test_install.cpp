@@ -9,6 +9,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/shell/QtServices.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -349,6 +350,7 @@ TEST(UpdateFromTheProgram, InstallationToInstalledDataFile)
     QTemporaryDir progDir, webDir;
     const QString prog = progDir.path() + QLatin1Char('/');
     ASSERT_TRUE(QFile::copy(built, prog + QStringLiteral("DVUpdate")));
+    ASSERT_TRUE(dv::test::CopyReferenceContent(progDir.path()));
     dv::data::installProgramDirectory(progDir.path(), QStringLiteral("update-test"));
 
     dv::test::UpdateServer server(webDir.path());
