@@ -65,7 +65,8 @@ public:
     // Gives free, unlocked tags to the wine, lowest codes first: as many as the quantity, or,
     // when the wine had more bottles (stock) than unconsumed tags, enough to give every bottle
     // of stock + quantity a tag. An empty tag table changes nothing. When too few free tags are
-    // left, those there are are given and message 40832 says how many were missing.
+    // left, those there are are given and message 40832 says how many were missing, once the
+    // caller's transaction has committed (Database::afterCommit).
     void AssignTags(int wineId, int quantity, int stock);
     // A withdrawal (quantity < 0): the wine's unconsumed, unlocked tags with the lowest codes are
     // marked consumed, one per bottle, as far as there are such tags.
