@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 
 namespace dv::registry
 {
@@ -101,4 +100,3 @@ public:
     QString ShowNewStyle; // six characters "0"/"1"
     QString TempUnit;     // "°C" or "°F"
 };
-
