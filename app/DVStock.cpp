@@ -269,7 +269,7 @@ void TStockPage::ChangeStock(int mode)
         else if (PriceText(*booked, currency) != PriceText(purchase, currency) &&
                  dv::shell::messageDlg(
                      FormatText(LangText(40147, "Möchten Sie den Preis von \"%s\" als neuen "
-                                                    "Einkaufspeis übernehmen?"),
+                                                "Einkaufspeis übernehmen?"),
                                 PriceText(*booked, currency)),
                      dv::shell::MsgIcon::Confirmation,
                      dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
@@ -340,15 +340,14 @@ void TStockPage::SBLoeschenClick()
     // A store-in whose bottles were taken out since cannot go before those withdrawals: the
     // stock would fall below zero.
     if (quantity > 0 && m_daMo.SumBottles(wineId) - quantity < 0) {
-        dv::shell::messageDlg(LangText(40146,
-                                           "Es sind frühere Einträge vorhanden! Diese müssen "
-                                           "vorher gelöscht werden!"),
+        dv::shell::messageDlg(LangText(40146, "Es sind frühere Einträge vorhanden! Diese müssen "
+                                              "vorher gelöscht werden!"),
                               dv::shell::MsgIcon::Information, dv::shell::kOk);
         return;
     }
     if (dv::shell::messageDlg(
             FormatText(LangText(90014, "Wollen Sie den Kellerbucheintrag \"%s\" wirklich "
-                                           "löschen?"),
+                                       "löschen?"),
                        F(book, "K_Anlass")->asString()),
             dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
         return;

@@ -196,8 +196,8 @@ int TStartup::Run(const QStringList &parameters, const QString &exeFile)
         qCWarning(lcStartup).noquote() << "single-instance lock not taken:" << m_mutex->lockPath();
         dv::shell::messageDlg(
             FormatText(LangText(90143, "Die Sperrdatei \"%s\" kann nicht angelegt werden. Ein "
-                                           "zweiter Start des Programms wird deshalb nicht "
-                                           "verhindert."),
+                                       "zweiter Start des Programms wird deshalb nicht "
+                                       "verhindert."),
                        m_mutex->lockPath()),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         m_mutex.reset();
@@ -260,8 +260,7 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
             const QString text =
                 LangText(90006, "Der Programmstart ist leider nicht möglich") +
                 QStringLiteral("\r\n") +
-                LangText(90007,
-                             "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
+                LangText(90007, "Der Datenbanktreiber (BDE) konnte nicht initialisiert werden!") +
                 QStringLiteral("\r\n") + LangText(90008, "Fehler: [%s]");
             dv::shell::messageDlg(FormatText(text, *error), dv::shell::MsgIcon::Error,
                                   dv::shell::kOk);
@@ -274,8 +273,7 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     TDBCheckerStart check;
     check.UpdateFlag = !parameters.isEmpty() && parameters.front() == QLatin1String(UpdateSwitch);
     check.CheckActionText = LangText(90036, "Die Datenbank \"%s\" wird aktualisiert...");
-    check.IndexRepairText =
-        LangText(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+    check.IndexRepairText = LangText(90037, "Fehler in Datenbank-Index \"%s\" wird beseitigt...");
     check.ConvertText = LangText(90038, "Die \"%s\" werden konvertiert...");
     check.ConvertDoneText = LangText(90039, "Die Konvertierung ist abgeschlossen...");
     check.ConvertErrorText =

@@ -120,7 +120,7 @@ QString ErrorText(const std::exception &e)
     qCWarning(lcErrors).noquote() << "shown to the user as a general error:" << e.what();
     if (dynamic_cast<const registry::RegistryError *>(&e))
         return LangText(90141, "Die Einstellungsdatei des Programms kann nicht gelesen oder "
-                                   "geschrieben werden");
+                               "geschrieben werden");
     if (dynamic_cast<const std::bad_alloc *>(&e))
         return LangText(90138, "Nicht genügend Arbeitsspeicher.");
     return LangText(90100, "Bei der Verarbeitung ist ein unerwarteter Fehler aufgetreten.");

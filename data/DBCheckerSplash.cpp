@@ -235,20 +235,19 @@ void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &
     if (copyFile.isEmpty()) {
         accept = false;
         const QString text = AddLog(FormatText(
-            LangText(90146,
-                         "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
-                         "werden; dabei gingen Werte verloren, die in ihre neuen Felder nicht "
-                         "passen. Weil keine Kopie der Datenbank angelegt werden konnte, wurde "
-                         "nichts geändert."),
+            LangText(90146, "Die Tabelle \"%s\" müsste an diese Programmversion angepasst "
+                            "werden; dabei gingen Werte verloren, die in ihre neuen Felder nicht "
+                            "passen. Weil keine Kopie der Datenbank angelegt werden konnte, wurde "
+                            "nichts geändert."),
             table));
         dv::shell::messageDlg(text, dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
     }
     const QString question = AddLog(FormatText(
         LangText(90145, "Die Tabelle \"%s\" muss an diese Programmversion angepasst werden. "
-                            "Dabei gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\n"
-                            "Eine Kopie der Datenbank liegt unter \"%s\".\r\n"
-                            "Soll die Tabelle jetzt angepasst werden?"),
+                        "Dabei gehen Werte verloren, die in ihre neuen Felder nicht passen.\r\n"
+                        "Eine Kopie der Datenbank liegt unter \"%s\".\r\n"
+                        "Soll die Tabelle jetzt angepasst werden?"),
         table, copyFile));
     accept = dv::shell::messageDlg(question, dv::shell::MsgIcon::Warning, dv::shell::kYesNo) ==
              dv::shell::MsgResult::Yes;

@@ -71,39 +71,43 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
     const bool finishedFlag = Setup && Setup->DefSetEmty;
     auto *hook = dynamic_cast<TCuvoraBookkeeping *>(m_daMo.Hooks.Tags);
 
-    m_daMo.RunBooking([&] {
-        dv::db::Query q(&m_daMo.DbDV);
-        q.setParam(QStringLiteral("wine"), tag.wineId);
-        q.setParam(QStringLiteral("today"), now.date());
-        q.setParam(QStringLiteral("occasion"), text);
-        q.setSql(QStringLiteral(
-            "insert into WKeller (W_WeinID, K_Status, K_Anzahl, K_Bestand, K_Waehrung, K_Datum, "
-            "K_Anlass) select W_WeinID, 'A', -1, W_Bestand, W_Waehrung, :today, :occasion from "
-            "WWein where W_WeinID = :wine"));
-        q.execSql();
-        if (q.rowsAffected() != 1)
-            throw dv::db::EngineError(dv::db::RecordNotFound,
-                                      QStringLiteral("Wein %1 nicht gefunden").arg(tag.wineId));
+    m_daMo.RunBooking(
+        [&] {
+            dv::db::Query q(&m_daMo.DbDV);
+            q.setParam(QStringLiteral("wine"), tag.wineId);
+            q.setParam(QStringLiteral("today"), now.date());
+            q.setParam(QStringLiteral("occasion"), text);
+            q.setSql(QStringLiteral(
+                "insert into WKeller (W_WeinID, K_Status, K_Anzahl, K_Bestand, K_Waehrung, "
+                "K_Datum, "
+                "K_Anlass) select W_WeinID, 'A', -1, W_Bestand, W_Waehrung, :today, :occasion from "
+                "WWein where W_WeinID = :wine"));
+            q.execSql();
+            if (q.rowsAffected() != 1)
+                throw dv::db::EngineError(dv::db::RecordNotFound,
+                                          QStringLiteral("Wein %1 nicht gefunden").arg(tag.wineId));
 
-        const int bottles = m_daMo.SumBottles(tag.wineId);
-        q.clearParams();
-        q.setParam(QStringLiteral("wine"), tag.wineId);
-        q.setParam(QStringLiteral("bottles"), bottles);
-        q.setParam(QStringLiteral("now"), now);
-        q.setParam(QStringLiteral("finished"), bottles == 0);
-        q.setSql(finishedFlag ? QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_G = "
-                                               ":now, W_Verstecken = :finished where W_WeinID = "
-                                               ":wine")
-                              : QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_G = "
-                                               ":now where W_WeinID = :wine"));
-        q.execSql();
+            const int bottles = m_daMo.SumBottles(tag.wineId);
+            q.clearParams();
+            q.setParam(QStringLiteral("wine"), tag.wineId);
+            q.setParam(QStringLiteral("bottles"), bottles);
+            q.setParam(QStringLiteral("now"), now);
+            q.setParam(QStringLiteral("finished"), bottles == 0);
+            q.setSql(finishedFlag
+                         ? QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_G = "
+                                          ":now, W_Verstecken = :finished where W_WeinID = "
+                                          ":wine")
+                         : QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_G = "
+                                          ":now where W_WeinID = :wine"));
+            q.execSql();
 
-        TCuvoraBook tags(m_daMo.DbDV, &m_daMo.TCuvora);
-        tags.ViewShown = hook && hook->OnDataChange;
-        if (!tags.ConsumeTag(tag.tagCode, tag.wineId))
-            throw dv::db::EngineError(
-                dv::db::RecordNotFound,
-                QStringLiteral("Anhänger %1 nicht mehr verwendbar").arg(tag.tagCode));
-    }, /*postsWine=*/false);
+            TCuvoraBook tags(m_daMo.DbDV, &m_daMo.TCuvora);
+            tags.ViewShown = hook && hook->OnDataChange;
+            if (!tags.ConsumeTag(tag.tagCode, tag.wineId))
+                throw dv::db::EngineError(
+                    dv::db::RecordNotFound,
+                    QStringLiteral("Anhänger %1 nicht mehr verwendbar").arg(tag.tagCode));
+        },
+        /*postsWine=*/false);
     m_daMo.WineBookedBehind(tag.wineId);
 }
