@@ -15,6 +15,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "dialogs/DVSuchen.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBPanelList.h"
 #include "platform/ipc/GlobalAtom.h"
@@ -282,7 +283,13 @@ void TMainForm::FormShow()
         };
         new TStockControls(this, *dm, saveWine);
         new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
-        new TMainWineTree(*this, *dm);
+        auto *wineTree = new TMainWineTree(*this, *dm);
+        // F3: the search dialog for wines moves the tree to the chosen hit.
+        wineTree->SearchDialog = [this, wineTree, dm] {
+            TSuchen_Dlg::Run(this, SearchWines, [wineTree](const TSearchHit &hit) {
+                wineTree->Tree().SelectWineNode(hit.Name, int(hit.Id));
+            }, QLatin1Char('E'), dm);
+        };
         ReadViewOptions();
         CBAnsichtChange(CBAnsicht);
     }

@@ -5,6 +5,7 @@
 #include "data/DVDBUnit.h"
 #include "dialogs/DVAdress.h"
 #include "dialogs/DVArten.h"
+#include "dialogs/DVSorten.h"
 #include "platform/shell/Services.h"
 
 int main(int argc, char **argv)
@@ -19,6 +20,9 @@ int main(int argc, char **argv)
     };
     seams.createAddressDialog = []() -> std::unique_ptr<QObject> {
         return CreateAddressDialog(MainForm);
+    };
+    seams.createGrapeDialog = []() -> std::unique_ptr<QObject> {
+        return std::make_unique<TSorten_Dlg>(MainForm);
     };
     seams.createKindDialog = []() -> std::unique_ptr<QObject> {
         return CreateKindDialog(MainForm);

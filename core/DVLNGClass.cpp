@@ -303,3 +303,8 @@ QString LangText(int id, const char *germanDefault)
     const QString text = QString::fromUtf8(germanDefault);
     return Language ? Language->Translate(id, text) : text;
 }
+
+QString LanguageFilterCode()
+{
+    return Language ? Language->Filter : QStringLiteral("DE");
+}

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -153,6 +155,81 @@ QString StripSeparators(const QString &text)
             out.append(c);
     }
     return out;
+}
+
+namespace
+{
+// Blanks and control characters end an unquoted item of comma text.
+bool IsCommaTextBlank(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= ' ';
+}
+} // namespace
+
+QString CommaText(const QStringList &items)
+{
+    if (items.size() == 1 && items.front().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList parts;
+    parts.reserve(items.size());
+    for (const QString &item : items) {
+        const bool quote = std::any_of(item.cbegin(), item.cend(), [](QChar c) {
+            return c.unicode() <= ' ' || c == QLatin1Char(',') || c == QLatin1Char('"');
+        });
+        if (quote) {
+            QString q = item;
+            q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            parts << QLatin1Char('"') + q + QLatin1Char('"');
+        } else {
+            parts << item;
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QStringList SplitCommaText(const QString &text)
+{
+    QStringList items;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto skipBlanks = [&] {
+        while (i < n && IsCommaTextBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n && !text[i].isNull()) {
+        QString item;
+        if (text[i] == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (text[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && !IsCommaTextBlank(text[i]) && text[i] != QLatin1Char(',') &&
+                   !text[i].isNull())
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items << item;
+        skipBlanks();
+        if (i < n && text[i] == QLatin1Char(',')) {
+            ++i;
+            if (i == n)
+                items << QString();
+            skipBlanks();
+        }
+    }
+    return items;
 }
 
 QString DigitsOnly(const QString &text)

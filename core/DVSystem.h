@@ -53,6 +53,15 @@ QString StripSeparators(const QString &text);
 // Only the digits 0-9; a text blank after trimming gives empty.
 QString DigitsOnly(const QString &text);
 
+// Comma text, the form in which lists travel as one text (histories in the registry, log
+// lines in a memo). Writing joins the items with ","; an item holding a control character, a
+// blank, a comma or a double quote is enclosed in double quotes with inner quotes doubled; a
+// list of one empty item is two double quotes. Reading splits at commas and at blanks outside
+// quotes (a no-break space is no blank), drops blanks around the items, keeps an empty item
+// between two commas and after a last comma, and reads an unterminated quote to the end.
+QString CommaText(const QStringList &items);
+QStringList SplitCommaText(const QString &text);
+
 // --- Other routines -------------------------------------------------------------------------
 // Clears the list and adds start, start - step, ... as decimal texts: count + 1 lines.
 void FillNumberList(QStringList &list, int start, int step, int count);

@@ -44,6 +44,20 @@ void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// intlfold(text): the text as the collation INTL compares it first, for searches that must
+// find what the collation counts as equal.
+void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString in = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                         sqlite3_value_bytes(argv[0]));
+    const QByteArray out = intlFold(in).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 QJsonObject toJson(const TableDef &def)
 {
     QJsonObject o;
@@ -339,6 +353,7 @@ void Database::open(OpenMode mode)
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, caseFunction, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(db, "upper", 1, flags, reinterpret_cast<void *>(1), caseFunction, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, "intlfold", 1, flags, nullptr, foldFunction, nullptr, nullptr, nullptr);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
         // A cellar's wine rows are wide and the result tree reads all of them on every

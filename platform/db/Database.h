@@ -9,8 +9,9 @@
 // Connections run in WAL mode with synchronous FULL, so each commit is durable when it returns.
 // Double-quoted string literals are switched off: a statement with "text" literals fails.
 // The engine registers the collation INTL (case folded, accented Latin letters with their base
-// letter, "ß" as "ss"; used by case-insensitive indexes) and the functions lower() and upper()
-// that fold every Latin letter, not only ASCII.
+// letter, "ß" as "ss"; used by case-insensitive indexes), the functions lower() and upper()
+// that fold every Latin letter, not only ASCII, and intlfold(), the text as INTL compares it
+// first (intlFold of Collation.h), for searches that must match what the collation equates.
 //
 // Table password: access control, not encryption. The file records a salted hash of the
 // password; open() with another password fails with InsufficientRights (10498). Callers read

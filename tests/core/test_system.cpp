@@ -141,6 +141,33 @@ TEST(Strings, UmlautTransliteration)
               "Gruener Veltliner Suesswein AeOeUe");
 }
 
+TEST(Strings, CommaTextWritesAndReadsLists)
+{
+    const struct {
+        QStringList items;
+        const char *text;
+    } cases[] = {
+        {{"a", "b"}, "a,b"},
+        {{"Merlot Noir", "d'Yquem", "Kiste \"oben\"", "x,y"},
+         "\"Merlot Noir\",d'Yquem,\"Kiste \"\"oben\"\"\",\"x,y\""},
+        {{""}, "\"\""},
+        {{"a", "", "b"}, "a,,b"},
+        {{}, ""},
+        {{QStringLiteral("Merlot\u00A0Noir"), "Bigney"}, "Merlot\u00A0Noir,Bigney"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CommaText(c.items), QString::fromUtf8(c.text));
+        EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.text)), c.items);
+    }
+    // Reading: blanks split outside quotes, a last comma gives an empty item, an unterminated
+    // quote reads to the end (a value cut to its length).
+    EXPECT_EQ(SplitCommaText(QStringLiteral(" Merlot Noir , Bigney")),
+              (QStringList{"Merlot", "Noir", "Bigney"}));
+    EXPECT_EQ(SplitCommaText(QStringLiteral("a,")), (QStringList{"a", ""}));
+    EXPECT_EQ(SplitCommaText(QStringLiteral("a,\"b c")), (QStringList{"a", "b c"}));
+}
+
 TEST(OtherRoutines, FillNumberListAndAdjustStock)
 {
     QStringList list{"old"};

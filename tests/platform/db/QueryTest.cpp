@@ -144,6 +144,10 @@ TEST_F(DbTest, InternationalCollationOrdersNamesAndLowerFoldsEveryLetter)
                                                 "Strasse", "Straße", "Zeller"}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT lower('ÄÖÜ ÉÇ Straße')")).toString(), QStringLiteral("äöü éç straße"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT upper('äöü')")).toString(), QStringLiteral("ÄÖÜ"));
+    // intlfold gives what the collation compares first: a search on it finds what INTL equates.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT intlfold('ÄPFEL Straße Éclair 12')")).toString(),
+              QStringLiteral("apfel strasse eclair 12"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT intlfold(NULL) IS NULL")).toBool());
 }
 
 TEST(Collation, ComparesWithoutCaseAndWithBaseLetters)
