@@ -6,6 +6,7 @@
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
+#include "dialogs/DialogParts.h"
 #include "platform/dbui/DBControls.h"
 
 #include <QAction>
@@ -29,12 +30,7 @@ TSorten_Dlg *Sorten_Dlg = nullptr;
 namespace
 {
 
-template <typename T> T *Make(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using dv::dialogs::Make;
 
 QLabel *MakeLabel(QWidget *parent, const char *name)
 {

@@ -5,6 +5,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVCuvoraBook.h"
+#include "dialogs/DialogParts.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -28,6 +29,8 @@ Q_LOGGING_CATEGORY(lcSearch, "dorvane.search")
 
 namespace
 {
+
+using dv::dialogs::Make;
 
 // How an area's alias comes from its caption.
 enum class AliasRule {
@@ -105,13 +108,6 @@ QString WindowWord(int mode)
     default:
         return QStringLiteral("Adressen");
     }
-}
-
-template <typename T> T *Make(QWidget *parent, const char *name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
 }
 
 // The history's registry value: as many of the texts, from the newest, as fit the value whole.

@@ -31,22 +31,11 @@ int collateIntl(void *, int na, const void *a, int nb, const void *b)
     return intlCompare(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
 }
 
-void caseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString in = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                         sqlite3_value_bytes(argv[0]));
-    const bool upper = sqlite3_user_data(ctx) != nullptr;
-    const QByteArray out = (upper ? engineUpper(in) : engineLower(in)).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
+// lower(), upper() and intlfold() (the text as the collation INTL compares it first, for
+// searches that must find what the collation counts as equal); the user data names which.
+enum TextFunction : intptr_t { LowerText, UpperText, FoldText };
 
-// intlfold(text): the text as the collation INTL compares it first, for searches that must
-// find what the collation counts as equal.
-void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+void textFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -54,7 +43,18 @@ void foldFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const QString in = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
                                          sqlite3_value_bytes(argv[0]));
-    const QByteArray out = intlFold(in).toUtf8();
+    QString converted;
+    switch (reinterpret_cast<intptr_t>(sqlite3_user_data(ctx))) {
+    case UpperText:
+        converted = engineUpper(in);
+        break;
+    case FoldText:
+        converted = intlFold(in);
+        break;
+    default:
+        converted = engineLower(in);
+    }
+    const QByteArray out = converted.toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -351,9 +351,10 @@ void Database::open(OpenMode mode)
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_create_collation_v2(db, "INTL", SQLITE_UTF8, nullptr, collateIntl, nullptr);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, caseFunction, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(db, "upper", 1, flags, reinterpret_cast<void *>(1), caseFunction, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(db, "intlfold", 1, flags, nullptr, foldFunction, nullptr, nullptr, nullptr);
+        for (const auto &[name, kind] : {std::pair{"lower", LowerText}, std::pair{"upper", UpperText},
+                                         std::pair{"intlfold", FoldText}})
+            sqlite3_create_function_v2(db, name, 1, flags, reinterpret_cast<void *>(intptr_t(kind)), textFunction,
+                                       nullptr, nullptr, nullptr);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
         // A cellar's wine rows are wide and the result tree reads all of them on every
