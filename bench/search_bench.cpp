@@ -43,14 +43,14 @@ struct Case {
 
 // Texts that find many rows, so that the result's size is part of the cost.
 const Case Cases[] = {
-    {SearchWines, 1, "ri", true, false},    // both names, folded
-    {SearchWines, 1, "Ri", true, true},     // both names, exact case
-    {SearchWines, 0, "12", true, false},    // the number as text
-    {SearchWines, 3, "kiste", true, false}, // storage remarks
+    {SearchWines, 1, "ri", true, false},     // both names, folded
+    {SearchWines, 1, "Ri", true, true},      // both names, exact case
+    {SearchWines, 0, "12", true, false},     // the number as text
+    {SearchWines, 2, "fach 1", true, false}, // storage places
     {SearchWines, WineAreaTagCode, "1", true, false},
     {SearchWines, WineAreaCellarBook, "geb", true, false},
     {SearchGrapes, 3, "rot", true, false},     // descriptions
-    {SearchAddresses, 4, "berg", true, false}, // towns
+    {SearchAddresses, 4, "burg", true, false}, // towns
 };
 
 void BM_Search(benchmark::State &state)
