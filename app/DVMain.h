@@ -141,6 +141,9 @@ public:
     void OpenAddressDialog(int kind);
     // The wine-kind dialog, on the wine's kind.
     void OpenKindDialog();
+    // The grape-variety dialog on the wine's main variety and blend; what the user takes over
+    // goes into W_Rebsorten and, when slot 1 was picked, W_RebID (the wine is then edited).
+    void OpenGrapeDialog();
 
     // --- Data module call-outs -------------------------------------------------------------
     void UpdateRecordControls() override;

@@ -1,9 +1,11 @@
-// The kept list dialogs opened from the Edit menu: producers, merchants and wine kinds, each
-// shown on the wine's current entry.
+// The kept list dialogs opened from the menus: producers, merchants and wine kinds from the
+// Edit menu, grape varieties from the Functions menu, each shown on the wine's current entry.
 #include "app/DVMain.h"
 
+#include "data/DVDBUnit.h"
 #include "dialogs/DVAdress.h"
 #include "dialogs/DVArten.h"
+#include "dialogs/DVSorten.h"
 #include "platform/dbui/DBControls.h"
 
 void TMainForm::OpenAddressDialog(int kind)
@@ -25,4 +27,31 @@ void TMainForm::OpenKindDialog()
     Arten_Dlg->PickMode = 1;
     Arten_Dlg->KindName = lookup ? lookup->currentText() : QString();
     Arten_Dlg->exec();
+}
+
+void TMainForm::OpenGrapeDialog()
+{
+    TDaMo *dm = DataModule();
+    if (!Sorten_Dlg || !dm)
+        return;
+    const auto *grape = child<dv::dbui::DBLookupComboBox>("DBLCBRebsorte");
+    const auto *blend = child<dv::dbui::DBComboBox>("DBCBRebsorten");
+    const QString blendText = blend ? blend->currentText() : QString();
+    dv::db::Table &wine = dm->TWein;
+    const bool haveWine = wine.isActive() && !wine.isEmpty();
+    const int grapeId = haveWine ? int(wine.field(QStringLiteral("W_RebID"))->asInteger()) : 0;
+    const auto pick =
+        Sorten_Dlg->PickForWine(grape ? grape->currentText() : QString(), blendText, grapeId);
+    if (!pick || !haveWine)
+        return;
+    const bool blendChanged = pick->Blend != blendText;
+    // The main variety is written by the id picked, never looked up by its name.
+    if (!blendChanged && pick->VarietyID == 0)
+        return;
+    if (!wine.isEditing())
+        wine.edit();
+    if (blendChanged)
+        wine.field(QStringLiteral("W_Rebsorten"))->setAsString(pick->Blend);
+    if (pick->VarietyID != 0)
+        wine.field(QStringLiteral("W_RebID"))->setAsInteger(pick->VarietyID);
 }

@@ -230,6 +230,7 @@ void TMainForm::BuildMenus()
     connect(action("m_Bearb_m_Haendler"), &QAction::triggered, this,
             [this] { OpenAddressDialog(2); });
     connect(action("m_Bearb_Weinarten"), &QAction::triggered, this, [this] { OpenKindDialog(); });
+    connect(action("m_Fkt_Rebsorten"), &QAction::triggered, this, [this] { OpenGrapeDialog(); });
     connect(up, &QAction::triggered, this, [up, down] {
         up->setChecked(true);
         down->setChecked(false);

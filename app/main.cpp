@@ -6,6 +6,7 @@
 #include "dialogs/DVAdress.h"
 #include "dialogs/DVArten.h"
 #include "dialogs/DVSorten.h"
+#include "dialogs/DVSuchen.h"
 #include "platform/shell/Services.h"
 
 int main(int argc, char **argv)
@@ -19,7 +20,11 @@ int main(int argc, char **argv)
         return CreateDataModule(TerminateApplication);
     };
     seams.createAddressDialog = []() -> std::unique_ptr<QObject> {
-        return CreateAddressDialog(MainForm);
+        auto dialog = CreateAddressDialog(MainForm);
+        dialog->OpenSearchDialog = [](TAdress_Dlg &d, const QString &kind) {
+            OpenAddressSearch(d, kind);
+        };
+        return dialog;
     };
     seams.createGrapeDialog = []() -> std::unique_ptr<QObject> {
         return std::make_unique<TSorten_Dlg>(MainForm);

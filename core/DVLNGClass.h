@@ -80,6 +80,7 @@ inline QString LangText(const TLangText &text)
 {
     return LangText(text.Id, text.Default);
 }
+
 // The two-letter code of the running program's language file ("DE" without one); a code other
 // than "DE" shows grape names with digraphs in place of umlauts.
 QString LanguageFilterCode();

@@ -113,7 +113,7 @@ TSorten_Dlg::TSorten_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     auto *statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(2, 0, 2, 0);
     for (int i = 0; i < int(m_panels.size()); ++i) {
-        m_panels[i] = Make<QLabel>(status, "StatusPanel");
+        m_panels[i] = Make<QLabel>(status, QStringLiteral("StatusBar1_Panel%1").arg(i));
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         m_panels[i]->setMinimumWidth(90);

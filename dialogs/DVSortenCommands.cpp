@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -97,16 +98,15 @@ int TSorten_Dlg::CurrentNodeIndex() const
 
 void TSorten_Dlg::RefreshTree()
 {
-    const bool wasRebuilding = m_rebuilding;
-    m_rebuilding = true;
+    QScopedValueRollback rebuilding(m_rebuilding, true);
     TreeViewSorten->clear();
     if (m_daMo && m_daMo->TSorten.isActive()) {
         dv::db::Table &grapes = m_daMo->TSorten;
         const QColor synonymColour = palette().color(QPalette::Disabled, QPalette::WindowText);
         const QColor varietyColour = palette().color(QPalette::Active, QPalette::WindowText);
         QList<QTreeWidgetItem *> nodes;
-        grapes.disableControls();
         try {
+            dv::db::ControlsDisabled quiet(grapes);
             int number = 0;
             for (grapes.first(); !grapes.eof(); grapes.next()) {
                 dv::db::Field *name = grapes.field(QStringLiteral("S_Name"));
@@ -121,15 +121,11 @@ void TSorten_Dlg::RefreshTree()
             }
             grapes.first();
         } catch (...) {
-            grapes.enableControls();
             qDeleteAll(nodes);
-            m_rebuilding = wasRebuilding;
             throw;
         }
         TreeViewSorten->addTopLevelItems(nodes);
-        grapes.enableControls();
     }
-    m_rebuilding = wasRebuilding;
     SetNavigationState(0, TreeViewSorten->topLevelItemCount());
 }
 
@@ -257,15 +253,16 @@ void TSorten_Dlg::m_Filter_AlleClick(int mode)
     m_filterMode = mode;
     m_panels[2]->setText(QStringLiteral(" Filter: ") +
                          m_filterItems[mode]->text().remove(QLatin1Char('&')));
-    m_rebuilding = true;
-    if (m_daMo && m_daMo->TSorten.isActive()) {
-        m_daMo->TSorten.setFiltered(mode != 0);
-        m_daMo->TSorten.refilter();
+    {
+        QScopedValueRollback rebuilding(m_rebuilding, true);
+        if (m_daMo && m_daMo->TSorten.isActive()) {
+            m_daMo->TSorten.setFiltered(mode != 0);
+            m_daMo->TSorten.refilter();
+        }
+        // The remembered variety may be filtered out.
+        SBBackToSynco->setEnabled(SBBackToSynco->isEnabled() && mode == 0);
+        RefreshTree();
     }
-    // The remembered variety may be filtered out.
-    SBBackToSynco->setEnabled(SBBackToSynco->isEnabled() && mode == 0);
-    RefreshTree();
-    m_rebuilding = false;
     TreeViewSorten->setFocus();
     SelectNode(Node(0));
 }

@@ -4,6 +4,8 @@
 #include "core/DVSystem.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/DVTree.h"
+#include "dialogs/DVAdress.h"
 #include "dialogs/DVCuvoraBook.h"
 #include "dialogs/DialogParts.h"
 #include "platform/db/Collation.h"
@@ -572,4 +574,21 @@ bool TSuchen_Dlg::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void OpenAddressSearch(TAdress_Dlg &dialog, const QString &kindLetter, TDaMo *daMo)
+{
+    const QChar kind = kindLetter.isEmpty() ? QLatin1Char('E') : kindLetter.front();
+    TSuchen_Dlg::Run(
+        &dialog, SearchAddresses,
+        [&dialog](const TSearchHit &hit) {
+            for (QTreeWidgetItem *node : AllNodes(dialog.Tree())) {
+                if (IsRecordNode(node) && NodeData(node)->RecordID == hit.Id) {
+                    SelectNode(dialog.Tree(), node);
+                    return;
+                }
+            }
+            dialog.SelectByName(hit.Name);
+        },
+        kind, daMo);
 }

@@ -36,6 +36,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TAdress_Dlg;
 class TDaMo;
 namespace dv::db
 {
@@ -159,3 +160,8 @@ private:
     int m_searchedSlot = -1; // area of the hits shown
     bool m_formShown = false;
 };
+
+// The address dialog's search (its OpenSearchDialog): addresses of the kind letter in the data
+// module's tables (nullptr: DaMo); a chosen hit selects its own node of the dialog's tree (by
+// W_AdressID: short names may repeat).
+void OpenAddressSearch(TAdress_Dlg &dialog, const QString &kindLetter, TDaMo *daMo = nullptr);

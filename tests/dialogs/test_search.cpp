@@ -1,9 +1,11 @@
 // The search dialog: which records each mode, area, text and option finds on a small cellar,
 // the history kept per mode, choosing a hit, and what the window shows.
 #include "core/DVSystem.h"
+#include "dialogs/DVAdress.h"
 #include "dialogs/DVCuvoraBook.h"
 #include "dialogs/DVSuchen.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
 
 namespace
 {
@@ -319,4 +322,41 @@ TEST_F(SearchDialogTest, TagHitsArePaintedInTheColourOfTheirState)
     ASSERT_EQ(d.HitCount(), 2);
     EXPECT_EQ(colourAt(1), grid->palette().color(QPalette::Base));
     d.close();
+}
+
+TEST_F(SearchDialogTest, TheAddressDialogsSearchSelectsTheHitsOwnAddress)
+{
+    fillCellar();
+    // A second producer of the same short name.
+    const qint64 second = insert(QStringLiteral("WAdress"),
+                                 {{QStringLiteral("Z_Name2"), QStringLiteral("Müller")},
+                                  {QStringLiteral("Z_Name1"), QStringLiteral("Sekthaus Müller")},
+                                  {QStringLiteral("Z_HE_Kennz"), QStringLiteral("E")}});
+    createModule();
+    auto addresses = CreateAddressDialog(nullptr, damo.get());
+    addresses->AddressKind = 1;
+    addresses->show();
+    ASSERT_EQ(damo->TAdressen.field(QStringLiteral("W_AdressID"))->asInteger(), 1);
+
+    QString title;
+    QStringList hits;
+    qint64 selected = 0;
+    dv::test::AnswerModalWhenShown<TSuchen_Dlg>(addresses.get(), [&](TSuchen_Dlg &dlg) {
+        title = dlg.windowTitle();
+        search(dlg, QStringLiteral("müller"), 1);
+        for (int row = 0; row < dlg.HitCount(); ++row)
+            hits << dlg.HitAt(row).Name;
+        auto *grid = dlg.findChild<QTableView *>(QStringLiteral("DBSearchGrid"));
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        dlg.SelectBtnClick();
+        selected = damo->TAdressen.field(QStringLiteral("W_AdressID"))->asInteger();
+        dlg.reject();
+    });
+    OpenAddressSearch(*addresses, QStringLiteral("E"), damo.get());
+    EXPECT_EQ(title, QStringLiteral("Suche nach Adressen"));
+    // Producers only; the second of the two is the one chosen.
+    EXPECT_EQ(hits, (QStringList{QStringLiteral("Müller"), QStringLiteral("Müller")}));
+    EXPECT_EQ(selected, second);
+    EXPECT_EQ(addresses->Tree()->currentItem()->text(0), QStringLiteral("Müller"));
+    addresses->CancelBtnClick();
 }
