@@ -12,98 +12,107 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
-using dv::test::TreeTest;
+#include <memory>
 
-TEST_F(TreeTest, F3SearchesTheWinesAndAChosenHitSelectsItsNode)
+namespace
 {
-    createModule();
-    TDVLanguage language(folder);
-    language.LoadLanguage(QStringLiteral("Deutsch"));
-    Language = &language;
+
+// The main window over the cellar of the tree tests, with the built-in German texts, and the
+// kept grape-variety dialog.
+class MainDialogsTest : public dv::test::TreeTest
+{
+protected:
+    void SetUp() override
     {
-        TMainForm form;
-        form.SetDataModule(damo.get());
-        form.show();
-        form.activateWindow();
-        QApplication::setActiveWindow(&form);
-        QString title, selected;
-        bool stillOpen = false;
-        QTimer::singleShot(0, &form, [&] {
-            auto *d = qobject_cast<TSuchen_Dlg *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            title = d->windowTitle();
-            d->findChild<QComboBox *>(QStringLiteral("cbSuchBereich"))->setCurrentIndex(1);
-            d->findChild<QComboBox *>(QStringLiteral("cbSuchenText"))
-                ->setEditText(QStringLiteral("BERGW"));
-            d->SearchBtnClick();
-            d->SelectBtnClick();
-            selected = form.TreeViewWeine->currentItem()->text(0);
-            stillOpen = d->isVisible();
-            d->reject();
-        });
-        QTest::keyClick(&form, Qt::Key_F3);
-        EXPECT_EQ(title, QStringLiteral("Suche nach Wein"));
-        EXPECT_EQ(selected, QStringLiteral("Bergwein"));
-        EXPECT_TRUE(stillOpen);
-        EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+        TreeTest::SetUp();
+        createModule();
+        language = std::make_unique<TDVLanguage>(folder);
+        language->LoadLanguage(QStringLiteral("Deutsch"));
+        Language = language.get();
+        form = std::make_unique<TMainForm>();
+        form->SetDataModule(damo.get());
+        grapes = std::make_unique<TSorten_Dlg>(form.get(), damo.get());
+        form->show();
     }
-    Language = nullptr;
+    void TearDown() override
+    {
+        grapes.reset();
+        form.reset();
+        Language = nullptr;
+        TreeTest::TearDown();
+    }
+
+    // A key as the user presses it in the main window (shortcuts reach the active window).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(form.get());
+        QTest::keyClick(form.get(), key, modifiers);
+    }
+
+    std::unique_ptr<TDVLanguage> language;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TSorten_Dlg> grapes;
+};
+
+} // namespace
+
+TEST_F(MainDialogsTest, F3SearchesTheWinesAndAChosenHitSelectsItsNode)
+{
+    QString title, selected;
+    bool stillOpen = false;
+    dv::test::AnswerModalWhenShown<TSuchen_Dlg>(form.get(), [&](TSuchen_Dlg &d) {
+        title = d.windowTitle();
+        d.findChild<QComboBox *>(QStringLiteral("cbSuchBereich"))->setCurrentIndex(1);
+        d.findChild<QComboBox *>(QStringLiteral("cbSuchenText"))
+            ->setEditText(QStringLiteral("BERGW"));
+        d.SearchBtnClick();
+        d.SelectBtnClick();
+        selected = form->TreeViewWeine->currentItem()->text(0);
+        stillOpen = d.isVisible();
+        d.reject();
+    });
+    press(Qt::Key_F3);
+    EXPECT_EQ(title, QStringLiteral("Suche nach Wein"));
+    EXPECT_EQ(selected, QStringLiteral("Bergwein"));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
 }
 
-TEST_F(TreeTest, CtrlRComposesTheWinesGrapesAndWritesThemByTheirIds)
+TEST_F(MainDialogsTest, CtrlRComposesTheWinesGrapesAndWritesThemByTheirIds)
 {
-    createModule();
-    TDVLanguage language(folder);
-    language.LoadLanguage(QStringLiteral("Deutsch"));
-    Language = &language;
-    {
-        TMainForm form;
-        form.SetDataModule(damo.get());
-        TSorten_Dlg grapes(&form, damo.get());
-        form.show();
-        // The shortcut reaches the window the user works in.
-        const auto pressCtrlR = [&form] {
-            QApplication::setActiveWindow(&form);
-            QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
-        };
-        QTreeWidgetItemIterator it(form.TreeViewWeine);
-        while (*it && (*it)->text(0) != QLatin1String("Crianza"))
-            ++it;
-        ASSERT_TRUE(*it);
-        form.TreeViewWeine->setCurrentItem(*it);
-        ASSERT_EQ(currentWine(), QStringLiteral("Crianza"));
+    QTreeWidgetItemIterator it(form->TreeViewWeine);
+    while (*it && (*it)->text(0) != QLatin1String("Crianza"))
+        ++it;
+    ASSERT_TRUE(*it);
+    form->TreeViewWeine->setCurrentItem(*it);
+    ASSERT_EQ(currentWine(), QStringLiteral("Crianza"));
 
-        // Cancel changes nothing.
-        dv::test::AnswerModalWhenShown<TSorten_Dlg>(&form, [](TSorten_Dlg &d) { d.reject(); });
-        pressCtrlR();
-        EXPECT_FALSE(damo->TWein.isEditing());
+    // Cancel changes nothing.
+    dv::test::AnswerModalWhenShown<TSorten_Dlg>(form.get(), [](TSorten_Dlg &d) { d.reject(); });
+    press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(damo->TWein.isEditing());
 
-        QString shownVariety;
-        dv::test::AnswerModalWhenShown<TSorten_Dlg>(&form, [&](TSorten_Dlg &d) {
-            shownVariety = d.findChild<QTreeWidget *>(QStringLiteral("TreeViewSorten"))
-                               ->currentItem()
-                               ->text(0);
-            d.SelectVarietyByName(QStringLiteral("Rieslaner"));
-            d.GetRebsorteBtnClick(1);
-            d.findChild<QSpinBox *>(QStringLiteral("SpinRebsorte1"))->setValue(80);
-            d.findChild<QLineEdit *>(QStringLiteral("Edit_Rebsorte2"))
-                ->setText(QStringLiteral("Garnacha"));
-            d.findChild<QSpinBox *>(QStringLiteral("SpinRebsorte2"))->setValue(20);
-            d.OKBtnClick();
-        });
-        pressCtrlR();
-        EXPECT_EQ(shownVariety, QStringLiteral("Tempranillo"));
-        EXPECT_TRUE(damo->TWein.isEditing());
-        const qint64 rieslaner =
-            scalar(QStringLiteral("select S_SortenID from WSorten where S_Name = 'Rieslaner'"))
-                .toLongLong();
-        EXPECT_EQ(damo->TWein.field(QStringLiteral("W_RebID"))->asInteger(), rieslaner);
-        EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Rebsorten"))->asString(),
-                  QStringLiteral("80%/ Garnacha 20%"));
-        damo->TWein.cancel();
-    }
-    Language = nullptr;
+    QString shownVariety;
+    dv::test::AnswerModalWhenShown<TSorten_Dlg>(form.get(), [&](TSorten_Dlg &d) {
+        shownVariety =
+            d.findChild<QTreeWidget *>(QStringLiteral("TreeViewSorten"))->currentItem()->text(0);
+        d.SelectVarietyByName(QStringLiteral("Rieslaner"));
+        d.GetRebsorteBtnClick(1);
+        d.findChild<QSpinBox *>(QStringLiteral("SpinRebsorte1"))->setValue(80);
+        d.findChild<QLineEdit *>(QStringLiteral("Edit_Rebsorte2"))
+            ->setText(QStringLiteral("Garnacha"));
+        d.findChild<QSpinBox *>(QStringLiteral("SpinRebsorte2"))->setValue(20);
+        d.OKBtnClick();
+    });
+    press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(shownVariety, QStringLiteral("Tempranillo"));
+    EXPECT_TRUE(damo->TWein.isEditing());
+    const qint64 rieslaner =
+        scalar(QStringLiteral("select S_SortenID from WSorten where S_Name = 'Rieslaner'"))
+            .toLongLong();
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_RebID"))->asInteger(), rieslaner);
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Rebsorten"))->asString(),
+              QStringLiteral("80%/ Garnacha 20%"));
+    damo->TWein.cancel();
 }
