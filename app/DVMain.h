@@ -145,6 +145,10 @@ public:
     // goes into W_Rebsorten and, when slot 1 was picked, W_RebID (the wine is then edited).
     void OpenGrapeDialog();
 
+    // --- Functions menu ----------------------------------------------------------------------
+    // The country, region and site assistant, on the country the main window shows.
+    void m_Fkt_LGLClick();
+
     // --- Data module call-outs -------------------------------------------------------------
     void UpdateRecordControls() override;
     void CBAnsichtChange(QObject *sender) override;

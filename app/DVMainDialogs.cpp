@@ -1,10 +1,12 @@
 // The kept list dialogs opened from the menus: producers, merchants and wine kinds from the
-// Edit menu, grape varieties from the Functions menu, each shown on the wine's current entry.
+// Edit menu (each shown on the wine's current entry), grape varieties and the country, region
+// and site assistant from the Functions menu.
 #include "app/DVMain.h"
 
 #include "data/DVDBUnit.h"
 #include "dialogs/DVAdress.h"
 #include "dialogs/DVArten.h"
+#include "dialogs/DVLGL.h"
 #include "dialogs/DVSorten.h"
 #include "platform/dbui/DBControls.h"
 
@@ -54,4 +56,15 @@ void TMainForm::OpenGrapeDialog()
         wine.field(QStringLiteral("W_Rebsorten"))->setAsString(pick->Blend);
     if (pick->VarietyID != 0)
         wine.field(QStringLiteral("W_RebID"))->setAsInteger(pick->VarietyID);
+}
+
+void TMainForm::m_Fkt_LGLClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm || !dm->DbDV.isOpen())
+        return;
+    TLGLForm form(this, dm);
+    form.CountryName =
+        dm->TLand.isActive() ? dm->TLand.field(QStringLiteral("L_Name"))->asString() : QString();
+    form.exec();
 }

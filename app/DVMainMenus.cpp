@@ -231,6 +231,7 @@ void TMainForm::BuildMenus()
             [this] { OpenAddressDialog(2); });
     connect(action("m_Bearb_Weinarten"), &QAction::triggered, this, [this] { OpenKindDialog(); });
     connect(action("m_Fkt_Rebsorten"), &QAction::triggered, this, [this] { OpenGrapeDialog(); });
+    connect(action("m_Fkt_LGL"), &QAction::triggered, this, [this] { m_Fkt_LGLClick(); });
     connect(up, &QAction::triggered, this, [up, down] {
         up->setChecked(true);
         down->setChecked(false);

@@ -43,6 +43,24 @@ const uint32_t TagStateColors[TagStateCount] = {0xFFFFFF, 0x31E919, 0x4BEFCE, 0x
 const uint32_t MaturityColors[MaturityCount] = {
     SystemColor(SysColorWindow), 0xC6A166, 0x4BEFCE, 0x31E919, 0x7B19E9, 0x2D8199};
 
+uint32_t MaturityColorOf(qint64 maturity)
+{
+    return maturity >= 0 && maturity < MaturityCount ? MaturityColors[maturity] : MaturityColors[0];
+}
+
+int VintageBand(qint64 rating)
+{
+    if (rating >= 96 && rating <= 100)
+        return 0;
+    if (rating >= 90 && rating <= 95)
+        return 1;
+    if (rating >= 80 && rating <= 89)
+        return 2;
+    if (rating >= 70 && rating <= 79)
+        return 3;
+    return -1;
+}
+
 QDate StartDate;
 QString ProgDir;
 TSetupPara *Setup = nullptr;

@@ -88,6 +88,15 @@ inline constexpr int TagStateCount = 4;
 extern const uint32_t TagStateColors[TagStateCount]; // free, in use, consumed, locked
 inline constexpr int MaturityCount = 6;
 extern const uint32_t MaturityColors[MaturityCount]; // index: J_Trinkreife
+// The maturity colour of a J_Trinkreife value; a value without a colour of its own (none, or
+// outside 0 to 5) gets entry 0, the window colour.
+uint32_t MaturityColorOf(qint64 maturity);
+
+// The named rating bands of the vintage chart (J_Bewertung): band 0 is 96 to 100, 1 is 90 to
+// 95, 2 is 80 to 89, 3 is 70 to 79. Every window that names or lights a band asks here.
+inline constexpr int VintageBandCount = 4;
+// The band of a rating, -1 for a rating outside 70 to 100.
+int VintageBand(qint64 rating);
 
 // Run-time globals of the main program. Code below the windows takes what it needs as
 // parameters where that is simple; tests may set any of these.

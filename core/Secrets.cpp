@@ -71,3 +71,15 @@ QByteArray BuildDataKey(const QString &constant)
     THSCrypt crypt;
     return crypt.Processed(EncodeCp1252(constant), DesignTimeKey);
 }
+
+QByteArray EncipherSiteName(const THSCrypt &cipher, const QByteArray &key, const QString &name)
+{
+    THSCrypt crypt = cipher;
+    return crypt.Processed(EncodeCp1252(name), key);
+}
+
+QString DecipherSiteName(const THSCrypt &cipher, const QByteArray &key, const QByteArray &stored)
+{
+    THSCrypt crypt = cipher;
+    return DecodeCp1252(crypt.Processed(stored, key));
+}

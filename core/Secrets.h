@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class THSCrypt;
+
 // Setup value "TablePassword" (stored scrambled like the proxy password, see
 // PasswordToStored); a missing, empty or unreadable value gives the built-in password.
 QString TablePassword();
@@ -25,3 +27,8 @@ QString DataKeyConstant();
 // The key of the site names: the constant passed through the stream cipher under its
 // design-time key "forestgrove" (default level, long keys off). Built at run time only.
 QByteArray BuildDataKey(const QString &constant);
+
+// Site names as stored: the name in code page 1252, passed through the cipher under the key.
+// Ciphertext stays bytes; every byte value comes back as it was.
+QByteArray EncipherSiteName(const THSCrypt &cipher, const QByteArray &key, const QString &name);
+QString DecipherSiteName(const THSCrypt &cipher, const QByteArray &key, const QByteArray &stored);

@@ -367,18 +367,12 @@ void TDaMo::OpenTables(bool active)
 
 QString TDaMo::DecodeName(const QByteArray &stored, bool flag) const
 {
-    if (!flag)
-        return DecodeCp1252(stored);
-    THSCrypt crypt = DVCorp;
-    return DecodeCp1252(crypt.Processed(stored, DataKey));
+    return flag ? DecipherSiteName(DVCorp, DataKey, stored) : DecodeCp1252(stored);
 }
 
 QByteArray TDaMo::DecodeName(const QString &typed, bool flag) const
 {
-    if (!flag)
-        return EncodeCp1252(typed);
-    THSCrypt crypt = DVCorp;
-    return crypt.Processed(EncodeCp1252(typed), DataKey);
+    return flag ? EncipherSiteName(DVCorp, DataKey, typed) : EncodeCp1252(typed);
 }
 
 int TDaMo::SumBottles(int wineId)

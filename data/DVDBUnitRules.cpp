@@ -597,16 +597,7 @@ void TDaMo::DJahrTabDataChange(Field *)
 
     Field *rating = QJahrTab.findField(QStringLiteral("j_bewertung"));
     if (rating && !rating->isNull() && label1) {
-        const qint64 r = rating->asInteger();
-        int band = -1;
-        if (r >= 96 && r <= 100)
-            band = 0;
-        else if (r >= 90 && r <= 95)
-            band = 1;
-        else if (r >= 80 && r <= 89)
-            band = 2;
-        else if (r >= 70 && r <= 79)
-            band = 3;
+        const int band = VintageBand(rating->asInteger());
         const QStringList lines = mw->VintageBandLines();
         const QStringList names = mw->VintageBandNames();
         if (band >= 0 && band < lines.size() && band < names.size())

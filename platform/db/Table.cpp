@@ -77,7 +77,9 @@ void Table::resolveOrder()
     unsigned flags = 0;
     if (!m_indexFieldNames.isEmpty()) {
         keyFields = m_indexFieldNames;
-        // An index that starts with these fields gives their flags.
+        // An index that starts with these fields gives their flags. Without one, names are
+        // ordered as people read them: text fields by the international collation.
+        flags = IndexCaseInsensitive;
         for (const IndexDef &idx : m_def.indexes) {
             if (idx.fields.size() < keyFields.size())
                 continue;

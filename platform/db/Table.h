@@ -2,7 +2,8 @@
 //
 // Order: setIndexName() chooses a catalogue index by name ("" = the primary index);
 // setIndexFieldNames("G_LandID;G_Name") orders by fields (an index with those leading fields
-// gives its flags: case-insensitive, descending). Without either the order is the primary
+// gives its flags: case-insensitive, descending; without such an index text fields are ordered
+// case-insensitively by the international collation). Without either the order is the primary
 // index, else the order of insertion.
 //
 // Master-detail: setMasterSource(source, "W_WeinID") keeps only the rows whose detail fields

@@ -1,5 +1,6 @@
 #include "platform/dbui/DBGrid.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QPainter>
 
@@ -93,6 +94,12 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::FontRole && section < m_columns.size() &&
+        m_columns.at(section).boldTitle) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section < m_columns.size())
@@ -126,6 +133,10 @@ public:
             }
             if (done)
                 return;
+            if (selected) {
+                QStyledItemDelegate::paint(painter, option, index);
+                return;
+            }
             QStyleOptionViewItem plain = option;
             plain.backgroundBrush = Qt::NoBrush;
             plain.state &= ~QStyle::State_Selected;

@@ -4,7 +4,9 @@
 //
 // Cell painting: onDrawColumnCell is called for every painted cell while the dataset's fields
 // read that cell's row (Dataset::RowPeek); it may paint the cell itself and return true, or
-// paint a background and return false to have the text drawn the default way on top.
+// paint a background and return false to have the text drawn the default way on top. A
+// selected cell (the current row while the grid has the focus) left to the default way is
+// drawn selected, over whatever the handler painted.
 #pragma once
 
 #include "platform/db/DataSource.h"
@@ -24,6 +26,7 @@ struct GridColumn {
     QString title;      // empty: the field name
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int width = 0;      // 0: the view's default
+    bool boldTitle = false;
 };
 
 class DatasetModel : public QAbstractTableModel

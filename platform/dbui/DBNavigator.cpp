@@ -1,6 +1,8 @@
 #include "platform/dbui/DBNavigator.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/Error.h"
+#include "platform/shell/Prompter.h"
 
 #include <QHBoxLayout>
 
@@ -31,7 +33,7 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
         b->setObjectName(QString::fromLatin1(kButtons[i].name));
         b->setText(QString::fromUtf8(kButtons[i].text));
         b->setToolTip(QString::fromUtf8(kButtons[i].hint));
-        connect(b, &QToolButton::clicked, this, [this, i] { click(Button(i)); });
+        connect(b, &QToolButton::clicked, this, [this, i] { buttonClicked(Button(i)); });
         row->addWidget(b);
         m_buttons[size_t(i)] = b;
     }
@@ -50,10 +52,35 @@ void DBNavigator::setDataSource(db::DataSource *source)
     updateButtons();
 }
 
+void DBNavigator::setVisibleButtons(const QList<Button> &buttons)
+{
+    for (int i = 0; i < Count; ++i)
+        m_buttons[size_t(i)]->setVisible(buttons.contains(Button(i)));
+}
+
+void DBNavigator::buttonClicked(Button b)
+{
+    try {
+        click(b);
+    } catch (const db::Abort &) {
+    } catch (const std::exception &e) {
+        if (!onError)
+            throw;
+        updateButtons();
+        onError(e);
+    }
+}
+
 void DBNavigator::click(Button b)
 {
     db::Dataset *ds = m_source ? m_source->dataset() : nullptr;
     if (!ds || !ds->isActive() || !m_buttons[size_t(b)]->isEnabled())
+        return;
+    if (beforeAction && !beforeAction(b))
+        return;
+    if (b == Delete && confirmDelete &&
+        shell::messageDlg(deleteQuestion, shell::MsgIcon::Confirmation, shell::kOkCancel) !=
+            shell::MsgResult::Ok)
         return;
     switch (b) {
     case First: ds->first(); break;
@@ -69,6 +96,8 @@ void DBNavigator::click(Button b)
     case Count: break;
     }
     updateButtons();
+    if (onClick)
+        onClick(b);
 }
 
 void DBNavigator::updateButtons()

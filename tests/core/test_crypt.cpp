@@ -186,4 +186,19 @@ TEST(Secrets, DataKeyIsTheConstantUnderTheDesignTimeKey)
     EXPECT_EQ(crypt.Processed(stored, key), QByteArray("Rosenberg"));
 }
 
+TEST(SiteNames, EveryStoredByteComesBackThroughTheShownName)
+{
+    // A stored name is deciphered to text for the user and enciphered again when saved: no
+    // byte value may be lost on the way (a text codec that drops or merges bytes would).
+    const QByteArray key = BuildDataKey(QStringLiteral("Qz4rTb9"));
+    THSCrypt cipher;
+    const QByteArray stored = AllByteValues();
+    const QString shown = DecipherSiteName(cipher, key, stored);
+    EXPECT_EQ(shown.size(), 256);
+    EXPECT_EQ(EncipherSiteName(cipher, key, shown), stored);
+    const QString name = QStringLiteral("Wehlener Sonnenuhr – Ürziger Würzgarten");
+    EXPECT_EQ(DecipherSiteName(cipher, key, EncipherSiteName(cipher, key, name)),
+              QStringLiteral("Wehlener Sonnenuhr – Ürziger Würzgarten"));
+}
+
 } // namespace

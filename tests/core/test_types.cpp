@@ -1,5 +1,7 @@
 #include "core/DVTypes.h"
 
+#include "core/Colors.h"
+
 #include "tests/core/test_system_print.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,25 @@ TEST(ParameterRecords, TooLongTextIsCutAtACharacterBoundary)
     // A field without terminator (written by someone else) is read up to its end.
     char full[3] = {'a', 'b', 'c'};
     EXPECT_EQ(ParaText(full), "abc");
+}
+
+TEST(VintageChart, RatingsFallIntoTheirNamedBands)
+{
+    const struct {
+        qint64 rating;
+        int band;
+    } cases[] = {{100, 0}, {96, 0}, {95, 1}, {90, 1}, {89, 2}, {80, 2}, {79, 3},
+                 {70, 3},  {69, -1}, {101, -1}, {0, -1}, {-5, -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(VintageBand(c.rating), c.band) << c.rating;
+}
+
+TEST(VintageChart, MaturityWithoutAColourOfItsOwnTakesTheWindowColour)
+{
+    EXPECT_EQ(MaturityColorOf(3), 0x31E919u);
+    EXPECT_EQ(MaturityColorOf(5), 0x2D8199u);
+    for (qint64 none : {0, -1, 6, 99})
+        EXPECT_EQ(MaturityColorOf(none), SystemColor(SysColorWindow)) << none;
 }
 
 } // namespace

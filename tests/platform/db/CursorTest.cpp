@@ -118,6 +118,29 @@ TEST_F(CursorTest, PostedRowMovesToItsPlaceInTheIndex)
     EXPECT_EQ(column(wines, "W_Name"), (QStringList{"Beta", "Gamma", "Zeta"}));
 }
 
+TEST_F(CursorTest, OrderByATextFieldWithoutIndexFollowsTheInternationalCollation)
+{
+    // W_Katalog has no index: read and posted rows are placed as a reader expects, umlauts
+    // with their base letter and without regard to case.
+    for (const char *catalogue : {"Zypern", "ägypten", "Albanien"}) {
+        Query q(&db);
+        q.setSql(QStringLiteral("INSERT INTO TWine (W_Katalog, W_Name) VALUES (:k, 'x')"));
+        q.setParam(QStringLiteral("k"), QString::fromUtf8(catalogue));
+        q.execSql();
+    }
+    wines.setTableName(QStringLiteral("TWine"));
+    wines.setIndexFieldNames(QStringLiteral("W_Katalog"));
+    wines.open();
+    EXPECT_EQ(column(wines, "W_Katalog"), (QStringList{"ägypten", "Albanien", "Zypern"}));
+    wines.append();
+    wines.field(QStringLiteral("W_Katalog"))->setAsString(QStringLiteral("Äthiopien"));
+    wines.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("y"));
+    wines.post();
+    EXPECT_EQ(wines.recNo(), 3);
+    EXPECT_EQ(column(wines, "W_Katalog"),
+              (QStringList{"ägypten", "Albanien", "Äthiopien", "Zypern"}));
+}
+
 TEST_F(CursorTest, PostedRowThatLeavesTheRangeHandsOverToTheFollowingRow)
 {
     addWine(QStringLiteral("A"), 1990);
