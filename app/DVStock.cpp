@@ -78,21 +78,6 @@ bool Option(bool TSetupPara::*option)
     return Setup && Setup->*option;
 }
 
-// The cellar-book table's Tag tells the data module's after-post rule which tag operation the
-// post stands for. It holds the mode for exactly this one post and is 0 again afterwards, so
-// that no later post (an import, the quick withdrawal) acts on a mode left behind.
-class BookingMode
-{
-public:
-    BookingMode(Table &book, int mode) : m_book(book) { m_book.tag = mode; }
-    ~BookingMode() { m_book.tag = 0; }
-    BookingMode(const BookingMode &) = delete;
-    BookingMode &operator=(const BookingMode &) = delete;
-
-private:
-    Table &m_book;
-};
-
 class ControlsDisabled
 {
 public:
@@ -281,7 +266,7 @@ void TStockPage::ChangeStock(int mode)
     try {
         m_daMo.RunBooking([&] {
             {
-                BookingMode tag(book, mode);
+                const TBookingMode tag(book, mode);
                 if (mode == 3) {
                     book.edit();
                 } else {

@@ -13,7 +13,7 @@
 // own before the call, RunBooking the wine's save question 90009:
 //
 //     if (!DaMo->RunBooking([&] {
-//             DaMo->TKeller.tag = 1;
+//             const TBookingMode stored(DaMo->TKeller, 1);   // the tag operation of the post
 //             DaMo->TKeller.append(); ...; DaMo->TKeller.post();
 //             DaMo->TWein.edit(); ...; DaMo->TWein.post();   // asks nothing: agreed before
 //         }))
@@ -191,6 +191,22 @@ private:
         int quantity = 0;
         int stock = 0;
     } m_pendingBooking;
+};
+
+// The cellar-book table's Tag tells the data module's after-post rule which bottle-tag
+// operation a post stands for: 1 bottles stored in, 2 taken out, 3 an entry corrected. It holds
+// the mode for exactly the posts of one scope and is 0 again afterwards, so that no later post
+// (another window's, the quick withdrawal's) acts on a mode left behind.
+class TBookingMode
+{
+public:
+    TBookingMode(dv::db::Table &book, int mode) : m_book(book) { m_book.tag = mode; }
+    ~TBookingMode() { m_book.tag = 0; }
+    TBookingMode(const TBookingMode &) = delete;
+    TBookingMode &operator=(const TBookingMode &) = delete;
+
+private:
+    dv::db::Table &m_book;
 };
 
 // The data module of the running program (nullptr before its creation and after its end).

@@ -1,0 +1,334 @@
+// The wine import without its window: sheets written by python3-xlwt (fixtures/
+// make_import_fixtures.py) read by the workbook reader and imported into a small cellar, with
+// the settings of a new user.
+#include "dialogs/DVCuvoraBook.h"
+#include "exchange/WineImport.h"
+#include "exchange/XLSRead.h"
+#include "tests/data/test_damo_fixture.h"
+#include "tests/exchange/test_xlsread_support.h"
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+using xlsread_test::fixture;
+
+namespace
+{
+
+const std::array<QString, 9> TypeCaptions{
+    QString(),          QStringLiteral("Rotwein"),  QStringLiteral("Weißwein"),
+    QStringLiteral("Rosé"), QStringLiteral("Perl- / Schaumwein"), QStringLiteral("Süßwein"),
+    QStringLiteral("Likörwein"), QStringLiteral("Obstwein"), QStringLiteral("Sonstige")};
+
+QList<TImportRecord> ReadSheet(const char *file, TImportSheet &sheet)
+{
+    TXLSRead reader;
+    reader.FileName = fixture(file);
+    sheet.Connect(reader);
+    reader.Read();
+    EXPECT_TRUE(reader.Complete()) << reader.StopReason().toStdString();
+    return sheet.ImportRecords();
+}
+
+class ImportTest : public dv::test::DaMoTest
+{
+protected:
+    void SetUp() override
+    {
+        DaMoTest::SetUp();
+        germany = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Deutschland")}});
+        france = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Frankreich")}});
+        italy = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
+        mosel = insert(QStringLiteral("WGebiet"), {{QStringLiteral("G_Name"), QStringLiteral("Mosel")},
+                                                   {QStringLiteral("G_LandID"), germany}});
+        riesling = insert(QStringLiteral("WSorten"), {{QStringLiteral("S_Name"), QStringLiteral("Riesling")}});
+    }
+
+    // Reads the sheet and imports it; the row errors are kept, and answered with `goOn`.
+    TImportCounts runImport(const char *file, bool update = true, bool goOn = true)
+    {
+        TImportSheet sheet;
+        const QList<TImportRecord> records = ReadSheet(file, sheet);
+        TWineImport importer(*damo, TypeCaptions);
+        importer.Update = update;
+        importer.OnRowError = [this, goOn](int, const QString &message) {
+            rowErrors << message;
+            return goOn;
+        };
+        return importer.Run(records);
+    }
+
+    qint64 wineNamed(const QString &name)
+    {
+        return scalar(QStringLiteral("select w_weinid from wwein where w_name = ?"), {name})
+            .toLongLong();
+    }
+    QVariant wineValue(qint64 wine, const char *column)
+    {
+        return scalar(QStringLiteral("select %1 from wwein where w_weinid = ?")
+                          .arg(QString::fromLatin1(column)),
+                      {wine});
+    }
+    qint64 count(const QString &sql, const QVariantList &params = {})
+    {
+        return scalar(sql, params).toLongLong();
+    }
+    // Wines whose stock is not the sum of their cellar book.
+    qint64 stockOffBook()
+    {
+        return count(QStringLiteral(
+            "select count(*) from wwein w where w.w_bestand <> "
+            "coalesce((select sum(k.k_anzahl) from wkeller k where k.w_weinid = w.w_weinid), 0)"));
+    }
+
+    qint64 germany = 0, france = 0, italy = 0, mosel = 0, riesling = 0;
+    QStringList rowErrors;
+};
+
+TEST(ImportSheet, RowsReachToTheLastNumberedRowAndKeepTheirTexts)
+{
+    TImportSheet sheet;
+    QList<int> counts;
+    sheet.OnRecordCount = [&](int n) { counts << n; };
+    const QList<TImportRecord> rows = ReadSheet("import_wines.xls", sheet);
+    EXPECT_FALSE(sheet.HeadingError());
+    // Sheet rows 2 to 7: the number 0 in row 8 and the rows below it do not count.
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(counts.last(), 6);
+    EXPECT_EQ(rows[0].RunningNumber, 1);
+    EXPECT_EQ(rows[0].Text[icName], QStringLiteral("Riesling Kabinett"));
+    EXPECT_EQ(rows[0].Text[icProducer], QStringLiteral("Weingut \"Zum Hahn\""));
+    EXPECT_EQ(rows[0].Text[icOrderNumber], QStringLiteral("00123")) << "leading zeros kept";
+    EXPECT_EQ(rows[0].Number[icVintage], 2019);
+    EXPECT_DOUBLE_EQ(rows[0].Number[icPrice], 12.5);
+    EXPECT_EQ(rows[1].Text[icOrderNumber], QStringLiteral("4711")) << "a number's digits";
+    EXPECT_DOUBLE_EQ(rows[1].Number[icPrice], 7.8) << "a price written as text with a comma";
+    EXPECT_EQ(rows[2].RunningNumber, 0) << "the row without number is passed over";
+    EXPECT_EQ(rows[3].Text[icName], QStringLiteral("1999")) << "a name written as a number";
+    EXPECT_EQ(rows[4].Number[icDrinkFrom], 1899);
+}
+
+TEST(ImportSheet, HeadingsAreComparedExactly)
+{
+    TImportSheet sheet;
+    ReadSheet("import_heading.xls", sheet);
+    ASSERT_TRUE(sheet.HeadingError());
+    EXPECT_EQ(sheet.ErrorRec().Column, 1);
+    EXPECT_EQ(sheet.ErrorRec().Expected, QStringLiteral("Name"));
+    EXPECT_EQ(sheet.ErrorRec().Found, QStringLiteral("name"));
+
+    // Cells in any order: a row's cells before its number still belong to it.
+    TImportSheet unordered;
+    unordered.StringCell(1, 3, QStringLiteral("Spät"));
+    unordered.NumberCell(11, 3, 4);
+    unordered.NumberCell(0, 3, 7);
+    unordered.NumberCell(0, 1, 1);
+    const QList<TImportRecord> rows = unordered.ImportRecords();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].RunningNumber, 7);
+    EXPECT_EQ(rows[2].Text[icName], QStringLiteral("Spät"));
+    EXPECT_EQ(rows[2].Number[icStock], 4);
+    EXPECT_EQ(rows[1].RunningNumber, 0);
+    // -1 is a number like any other.
+    unordered.NumberCell(15, 1, -1);
+    unordered.NumberCell(21, 1, -1);
+    EXPECT_EQ(unordered.ImportRecords()[0].Number[icAlcohol], -1);
+    EXPECT_EQ(unordered.ImportRecords()[0].Text[icOrderNumber], QStringLiteral("-1"));
+}
+
+TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
+{
+    createModule();
+    damo->TWein.setFilter(QStringLiteral("w_verstecken <> 'true'"));
+    damo->TWein.setFiltered(true);
+    const QVariant fromBefore = damo->TWein.field(QStringLiteral("W_TrinkVon"))->minValue;
+    const QVariant idealBefore = damo->TWein.field(QStringLiteral("W_TrinkIdeal"))->minValue;
+    ASSERT_TRUE(setup->AskOnChange) << "a new user is asked before a save";
+
+    const TImportCounts counts = runImport("import_wines.xls");
+    EXPECT_EQ(counts, (TImportCounts{4, 0, 0, 1}));
+
+    // The drink window from 1899 is refused: its row is reported and nothing of it stays.
+    ASSERT_EQ(rowErrors.size(), 1);
+    EXPECT_THAT(rowErrors[0].toStdString(), HasSubstr("Fehler im Datensatz Nr. 5"));
+    EXPECT_EQ(wineNamed(QStringLiteral("Zu alt")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wadress where z_name2 = 'Neuer Erzeuger'")), 0);
+    // Setting, limits, filter and the window's hook are back.
+    EXPECT_TRUE(setup->AskOnChange);
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_TrinkVon"))->minValue, fromBefore);
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_TrinkIdeal"))->minValue, idealBefore);
+    EXPECT_TRUE(damo->TWein.isFiltered());
+    EXPECT_EQ(damo->Hooks.MainWindow, &mainWindow);
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "no question while importing";
+
+    const qint64 kabinett = wineNamed(QStringLiteral("Riesling Kabinett"));
+    ASSERT_NE(kabinett, 0);
+    EXPECT_EQ(wineValue(kabinett, "w_name2").toString(), QStringLiteral("Bernkasteler Doctor"));
+    EXPECT_EQ(wineValue(kabinett, "w_jahrgang").toInt(), 2019);
+    EXPECT_EQ(wineValue(kabinett, "w_typ").toInt(), 2);
+    EXPECT_EQ(wineValue(kabinett, "w_landid").toLongLong(), germany);
+    EXPECT_EQ(wineValue(kabinett, "w_gebietid").toLongLong(), mosel);
+    EXPECT_EQ(wineValue(kabinett, "w_rebid").toLongLong(), riesling);
+    EXPECT_EQ(wineValue(kabinett, "w_bestell_nr").toString(), QStringLiteral("00123"));
+    EXPECT_EQ(wineValue(kabinett, "w_katalog").toString(), QStringLiteral("Dorvane"));
+    EXPECT_DOUBLE_EQ(wineValue(kabinett, "w_preis_kauf").toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(wineValue(kabinett, "w_trinktemp").toDouble(), 9);
+    EXPECT_EQ(wineValue(kabinett, "w_bestand").toInt(), 6);
+    const qint64 hahn = wineValue(kabinett, "w_erzeuger").toLongLong();
+    const qint64 sued = wineValue(kabinett, "w_haendler").toLongLong();
+    EXPECT_EQ(scalar(QStringLiteral("select z_name2 || '/' || z_he_kennz from wadress where w_adressid = ?"), {hahn})
+                  .toString(),
+              QStringLiteral("Weingut \"Zum Hahn\"/E"));
+    EXPECT_EQ(scalar(QStringLiteral("select z_he_kennz from wadress where w_adressid = ?"), {sued}).toString(),
+              QStringLiteral("H"));
+    // The first booking of the stock.
+    EXPECT_EQ(scalar(QStringLiteral("select k_status || ' ' || k_anzahl || ' ' || k_bestand || ' ' || k_preis "
+                                    "|| ' ' || k_anlass || ' ' || k_datum from wkeller where w_weinid = ?"),
+                     {kabinett})
+                  .toString(),
+              QStringLiteral("E 6 0 12.5 Excelimport: 15.03.2024 2024-03-15"));
+    // The log of the row in the notes, every line quoted.
+    const QString log = wineValue(kabinett, "w_bem_notizen").toString();
+    EXPECT_EQ(log, QStringLiteral("\"Exelimport: 15.03.2024 10:30:00\",\"Lfd.: 0\",\"Name: Riesling Kabinett\","
+                                  "\"Bezeichnung: Bernkasteler Doctor\",\"Jahrgang: 2019\",\"Typ: 2\","
+                                  "\"Land: %1\",\"Gebiet: %2\",\"Lage: Doctor\",\"Rebsorte: %3\","
+                                  "\"Erzeuger: %4\",\"Händler: %5\",\"Flasche: 0,75 l\",\"Kaufpreis: 12,5\","
+                                  "\"Zeitwert: 15\",\"Alkohol: 8,5\",\"Trinkreif von: 2021\","
+                                  "\"Trinkreif bis: 2030\",\"Trinkreif ideal: 2025\",\"Trinktemp.: 9\","
+                                  "\"Prädikat: Kabinett\",\"Bestell-Nr.: 00123\",\"Lagerplatz: A1\","
+                                  "\"Bemerkung: Geschenk\"")
+                       .arg(germany)
+                       .arg(mosel)
+                       .arg(riesling)
+                       .arg(hahn)
+                       .arg(sued));
+
+    // The 40-character producer is one address, cut to its field, for both wines naming it.
+    const qint64 chablis = wineNamed(QStringLiteral("Chablis"));
+    const qint64 named1999 = wineNamed(QStringLiteral("1999"));
+    ASSERT_NE(named1999, 0) << "a name written as a number keeps its digits";
+    EXPECT_EQ(wineValue(chablis, "w_erzeuger"), wineValue(named1999, "w_erzeuger"));
+    EXPECT_EQ(wineValue(named1999, "w_haendler").toLongLong(), sued);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wadress where z_he_kennz = 'E'")), 2);
+    EXPECT_EQ(wineValue(chablis, "w_typ").toInt(), 2) << "type captions without regard to case";
+    EXPECT_EQ(wineValue(chablis, "w_bestell_nr").toString(), QStringLiteral("4711"));
+    EXPECT_TRUE(wineValue(chablis, "w_gebietid").isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {chablis}), 0);
+    // A grape that is not in the list leaves none; a region name found in another country only.
+    const qint64 last = wineNamed(QStringLiteral("Letzter"));
+    EXPECT_EQ(wineValue(last, "w_landid").toLongLong(), italy);
+    EXPECT_TRUE(wineValue(last, "w_rebid").isNull());
+    EXPECT_EQ(wineNamed(QStringLiteral("Ohne Nummer")), 0);
+    EXPECT_EQ(wineNamed(QStringLiteral("Unterhalb")), 0);
+    EXPECT_EQ(wineNamed(QStringLiteral("Null")), 0);
+    EXPECT_EQ(stockOffBook(), 0);
+
+    // The same sheet again: the rows with order numbers update their wines, the others are
+    // new; no address is made twice, and wines with a cellar book are not booked again.
+    rowErrors.clear();
+    EXPECT_EQ(runImport("import_wines.xls"), (TImportCounts{2, 2, 0, 1}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wadress")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {kabinett}), 1);
+    EXPECT_EQ(wineValue(kabinett, "w_bestand").toInt(), 6);
+    EXPECT_THAT(wineValue(kabinett, "w_bem_notizen").toString().toStdString(),
+                testing::StartsWith((log + QStringLiteral("\n\n\"Exelimport:")).toStdString()));
+    EXPECT_EQ(stockOffBook(), 0);
+}
+
+TEST_F(ImportTest, UpdatesTouchOnlyTheMatchedWine)
+{
+    // A-100 is shown, A-200 is finished and so outside the window's filter; its neighbours in
+    // key order must not be touched.
+    const qint64 before = addWine(QStringLiteral("Nachbar davor"));
+    const qint64 shown = addWine(QStringLiteral("Riesling alt"),
+                                 {{QStringLiteral("W_Bestell_Nr"), QStringLiteral("A-100")},
+                                  {QStringLiteral("W_LandID"), germany},
+                                  {QStringLiteral("W_Typ"), 2},
+                                  {QStringLiteral("W_Bestand"), 3}});
+    const qint64 hidden = addWine(QStringLiteral("Versteckt alt"),
+                                  {{QStringLiteral("W_Bestell_Nr"), QStringLiteral("a-200")},
+                                   {QStringLiteral("W_Verstecken"), true}});
+    addBooking(hidden, 4, QDate(2023, 1, 2));
+    const qint64 after = addWine(QStringLiteral("Nachbar danach"));
+
+    for (const bool update : {false, true}) {
+        SCOPED_TRACE(update ? "update" : "no update");
+        createModule();
+        damo->TWein.setFilter(QStringLiteral("w_verstecken <> 'true'"));
+        damo->TWein.setFiltered(true);
+        damo->TWein.findKey({after});
+        rowErrors.clear();
+        const TImportCounts counts = runImport("import_update.xls", update);
+        EXPECT_TRUE(rowErrors.isEmpty()) << rowErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(counts, (update ? TImportCounts{2, 2, 0, 0} : TImportCounts{2, 0, 2, 0}));
+        EXPECT_EQ(wineValue(before, "w_name").toString(), QStringLiteral("Nachbar davor"));
+        EXPECT_EQ(wineValue(after, "w_name").toString(), QStringLiteral("Nachbar danach"));
+        EXPECT_TRUE(wineValue(after, "w_bem_notizen").isNull());
+        if (!update) {
+            EXPECT_EQ(wineValue(shown, "w_name").toString(), QStringLiteral("Riesling alt"));
+            EXPECT_EQ(wineValue(hidden, "w_name").toString(), QStringLiteral("Versteckt alt"));
+            // The new wines of this run go, so that the next run makes them again.
+            damo.reset();
+            for (const char *sql :
+                 {"delete from wkeller where w_weinid in (select w_weinid from wwein where "
+                  "w_name in ('Neuer Wein', 'Ohne Bestellnummer'))",
+                  "delete from wwein where w_name in ('Neuer Wein', 'Ohne Bestellnummer')"})
+                db.execute(QString::fromLatin1(sql));
+        }
+    }
+    EXPECT_EQ(wineValue(shown, "w_name").toString(), QStringLiteral("Riesling neu"));
+    EXPECT_EQ(wineValue(shown, "w_typ").toInt(), 1);
+    // An empty cell keeps the link.
+    EXPECT_EQ(wineValue(shown, "w_landid").toLongLong(), germany);
+    // Stock 3 without a cellar book: the row books its 5 bottles, and the stock is the book's.
+    EXPECT_EQ(wineValue(shown, "w_bestand").toInt(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("select k_anzahl || ' ' || k_bestand from wkeller where w_weinid = ?"),
+                     {shown})
+                  .toString(),
+              QStringLiteral("5 0"));
+    // The finished wine outside the filter was the one updated; its cellar book stays alone.
+    EXPECT_EQ(wineValue(hidden, "w_name").toString(), QStringLiteral("Versteckt neu"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {hidden}), 1);
+    EXPECT_EQ(wineValue(hidden, "w_bestand").toInt(), 4);
+    EXPECT_EQ(stockOffBook(), 0);
+}
+
+TEST_F(ImportTest, ImportedBookingsGiveTheirBottlesTags)
+{
+    setup->DefSetCuvora = true;
+    for (int n = 0; n < 10; ++n)
+        insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
+                                           {QStringLiteral("V_Consumed"), false},
+                                           {QStringLiteral("V_Locked"), false}});
+    createModule();
+    TCuvoraBookkeeping tagHook(*damo);
+    // A mode left behind by another window must not decide what the imported bookings do.
+    damo->TKeller.tag = 2;
+    EXPECT_EQ(runImport("import_update.xls"), (TImportCounts{4, 0, 0, 0}));
+    const qint64 wine = wineNamed(QStringLiteral("Riesling neu"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid = ? and v_consumed = 0"), {wine}), 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_consumed = 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid is not null")), 8);
+    EXPECT_EQ(damo->TKeller.tag, 0);
+}
+
+TEST_F(ImportTest, EmptySheetsAndAStoppedImportStoreWhatTheyShould)
+{
+    createModule();
+    TImportSheet sheet;
+    EXPECT_TRUE(ReadSheet("import_norows.xls", sheet).isEmpty());
+    TWineImport importer(*damo, TypeCaptions);
+    int progress = 0;
+    importer.OnProgress = [&](int) { ++progress; };
+    EXPECT_EQ(importer.Run({}), TImportCounts{});
+    EXPECT_EQ(progress, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 0);
+
+    // Cancel at the refused row: the rows before it are stored, the rows after it are not.
+    EXPECT_EQ(runImport("import_wines.xls", true, false), (TImportCounts{3, 0, 0, 1}));
+    EXPECT_EQ(wineNamed(QStringLiteral("Letzter")), 0);
+    EXPECT_NE(wineNamed(QStringLiteral("1999")), 0);
+    EXPECT_EQ(stockOffBook(), 0);
+}
+
+} // namespace
