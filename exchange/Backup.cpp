@@ -1,0 +1,283 @@
+#include "exchange/Backup.h"
+
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/shell/Services.h"
+#include "platform/zip/ZipWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStorageInfo>
+
+#include <cstdio>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcBackup, "dorvane.backup")
+
+namespace
+{
+
+// Room kept free beside the copy, for the file system's own needs.
+constexpr qint64 SpaceMargin = 1024 * 1024;
+
+// TODO(i15): the user's text of an error
+QString ErrorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// TODO(i15): Database::copyTo
+void CopyDatabase(dv::db::Database &db, const QString &file)
+{
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", db.handle(), "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
+        if (backup)
+            sqlite3_backup_finish(backup);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_close_v2(target);
+    if (rc != SQLITE_OK)
+        throw dv::db::EngineError(dv::db::EngineFailure, QStringLiteral("copy failed"));
+}
+
+QString Megabytes(qint64 bytes)
+{
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// A file beside the target that is removed when the scope ends, unless it was renamed.
+class PartFile
+{
+public:
+    explicit PartFile(QString path) : m_path(std::move(path)) { QFile::remove(m_path); }
+    ~PartFile() { QFile::remove(m_path); }
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+    const QString &path() const { return m_path; }
+    // Puts the file in place of target at once (an older file of that name is replaced).
+    bool renameTo(const QString &target) const
+    {
+        return std::rename(QFile::encodeName(m_path).constData(),
+                           QFile::encodeName(target).constData()) == 0;
+    }
+
+private:
+    QString m_path;
+};
+
+QString CannotWrite(const QString &file)
+{
+    return FormatText(LangText(40065, "Die Sicherungskopie \"%s\" kann nicht geschrieben werden."),
+                      QDir::toNativeSeparators(file));
+}
+
+} // namespace
+
+QString TBackupResult::StatusText() const
+{
+    switch (Result) {
+    case NotStarted:
+        return QString();
+    case Done:
+        return LangText(90026, "Datensicherung erfolgreich beendet...");
+    case Cancelled:
+        return LangText(90027, "Datensicherung vorzeitig abgebrochen...");
+    case Failed:
+        return FormatText(LangText(90028, "Es ist ein Fehler aufgetreten! Error# %s"), Reason);
+    case ZipFailed:
+        return LangText(90029, "BackupError") + QStringLiteral(": ") + Reason;
+    }
+    return QString();
+}
+
+TDatabaseBackup::TDatabaseBackup(TDaMo &daMo) : m_daMo(daMo) {}
+
+QString TDatabaseBackup::ArchiveName(const QDateTime &time)
+{
+    return QStringLiteral("dvbackup_") + time.toString(QStringLiteral("yyMMddHHmm")) +
+           QStringLiteral(".zip");
+}
+
+TBackupResult TDatabaseBackup::Run()
+{
+    TBackupResult result;
+    const QString folder = AddBackslash(Target);
+    const QString name = Zip ? ArchiveName(dv::shell::clockService().now())
+                             : QString::fromLatin1(CopyName);
+    const QString finalPath = folder + name;
+    result.File = finalPath;
+    const TBackupResult::Outcome failed = Zip ? TBackupResult::ZipFailed : TBackupResult::Failed;
+
+    bool replace = false;
+    if (QFileInfo::exists(finalPath)) {
+        const QString question =
+            Zip ? LangText(40059, "Archiv besteht bereits... überschreiben?")
+                : FormatText(LangText(40063, "Die Datei \"%s\" besteht bereits... überschreiben?"),
+                             QDir::toNativeSeparators(finalPath));
+        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
+            dv::shell::MsgResult::Yes) {
+            if (!Zip)
+                result.Result = TBackupResult::Cancelled;
+            return result;
+        }
+        // The older archive goes to the trash, from where it can be taken back; where there is
+        // no trash it is replaced only once the new archive is complete.
+        if (Zip && !QFile::moveToTrash(finalPath))
+            qCInfo(lcBackup) << "no trash for" << finalPath << "- it is replaced at the end";
+        replace = true;
+    }
+
+    if (OnStatus)
+        OnStatus(LangText(90031, "Datensicherung gestartet..."));
+    if (OnProgress)
+        OnProgress(0);
+
+    // What the user typed goes into the copy: a record being edited is saved first, with the
+    // question a save asks. A save the user declines leaves the record as it is stored.
+    for (dv::db::Dataset *ds : std::initializer_list<dv::db::Dataset *>{
+             &m_daMo.TWein, &m_daMo.TKeller, &m_daMo.TAdressen, &m_daMo.TArten, &m_daMo.TSorten,
+             &m_daMo.TLand, &m_daMo.TGebiet, &m_daMo.TLagen, &m_daMo.TCuvora}) {
+        if (!ds->isEditing())
+            continue;
+        try {
+            ds->checkBrowseMode();
+        } catch (const dv::db::Abort &) {
+        } catch (const std::exception &e) {
+            result.Result = failed;
+            result.Reason = ErrorText(e);
+            return result;
+        }
+    }
+
+    qint64 size = 0;
+    try {
+        dv::db::Query q(&m_daMo.DbDV);
+        q.setSql(QStringLiteral(
+            "select page_count * page_size from pragma_page_count(), pragma_page_size()"));
+        q.open();
+        size = q.field(0)->asInteger();
+    } catch (const std::exception &e) {
+        qCWarning(lcBackup) << "size of the database unknown:" << e.what();
+    }
+    // A ZIP backup holds the snapshot and the archive side by side for a moment.
+    const qint64 needed = size * (Zip ? 2 : 1) + SpaceMargin;
+    const qint64 free = FreeSpace ? FreeSpace(folder) : QStorageInfo(folder).bytesAvailable();
+    if (free >= 0 && free < needed) {
+        result.Result = failed;
+        result.Reason =
+            RemovableTarget
+                ? LangText(40061, "Diese Diskette verfügt nicht über ausreichenden freien Platz!")
+                : FormatText(LangText(40064, "Auf dem Ziel ist nicht genug Platz frei: %s MB "
+                                             "werden gebraucht, %s MB sind frei."),
+                             QStringList{Megabytes(needed), Megabytes(free)});
+        return result;
+    }
+
+    result = Copy(finalPath, replace);
+    return result;
+}
+
+TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
+{
+    TBackupResult result;
+    result.File = finalPath;
+    const TBackupResult::Outcome failed = Zip ? TBackupResult::ZipFailed : TBackupResult::Failed;
+    const QFileInfo target(finalPath);
+    const PartFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".part"));
+
+    m_daMo.OpenTables(false);
+    try {
+        m_daMo.DbDV.open();
+        CopyDatabase(m_daMo.DbDV, part.path());
+        if (Zip) {
+            if (OnStatus)
+                OnStatus(FormatText(LangText(90030, "Komprimiere \"%s\" => \"%s\" ..."),
+                                    QStringList{QString::fromLatin1(CopyName), target.fileName()}));
+            dv::zip::ZipWriter zip(finalPath, replace ? dv::zip::ZipWriter::Replace
+                                                      : dv::zip::ZipWriter::CreateNew);
+            zip.addFile(QString::fromLatin1(CopyName), part.path());
+            zip.finish([this](double done) {
+                if (OnProgress)
+                    OnProgress(int(done * 100));
+                return true;
+            });
+            result.Result = TBackupResult::Done;
+        } else if (part.renameTo(finalPath)) {
+            result.Result = TBackupResult::Done;
+        } else {
+            result.Result = failed;
+            result.Reason = CannotWrite(finalPath);
+        }
+    } catch (const dv::zip::ZipError &e) {
+        qCWarning(lcBackup) << e.what();
+        result.Result = failed;
+        result.Reason = e.reason() == dv::zip::ZipFailure::Read
+                            ? LangText(40066, "Die Datenbank kann nicht gelesen werden.")
+                            : CannotWrite(finalPath);
+    } catch (const dv::db::EngineError &e) {
+        qCWarning(lcBackup) << e.what();
+        result.Result = failed;
+        result.Reason = CannotWrite(finalPath);
+    } catch (const std::exception &e) {
+        result.Result = failed;
+        result.Reason = ErrorText(e);
+    }
+
+    // The tables come back in every case; a table that cannot be opened is told by the data
+    // module, a connection that cannot be made here.
+    try {
+        m_daMo.OpenTables(true);
+    } catch (const std::exception &e) {
+        m_daMo.DatabaseFailed = true;
+        dv::shell::messageDlg(
+            FormatText(LangText(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
+                                       "aufgetreten..."),
+                       ErrorText(e)),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+    }
+    if (result.Result == TBackupResult::Done && OnProgress)
+        OnProgress(100);
+    return result;
+}
+
+// --- Removable drives -------------------------------------------------------------------------
+
+bool IsRemovableDevice(const QString &device, const QString &sysRoot)
+{
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return false;
+    // /sys/class/block/<name> leads to the device; a partition's flag is its disk's.
+    QString dir = QFileInfo(sysRoot + QStringLiteral("/class/block/") + QFileInfo(device).fileName())
+                      .canonicalFilePath();
+    for (int level = 0; level < 2 && !dir.isEmpty(); ++level) {
+        QFile flag(dir + QStringLiteral("/removable"));
+        if (flag.open(QIODevice::ReadOnly))
+            return flag.readAll().trimmed() == "1";
+        dir = QFileInfo(dir).path();
+    }
+    return false;
+}
+
+QStringList RemovableDrives()
+{
+    QStringList drives;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && !volume.isReadOnly() &&
+            IsRemovableDevice(QString::fromLocal8Bit(volume.device())))
+            drives << volume.rootPath();
+    drives.sort();
+    return drives;
+}
