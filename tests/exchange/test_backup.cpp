@@ -2,9 +2,16 @@
 // the archives judged by Info-ZIP's unzip, the copies by the engine's integrity check.
 #include "core/DVSystem.h"
 #include "exchange/Backup.h"
+#include "exchange/DVBackup.h"
 #include "tests/data/test_damo_fixture.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -226,6 +233,95 @@ TEST(RemovableDrives, TheKernelsFlagOfTheDiskDecides)
     EXPECT_TRUE(IsRemovableDevice(QStringLiteral("/dev/sdb"), sys.path()));
     EXPECT_FALSE(IsRemovableDevice(QStringLiteral("/dev/sdc1"), sys.path()));
     EXPECT_FALSE(IsRemovableDevice(QStringLiteral("tmpfs"), sys.path()));
+}
+
+} // namespace
+
+// --- The dialog ---------------------------------------------------------------------------------
+
+namespace
+{
+
+class BackupDialogTest : public BackupTest
+{
+protected:
+    template <typename T> T *child(TBackup_Dlg &dlg, const char *name)
+    {
+        T *w = dlg.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &m : shell.prompter->messages)
+            out << m.text;
+        return out;
+    }
+};
+
+TEST_F(BackupDialogTest, AMissingBackupFolderIsMadeWhenTheDialogOpens)
+{
+    struct Case {
+        QString folder;
+        const char *outcome;
+    };
+    for (const Case &c : {Case{target + QStringLiteral("Sicherung"), "Neues Verzeichnis erfolgreich angelegt."},
+                          Case{target + QStringLiteral("fehlt/Sicherung"), "Verzeichnis kann nicht angelegt werden!"}}) {
+        shell.prompter->messages.clear();
+        TBackup_Dlg dlg(nullptr, damo.get());
+        dlg.BackupDir = c.folder;
+        dlg.DriveList = [] { return QStringList(); };
+        dlg.show();
+        EXPECT_EQ(messages(),
+                  (QStringList{QStringLiteral("Das Backupverzeichnis \"%1\" exisiert nicht!\r\n"
+                                              "Das Verzeichnis wird jetzt angelegt... ")
+                                   .arg(c.folder),
+                               QString::fromUtf8(c.outcome)}));
+        EXPECT_EQ(child<QLabel>(dlg, "PanelTarget")->text(), c.folder);
+        EXPECT_TRUE(child<QCheckBox>(dlg, "CBZippen")->isChecked());
+    }
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("Sicherung")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("fehlt")));
+}
+
+TEST_F(BackupDialogTest, OkBacksUpToTheChosenTargetAndTellsTheOutcome)
+{
+    QTemporaryDir stick;
+    TBackup_Dlg dlg(nullptr, damo.get());
+    dlg.BackupDir = target;
+    dlg.DriveList = [&] { return QStringList{stick.path()}; };
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Sicherungskopie der Datenbank anlegen"));
+    EXPECT_EQ(dlg.StatusText(), QStringLiteral("  Bitte wählen Sie das Ziel für die Sicherheitskopien aus  "));
+    auto *disk = child<QComboBox>(dlg, "CBDisk");
+    EXPECT_FALSE(disk->isEnabled());
+    EXPECT_EQ(disk->currentText(), stick.path());
+
+    // The removable drive, as a plain copy.
+    child<QRadioButton>(dlg, "RGroupTarget_1")->click();
+    EXPECT_TRUE(disk->isEnabled());
+    child<QCheckBox>(dlg, "CBZippen")->click();
+    child<QPushButton>(dlg, "SBOk")->click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Datensicherung erfolgreich beendet...")});
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFileInfo::exists(stick.filePath(QStringLiteral("Dorvane.db"))));
+    EXPECT_TRUE(targetFiles().isEmpty());
+
+    // Without a removable drive, OK cannot start; Enter on the backup folder packs the archive.
+    shell.prompter->messages.clear();
+    TBackup_Dlg second(nullptr, damo.get());
+    second.BackupDir = target;
+    second.DriveList = [] { return QStringList(); };
+    second.show();
+    child<QRadioButton>(second, "RGroupTarget_1")->click();
+    EXPECT_FALSE(child<QPushButton>(second, "SBOk")->isEnabled());
+    child<QRadioButton>(second, "RGroupTarget_0")->click();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&second, &enter);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Datensicherung erfolgreich beendet...")});
+    EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
+    EXPECT_EQ(child<QProgressBar>(second, "ZIPProgressBar")->value(), 100);
 }
 
 } // namespace

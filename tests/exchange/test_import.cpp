@@ -2,10 +2,16 @@
 // make_import_fixtures.py) read by the workbook reader and imported into a small cellar, with
 // the settings of a new user.
 #include "dialogs/DVCuvoraBook.h"
+#include "exchange/DVImport.h"
 #include "exchange/WineImport.h"
 #include "exchange/XLSRead.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/exchange/test_xlsread_support.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
 
 #include <gmock/gmock.h>
 
@@ -329,6 +335,152 @@ TEST_F(ImportTest, EmptySheetsAndAStoppedImportStoreWhatTheyShould)
     EXPECT_EQ(wineNamed(QStringLiteral("Letzter")), 0);
     EXPECT_NE(wineNamed(QStringLiteral("1999")), 0);
     EXPECT_EQ(stockOffBook(), 0);
+}
+
+} // namespace
+
+// --- The wizard ---------------------------------------------------------------------------------
+
+namespace
+{
+
+class ImportWizardTest : public ImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        createModule();
+        TImport_DLG::LastDialogFile.clear();
+        setup->PathImport = QStringLiteral("/home/keller/import");
+    }
+
+    template <typename T> T *child(TImport_DLG &dlg, const char *name)
+    {
+        T *w = dlg.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(TImport_DLG &dlg, const char *label) { return child<QLabel>(dlg, label)->text(); }
+    void click(TImport_DLG &dlg, const char *button) { child<QAbstractButton>(dlg, button)->click(); }
+    QWidget *page(TImport_DLG &dlg) { return child<QStackedWidget>(dlg, "PageControl1")->currentWidget(); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &m : shell.prompter->messages)
+            out << m.text;
+        return out;
+    }
+    // Opens the wizard with the file in its box and reads it (step 1 to step 2).
+    void readFile(TImport_DLG &dlg, const QString &file)
+    {
+        dlg.show();
+        child<QLineEdit>(dlg, "edReadDlg")->setText(QLatin1Char('"') + file + QLatin1Char('"'));
+        click(dlg, "SBOK");
+    }
+};
+
+TEST_F(ImportWizardTest, ThreeStepsFromFileToReport)
+{
+    TImport_DLG dlg(nullptr, damo.get());
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Weindatensätze importieren"));
+    EXPECT_EQ(text(dlg, "lbStatusHeader"), QStringLiteral("1. Schritt: Importdatei prüfen..."));
+    EXPECT_EQ(child<QLineEdit>(dlg, "edReadDlg")->text(),
+              QStringLiteral("\"/home/keller/import/DVImport.xls\""));
+    // The file chosen in the dialog is the one the next wizard of this run proposes.
+    const QString file = fixture("import_wines.xls");
+    shell.fileDialogs->openAnswers << file;
+    click(dlg, "edReadDlgButton");
+    ASSERT_EQ(shell.fileDialogs->opened.size(), 1);
+    EXPECT_EQ(shell.fileDialogs->opened[0].title, QStringLiteral("Excel-Importdatei öffnen..."));
+    EXPECT_EQ(shell.fileDialogs->opened[0].filter, QStringLiteral("Microsoft Excel (*.xls)|*.xls"));
+    EXPECT_EQ(child<QLineEdit>(dlg, "edReadDlg")->text(), QLatin1Char('"') + file + QLatin1Char('"'));
+    {
+        TImport_DLG next(nullptr, damo.get());
+        next.show();
+        EXPECT_EQ(child<QLineEdit>(next, "edReadDlg")->text(), QLatin1Char('"') + file + QLatin1Char('"'));
+    }
+
+    click(dlg, "SBOK");
+    EXPECT_EQ(page(dlg)->objectName(), QStringLiteral("TabSheetImport"));
+    EXPECT_EQ(text(dlg, "lbStatusHeader"), QStringLiteral("2. Schritt: Datensätze importieren..."));
+    EXPECT_EQ(text(dlg, "lblSchritt2"), QStringLiteral("Die Überprüfung ist abgeschlossen:"));
+    EXPECT_EQ(text(dlg, "lblDatei"), QStringLiteral("Datei: ") + file);
+    EXPECT_EQ(text(dlg, "lblVersion"), QStringLiteral("Version: Excel 97"));
+    EXPECT_EQ(text(dlg, "lblRecords"), QStringLiteral("Datensätze: 6"));
+    EXPECT_TRUE(child<QCheckBox>(dlg, "cbMakeUpdate")->isChecked());
+    EXPECT_EQ(child<QPushButton>(dlg, "SBOK")->text(), QStringLiteral("Import"));
+    ASSERT_TRUE(child<QPushButton>(dlg, "SBOK")->isEnabled());
+
+    // The main window holds the wine controls; the import gives them back once.
+    damo->TWein.disableControls();
+    shell.prompter->answers << dv::shell::MsgResult::Ok;
+    click(dlg, "SBOK");
+    EXPECT_FALSE(damo->TWein.controlsDisabled());
+    EXPECT_EQ(page(dlg)->objectName(), QStringLiteral("TabSheetReady"));
+    EXPECT_EQ(text(dlg, "lbStatusHeader"), QStringLiteral("3. Schritt: Importbericht..."));
+    EXPECT_EQ(text(dlg, "lbImport"), QStringLiteral("Der Import ist abgeschlossen:"));
+    EXPECT_EQ(text(dlg, "lblStatusInsert"), QStringLiteral("Datensätze importiert: 4"));
+    EXPECT_EQ(text(dlg, "lblStatusUpdate"), QStringLiteral("Datensätze aktualisiert: 0"));
+    EXPECT_EQ(text(dlg, "lblStatusNothing"), QStringLiteral("Datensätze übergangen: 0"));
+    EXPECT_EQ(text(dlg, "lblStatusError"), QStringLiteral("Datensätze ungültig: 1"));
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kOkCancel);
+    EXPECT_THAT(shell.prompter->messages[0].text.toStdString(), HasSubstr("Fehler im Datensatz Nr. 5 \n ["));
+    EXPECT_TRUE(shell.clock->sleeps.contains(300));
+    EXPECT_EQ(child<QPushButton>(dlg, "SBOK")->text(), QStringLiteral("Schließen"));
+    EXPECT_TRUE(child<QPushButton>(dlg, "SBCancel")->isHidden());
+    EXPECT_FALSE(child<QProgressBar>(dlg, "ProgressBar")->isVisible());
+
+    click(dlg, "SBOK");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.Cancelled);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 4);
+}
+
+TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
+{
+    struct Case {
+        const char *file;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"import_heading.xls",
+         "Der Spaltenname in Zelle A1 in der Exceldatei \"%1\" ist falsch definiert !!!\r\n"
+         "Anstelle der Spalte \"name\" wird \"Name\" erwartet...\r\n"},
+        {"import_bad.xls",
+         "Die Datei \"import_bad.xls\" kann nicht vollständig gelesen werden: die Datei ist "
+         "keine lesbare Excel-Arbeitsmappe.\r\nEs wird nichts importiert."},
+        {"encrypted.xls",
+         "Die Datei \"encrypted.xls\" kann nicht vollständig gelesen werden: die Datei ist "
+         "verschlüsselt.\r\nEs wird nichts importiert."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        shell.prompter->messages.clear();
+        TImport_DLG dlg(nullptr, damo.get());
+        readFile(dlg, fixture(c.file));
+        EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message).replace(QStringLiteral("%1"), fixture(c.file))});
+        EXPECT_EQ(page(dlg)->objectName(), QStringLiteral("TabSheetImport"));
+        EXPECT_FALSE(child<QPushButton>(dlg, "SBOK")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(dlg, "SBCancel")->isEnabled());
+        EXPECT_EQ(text(dlg, "lblRecords"), QStringLiteral("Datensätze: - "));
+    }
+
+    // A file that is not there: step 1 stays, with the reason.
+    shell.prompter->messages.clear();
+    TImport_DLG dlg(nullptr, damo.get());
+    readFile(dlg, QStringLiteral("/home/keller/fehlt.xls"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "Die ausgewählte Importdatei \"fehlt.xls\" wurde nicht gefunden !!!\r\n"
+                              "Bitte geben Sie einen gültigen Dateipfad an...\r\n")});
+    EXPECT_EQ(page(dlg)->objectName(), QStringLiteral("TabSheetEinlesen"));
+
+    // Cancel: nothing was imported, and the main window need not rebuild its tree.
+    click(dlg, "SBCancel");
+    EXPECT_TRUE(dlg.Cancelled);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 0);
 }
 
 } // namespace
