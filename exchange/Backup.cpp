@@ -114,8 +114,8 @@ TBackupResult TDatabaseBackup::Run()
 {
     TBackupResult result;
     const QString folder = AddBackslash(Target);
-    const QString name = Zip ? ArchiveName(dv::shell::clockService().now())
-                             : QString::fromLatin1(CopyName);
+    const QString name =
+        Zip ? ArchiveName(dv::shell::clockService().now()) : QString::fromLatin1(CopyName);
     const QString finalPath = folder + name;
     result.File = finalPath;
     const TBackupResult::Outcome failed = Zip ? TBackupResult::ZipFailed : TBackupResult::Failed;
@@ -260,8 +260,9 @@ bool IsRemovableDevice(const QString &device, const QString &sysRoot)
     if (!device.startsWith(QLatin1String("/dev/")))
         return false;
     // /sys/class/block/<name> leads to the device; a partition's flag is its disk's.
-    QString dir = QFileInfo(sysRoot + QStringLiteral("/class/block/") + QFileInfo(device).fileName())
-                      .canonicalFilePath();
+    QString dir =
+        QFileInfo(sysRoot + QStringLiteral("/class/block/") + QFileInfo(device).fileName())
+            .canonicalFilePath();
     for (int level = 0; level < 2 && !dir.isEmpty(); ++level) {
         QFile flag(dir + QStringLiteral("/removable"));
         if (flag.open(QIODevice::ReadOnly))

@@ -24,8 +24,8 @@ struct TBackupResult {
         NotStarted, // the user kept the existing file: nothing was done
         Done,
         Cancelled,
-        Failed,     // copying failed; Reason tells why
-        ZipFailed,  // packing failed; Reason tells why
+        Failed,    // copying failed; Reason tells why
+        ZipFailed, // packing failed; Reason tells why
     };
     Outcome Result = NotStarted;
     QString Reason;
@@ -42,8 +42,8 @@ public:
 
     explicit TDatabaseBackup(TDaMo &daMo);
 
-    QString Target;            // folder that receives the copy or the archive
-    bool Zip = true;           // one ZIP archive instead of the plain copy
+    QString Target;               // folder that receives the copy or the archive
+    bool Zip = true;              // one ZIP archive instead of the plain copy
     bool RemovableTarget = false; // the target is a removable drive (for the space message)
 
     // "dvbackup_" + yymmddhhmm + ".zip".

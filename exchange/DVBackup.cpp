@@ -138,8 +138,7 @@ void TBackup_Dlg::FormShow()
         dv::shell::messageDlg(
             FormatText(LangText(90022, "Das Backupverzeichnis \"%s\" exisiert nicht!"),
                        QDir::toNativeSeparators(BackupDir)) +
-                QStringLiteral("\r\n") +
-                LangText(90023, "Das Verzeichnis wird jetzt angelegt... "),
+                QStringLiteral("\r\n") + LangText(90023, "Das Verzeichnis wird jetzt angelegt... "),
             dv::shell::MsgIcon::Information, dv::shell::kOk);
         // Only the last level is made: a folder whose parent is missing is a mistyped setting.
         if (BackupDir.isEmpty() || !QDir().mkdir(BackupDir))

@@ -42,7 +42,7 @@ QString Quoted(const QString &text)
 
 QString VersionText(TXLSReadVersion version)
 {
-    static constexpr const char *Names[] = {" ???",      " Excel 2.1", " Excel 3.0", " Excel 4.0",
+    static constexpr const char *Names[] = {" ???",       " Excel 2.1", " Excel 3.0", " Excel 4.0",
                                             " Excel 5.0", " Excel 95",  " Excel 97"};
     return QString::fromLatin1(version >= 1 && version <= 6 ? Names[version] : Names[0]);
 }
@@ -57,8 +57,7 @@ QString ReadFailure(const QString &readerText)
 
 } // namespace
 
-TImport_DLG::TImport_DLG(QWidget *parent, TDaMo *daMo)
-    : QDialog(parent), m_daMo(daMo ? daMo : DaMo)
+TImport_DLG::TImport_DLG(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo(daMo ? daMo : DaMo)
 {
     setObjectName(QStringLiteral("Import_DLG"));
     setModal(true);
@@ -110,7 +109,8 @@ TImport_DLG::TImport_DLG(QWidget *parent, TDaMo *daMo)
     page2->addLayout(progressRow);
     page2->addWidget(cbMakeUpdate);
     page2->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{lblDatei, lblVersion, lblRecords, cbMakeUpdate})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblDatei, lblVersion, lblRecords, cbMakeUpdate})
         w->hide();
 
     // Step 3: the report.
@@ -319,13 +319,13 @@ void TImport_DLG::EinlesenBtnClick()
     if (m_sheet.HeadingError()) {
         const TImportHeadingError &e = m_sheet.ErrorRec();
         dv::shell::messageDlg(
-            FormatText(LangText(40415, "Der Spaltenname in Zelle A%s in der Exceldatei \"%s\" "
-                                       "ist falsch definiert !!!") +
-                           QStringLiteral("\r\n") +
-                           LangText(40416, "Anstelle der Spalte \"%s\" wird \"%s\" erwartet...") +
-                           QStringLiteral("\r\n"),
-                       QStringList{QString::number(e.Column), m_importFileName, e.Found,
-                                   e.Expected}),
+            FormatText(
+                LangText(40415, "Der Spaltenname in Zelle A%s in der Exceldatei \"%s\" "
+                                "ist falsch definiert !!!") +
+                    QStringLiteral("\r\n") +
+                    LangText(40416, "Anstelle der Spalte \"%s\" wird \"%s\" erwartet...") +
+                    QStringLiteral("\r\n"),
+                QStringList{QString::number(e.Column), m_importFileName, e.Found, e.Expected}),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         RefuseSheet(QString());
         return;

@@ -35,9 +35,9 @@ enum class Kind {
     Country,     // F, G, I: the key of the name in its list, none when the list lacks it
     Region,
     Grape,
-    Producer,    // J, M: the address of that name and kind, created when missing
+    Producer, // J, M: the address of that name and kind, created when missing
     Merchant,
-    Stock,       // L: booked, never written
+    Stock, // L: booked, never written
 };
 
 struct Column {
@@ -46,29 +46,28 @@ struct Column {
 };
 
 constexpr std::array<Column, ImportColumnCount> Columns{{
-    {Kind::Number, nullptr},          {Kind::Text, "W_Name"},
-    {Kind::Text, "W_Name2"},          {Kind::Whole, "W_Jahrgang"},
-    {Kind::WineType, "W_Typ"},        {Kind::Country, "W_LandID"},
-    {Kind::Region, "W_GebietID"},     {Kind::Text, "W_Lage_Txt"},
-    {Kind::Grape, "W_RebID"},         {Kind::Producer, "W_Erzeuger"},
-    {Kind::Text, "W_Flasche"},        {Kind::Stock, nullptr},
-    {Kind::Merchant, "W_Haendler"},   {Kind::Real, "W_Preis_Kauf"},
-    {Kind::Real, "W_Preis_Zeit"},     {Kind::Real, "W_Alkohol"},
-    {Kind::Whole, "W_TrinkVon"},      {Kind::Whole, "W_TrinkBis"},
-    {Kind::Whole, "W_TrinkIdeal"},    {Kind::WholeReal, "W_TrinkTemp"},
-    {Kind::Text, "W_Praedikat"},      {Kind::OrderNumber, "W_Bestell_Nr"},
-    {Kind::Text, "W_LagerPlatz"},     {Kind::Text, "W_Bem_Lager"},
+    {Kind::Number, nullptr},        {Kind::Text, "W_Name"},
+    {Kind::Text, "W_Name2"},        {Kind::Whole, "W_Jahrgang"},
+    {Kind::WineType, "W_Typ"},      {Kind::Country, "W_LandID"},
+    {Kind::Region, "W_GebietID"},   {Kind::Text, "W_Lage_Txt"},
+    {Kind::Grape, "W_RebID"},       {Kind::Producer, "W_Erzeuger"},
+    {Kind::Text, "W_Flasche"},      {Kind::Stock, nullptr},
+    {Kind::Merchant, "W_Haendler"}, {Kind::Real, "W_Preis_Kauf"},
+    {Kind::Real, "W_Preis_Zeit"},   {Kind::Real, "W_Alkohol"},
+    {Kind::Whole, "W_TrinkVon"},    {Kind::Whole, "W_TrinkBis"},
+    {Kind::Whole, "W_TrinkIdeal"},  {Kind::WholeReal, "W_TrinkTemp"},
+    {Kind::Text, "W_Praedikat"},    {Kind::OrderNumber, "W_Bestell_Nr"},
+    {Kind::Text, "W_LagerPlatz"},   {Kind::Text, "W_Bem_Lager"},
 }};
 
 // The order in which a row's columns are written and logged; the currency comes after O.
 constexpr std::array<TImportColumn, 22> WriteOrder{
-    icName,     icName2,    icVintage,    icType,      icCountry,   icRegion,
-    icSite,     icGrape,    icProducer,   icMerchant,  icBottle,    icPrice,
-    icValue,    icAlcohol,  icDrinkFrom,  icDrinkTo,   icDrinkIdeal, icDrinkTemp,
-    icPredicate, icOrderNumber, icPlace,  icRemark};
+    icName,      icName2,       icVintage,   icType,     icCountry,    icRegion,
+    icSite,      icGrape,       icProducer,  icMerchant, icBottle,     icPrice,
+    icValue,     icAlcohol,     icDrinkFrom, icDrinkTo,  icDrinkIdeal, icDrinkTemp,
+    icPredicate, icOrderNumber, icPlace,     icRemark};
 
-constexpr std::array<const char *, 3> DrinkWindowFields{"W_TrinkIdeal", "W_TrinkVon",
-                                                        "W_TrinkBis"};
+constexpr std::array<const char *, 3> DrinkWindowFields{"W_TrinkIdeal", "W_TrinkVon", "W_TrinkBis"};
 constexpr int DrinkWindowImportMinimum = 1900;
 constexpr int TextCapacity = 255;
 // Rows stored per commit: each row is its own unit (a savepoint), and a commit with its sync
@@ -216,11 +215,11 @@ private:
 QStringList ImportHeadings()
 {
     static constexpr std::array<const char *, ImportColumnCount> Defaults{
-        "Lfd.",          "Name",          "Bezeichnung",     "Jahrgang",    "Typ",
-        "Land",          "Gebiet",        "Lage",            "Rebsorte",    "Erzeuger",
-        "Flasche",       "Bestand",       "Händler",         "Kaufpreis",   "Zeitwert",
-        "Alkohol",       "Trinkreif von", "Trinkreif bis",   "Trinkreif ideal",
-        "Trinktemp.",    "Prädikat",      "Bestell-Nr.",     "Lagerplatz",  "Bemerkung"};
+        "Lfd.",     "Name",          "Bezeichnung",   "Jahrgang",        "Typ",
+        "Land",     "Gebiet",        "Lage",          "Rebsorte",        "Erzeuger",
+        "Flasche",  "Bestand",       "Händler",       "Kaufpreis",       "Zeitwert",
+        "Alkohol",  "Trinkreif von", "Trinkreif bis", "Trinkreif ideal", "Trinktemp.",
+        "Prädikat", "Bestell-Nr.",   "Lagerplatz",    "Bemerkung"};
     QStringList headings;
     for (int i = 0; i < ImportColumnCount; ++i)
         headings << LangText(14000 + i, Defaults[size_t(i)]);
@@ -345,7 +344,8 @@ TWineImport::TWineImport(TDaMo &daMo, const std::array<QString, 9> &wineTypeCapt
         m_regions[Fold(q.field(0)->asString())].append(
             {q.field(1)->asInteger(), q.field(2)->asInteger()});
     });
-    rows("select s_name, s_sortenid from wsorten order by s_sortenid", [&] { keepFirst(m_grapes); });
+    rows("select s_name, s_sortenid from wsorten order by s_sortenid",
+         [&] { keepFirst(m_grapes); });
     for (int t = 8; t >= 1; --t)
         if (!m_types[size_t(t)].isEmpty())
             m_wineTypes.insert(Fold(m_types[size_t(t)]), t);
@@ -372,8 +372,8 @@ void TWineImport::LoadAddresses()
 {
     m_addresses.clear();
     dv::db::Query q(&m_daMo.DbDV);
-    q.setSql(QStringLiteral(
-        "select w_adressid, z_name2, z_he_kennz from wadress order by w_adressid"));
+    q.setSql(
+        QStringLiteral("select w_adressid, z_name2, z_he_kennz from wadress order by w_adressid"));
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         const QString key = q.field(2)->asString() + QLatin1Char('\n') + q.field(1)->asString();
@@ -459,9 +459,9 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
             ++stored.Invalid;
             // What came before the row is stored before the user is asked.
             commit();
-            const QString message =
-                FormatText(LangText(40423, "Fehler im Datensatz Nr.") + QStringLiteral(" %d %s [%s]"),
-                           QVariantList{i + 1, QStringLiteral("\n"), failure});
+            const QString message = FormatText(LangText(40423, "Fehler im Datensatz Nr.") +
+                                                   QStringLiteral(" %d %s [%s]"),
+                                               QVariantList{i + 1, QStringLiteral("\n"), failure});
             if (OnRowError && !OnRowError(i, message))
                 break;
         }
@@ -620,8 +620,8 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
                 F(book, "W_WeinID")->setAsInteger(id);
                 F(book, "K_Status")->setAsString(QStringLiteral("E"));
                 F(book, "K_Datum")->setValue(today);
-                F(book, "K_Anlass")->setAsString(BookingTitle() + QStringLiteral(": ") +
-                                                 FormatDate(today));
+                F(book, "K_Anlass")
+                    ->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
                 F(book, "K_Anzahl")->setAsInteger(stock);
                 F(book, "K_Bestand")->setAsInteger(bottles);
                 F(book, "K_Waehrung")->setAsInteger(F(wine, "W_Waehrung")->asInteger());

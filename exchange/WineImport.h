@@ -35,9 +35,30 @@ inline constexpr int ImportColumnCount = 24;
 
 // The columns A to X.
 enum TImportColumn {
-    icNumber, icName, icName2, icVintage, icType, icCountry, icRegion, icSite, icGrape,
-    icProducer, icBottle, icStock, icMerchant, icPrice, icValue, icAlcohol, icDrinkFrom,
-    icDrinkTo, icDrinkIdeal, icDrinkTemp, icPredicate, icOrderNumber, icPlace, icRemark
+    icNumber,
+    icName,
+    icName2,
+    icVintage,
+    icType,
+    icCountry,
+    icRegion,
+    icSite,
+    icGrape,
+    icProducer,
+    icBottle,
+    icStock,
+    icMerchant,
+    icPrice,
+    icValue,
+    icAlcohol,
+    icDrinkFrom,
+    icDrinkTo,
+    icDrinkIdeal,
+    icDrinkTemp,
+    icPredicate,
+    icOrderNumber,
+    icPlace,
+    icRemark
 };
 
 // The headings row 1 must hold, in the program's language (texts 14000 to 14023).
@@ -146,11 +167,11 @@ private:
     TDaMo &m_daMo;
     std::array<QString, 9> m_types;
     QStringList m_headings;
-    QHash<QString, qint64> m_orderNumbers;      // folded order number -> W_WeinID
-    QHash<QString, qint64> m_countries;         // folded name -> L_LandID
-    QHash<QString, QList<Region>> m_regions;    // folded name -> regions of that name
-    QHash<QString, qint64> m_grapes;            // folded name -> S_SortenID
-    QHash<QString, int> m_wineTypes;            // folded caption -> 1 to 8
-    QHash<QString, qint64> m_addresses;         // kind + name -> W_AdressID
-    QList<Address> m_rowAddresses;              // created by the row being written
+    QHash<QString, qint64> m_orderNumbers;   // folded order number -> W_WeinID
+    QHash<QString, qint64> m_countries;      // folded name -> L_LandID
+    QHash<QString, QList<Region>> m_regions; // folded name -> regions of that name
+    QHash<QString, qint64> m_grapes;         // folded name -> S_SortenID
+    QHash<QString, int> m_wineTypes;         // folded caption -> 1 to 8
+    QHash<QString, qint64> m_addresses;      // kind + name -> W_AdressID
+    QList<Address> m_rowAddresses;           // created by the row being written
 };

@@ -73,8 +73,8 @@ void ZipWriter::discard()
 void ZipWriter::fail(const QString &what)
 {
     zip_error_t *error = zip_get_error(m_zip);
-    const ZipFailure reason = m_cancelled ? ZipFailure::Cancelled
-                                          : FailureOf(zip_error_code_zip(error));
+    const ZipFailure reason =
+        m_cancelled ? ZipFailure::Cancelled : FailureOf(zip_error_code_zip(error));
     const QString text = QStringLiteral("%1: %2: %3").arg(m_path, what, ErrorText(error));
     discard();
     throw ZipError(reason, text);
@@ -114,7 +114,8 @@ void ZipWriter::finish(const std::function<bool(double)> &progress)
             },
             nullptr, this);
         zip_register_cancel_callback_with_state(
-            m_zip, [](zip_t *, void *self) { return static_cast<ZipWriter *>(self)->m_cancelled ? 1 : 0; },
+            m_zip,
+            [](zip_t *, void *self) { return static_cast<ZipWriter *>(self)->m_cancelled ? 1 : 0; },
             nullptr, this);
     }
     if (zip_close(m_zip) < 0)

@@ -24,11 +24,11 @@ namespace dv::zip
 {
 
 enum class ZipFailure {
-    Exists,     // the archive exists and was not to be replaced
-    Open,       // the archive cannot be created there (folder missing, no permission)
-    Read,       // a file to be added cannot be read
-    Write,      // writing the archive failed (disk full, medium removed)
-    Cancelled,  // the progress callback asked to stop
+    Exists,    // the archive exists and was not to be replaced
+    Open,      // the archive cannot be created there (folder missing, no permission)
+    Read,      // a file to be added cannot be read
+    Write,     // writing the archive failed (disk full, medium removed)
+    Cancelled, // the progress callback asked to stop
     Other,
 };
 
@@ -37,7 +37,8 @@ class ZipError : public std::runtime_error
 public:
     ZipError(ZipFailure reason, const QString &message)
         : std::runtime_error(message.toStdString()), m_reason(reason)
-    {}
+    {
+    }
     ZipFailure reason() const noexcept { return m_reason; }
 
 private:

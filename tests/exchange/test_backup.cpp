@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QProcess>
 
 #include <gmock/gmock.h>
 
@@ -99,7 +99,8 @@ TEST_F(BackupTest, ZipArchiveHoldsTheDatabaseWithThePendingEdit)
     ASSERT_EQ(result.Result, TBackupResult::Done) << result.Reason.toStdString();
     EXPECT_EQ(result.StatusText(), QStringLiteral("Datensicherung erfolgreich beendet..."));
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Wollen Sie die Änderung jetzt speichern?"));
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Wollen Sie die Änderung jetzt speichern?"));
     const QString archive = target + QStringLiteral("dvbackup_2403151030.zip");
     EXPECT_EQ(result.File, archive);
     EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
@@ -113,7 +114,9 @@ TEST_F(BackupTest, ZipArchiveHoldsTheDatabaseWithThePendingEdit)
     EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}, &names), 0);
     EXPECT_EQ(names, QByteArray("Dorvane.db\n"));
     QTemporaryDir out;
-    ASSERT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}), 0);
+    ASSERT_EQ(run(QStringLiteral("unzip"),
+                  {QStringLiteral("-q"), archive, QStringLiteral("-d"), out.path()}),
+              0);
     const auto [check, name] = inspectCopy(out.path());
     EXPECT_EQ(check, QStringLiteral("ok"));
     EXPECT_EQ(name, QStringLiteral("Riesling Spätlese"));
@@ -122,7 +125,8 @@ TEST_F(BackupTest, ZipArchiveHoldsTheDatabaseWithThePendingEdit)
     EXPECT_TRUE(damo->TWein.isActive());
     EXPECT_TRUE(damo->TKeller.isActive());
     EXPECT_FALSE(damo->DatabaseFailed);
-    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Riesling Spätlese"));
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(),
+              QStringLiteral("Riesling Spätlese"));
 }
 
 TEST_F(BackupTest, ASecondBackupOfTheSameNameAsksFirst)
@@ -140,7 +144,8 @@ TEST_F(BackupTest, ASecondBackupOfTheSameNameAsksFirst)
         shell.prompter->answers << dv::shell::MsgResult::No;
         const TBackupResult kept = backup(zip);
         EXPECT_EQ(kept.Result, zip ? TBackupResult::NotStarted : TBackupResult::Cancelled);
-        EXPECT_EQ(kept.StatusText(), zip ? QString() : QStringLiteral("Datensicherung vorzeitig abgebrochen..."));
+        EXPECT_EQ(kept.StatusText(),
+                  zip ? QString() : QStringLiteral("Datensicherung vorzeitig abgebrochen..."));
         ASSERT_EQ(shell.prompter->messages.size(), 1);
         EXPECT_EQ(shell.prompter->messages[0].text,
                   zip ? QStringLiteral("Archiv besteht bereits... überschreiben?")
@@ -156,13 +161,17 @@ TEST_F(BackupTest, ASecondBackupOfTheSameNameAsksFirst)
         EXPECT_EQ(backup(zip).Result, TBackupResult::Done);
         QTemporaryDir out;
         if (zip) {
-            EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-q"), file, QStringLiteral("-d"), out.path()}), 0);
+            EXPECT_EQ(run(QStringLiteral("unzip"),
+                          {QStringLiteral("-q"), file, QStringLiteral("-d"), out.path()}),
+                      0);
         } else {
             EXPECT_TRUE(QFile::copy(file, out.filePath(QStringLiteral("Dorvane.db"))));
         }
-        EXPECT_EQ(inspectCopy(out.path()), std::make_pair(QStringLiteral("ok"), QStringLiteral("Neu")));
+        EXPECT_EQ(inspectCopy(out.path()),
+                  std::make_pair(QStringLiteral("ok"), QStringLiteral("Neu")));
     }
-    EXPECT_EQ(targetFiles(), (QStringList{QStringLiteral("Dorvane.db"), QStringLiteral("dvbackup_2403151030.zip")}));
+    EXPECT_EQ(targetFiles(), (QStringList{QStringLiteral("Dorvane.db"),
+                                          QStringLiteral("dvbackup_2403151030.zip")}));
 }
 
 TEST_F(BackupTest, FailuresAreReportedAndLeaveNoFile)
@@ -215,16 +224,20 @@ TEST(RemovableDrives, TheKernelsFlagOfTheDiskDecides)
     QDir root(sys.path());
     for (const auto &[disk, flag] : {std::pair{"sda", "0"}, std::pair{"sdb", "1"}}) {
         const QString diskDir = QStringLiteral("devices/pci/%1").arg(QLatin1String(disk));
-        ASSERT_TRUE(root.mkpath(diskDir + QStringLiteral("/") + QLatin1String(disk) + QLatin1Char('1')));
+        ASSERT_TRUE(
+            root.mkpath(diskDir + QStringLiteral("/") + QLatin1String(disk) + QLatin1Char('1')));
         QFile f(root.filePath(diskDir + QStringLiteral("/removable")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(flag);
         f.write("\n");
         f.close();
         ASSERT_TRUE(root.mkpath(QStringLiteral("class/block")));
-        for (const QString &name : {QString::fromLatin1(disk), QString::fromLatin1(disk) + QLatin1Char('1')}) {
-            const QString dir = name == QLatin1String(disk) ? diskDir : diskDir + QLatin1Char('/') + name;
-            ASSERT_TRUE(QFile::link(root.filePath(dir), root.filePath(QStringLiteral("class/block/") + name)));
+        for (const QString &name :
+             {QString::fromLatin1(disk), QString::fromLatin1(disk) + QLatin1Char('1')}) {
+            const QString dir =
+                name == QLatin1String(disk) ? diskDir : diskDir + QLatin1Char('/') + name;
+            ASSERT_TRUE(QFile::link(root.filePath(dir),
+                                    root.filePath(QStringLiteral("class/block/") + name)));
         }
     }
     EXPECT_FALSE(IsRemovableDevice(QStringLiteral("/dev/sda1"), sys.path()));
@@ -266,8 +279,10 @@ TEST_F(BackupDialogTest, AMissingBackupFolderIsMadeWhenTheDialogOpens)
         QString folder;
         const char *outcome;
     };
-    for (const Case &c : {Case{target + QStringLiteral("Sicherung"), "Neues Verzeichnis erfolgreich angelegt."},
-                          Case{target + QStringLiteral("fehlt/Sicherung"), "Verzeichnis kann nicht angelegt werden!"}}) {
+    for (const Case &c :
+         {Case{target + QStringLiteral("Sicherung"), "Neues Verzeichnis erfolgreich angelegt."},
+          Case{target + QStringLiteral("fehlt/Sicherung"),
+               "Verzeichnis kann nicht angelegt werden!"}}) {
         shell.prompter->messages.clear();
         TBackup_Dlg dlg(nullptr, damo.get());
         dlg.BackupDir = c.folder;
@@ -293,7 +308,8 @@ TEST_F(BackupDialogTest, OkBacksUpToTheChosenTargetAndTellsTheOutcome)
     dlg.DriveList = [&] { return QStringList{stick.path()}; };
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Sicherungskopie der Datenbank anlegen"));
-    EXPECT_EQ(dlg.StatusText(), QStringLiteral("  Bitte wählen Sie das Ziel für die Sicherheitskopien aus  "));
+    EXPECT_EQ(dlg.StatusText(),
+              QStringLiteral("  Bitte wählen Sie das Ziel für die Sicherheitskopien aus  "));
     auto *disk = child<QComboBox>(dlg, "CBDisk");
     EXPECT_FALSE(disk->isEnabled());
     EXPECT_EQ(disk->currentText(), stick.path());

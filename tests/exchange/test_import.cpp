@@ -21,10 +21,15 @@ using xlsread_test::fixture;
 namespace
 {
 
-const std::array<QString, 9> TypeCaptions{
-    QString(),          QStringLiteral("Rotwein"),  QStringLiteral("Weißwein"),
-    QStringLiteral("Rosé"), QStringLiteral("Perl- / Schaumwein"), QStringLiteral("Süßwein"),
-    QStringLiteral("Likörwein"), QStringLiteral("Obstwein"), QStringLiteral("Sonstige")};
+const std::array<QString, 9> TypeCaptions{QString(),
+                                          QStringLiteral("Rotwein"),
+                                          QStringLiteral("Weißwein"),
+                                          QStringLiteral("Rosé"),
+                                          QStringLiteral("Perl- / Schaumwein"),
+                                          QStringLiteral("Süßwein"),
+                                          QStringLiteral("Likörwein"),
+                                          QStringLiteral("Obstwein"),
+                                          QStringLiteral("Sonstige")};
 
 QList<TImportRecord> ReadSheet(const char *file, TImportSheet &sheet)
 {
@@ -42,12 +47,17 @@ protected:
     void SetUp() override
     {
         DaMoTest::SetUp();
-        germany = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Deutschland")}});
-        france = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Frankreich")}});
-        italy = insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
-        mosel = insert(QStringLiteral("WGebiet"), {{QStringLiteral("G_Name"), QStringLiteral("Mosel")},
-                                                   {QStringLiteral("G_LandID"), germany}});
-        riesling = insert(QStringLiteral("WSorten"), {{QStringLiteral("S_Name"), QStringLiteral("Riesling")}});
+        germany = insert(QStringLiteral("WLand"),
+                         {{QStringLiteral("L_Name"), QStringLiteral("Deutschland")}});
+        france = insert(QStringLiteral("WLand"),
+                        {{QStringLiteral("L_Name"), QStringLiteral("Frankreich")}});
+        italy = insert(QStringLiteral("WLand"),
+                       {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
+        mosel =
+            insert(QStringLiteral("WGebiet"), {{QStringLiteral("G_Name"), QStringLiteral("Mosel")},
+                                               {QStringLiteral("G_LandID"), germany}});
+        riesling = insert(QStringLiteral("WSorten"),
+                          {{QStringLiteral("S_Name"), QStringLiteral("Riesling")}});
     }
 
     // Reads the sheet and imports it; the row errors are kept, and answered with `goOn`.
@@ -158,7 +168,8 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     ASSERT_EQ(rowErrors.size(), 1);
     EXPECT_THAT(rowErrors[0].toStdString(), HasSubstr("Fehler im Datensatz Nr. 5"));
     EXPECT_EQ(wineNamed(QStringLiteral("Zu alt")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from wadress where z_name2 = 'Neuer Erzeuger'")), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from wadress where z_name2 = 'Neuer Erzeuger'")), 0);
     // Setting, limits, filter and the window's hook are back.
     EXPECT_TRUE(setup->AskOnChange);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_TrinkVon"))->minValue, fromBefore);
@@ -182,32 +193,38 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     EXPECT_EQ(wineValue(kabinett, "w_bestand").toInt(), 6);
     const qint64 hahn = wineValue(kabinett, "w_erzeuger").toLongLong();
     const qint64 sued = wineValue(kabinett, "w_haendler").toLongLong();
-    EXPECT_EQ(scalar(QStringLiteral("select z_name2 || '/' || z_he_kennz from wadress where w_adressid = ?"), {hahn})
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select z_name2 || '/' || z_he_kennz from wadress where w_adressid = ?"),
+                     {hahn})
                   .toString(),
               QStringLiteral("Weingut \"Zum Hahn\"/E"));
-    EXPECT_EQ(scalar(QStringLiteral("select z_he_kennz from wadress where w_adressid = ?"), {sued}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select z_he_kennz from wadress where w_adressid = ?"), {sued})
+                  .toString(),
               QStringLiteral("H"));
     // The first booking of the stock.
-    EXPECT_EQ(scalar(QStringLiteral("select k_status || ' ' || k_anzahl || ' ' || k_bestand || ' ' || k_preis "
-                                    "|| ' ' || k_anlass || ' ' || k_datum from wkeller where w_weinid = ?"),
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select k_status || ' ' || k_anzahl || ' ' || k_bestand || ' ' || k_preis "
+                         "|| ' ' || k_anlass || ' ' || k_datum from wkeller where w_weinid = ?"),
                      {kabinett})
                   .toString(),
               QStringLiteral("E 6 0 12.5 Excelimport: 15.03.2024 2024-03-15"));
     // The log of the row in the notes, every line quoted.
     const QString log = wineValue(kabinett, "w_bem_notizen").toString();
-    EXPECT_EQ(log, QStringLiteral("\"Exelimport: 15.03.2024 10:30:00\",\"Lfd.: 0\",\"Name: Riesling Kabinett\","
-                                  "\"Bezeichnung: Bernkasteler Doctor\",\"Jahrgang: 2019\",\"Typ: 2\","
-                                  "\"Land: %1\",\"Gebiet: %2\",\"Lage: Doctor\",\"Rebsorte: %3\","
-                                  "\"Erzeuger: %4\",\"Händler: %5\",\"Flasche: 0,75 l\",\"Kaufpreis: 12,5\","
-                                  "\"Zeitwert: 15\",\"Alkohol: 8,5\",\"Trinkreif von: 2021\","
-                                  "\"Trinkreif bis: 2030\",\"Trinkreif ideal: 2025\",\"Trinktemp.: 9\","
-                                  "\"Prädikat: Kabinett\",\"Bestell-Nr.: 00123\",\"Lagerplatz: A1\","
-                                  "\"Bemerkung: Geschenk\"")
-                       .arg(germany)
-                       .arg(mosel)
-                       .arg(riesling)
-                       .arg(hahn)
-                       .arg(sued));
+    EXPECT_EQ(log,
+              QStringLiteral(
+                  "\"Exelimport: 15.03.2024 10:30:00\",\"Lfd.: 0\",\"Name: Riesling Kabinett\","
+                  "\"Bezeichnung: Bernkasteler Doctor\",\"Jahrgang: 2019\",\"Typ: 2\","
+                  "\"Land: %1\",\"Gebiet: %2\",\"Lage: Doctor\",\"Rebsorte: %3\","
+                  "\"Erzeuger: %4\",\"Händler: %5\",\"Flasche: 0,75 l\",\"Kaufpreis: 12,5\","
+                  "\"Zeitwert: 15\",\"Alkohol: 8,5\",\"Trinkreif von: 2021\","
+                  "\"Trinkreif bis: 2030\",\"Trinkreif ideal: 2025\",\"Trinktemp.: 9\","
+                  "\"Prädikat: Kabinett\",\"Bestell-Nr.: 00123\",\"Lagerplatz: A1\","
+                  "\"Bemerkung: Geschenk\"")
+                  .arg(germany)
+                  .arg(mosel)
+                  .arg(riesling)
+                  .arg(hahn)
+                  .arg(sued));
 
     // The 40-character producer is one address, cut to its field, for both wines naming it.
     const qint64 chablis = wineNamed(QStringLiteral("Chablis"));
@@ -219,7 +236,8 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     EXPECT_EQ(wineValue(chablis, "w_typ").toInt(), 2) << "type captions without regard to case";
     EXPECT_EQ(wineValue(chablis, "w_bestell_nr").toString(), QStringLiteral("4711"));
     EXPECT_TRUE(wineValue(chablis, "w_gebietid").isNull());
-    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {chablis}), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {chablis}),
+              0);
     // A grape that is not in the list leaves none; a region name found in another country only.
     const qint64 last = wineNamed(QStringLiteral("Letzter"));
     EXPECT_EQ(wineValue(last, "w_landid").toLongLong(), italy);
@@ -234,7 +252,8 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     rowErrors.clear();
     EXPECT_EQ(runImport("import_wines.xls"), (TImportCounts{2, 2, 0, 1}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from wadress")), 3);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {kabinett}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {kabinett}),
+              1);
     EXPECT_EQ(wineValue(kabinett, "w_bestand").toInt(), 6);
     EXPECT_THAT(wineValue(kabinett, "w_bem_notizen").toString().toStdString(),
                 testing::StartsWith((log + QStringLiteral("\n\n\"Exelimport:")).toStdString()));
@@ -288,13 +307,15 @@ TEST_F(ImportTest, UpdatesTouchOnlyTheMatchedWine)
     EXPECT_EQ(wineValue(shown, "w_landid").toLongLong(), germany);
     // Stock 3 without a cellar book: the row books its 5 bottles, and the stock is the book's.
     EXPECT_EQ(wineValue(shown, "w_bestand").toInt(), 5);
-    EXPECT_EQ(scalar(QStringLiteral("select k_anzahl || ' ' || k_bestand from wkeller where w_weinid = ?"),
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "select k_anzahl || ' ' || k_bestand from wkeller where w_weinid = ?"),
                      {shown})
                   .toString(),
               QStringLiteral("5 0"));
     // The finished wine outside the filter was the one updated; its cellar book stays alone.
     EXPECT_EQ(wineValue(hidden, "w_name").toString(), QStringLiteral("Versteckt neu"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {hidden}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {hidden}),
+              1);
     EXPECT_EQ(wineValue(hidden, "w_bestand").toInt(), 4);
     EXPECT_EQ(stockOffBook(), 0);
 }
@@ -303,16 +324,21 @@ TEST_F(ImportTest, ImportedBookingsGiveTheirBottlesTags)
 {
     setup->DefSetCuvora = true;
     for (int n = 0; n < 10; ++n)
-        insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
-                                           {QStringLiteral("V_Consumed"), false},
-                                           {QStringLiteral("V_Locked"), false}});
+        insert(QStringLiteral("WCuvora"),
+               {{QStringLiteral("V_TagCode"),
+                 QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
+                {QStringLiteral("V_Consumed"), false},
+                {QStringLiteral("V_Locked"), false}});
     createModule();
     TCuvoraBookkeeping tagHook(*damo);
     // A mode left behind by another window must not decide what the imported bookings do.
     damo->TKeller.tag = 2;
     EXPECT_EQ(runImport("import_update.xls"), (TImportCounts{4, 0, 0, 0}));
     const qint64 wine = wineNamed(QStringLiteral("Riesling neu"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid = ? and v_consumed = 0"), {wine}), 5);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from wcuvora where v_weinid = ? and v_consumed = 0"),
+              {wine}),
+        5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_consumed = 1")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid is not null")), 8);
     EXPECT_EQ(damo->TKeller.tag, 0);
@@ -362,8 +388,14 @@ protected:
         return w;
     }
     QString text(TImport_DLG &dlg, const char *label) { return child<QLabel>(dlg, label)->text(); }
-    void click(TImport_DLG &dlg, const char *button) { child<QAbstractButton>(dlg, button)->click(); }
-    QWidget *page(TImport_DLG &dlg) { return child<QStackedWidget>(dlg, "PageControl1")->currentWidget(); }
+    void click(TImport_DLG &dlg, const char *button)
+    {
+        child<QAbstractButton>(dlg, button)->click();
+    }
+    QWidget *page(TImport_DLG &dlg)
+    {
+        return child<QStackedWidget>(dlg, "PageControl1")->currentWidget();
+    }
     QStringList messages() const
     {
         QStringList out;
@@ -395,11 +427,13 @@ TEST_F(ImportWizardTest, ThreeStepsFromFileToReport)
     ASSERT_EQ(shell.fileDialogs->opened.size(), 1);
     EXPECT_EQ(shell.fileDialogs->opened[0].title, QStringLiteral("Excel-Importdatei öffnen..."));
     EXPECT_EQ(shell.fileDialogs->opened[0].filter, QStringLiteral("Microsoft Excel (*.xls)|*.xls"));
-    EXPECT_EQ(child<QLineEdit>(dlg, "edReadDlg")->text(), QLatin1Char('"') + file + QLatin1Char('"'));
+    EXPECT_EQ(child<QLineEdit>(dlg, "edReadDlg")->text(),
+              QLatin1Char('"') + file + QLatin1Char('"'));
     {
         TImport_DLG next(nullptr, damo.get());
         next.show();
-        EXPECT_EQ(child<QLineEdit>(next, "edReadDlg")->text(), QLatin1Char('"') + file + QLatin1Char('"'));
+        EXPECT_EQ(child<QLineEdit>(next, "edReadDlg")->text(),
+                  QLatin1Char('"') + file + QLatin1Char('"'));
     }
 
     click(dlg, "SBOK");
@@ -427,7 +461,8 @@ TEST_F(ImportWizardTest, ThreeStepsFromFileToReport)
     EXPECT_EQ(text(dlg, "lblStatusError"), QStringLiteral("Datensätze ungültig: 1"));
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kOkCancel);
-    EXPECT_THAT(shell.prompter->messages[0].text.toStdString(), HasSubstr("Fehler im Datensatz Nr. 5 \n ["));
+    EXPECT_THAT(shell.prompter->messages[0].text.toStdString(),
+                HasSubstr("Fehler im Datensatz Nr. 5 \n ["));
     EXPECT_TRUE(shell.clock->sleeps.contains(300));
     EXPECT_EQ(child<QPushButton>(dlg, "SBOK")->text(), QStringLiteral("Schließen"));
     EXPECT_TRUE(child<QPushButton>(dlg, "SBCancel")->isHidden());
@@ -461,7 +496,8 @@ TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
         shell.prompter->messages.clear();
         TImport_DLG dlg(nullptr, damo.get());
         readFile(dlg, fixture(c.file));
-        EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message).replace(QStringLiteral("%1"), fixture(c.file))});
+        EXPECT_EQ(messages(), QStringList{QString::fromUtf8(c.message).replace(QStringLiteral("%1"),
+                                                                               fixture(c.file))});
         EXPECT_EQ(page(dlg)->objectName(), QStringLiteral("TabSheetImport"));
         EXPECT_FALSE(child<QPushButton>(dlg, "SBOK")->isEnabled());
         EXPECT_TRUE(child<QPushButton>(dlg, "SBCancel")->isEnabled());
@@ -472,9 +508,10 @@ TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
     shell.prompter->messages.clear();
     TImport_DLG dlg(nullptr, damo.get());
     readFile(dlg, QStringLiteral("/home/keller/fehlt.xls"));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral(
-                              "Die ausgewählte Importdatei \"fehlt.xls\" wurde nicht gefunden !!!\r\n"
-                              "Bitte geben Sie einen gültigen Dateipfad an...\r\n")});
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral(
+                  "Die ausgewählte Importdatei \"fehlt.xls\" wurde nicht gefunden !!!\r\n"
+                  "Bitte geben Sie einen gültigen Dateipfad an...\r\n")});
     EXPECT_EQ(page(dlg)->objectName(), QStringLiteral("TabSheetEinlesen"));
 
     // Cancel: nothing was imported, and the main window need not rebuild its tree.

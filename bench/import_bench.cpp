@@ -1,0 +1,173 @@
+// The import and the backup on the large test cellar (50,000 wines, 250,000 cellar-book rows,
+// 10,000 addresses, 20,000 bottle tags), with the settings of a new user and the bottle-tag
+// bookkeeping on.
+//   - Importing a BIFF8 sheet of 5,000 wines (made by bench/import_make_sheet.py with
+//     python3-xlwt from the names the cellar knows): reading the file, the look-ups, new
+//     producers, and a first booking with its bottle tags per row. Goal: under 5 s.
+//   - A backup of the whole database into a ZIP archive (tables closed, snapshot, archive,
+//     tables opened again). Goal: under 3 s.
+#include "bench/generate_cellar.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "data/DVDBUnit.h"
+#include "dialogs/DVCuvoraBook.h"
+#include "exchange/Backup.h"
+#include "exchange/WineImport.h"
+#include "exchange/XLSRead.h"
+#include "platform/db/Query.h"
+#include "platform/shell/ScriptedServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+constexpr int SheetRows = 5000;
+
+struct Cellar {
+    QTemporaryDir dir;
+    QString folder;
+    QString sheet;
+    dv::bench::CellarCounts counts;
+    std::unique_ptr<TSetupPara> setup;
+    std::unique_ptr<TDaMo> damo;
+    std::unique_ptr<TCuvoraBookkeeping> tags;
+
+    Cellar()
+    {
+        folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
+        setup = std::make_unique<TSetupPara>(folder);
+        setup->DefSetCuvora = true;
+        Setup = setup.get();
+        Currencies = {{1.0, QStringLiteral("€"), QStringLiteral("Euro")}};
+        damo = std::make_unique<TDaMo>();
+        if (!damo->DaMoCreate(folder))
+            std::fprintf(stderr, "the data module could not be created\n");
+        tags = std::make_unique<TCuvoraBookkeeping>(*damo);
+        sheet = MakeSheet();
+    }
+
+    // The sheet, from the names of the cellar's countries, regions, grapes and addresses.
+    QString MakeSheet()
+    {
+        const QString names = dir.filePath(QStringLiteral("names.txt"));
+        QFile out(names);
+        if (!out.open(QIODevice::WriteOnly))
+            return QString();
+        dv::db::Query q(&damo->DbDV);
+        const auto write = [&](const char *kind, const char *sql) {
+            q.close();
+            q.setSql(QString::fromLatin1(sql));
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                out.write(QByteArray(kind) + '\t' + q.field(0)->asString().toUtf8() + '\n');
+        };
+        write("land", "select l_name from wland");
+        write("gebiet", "select g_name from wgebiet");
+        write("sorte", "select s_name from wsorten");
+        write("erzeuger", "select z_name2 from wadress where z_he_kennz = 'E'");
+        write("haendler", "select z_name2 from wadress where z_he_kennz = 'H'");
+        q.close();
+        out.close();
+        const QString file = dir.filePath(QStringLiteral("import5000.xls"));
+        const int rc =
+            QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral(DV_SOURCE_DIR "/bench/import_make_sheet.py"), file,
+                               QString::number(SheetRows), names});
+        if (rc != 0)
+            std::fprintf(stderr, "the import sheet could not be made\n");
+        return file;
+    }
+};
+
+std::unique_ptr<Cellar> g_cellar;
+
+Cellar &cellar()
+{
+    if (!g_cellar)
+        g_cellar = std::make_unique<Cellar>();
+    return *g_cellar;
+}
+
+void BM_ImportSheet(benchmark::State &state)
+{
+    Cellar &c = cellar();
+    TImportCounts counts;
+    int rows = 0;
+    for (auto _ : state) {
+        TXLSRead reader;
+        reader.FileName = c.sheet;
+        TImportSheet sheet;
+        sheet.Connect(reader);
+        reader.Read();
+        if (!reader.Complete() || sheet.HeadingError()) {
+            state.SkipWithError("the sheet was not read");
+            break;
+        }
+        const QList<TImportRecord> records = sheet.ImportRecords();
+        rows = int(records.size());
+        TWineImport import(*c.damo, c.setup->WineTypeCaptions);
+        import.OnRowError = [&state](int, const QString &message) {
+            state.SkipWithError(message.toUtf8().constData());
+        return false;
+    };
+    counts = import.Run(records);
+}
+state.counters["rows"] = rows;
+state.counters["imported"] = counts.Imported;
+state.counters["wines_before"] = double(c.counts.wines);
+state.counters["sheet_bytes"] = double(QFileInfo(c.sheet).size());
+} // namespace
+BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BackupZip(benchmark::State &state)
+{
+    Cellar &c = cellar();
+    QTemporaryDir target;
+    qint64 archive = 0;
+    for (auto _ : state) {
+        TDatabaseBackup backup(*c.damo);
+        backup.Target = target.path();
+        backup.Zip = true;
+        const TBackupResult result = backup.Run();
+        state.PauseTiming();
+        if (result.Result != TBackupResult::Done) {
+            state.SkipWithError(result.StatusText().toUtf8().constData());
+            break;
+        }
+        archive = QFileInfo(result.File).size();
+        QFile::remove(result.File);
+        state.ResumeTiming();
+    }
+    state.counters["database_bytes"] =
+        double(QFileInfo(c.folder + QStringLiteral("Dorvane.db")).size());
+    state.counters["archive_bytes"] = double(archive);
+}
+BENCHMARK(BM_BackupZip)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    dv::shell::ScriptedServices shell; // no message box can wait for a user
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_cellar.reset();
+    Setup = nullptr;
+    return 0;
+}
