@@ -4,6 +4,7 @@
 #include "core/DVSystem.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/ErrorText.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Services.h"
@@ -26,12 +27,6 @@ namespace
 
 // Room kept free beside the copy, for the file system's own needs.
 constexpr qint64 SpaceMargin = 1024 * 1024;
-
-// TODO(i15): the user's text of an error
-QString ErrorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 // TODO(i15): Database::copyTo
 void CopyDatabase(dv::db::Database &db, const QString &file)
@@ -156,7 +151,7 @@ TBackupResult TDatabaseBackup::Run()
         } catch (const dv::db::Abort &) {
         } catch (const std::exception &e) {
             result.Result = failed;
-            result.Reason = ErrorText(e);
+            result.Reason = dv::data::UserErrorText(e);
             return result;
         }
     }
@@ -233,7 +228,7 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
         result.Reason = CannotWrite(finalPath);
     } catch (const std::exception &e) {
         result.Result = failed;
-        result.Reason = ErrorText(e);
+        result.Reason = dv::data::UserErrorText(e);
     }
 
     // The tables come back in every case; a table that cannot be opened is told by the data
@@ -245,7 +240,7 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
         dv::shell::messageDlg(
             FormatText(LangText(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
                                        "aufgetreten..."),
-                       ErrorText(e)),
+                       dv::data::UserErrorText(e)),
             dv::shell::MsgIcon::Error, dv::shell::kOk);
     }
     if (result.Result == TBackupResult::Done && OnProgress)

@@ -7,6 +7,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/ErrorText.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
@@ -28,12 +29,6 @@ QString TImport_DLG::LastDialogFile;
 
 namespace
 {
-
-// TODO(i15): the user's text of an error
-QString ErrorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 QString Quoted(const QString &text)
 {
@@ -385,7 +380,7 @@ void TImport_DLG::SBImportClick()
             const dv::shell::BusyCursor hourglass;
             m_counts = m_import->Run(records);
         } catch (const std::exception &e) {
-            dv::shell::messageDlg(ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
+            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
         }
         // Ends the disabling the main window did before it showed the wizard.
         m_daMo->TWein.enableControls();

@@ -6,6 +6,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/ErrorText.h"
 #include "exchange/XLSRead.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -140,12 +141,6 @@ QString CommaText(const QStringList &lines)
         }
     }
     return out.join(QLatin1Char(','));
-}
-
-// TODO(i15): the user's text of an error
-QString ErrorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 Field *F(const Table &table, const char *name)
@@ -449,7 +444,7 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
                     batch = std::make_unique<dv::db::Transaction>(m_daMo.DbDV);
                 (ImportRow(i, rec, known) ? pending.Updated : pending.Imported)++;
             } catch (const std::exception &e) {
-                failure = ErrorText(e);
+                failure = dv::data::UserErrorText(e);
             }
             if (failure.isNull()) {
                 if (++rowsInBatch >= RowsPerCommit)

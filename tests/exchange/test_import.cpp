@@ -166,7 +166,8 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
 
     // The drink window from 1899 is refused: its row is reported and nothing of it stays.
     ASSERT_EQ(rowErrors.size(), 1);
-    EXPECT_THAT(rowErrors[0].toStdString(), HasSubstr("Fehler im Datensatz Nr. 5"));
+    EXPECT_EQ(rowErrors[0],
+              QStringLiteral("Fehler im Datensatz Nr. 5 \n [Ein Wert passt nicht in sein Feld.]"));
     EXPECT_EQ(wineNamed(QStringLiteral("Zu alt")), 0);
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from wadress where z_name2 = 'Neuer Erzeuger'")), 0);
@@ -462,7 +463,7 @@ TEST_F(ImportWizardTest, ThreeStepsFromFileToReport)
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kOkCancel);
     EXPECT_THAT(shell.prompter->messages[0].text.toStdString(),
-                HasSubstr("Fehler im Datensatz Nr. 5 \n ["));
+                HasSubstr("Fehler im Datensatz Nr. 5 \n [Ein Wert"));
     EXPECT_TRUE(shell.clock->sleeps.contains(300));
     EXPECT_EQ(child<QPushButton>(dlg, "SBOK")->text(), QStringLiteral("Schließen"));
     EXPECT_TRUE(child<QPushButton>(dlg, "SBCancel")->isHidden());
