@@ -116,18 +116,18 @@ void BM_ImportSheet(benchmark::State &state)
         }
         const QList<TImportRecord> records = sheet.ImportRecords();
         rows = int(records.size());
-        TWineImport import(*c.damo, c.setup->WineTypeCaptions);
-        import.OnRowError = [&state](int, const QString &message) {
+        TWineImport importer(*c.damo, c.setup->WineTypeCaptions);
+        importer.OnRowError = [&state](int, const QString &message) {
             state.SkipWithError(message.toUtf8().constData());
-        return false;
-    };
-    counts = import.Run(records);
+            return false;
+        };
+        counts = importer.Run(records);
+    }
+    state.counters["rows"] = rows;
+    state.counters["imported"] = counts.Imported;
+    state.counters["wines_before"] = double(c.counts.wines);
+    state.counters["sheet_bytes"] = double(QFileInfo(c.sheet).size());
 }
-state.counters["rows"] = rows;
-state.counters["imported"] = counts.Imported;
-state.counters["wines_before"] = double(c.counts.wines);
-state.counters["sheet_bytes"] = double(QFileInfo(c.sheet).size());
-} // namespace
 BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BackupZip(benchmark::State &state)

@@ -28,7 +28,8 @@ namespace
 // Room kept free beside the copy, for the file system's own needs.
 constexpr qint64 SpaceMargin = 1024 * 1024;
 
-// TODO(i15): Database::copyTo
+// A consistent copy of the open database, through SQLite's backup interface: what other
+// connections write meanwhile is either wholly in it or not at all.
 void CopyDatabase(dv::db::Database &db, const QString &file)
 {
     sqlite3 *target = nullptr;

@@ -380,7 +380,8 @@ void TImport_DLG::SBImportClick()
             const dv::shell::BusyCursor hourglass;
             m_counts = m_import->Run(records);
         } catch (const std::exception &e) {
-            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
+            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
+                                  dv::shell::kOk);
         }
         // Ends the disabling the main window did before it showed the wizard.
         m_daMo->TWein.enableControls();
