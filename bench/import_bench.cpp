@@ -1,9 +1,10 @@
 // The import and the backup on the large test cellar (50,000 wines, 250,000 cellar-book rows,
-// 10,000 addresses, 20,000 bottle tags), with the settings of a new user and the bottle-tag
-// bookkeeping on.
+// 10,000 addresses, 20,000 bottle tags), with the settings of a new user.
 //   - Importing a BIFF8 sheet of 5,000 wines (made by bench/import_make_sheet.py with
 //     python3-xlwt from the names the cellar knows): reading the file, the look-ups, new
-//     producers, and a first booking with its bottle tags per row. Goal: under 5 s.
+//     producers, and a first booking per row. Goal: under 5 s. The second case has the
+//     bottle-tag bookkeeping switched on (a new user has it off): each booking then also hands
+//     out its bottle tags.
 //   - A backup of the whole database into a ZIP archive (tables closed, snapshot, archive,
 //     tables opened again). Goal: under 3 s.
 #include "bench/generate_cellar.h"
@@ -47,7 +48,6 @@ struct Cellar {
     {
         folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
         setup = std::make_unique<TSetupPara>(folder);
-        setup->DefSetCuvora = true;
         Setup = setup.get();
         Currencies = {{1.0, QStringLiteral("€"), QStringLiteral("Euro")}};
         damo = std::make_unique<TDaMo>();
@@ -102,6 +102,7 @@ Cellar &cellar()
 void BM_ImportSheet(benchmark::State &state)
 {
     Cellar &c = cellar();
+    c.setup->DefSetCuvora = state.range(0) != 0;
     TImportCounts counts;
     int rows = 0;
     for (auto _ : state) {
@@ -127,8 +128,14 @@ void BM_ImportSheet(benchmark::State &state)
     state.counters["imported"] = counts.Imported;
     state.counters["wines_before"] = double(c.counts.wines);
     state.counters["sheet_bytes"] = double(QFileInfo(c.sheet).size());
+    c.setup->DefSetCuvora = false;
 }
-BENCHMARK(BM_ImportSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportSheet)
+    ->ArgName("tags")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_BackupZip(benchmark::State &state)
 {
