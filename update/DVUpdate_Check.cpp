@@ -94,6 +94,7 @@ void TMainForm::aCheckForUpdatesExecute()
     }
     aCheckForUpdates->setEnabled(false);
     aCheckForUpdates->setToolTip(QString());
+    WaitSteps = 0;
     tiWait.start();
     const QString idAndLanguage = ProductId + Language->Filter;
     if (!DownloadFile(UpdateListAddress(), UpdateListFile())) {

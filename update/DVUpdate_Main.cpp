@@ -373,6 +373,7 @@ void TMainForm::ConnectEvents()
     });
     connect(&HttpClient, &THttpClient::DocData, this, [this](qint64 received, qint64 total) {
         SetProgress(received, total);
+        WaitSteps = 0;
         tiBeendenSave.start();
     });
     connect(&HttpClient, &THttpClient::DocEnd, this, [this] {
@@ -764,9 +765,11 @@ void TMainForm::ClearProgress()
 
 void TMainForm::tiWaitTimer()
 {
+    // Data moves the same bar, and a small list fills it completely before the request ends;
+    // so the wait is counted on its own and only steps without any data end it.
     QProgressBar *bar = StatusBar->Progress();
-    bar->setValue(bar->value() + 1);
-    if (bar->value() < bar->maximum())
+    bar->setValue(qMin(bar->value() + 1, bar->maximum()));
+    if (++WaitSteps < WaitStepsMax)
         return;
     HttpClient.Abort();
     aCheckForUpdates->setEnabled(true);

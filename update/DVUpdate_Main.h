@@ -140,6 +140,9 @@ public:
     std::unique_ptr<TDVLanguage> Language;
 
     QTimer tiBeenden, tiBeendenSave, tiWait, tiSecure;
+    // Steps of tiWait since the last data arrived; the check gives up after WaitStepsMax.
+    int WaitSteps = 0;
+    static constexpr int WaitStepsMax = 100;
 
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString &text);
