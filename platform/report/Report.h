@@ -1,0 +1,287 @@
+// A band report engine on QPainter.
+//
+// A report is a page setup and a list of bands; each band is a strip of the page with elements
+// (texts, shapes, pictures, check boxes, barcodes) placed in millimetres from the band's top
+// left corner. run() walks the data and lays the bands out onto pages; the result is a
+// Document of finished pages that any output (PDF file, printer, preview) paints as it is,
+// so that showing a preview and then printing it never runs the report's events twice.
+//
+// Order on a page: the page header (and its child) at the top, on the first page the title,
+// then the column header; detail and sub-detail bands flow below them; the page footer sits at
+// the bottom of every page. Detail and sub-detail bands, and the children that follow them,
+// flow into the report's columns row by row (left to right, then down), so that label sheets
+// and card sheets fill in reading order.
+//
+// Data: the detail band walks its bound dataset from the first row to eof; without one it asks
+// its needData callback before each band (true: one more band); without either it prints once.
+// Each sub-detail runs the same way after every detail row, also when the detail band itself
+// was not printed, so that a sub-detail follows its master row (a master-detail table follows
+// the detail's dataset as the engine moves it).
+//
+// Events, per band: beforePrint runs before the band is placed and may say false to leave it
+// out (no room is taken); afterPrint runs after, with whether it printed. A band's child runs
+// after its parent's afterPrint when the child is enabled. beforePrint may change the band's
+// elements (texts, visibility), its colour, height and enabled flag, and a child's enabled flag.
+//
+// The engine knows nothing of what it prints. Errors are ReportError with a German message.
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QPainter;
+
+namespace dv::db {
+class Dataset;
+}
+
+namespace dv::report {
+
+class ReportError : public std::runtime_error
+{
+public:
+    explicit ReportError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class Band;
+class Report;
+
+// What an element sees when a band is placed: the band's dataset (its current row), the page
+// number and the date of the run.
+struct PrintContext {
+    const dv::db::Dataset *dataset = nullptr;
+    int pageNumber = 0;
+    QDate date;
+};
+
+// One element of a band. rect is in millimetres, relative to the band.
+class Element
+{
+public:
+    virtual ~Element() = default;
+
+    QRectF rect;
+    bool visible = true;
+
+    // A copy as it prints at this moment, with every value resolved (data fields, page number).
+    virtual std::unique_ptr<Element> snapshot(const PrintContext &context) const = 0;
+    // Paints the element into `target` (device units; dotsPerMm device units a millimetre).
+    virtual void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const = 0;
+    // The text the element shows (empty for elements without one); tests and searches use it.
+    virtual QString printedText() const { return {}; }
+};
+
+// Text: a fixed caption, the text of a field of the band's dataset, or a page number or date
+// after the caption. One line unless wordWrap; always clipped to its rectangle.
+class TextElement : public Element
+{
+public:
+    enum class SystemData { None, PageNumber, Date };
+
+    QString text;
+    QString dataField;                  // when set, the field's display text replaces text
+    SystemData systemData = SystemData::None; // appended to text: "Seite " + 3
+    QFont font = defaultFont();
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wordWrap = false;
+    QColor color = Qt::black;
+
+    static QFont defaultFont();
+
+    std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+    QString printedText() const override { return text; }
+};
+
+// A rectangle (framed, filled or both) or a line through the middle of the rectangle.
+class ShapeElement : public Element
+{
+public:
+    enum class Shape { Rectangle, HorizontalLine, VerticalLine };
+
+    Shape shape = Shape::Rectangle;
+    QColor penColor = Qt::black;
+    double penWidth = 0.2; // mm; 0 draws no outline
+    QColor fill;           // invalid: not filled
+
+    std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+};
+
+class ImageElement : public Element
+{
+public:
+    QImage image;
+    bool keepAspect = true; // scaled to fit and centred; false: stretched to the rectangle
+
+    std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+};
+
+// A square box at the left of the rectangle (as high as the rectangle), ticked when checked,
+// with an optional caption right of it.
+class CheckBoxElement : public Element
+{
+public:
+    bool checked = false;
+    QString caption;
+    QFont font = TextElement::defaultFont();
+
+    std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+    QString printedText() const override { return caption; }
+};
+
+// A Code 128 symbol (subset B) of `data`, as high as the rectangle, from its left edge. With
+// a module width its width follows the data (modules × moduleWidth); without, it fills the
+// rectangle. Data that cannot be encoded prints nothing. The caller leaves the quiet zones.
+class BarcodeElement : public Element
+{
+public:
+    QString data;
+    QString dataField;      // when set, the field's display text is the data
+    double moduleWidth = 0; // mm
+
+    std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+    QString printedText() const override { return data; }
+};
+
+enum class BandType { PageHeader, Title, ColumnHeader, Detail, SubDetail, Child, PageFooter };
+
+class Band
+{
+public:
+    Band(BandType type, double heightMm) : height(heightMm), m_type(type) {}
+    Band(const Band &) = delete;
+    Band &operator=(const Band &) = delete;
+
+    BandType type() const { return m_type; }
+
+    double height; // mm
+    QColor color;  // background; invalid: none
+    bool enabled = true;
+    bool forceNewPage = false; // starts a new page unless the page has no detail bands yet
+
+    // Rows of a detail or sub-detail band (see the header).
+    dv::db::Dataset *dataset = nullptr;
+    std::function<bool()> needData;
+
+    std::function<bool()> beforePrint;            // false: not printed
+    std::function<void(bool printed)> afterPrint;
+
+    template <typename E> E *add(const QRectF &rectMm)
+    {
+        auto element = std::make_unique<E>();
+        element->rect = rectMm;
+        E *raw = element.get();
+        m_elements.push_back(std::move(element));
+        return raw;
+    }
+    TextElement *addText(const QRectF &rectMm, const QString &text, const QFont &font = {});
+    TextElement *addField(const QRectF &rectMm, const QString &field, const QFont &font = {});
+    const std::vector<std::unique_ptr<Element>> &elements() const { return m_elements; }
+
+    // The band printed right after this one (a page header's continuation line, a second line
+    // of a detail); made on first call.
+    Band *child();
+    Band *existingChild() const { return m_child.get(); }
+
+private:
+    BandType m_type;
+    std::vector<std::unique_ptr<Element>> m_elements;
+    std::unique_ptr<Band> m_child;
+};
+
+// One finished page: its elements in page coordinates (mm from the paper's corner), in paint
+// order (band backgrounds first).
+struct Page {
+    std::vector<std::unique_ptr<Element>> elements;
+    // Every printed text of the page, in paint order, one per element.
+    QStringList texts() const;
+};
+
+struct Document {
+    QString title;
+    QString description;
+    QPageSize pageSize = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int copies = 1;
+    std::vector<Page> pages;
+
+    QSizeF paperSize() const; // mm, in the document's orientation
+    // The page layout an output device gets: the paper without margins.
+    QPageLayout pageLayout() const;
+};
+
+class Report
+{
+public:
+    Report();
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    // Page setup.
+    QPageSize pageSize = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins = QMarginsF(10, 10, 10, 10); // mm
+    int columns = 1;
+    double columnSpacing = 0; // mm between columns
+
+    QString title;       // the document's and the print job's name
+    QString description;
+    int copies = 1;      // copies the printer makes (or the pages repeated where it cannot)
+    QDate date;          // date of the run for date elements; invalid: the clock service's today
+
+    // The bands. At most one of each kind but sub-details, which run in the order added.
+    Band *addBand(BandType type, double heightMm);
+    Band *band(BandType type) const;
+
+    // During run(): the page being filled (from 1).
+    int pageNumber() const { return m_pageNumber; }
+
+    // Runs the report: lays every band out and returns the pages.
+    Document run();
+
+    QSizeF paperSizeMm() const;
+    // Width of a detail band: the printable width divided among the columns.
+    double columnWidth() const;
+
+private:
+    struct Run;
+    std::vector<std::unique_ptr<Band>> m_bands;
+    int m_pageNumber = 0;
+};
+
+// Output of a finished document. Each throws ReportError when the output cannot be made.
+
+// Paints one page onto a painter whose device has `dotsPerMm` device units a millimetre, with
+// the paper's corner at the device's origin.
+void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
+// Writes the document as a PDF file (each page `copies` times in a row when asked to).
+void writePdf(const Document &document, const QString &path, bool repeatCopies = false);
+// A page as a white picture at the given resolution (preview, tests).
+QImage renderPage(const Document &document, int pageIndex, double dpi);
+
+} // namespace dv::report

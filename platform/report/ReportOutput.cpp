@@ -1,0 +1,294 @@
+#include "platform/report/ReportOutput.h"
+
+#include "platform/shell/Services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace dv::report {
+
+namespace {
+
+constexpr double kScreenDpi = 96.0;
+constexpr double kMinZoom = 0.25;
+constexpr double kMaxZoom = 4.0;
+
+std::optional<QString> askPdfFile(const Document &document)
+{
+    dv::shell::FileDialogRequest request;
+    request.title = QStringLiteral("Als PDF speichern");
+    request.folder = QDir::homePath();
+    request.fileName = pdfFileName(document);
+    request.filter = QStringLiteral("PDF-Dokumente (*.pdf)|*.pdf");
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.mustExist = false;
+    return dv::shell::fileDialogs().saveFile(request);
+}
+
+} // namespace
+
+QString pdfFileName(const Document &document)
+{
+    QString name = document.title;
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
+                 QStringLiteral("_"));
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Bericht");
+    return name + QStringLiteral(".pdf");
+}
+
+bool printDocument(const Document &document, QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        QString path = printer.outputFileName();
+        if (path.isEmpty()) {
+            const std::optional<QString> chosen = askPdfFile(document);
+            if (!chosen)
+                return false;
+            path = *chosen;
+        }
+        writePdf(document, path, true);
+        return true;
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(document.pageLayout());
+    printer.setDocName(document.title);
+    const bool printerCopies = printer.supportsMultipleCopies();
+    printer.setCopyCount(printerCopies ? std::max(1, document.copies) : 1);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("Auf dem Drucker \"%1\" kann nicht gedruckt werden.")
+                              .arg(printer.printerName()));
+    const double dotsPerMm = printer.resolution() / 25.4;
+    const int copies = printerCopies ? 1 : std::max(1, document.copies);
+    bool first = true;
+    for (int c = 0; c < copies; ++c) {
+        for (const Page &page : document.pages) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            paintPage(painter, page, dotsPerMm);
+        }
+    }
+    painter.end();
+    return true;
+}
+
+bool savePdfAs(const Document &document)
+{
+    const std::optional<QString> path = askPdfFile(document);
+    if (!path)
+        return false;
+    writePdf(document, *path, false);
+    return true;
+}
+
+// --- Preview ----------------------------------------------------------------------------------
+
+ReportPreview::ReportPreview(const Document &document, QPrinter *printer, QWidget *parent)
+    : QDialog(parent), m_document(document), m_printer(printer)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(document.title.isEmpty() ? QStringLiteral("Vorschau")
+                                            : QStringLiteral("Vorschau - ") + document.title);
+    setSizeGripEnabled(true);
+
+    auto *bar = new QHBoxLayout;
+    auto button = [this, bar](const char *name, const QString &text, const QString &hint,
+                              auto slot) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        connect(b, &QToolButton::clicked, this, slot);
+        return b;
+    };
+    button("FirstPageBtn", QStringLiteral("|◀"), QStringLiteral("Erste Seite"),
+           [this] { showPage(0); });
+    button("PriorPageBtn", QStringLiteral("◀"), QStringLiteral("Vorige Seite"),
+           [this] { showPage(m_page - 1); });
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_pageLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Seite 888 von 888")) + 8);
+    bar->addWidget(m_pageLabel);
+    button("NextPageBtn", QStringLiteral("▶"), QStringLiteral("Nächste Seite"),
+           [this] { showPage(m_page + 1); });
+    button("LastPageBtn", QStringLiteral("▶|"), QStringLiteral("Letzte Seite"),
+           [this] { showPage(int(m_document.pages.size()) - 1); });
+    bar->addSpacing(12);
+    button("ZoomOutBtn", QStringLiteral("−"), QStringLiteral("Verkleinern"),
+           [this] { setZoom(m_zoom / 1.25); });
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("888 %")) + 8);
+    bar->addWidget(m_zoomLabel);
+    button("ZoomInBtn", QStringLiteral("+"), QStringLiteral("Vergrößern"),
+           [this] { setZoom(m_zoom * 1.25); });
+    button("FitWidthBtn", QStringLiteral("Seitenbreite"), QStringLiteral("Seitenbreite"),
+           [this] { fitWidth(); });
+    button("FitPageBtn", QStringLiteral("Ganze Seite"), QStringLiteral("Ganze Seite"),
+           [this] { fitPage(); });
+    bar->addStretch(1);
+    QToolButton *printBtn = button("PrintBtn", QStringLiteral("Drucken …"),
+                                   QStringLiteral("Bericht drucken"), [this] { print(); });
+    printBtn->setEnabled(m_printer != nullptr);
+    button("PdfBtn", QStringLiteral("Als PDF speichern …"),
+           QStringLiteral("Bericht als PDF-Datei speichern"), [this] { savePdf(); });
+    button("CloseBtn", QStringLiteral("Schließen"), QStringLiteral("Vorschau schließen"),
+           [this] { accept(); });
+
+    m_view = new QLabel;
+    m_view->setObjectName(QStringLiteral("PageView"));
+    m_view->setAlignment(Qt::AlignCenter);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("PageArea"));
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setWidget(m_view);
+    m_scroll->setWidgetResizable(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+    resize(900, 760);
+    render();
+}
+
+void ReportPreview::showPage(int index)
+{
+    const int last = int(m_document.pages.size()) - 1;
+    index = std::clamp(index, 0, std::max(0, last));
+    if (index == m_page && !m_view->pixmap().isNull())
+        return;
+    m_page = index;
+    render();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    render();
+}
+
+void ReportPreview::fitWidth()
+{
+    const double paperPx = m_document.paperSize().width() / 25.4 * kScreenDpi;
+    const int room = m_scroll->viewport()->width() - m_scroll->verticalScrollBar()->sizeHint().width() - 8;
+    if (paperPx > 0 && room > 0)
+        setZoom(room / paperPx);
+}
+
+void ReportPreview::fitPage()
+{
+    const QSizeF paper = m_document.paperSize() / 25.4 * kScreenDpi;
+    const QSize room = m_scroll->viewport()->size() - QSize(8, 8);
+    if (paper.width() > 0 && paper.height() > 0 && room.isValid())
+        setZoom(std::min(room.width() / paper.width(), room.height() / paper.height()));
+}
+
+void ReportPreview::render()
+{
+    const int count = int(m_document.pages.size());
+    m_pageLabel->setText(QStringLiteral("Seite %1 von %2").arg(count ? m_page + 1 : 0).arg(count));
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(m_zoom * 100)));
+    const double dpi = kScreenDpi * m_zoom;
+    QImage image = renderPage(m_document, m_page, dpi);
+    m_view->setPixmap(QPixmap::fromImage(image));
+    m_view->resize(image.size());
+    for (const char *name : {"FirstPageBtn", "PriorPageBtn"})
+        findChild<QWidget *>(QString::fromLatin1(name))->setEnabled(m_page > 0);
+    for (const char *name : {"NextPageBtn", "LastPageBtn"})
+        findChild<QWidget *>(QString::fromLatin1(name))->setEnabled(m_page < count - 1);
+}
+
+void ReportPreview::report(const std::exception &e)
+{
+    const auto *re = dynamic_cast<const ReportError *>(&e);
+    dv::shell::messageDlg(re ? re->message() : QString::fromUtf8(e.what()),
+                          dv::shell::MsgIcon::Error, dv::shell::kOk);
+}
+
+void ReportPreview::print()
+{
+    if (!m_printer)
+        return;
+    try {
+        printDocument(m_document, *m_printer);
+    } catch (const std::exception &e) {
+        report(e);
+    }
+}
+
+void ReportPreview::savePdf()
+{
+    try {
+        savePdfAs(m_document);
+    } catch (const std::exception &e) {
+        report(e);
+    }
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        showPage(m_page + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(m_page - 1);
+        return;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) {
+            showPage(0);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            showPage(int(m_document.pages.size()) - 1);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_fitted) {
+        m_fitted = true;
+        fitWidth();
+    }
+}
+
+void showPreview(const Document &document, QPrinter *printer, QWidget *parent)
+{
+    if (!parent)
+        parent = QApplication::activeWindow();
+    ReportPreview preview(document, printer, parent);
+    preview.exec();
+}
+
+} // namespace dv::report
