@@ -4,6 +4,7 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
+#include "core/NumberFormat.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
@@ -151,6 +152,17 @@ std::optional<double> CurrencyRate(int index)
     if (!c || !(c->Rate > 0.0))
         return std::nullopt;
     return c->Rate;
+}
+
+QString FormatAmountIn(const QString &mask, double stored, int index)
+{
+    if (!CurrencyRate(index))
+        index = 0;
+    const std::optional<double> rate = CurrencyRate(index);
+    const double shown = stored * rate.value_or(1.0);
+    const int64_t units = std::isfinite(shown) ? int64_t(std::llround(shown * 10000.0)) : 0;
+    const TMyCurrency *c = CurrencyAt(index);
+    return FormatFixed4(mask, units) + QLatin1Char(' ') + (c ? c->Symbol : QString());
 }
 
 void SetCurrencyButton(QAbstractButton *button, int index)

@@ -45,6 +45,10 @@ QStringList LoadSaveCurrencies(dv::registry::Root root, int mode,
 const TMyCurrency *CurrencyAt(int index);
 // Its rate, or nothing when the number lies outside the table or the stored rate is missing.
 std::optional<double> CurrencyRate(int index);
+// A stored amount (base currency) as shown in the currency of that number: amount × rate, taken
+// to four decimals like every amount, formatted by mask ("#0.00"), a blank and the currency's
+// symbol. A number without a usable rate shows the amount in the base currency.
+QString FormatAmountIn(const QString &mask, double stored, int index);
 
 // The button shows the currency's symbol, its hint the name, its "Tag" property the number.
 // The number equal to the table's size wraps to 0 (stepping with Tag + 1); a number outside

@@ -22,6 +22,7 @@
 
 #include "core/HSCrypt.h"
 #include "data/DaMoHooks.h"
+#include "data/TableDefs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -39,9 +40,6 @@
 class QAbstractScrollArea;
 class QComboBox;
 class QLabel;
-
-// Own wines carry this marker in W_Katalog; every list and statistic selects it.
-inline constexpr const char *CatalogMarker = "Dorvane";
 
 class TDaMo : public QObject
 {

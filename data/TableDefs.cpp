@@ -80,7 +80,7 @@ TableDef wein()
         "WWein",
         {
             field("W_WeinID", AutoInc),
-            required(withDefault(field("W_Katalog", Alpha, 32), QStringLiteral("Dorvane"))),
+            required(withDefault(field("W_Katalog", Alpha, 32), QString::fromLatin1(CatalogMarker))),
             required(field("W_Name", Alpha, 32)),
             field("W_Name2", Alpha, 64),
             field("W_Art", Alpha, 4),

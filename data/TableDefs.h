@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+// Own wines carry this marker in W_Katalog; every list, statistic and export selects it.
+inline constexpr const char *CatalogMarker = "Dorvane";
+
 namespace dv::data {
 
 // Every table of a cellar database: first the twelve tables that the maintenance commands pack

@@ -1,0 +1,30 @@
+// The layouts of the print library, one line each: the class name that the dispatcher's routes
+// use (ReportCatalogue.cpp) and its maker. A route whose layout is not listed here shows the
+// assistant's "not available" message.
+#include "export/Form5Lists.h"
+#include "export/ReportLayout.h"
+
+namespace dv::exportlib {
+
+namespace {
+
+constexpr TLayoutEntry kLayouts[] = {
+    {"TForm5", &MakeLayout<TForm5>},
+};
+
+} // namespace
+
+TLayoutMaker FindLayout(const QString &name)
+{
+    for (const TLayoutEntry &entry : kLayouts)
+        if (name == QLatin1String(entry.Name))
+            return entry.Make;
+    return nullptr;
+}
+
+TExcelExportRunner ExcelExportRunner()
+{
+    return nullptr;
+}
+
+} // namespace dv::exportlib
