@@ -29,7 +29,7 @@ public:
 
     // Gives the record menu items and the help item their handlers and, where they have none,
     // their function keys (F1 help, F2 new, F3 search, F4 first, F5 previous, F6 next, F7 last,
-    // F8 delete, F10 save); the tree saves through bd_speichernClick before its selection moves.
+    // F8 delete, F9 print, F10 save); the tree saves through bd_speichernClick before its selection moves.
     void Connect();
 
     void bd_hilfeClick();
@@ -41,6 +41,8 @@ public:
     void bd_letzterClick();
     void bd_loeschenClick();
     void bd_speichernClick();
+    // The print assistant of the print library (F9), called with the current wine.
+    void bd_druckenClick();
 
     // Opens a stored address in the desktop's browser: nothing for "" and the empty template
     // "http://", and only http, https and mailto addresses. True when it was handed on.

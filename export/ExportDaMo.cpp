@@ -13,9 +13,11 @@
 
 Q_LOGGING_CATEGORY(lcExportDaMo, "dv.export.damo")
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
-namespace {
+namespace
+{
 
 // The catalogue query: the user's own wines, in the order of a sort key.
 QString CatalogueSql(int sortKey)
@@ -81,9 +83,9 @@ TDaMo::TDaMo(const QString &dbDir, QObject *parent) : QObject(parent)
                    QStringLiteral("wadress"));
     } catch (const std::exception &e) {
         qCWarning(lcExportDaMo) << "database initialisation failed:" << e.what();
-        throw LibraryError(
-            FormatText(QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten..."),
-                       ErrorText(e)));
+        throw LibraryError(FormatText(
+            QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten..."),
+            ErrorText(e)));
     }
 }
 
@@ -109,9 +111,9 @@ void TDaMo::SetTablesActive(bool active)
 QString TDaMo::SortFieldName(int index)
 {
     static const char *const kFields[] = {
-        "W_Name",       "W_Bestand", "W_Erzeuger",   "W_Gebiet",  "W_Haendler",
-        "W_Jahrgang",   "W_Preis_Kauf", "W_LagerPlatz", "W_Land", "W_Praedikat",
-        "W_Rebsorte",   "W_Speise",  "W_TrinkIdeal", "W_WeinID",  "W_Typ"};
+        "W_Name",     "W_Bestand",    "W_Erzeuger",   "W_Gebiet", "W_Haendler",
+        "W_Jahrgang", "W_Preis_Kauf", "W_LagerPlatz", "W_Land",   "W_Praedikat",
+        "W_Rebsorte", "W_Speise",     "W_TrinkIdeal", "W_WeinID", "W_Typ"};
     if (index < 0 || index >= int(std::size(kFields)))
         index = 0;
     return QString::fromLatin1(kFields[index]);

@@ -26,7 +26,8 @@
 
 #include <stdexcept>
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
 // A failure with a German message for the user.
 class LibraryError : public std::runtime_error
@@ -34,7 +35,8 @@ class LibraryError : public std::runtime_error
 public:
     explicit LibraryError(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message)
-    {}
+    {
+    }
     const QString &message() const { return m_message; }
 
 private:

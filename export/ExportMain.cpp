@@ -24,20 +24,32 @@
 
 Q_LOGGING_CATEGORY(lcExportForm, "dv.export.form")
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
-namespace {
+namespace
+{
 
 // The sort list: language ids and German texts, in the order of the data module's sort keys.
 struct SortItem {
     int id;
     const char *german;
 };
-constexpr SortItem kSortItems[] = {
-    {1001, "Name"},       {1002, "Bestand"},   {1003, "Erzeuger"},  {1015, "Gebiet"},
-    {1004, "Händler"},    {1005, "Jahrgang"},  {1006, "Kaufpreis"}, {1007, "Lagerplatz"},
-    {1008, "Land"},       {1009, "Prädikat"},  {1010, "Rebsorte"},  {1011, "Speisen"},
-    {1012, "Trinkreife (ideal)"}, {13022, "Lager-Nr."}, {1014, "Weintyp"}};
+constexpr SortItem kSortItems[] = {{1001, "Name"},
+                                   {1002, "Bestand"},
+                                   {1003, "Erzeuger"},
+                                   {1015, "Gebiet"},
+                                   {1004, "Händler"},
+                                   {1005, "Jahrgang"},
+                                   {1006, "Kaufpreis"},
+                                   {1007, "Lagerplatz"},
+                                   {1008, "Land"},
+                                   {1009, "Prädikat"},
+                                   {1010, "Rebsorte"},
+                                   {1011, "Speisen"},
+                                   {1012, "Trinkreife (ideal)"},
+                                   {13022, "Lager-Nr."},
+                                   {1014, "Weintyp"}};
 
 // The tree's leaves: language id, German text, report kind.
 struct LeafItem {
@@ -67,8 +79,8 @@ TEintrag::TEintrag(const QString &groupCaption, int kind, const QString &rangeCa
 TExportForm::TExportForm(const TExDLLPara &para, TDaMo &damo, const QString &libraryFile,
                          QWidget *parent)
     : QDialog(parent), m_para(para), m_damo(damo), m_language(ParaText(para.WorkDir)),
-      m_printerOutput(m_printer, this),
-      m_context{damo, m_language, m_para, &m_printerOutput}, m_makeLayout(
+      m_printerOutput(m_printer, this), m_context{damo, m_language, m_para, &m_printerOutput},
+      m_makeLayout(
           [](const QString &name, TLayoutContext &context) -> std::unique_ptr<TReportLayout> {
               const TLayoutMaker make = FindLayout(name);
               return make ? make(context) : nullptr;
@@ -238,13 +250,16 @@ void TExportForm::BuildWindow()
             [this] { Guarded([&] { SPEDruckenVonChange(); }); });
     connect(SPEAnzahlKopien, &QSpinBox::valueChanged, this,
             [this] { Guarded([&] { SPEAnzahlKopienChange(); }); });
-    connect(RBPrintAll, &QRadioButton::clicked, this, [this] { Guarded([&] { RBPrintAllClick(); }); });
+    connect(RBPrintAll, &QRadioButton::clicked, this,
+            [this] { Guarded([&] { RBPrintAllClick(); }); });
     connect(RBPrintRange, &QRadioButton::clicked, this,
             [this] { Guarded([&] { RBPrintRangeClick(); }); });
     connect(RBPrintMark, &QRadioButton::clicked, this,
             [this] { Guarded([&] { RBPrintMarkClick(); }); });
-    connect(VorschauBtn, &QPushButton::clicked, this, [this] { Guarded([&] { VorschauBtnClick(); }); });
-    connect(DruckenBtn, &QPushButton::clicked, this, [this] { Guarded([&] { DruckenBtnClick(); }); });
+    connect(VorschauBtn, &QPushButton::clicked, this,
+            [this] { Guarded([&] { VorschauBtnClick(); }); });
+    connect(DruckenBtn, &QPushButton::clicked, this,
+            [this] { Guarded([&] { DruckenBtnClick(); }); });
     connect(DruckEigenschaftBtn, &QPushButton::clicked, this,
             [this] { Guarded([&] { DruckEigenschaftBtnClick(); }); });
     connect(HilfeBtn, &QPushButton::clicked, this, [this] { Guarded([&] { HilfeBtnClick(); }); });

@@ -36,7 +36,8 @@ class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
 class TDaMo;
 

@@ -16,9 +16,11 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
-namespace {
+namespace
+{
 
 // The hourglass for the lifetime of the object.
 class WaitCursor
@@ -147,8 +149,8 @@ void TExportForm::DruckEigenschaftBtnClick()
     if (!dv::shell::printDialogs().printerSetup(m_printer))
         return;
     // The dialog's file choice prints to PDF and is no printer to remember.
-    m_printerName = m_printer.outputFormat() == QPrinter::NativeFormat ? m_printer.printerName()
-                                                                       : QString();
+    m_printerName =
+        m_printer.outputFormat() == QPrinter::NativeFormat ? m_printer.printerName() : QString();
     ShowPrinterName();
     if (!m_printerName.isEmpty())
         RegString(true, QStringLiteral("Setup"), QStringLiteral("DefPrinter"), m_printerName);

@@ -3,7 +3,8 @@
 #include "export/ExportDaMo.h"
 #include "platform/report/Report.h"
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
 using dv::report::Band;
 using dv::report::BandType;
@@ -11,7 +12,8 @@ using dv::report::Report;
 using dv::report::ShapeElement;
 using dv::report::TextElement;
 
-namespace {
+namespace
+{
 
 constexpr double kLine = 4.0;            // mm, one text line of a row
 constexpr double kRow = 3 * kLine + 0.5; // a wine row
@@ -89,16 +91,18 @@ void TForm5::RunWineList(const TPrintRequest &request)
     TDaMo &dm = Context.DaMo;
     Report report;
     report.orientation = QPageLayout::Landscape;
-    const double width = report.paperSizeMm().width() - report.margins.left() - report.margins.right();
+    const double width =
+        report.paperSizeMm().width() - report.margins.left() - report.margins.right();
 
     Band *header = report.addBand(BandType::PageHeader, 20);
     header->addText(QRectF(0, 0, 150, 10), request.Name, ListFont(16, true));
     // Built from its parts: a translation is never used as a format pattern.
-    header->addText(QRectF(100, 11, width - 158, 6),
-                    Context.Translate(40013, "Weine") + QLatin1Char(' ') +
-                        Context.Translate(1000, "sortiert nach") + QLatin1Char(' ') +
-                        request.SortText,
-                    ListFont(9))
+    header
+        ->addText(QRectF(100, 11, width - 158, 6),
+                  Context.Translate(40013, "Weine") + QLatin1Char(' ') +
+                      Context.Translate(1000, "sortiert nach") + QLatin1Char(' ') +
+                      request.SortText,
+                  ListFont(9))
         ->alignment = Qt::AlignRight | Qt::AlignVCenter;
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
 
@@ -157,9 +161,9 @@ void TForm5::RunWineList(const TPrintRequest &request)
     detail->beforePrint = [&]() -> bool {
         const dv::db::Dataset &w = dm.QWein;
         ++position;
-        const bool prints =
-            WineRowPrints(request.Mode, int(Integer(w, "W_Bestand")), int(Integer(w, "W_Bestand_Min")),
-                          w.field(QStringLiteral("W_Subskript"))->asBoolean(), request.InRange(position));
+        const bool prints = WineRowPrints(
+            request.Mode, int(Integer(w, "W_Bestand")), int(Integer(w, "W_Bestand_Min")),
+            w.field(QStringLiteral("W_Subskript"))->asBoolean(), request.InRange(position));
         // Rows the minimum-stock or subscription test leaves out keep the shading as it is.
         if (!prints && request.Mode != 1)
             return false;
@@ -173,8 +177,8 @@ void TForm5::RunWineList(const TPrintRequest &request)
         tOrigin->text = dm.CountryNames.Lookup(Integer(w, "W_LandID")) + QLatin1Char('\\') +
                         dm.RegionNames.Lookup(Integer(w, "W_GebietID")) + QLatin1Char('\\') +
                         Text(w, "W_Lage_Txt");
-        tGrapes->text = dm.GrapeNames.Lookup(Integer(w, "W_RebID")) + QLatin1Char(' ') +
-                        Text(w, "W_Rebsorten");
+        tGrapes->text =
+            dm.GrapeNames.Lookup(Integer(w, "W_RebID")) + QLatin1Char(' ') + Text(w, "W_Rebsorten");
         tKind->text = dm.KindNames.Lookup(Integer(w, "W_Art_ID"));
         tQuality->text = Text(w, "W_Praedikat");
         tVintage->text = Text(w, "W_Jahrgang");
@@ -186,8 +190,8 @@ void TForm5::RunWineList(const TPrintRequest &request)
         tValue->text = Context.Price(w.field(QStringLiteral("W_Preis_Zeit"))->asFloat());
         tIdeal->text = Text(w, "W_TrinkIdeal") + QLatin1Char('/') + Text(w, "W_TrinkBis");
         const QString temperature = Text(w, "W_TrinkTemp");
-        tTemp->text = temperature.isEmpty() ? QString()
-                                            : temperature + QLatin1Char(' ') + Context.TempUnit;
+        tTemp->text =
+            temperature.isEmpty() ? QString() : temperature + QLatin1Char(' ') + Context.TempUnit;
         tDecant->text = Text(w, "W_DekantZeit");
         tMerchant->text = dm.AddressNames.Lookup(Integer(w, "W_Haendler"));
         tProducer->text = dm.AddressNames.Lookup(Integer(w, "W_Erzeuger"));
@@ -214,7 +218,8 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     dm.TAdressen.setFiltered(true);
 
     Report report;
-    const double width = report.paperSizeMm().width() - report.margins.left() - report.margins.right();
+    const double width =
+        report.paperSizeMm().width() - report.margins.left() - report.margins.right();
     Band *header = report.addBand(BandType::PageHeader, 20);
     header->addText(QRectF(0, 0, 130, 10), request.Name, ListFont(16, true));
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
@@ -238,7 +243,8 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     detail->dataset = &dm.TAdressen;
     const QFont font = ListFont(8);
     auto field = [&](const Column &c, int line, const char *f) {
-        return detail->addField(QRectF(c.x, line * kLine, c.w, kLine), QString::fromLatin1(f), font);
+        return detail->addField(QRectF(c.x, line * kLine, c.w, kLine), QString::fromLatin1(f),
+                                font);
     };
     TextElement *tLfd = detail->addText(QRectF(lfd.x, 0, lfd.w, kLine), QString(), font);
     tLfd->alignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -12,7 +12,8 @@
 
 #include "export/ReportLayout.h"
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
 class TForm5 : public TReportLayout
 {

@@ -2,9 +2,11 @@
 
 #include "core/DVLNGClass.h"
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
-namespace {
+namespace
+{
 
 struct Text {
     int id; // 0: not translated
@@ -30,6 +32,7 @@ constexpr Text kLandscape{41076, "Querformat"};
 constexpr Text kLabelSheet{41060, "Zweckform No. 3481 (70x41mm)"};
 constexpr Text kDash{0, "-"};
 
+// clang-format off
 constexpr EntryDef kEntries[] = {
     {2, 0, {41059, "Einlagerungsetikett (blanko)"},
      {41058, "Verwenden Sie diese Etiketten zur \"Erfassung von Einzelflaschen\""}, kLabelSheet,
@@ -72,6 +75,7 @@ constexpr EntryDef kEntries[] = {
      {41095, "Liste aller Anhänger sortiert nach Tags inkl. verwendeter"}, kA4, kPortrait, 0, 2,
      true, false},
 };
+// clang-format on
 
 const TFormRecord kEmpty;
 

@@ -14,7 +14,8 @@
 
 class TDVLanguage;
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
 struct TFormRecord {
     QString Description;

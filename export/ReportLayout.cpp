@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
-namespace {
+namespace
+{
 
 // While a report is shown or printed the user works in the preview: the normal cursor, also
 // when the assistant has put up the hourglass.
@@ -71,8 +73,8 @@ QString TLayoutContext::Website() const
 
 void TReportLayout::ModeNotSupported(int mode) const
 {
-    dv::shell::showMessage(FormatText(
-        Context.Translate(90033, "Mode [%s] wird nicht unterstützt"), QString::number(mode)));
+    dv::shell::showMessage(FormatText(Context.Translate(90033, "Mode [%s] wird nicht unterstützt"),
+                                      QString::number(mode)));
 }
 
 void TReportLayout::RunReport(dv::report::Report &report, const TPrintRequest &request,

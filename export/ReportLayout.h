@@ -31,11 +31,13 @@ class TDVLanguage;
 class QPrinter;
 class QWidget;
 
-namespace dv::report {
+namespace dv::report
+{
 class Report;
 }
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
 class TDaMo;
 
@@ -81,12 +83,12 @@ private:
 struct TLayoutContext {
     TDaMo &DaMo;
     const TDVLanguage &Language;
-    const TExDLLPara &Para;  // the caller's record: WineID, MustWeightUnit, TempUnit
+    const TExDLLPara &Para; // the caller's record: WineID, MustWeightUnit, TempUnit
     TReportOutput *Output = nullptr;
     int DefaultCurrencyIndex = 0; // a valid index into Currencies
     QString PriceFormat = QStringLiteral("#0.00");
-    QStringList WineTypeNames;    // W_Typ 0..8 in the loaded language (0 is empty)
-    QString TempUnit;             // "°C" or "°F"
+    QStringList WineTypeNames; // W_Typ 0..8 in the loaded language (0 is empty)
+    QString TempUnit;          // "°C" or "°F"
 
     QString Translate(int id, const char *germanDefault) const;
     // A stored amount (base currency) in the default currency: PriceFormat, a blank and the

@@ -4,9 +4,11 @@
 #include "export/Form5Lists.h"
 #include "export/ReportLayout.h"
 
-namespace dv::exportlib {
+namespace dv::exportlib
+{
 
-namespace {
+namespace
+{
 
 constexpr TLayoutEntry kLayouts[] = {
     {"TForm5", &MakeLayout<TForm5>},

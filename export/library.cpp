@@ -9,7 +9,8 @@
 
 #include <dlfcn.h>
 
-namespace {
+namespace
+{
 
 // The file this library was loaded from; its version is recorded when the assistant opens.
 QString OwnFile()

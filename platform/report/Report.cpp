@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
-namespace dv::report {
+namespace dv::report
+{
 
-namespace {
+namespace
+{
 
 // Room a band may overrun the page bottom by without a page break (rounding of millimetres).
 constexpr double kEpsilon = 0.001;
@@ -19,7 +21,8 @@ QString fieldText(const dv::db::Dataset *dataset, const QString &name)
         return {};
     const dv::db::Field *field = dataset->findField(name);
     if (!field)
-        throw ReportError(QStringLiteral("Das Feld \"%1\" ist im Bericht nicht vorhanden.").arg(name));
+        throw ReportError(
+            QStringLiteral("Das Feld \"%1\" ist im Bericht nicht vorhanden.").arg(name));
     return field->displayText();
 }
 
@@ -267,7 +270,7 @@ Document Report::run()
     run.doc.pageSize = pageSize;
     run.doc.orientation = orientation;
     run.doc.copies = std::max(1, copies);
-    run.context.date = date.isValid() ? date
+    run.context.date = date.isValid()                   ? date
                        : dv::shell::servicesInstalled() ? dv::shell::clockService().today()
                                                         : QDate::currentDate();
 

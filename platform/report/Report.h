@@ -45,18 +45,21 @@
 
 class QPainter;
 
-namespace dv::db {
+namespace dv::db
+{
 class Dataset;
 }
 
-namespace dv::report {
+namespace dv::report
+{
 
 class ReportError : public std::runtime_error
 {
 public:
     explicit ReportError(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message)
-    {}
+    {
+    }
     const QString &message() const { return m_message; }
 
 private:
@@ -99,7 +102,7 @@ public:
     enum class SystemData { None, PageNumber, Date };
 
     QString text;
-    QString dataField;                  // when set, the field's display text replaces text
+    QString dataField;                        // when set, the field's display text replaces text
     SystemData systemData = SystemData::None; // appended to text: "Seite " + 3
     QFont font = defaultFont();
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -187,7 +190,7 @@ public:
     dv::db::Dataset *dataset = nullptr;
     std::function<bool()> needData;
 
-    std::function<bool()> beforePrint;            // false: not printed
+    std::function<bool()> beforePrint; // false: not printed
     std::function<void(bool printed)> afterPrint;
 
     template <typename E> E *add(const QRectF &rectMm)
@@ -249,10 +252,10 @@ public:
     int columns = 1;
     double columnSpacing = 0; // mm between columns
 
-    QString title;       // the document's and the print job's name
+    QString title; // the document's and the print job's name
     QString description;
-    int copies = 1;      // copies the printer makes (or the pages repeated where it cannot)
-    QDate date;          // date of the run for date elements; invalid: the clock service's today
+    int copies = 1; // copies the printer makes (or the pages repeated where it cannot)
+    QDate date;     // date of the run for date elements; invalid: the clock service's today
 
     // The bands. At most one of each kind but sub-details, which run in the order added.
     Band *addBand(BandType type, double heightMm);

@@ -18,9 +18,11 @@
 
 #include <algorithm>
 
-namespace dv::report {
+namespace dv::report
+{
 
-namespace {
+namespace
+{
 
 constexpr double kScreenDpi = 96.0;
 constexpr double kMinZoom = 0.25;
@@ -126,7 +128,8 @@ ReportPreview::ReportPreview(const Document &document, QPrinter *printer, QWidge
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
     m_pageLabel->setAlignment(Qt::AlignCenter);
-    m_pageLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Seite 888 von 888")) + 8);
+    m_pageLabel->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("Seite 888 von 888")) + 8);
     bar->addWidget(m_pageLabel);
     button("NextPageBtn", QStringLiteral("▶"), QStringLiteral("Nächste Seite"),
            [this] { showPage(m_page + 1); });
@@ -192,7 +195,8 @@ void ReportPreview::setZoom(double zoom)
 void ReportPreview::fitWidth()
 {
     const double paperPx = m_document.paperSize().width() / 25.4 * kScreenDpi;
-    const int room = m_scroll->viewport()->width() - m_scroll->verticalScrollBar()->sizeHint().width() - 8;
+    const int room =
+        m_scroll->viewport()->width() - m_scroll->verticalScrollBar()->sizeHint().width() - 8;
     if (paperPx > 0 && room > 0)
         setZoom(room / paperPx);
 }

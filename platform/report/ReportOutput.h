@@ -18,7 +18,8 @@ class QLabel;
 class QPrinter;
 class QScrollArea;
 
-namespace dv::report {
+namespace dv::report
+{
 
 // Prints the document (see above); false when the user cancelled the file choice. Throws
 // ReportError when the printer or the file cannot be written.

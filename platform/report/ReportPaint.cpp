@@ -9,9 +9,11 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-namespace dv::report {
+namespace dv::report
+{
 
-namespace {
+namespace
+{
 
 constexpr int kPdfResolution = 600;
 
@@ -86,8 +88,8 @@ void CheckBoxElement::paint(QPainter &painter, const QRectF &target, double dots
         painter.setFont(font);
         painter.setPen(Qt::black);
         const double gap = 1.0 * dotsPerMm;
-        const QRectF textRect(box.right() + gap, target.top(),
-                              target.right() - box.right() - gap, target.height());
+        const QRectF textRect(box.right() + gap, target.top(), target.right() - box.right() - gap,
+                              target.height());
         painter.drawText(textRect, int(Qt::AlignLeft | Qt::AlignVCenter), caption);
     }
 }

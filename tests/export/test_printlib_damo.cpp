@@ -11,7 +11,8 @@
 using namespace dv::exportlib;
 using dv::test::PrintLibTest;
 
-namespace {
+namespace
+{
 
 TEST_F(PrintLibTest, CatalogueHoldsOwnWinesInTheOrderOfEachSortKey)
 {
@@ -25,9 +26,11 @@ TEST_F(PrintLibTest, CatalogueHoldsOwnWinesInTheOrderOfEachSortKey)
     };
     const Case cases[] = {
         {1, {"Zeltinger", "Lune Rouge", "Kirchberg Riesling", "Ahr Spätburgunder"}}, // stock
-        {2, {"Ahr Spätburgunder", "Lune Rouge", "Kirchberg Riesling", "Zeltinger"}}, // producer name
+        {2,
+         {"Ahr Spätburgunder", "Lune Rouge", "Kirchberg Riesling", "Zeltinger"}}, // producer name
         {3, {"Ahr Spätburgunder", "Lune Rouge", "Kirchberg Riesling", "Zeltinger"}}, // region name
-        {4, {"Ahr Spätburgunder", "Zeltinger", "Lune Rouge", "Kirchberg Riesling"}}, // merchant name
+        {4,
+         {"Ahr Spätburgunder", "Zeltinger", "Lune Rouge", "Kirchberg Riesling"}}, // merchant name
         {5, {"Lune Rouge", "Kirchberg Riesling", "Zeltinger", "Ahr Spätburgunder"}}, // vintage
         {8, {"Ahr Spätburgunder", "Kirchberg Riesling", "Zeltinger", "Lune Rouge"}}, // country name
         {10, {"Ahr Spätburgunder", "Lune Rouge", "Kirchberg Riesling", "Zeltinger"}}, // grape name
@@ -136,7 +139,8 @@ TEST_F(PrintLibTest, ADatabaseThatCannotBeOpenedIsReportedInGermanAndNoWindowOpe
     ShowExportDialog(para, QString());
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
-    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(QStringLiteral("Fehler [Im Verzeichnis")));
+    EXPECT_TRUE(
+        shell.prompter->messages[0].text.startsWith(QStringLiteral("Fehler [Im Verzeichnis")));
     EXPECT_FALSE(QFileInfo::exists(QDir(empty).filePath(QStringLiteral("Dorvane.db"))))
         << "nothing is created";
 }

@@ -25,7 +25,10 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QStringList &l, std::ostream *os)
 {
     *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
@@ -118,7 +121,8 @@ protected:
                              QStringLiteral("Z_PLZ"), QStringLiteral("Z_Ort"),
                              QStringLiteral("Z_HE_Kennz")});
         addresses.write({QStringLiteral("Weinhaus Kiefer"), QStringLiteral("Inh. M. Kiefer"),
-                         QStringLiteral("54470"), QStringLiteral("Bernkastel"), QStringLiteral("H")});
+                         QStringLiteral("54470"), QStringLiteral("Bernkastel"),
+                         QStringLiteral("H")});
         addresses.write({QStringLiteral("Gut Talberg"), QString(), QStringLiteral("54492"),
                          QStringLiteral("Zeltingen"), QStringLiteral("E")});
         addresses.write({QStringLiteral("Château Lune"), QString(), QStringLiteral("33000"),
@@ -126,24 +130,51 @@ protected:
         addresses.write({QStringLiteral("Aachener Weinkontor"), QString(), QStringLiteral("52062"),
                          QStringLiteral("Aachen"), QStringLiteral("H")});
 
-        const QStringList columns{
-            "W_Katalog",   "W_Name",       "W_Jahrgang",  "W_Bestand",    "W_Bestand_Min",
-            "W_LandID",    "W_GebietID",   "W_RebID",     "W_Art_ID",     "W_Haendler",
-            "W_Erzeuger",  "W_Preis_Kauf", "W_Preis_Zeit", "W_Subskript", "W_Verstecken",
-            "W_LagerPlatz", "W_TrinkIdeal", "W_TrinkBis", "W_TrinkTemp", "W_Lage_Txt",
-            "W_Rebsorten", "W_Typ"};
+        const QStringList columns{"W_Katalog",     "W_Name",      "W_Jahrgang",   "W_Bestand",
+                                  "W_Bestand_Min", "W_LandID",    "W_GebietID",   "W_RebID",
+                                  "W_Art_ID",      "W_Haendler",  "W_Erzeuger",   "W_Preis_Kauf",
+                                  "W_Preis_Zeit",  "W_Subskript", "W_Verstecken", "W_LagerPlatz",
+                                  "W_TrinkIdeal",  "W_TrinkBis",  "W_TrinkTemp",  "W_Lage_Txt",
+                                  "W_Rebsorten",   "W_Typ"};
         RowWriter wines(db, QStringLiteral("WWein"), columns);
         const QVariant null;
-        wines.write({"Dorvane", "Kirchberg Riesling", 2015, 3, 2, 1, 1, 1, 1, 1, 2, 12.5, 15.0,
-                     false, false, "A1", 2020, 2025, 9, "Kirchberg", "Kabinett", 1});
-        wines.write({"Dorvane", "Lune Rouge", 2010, 1, 4, 2, 2, 2, 2, 4, 3, 20.0, 0.0, true, true,
-                     "B2", 2018, 2022, null, null, null, 2});
-        wines.write({"Dorvane", "Zeltinger", 2018, 0, null, 1, 1, 1, 1, null, 2, null, null, null,
-                     null, "A2", null, null, null, null, null, null});
-        wines.write({"Fremd", "Aus dem Katalog", 2000, 5, null, null, null, null, null, null,
-                     null, null, null, false, false, null, null, null, null, null, null, null});
-        wines.write({"Dorvane", "Ahr Spätburgunder", 2019, 6, null, null, null, null, null, null,
-                     null, 9.99, null, false, false, "C3", null, null, null, null, null, null});
+        wines.write({"Dorvane",  "Kirchberg Riesling",
+                     2015,       3,
+                     2,          1,
+                     1,          1,
+                     1,          1,
+                     2,          12.5,
+                     15.0,       false,
+                     false,      "A1",
+                     2020,       2025,
+                     9,          "Kirchberg",
+                     "Kabinett", 1});
+        wines.write({"Dorvane", "Lune Rouge", 2010, 1,    4,    2,    2,    2,    2,    4,    3,
+                     20.0,      0.0,          true, true, "B2", 2018, 2022, null, null, null, 2});
+        wines.write({"Dorvane", "Zeltinger", 2018, 0,    null, 1,    1,    1,    1,    null, 2,
+                     null,      null,        null, null, "A2", null, null, null, null, null, null});
+        wines.write({"Fremd", "Aus dem Katalog",
+                     2000,    5,
+                     null,    null,
+                     null,    null,
+                     null,    null,
+                     null,    null,
+                     null,    false,
+                     false,   null,
+                     null,    null,
+                     null,    null,
+                     null,    null});
+        wines.write({"Dorvane", "Ahr Spätburgunder",
+                     2019,      6,
+                     null,      null,
+                     null,      null,
+                     null,      null,
+                     null,      9.99,
+                     null,      false,
+                     false,     "C3",
+                     null,      null,
+                     null,      null,
+                     null,      null});
 
         RowWriter tags(db, QStringLiteral("WCuvora"),
                        {QStringLiteral("V_TagCode"), QStringLiteral("V_WeinID"),

@@ -18,7 +18,8 @@
 
 using namespace dv::exportlib;
 
-namespace {
+namespace
+{
 
 // A layout that records what the dispatcher handed it.
 struct LayoutCall {
@@ -35,7 +36,8 @@ public:
                std::function<void()> action)
         : TReportLayout(context), m_name(std::move(name)), m_calls(calls),
           m_action(std::move(action))
-    {}
+    {
+    }
     void PrintReport(const TPrintRequest &request) override
     {
         LayoutCall call{m_name, request, Context.DaMo.QHTML.isActive(), 0};
@@ -61,12 +63,13 @@ protected:
     {
         damo = makeDaMo(hideFinished);
         form = std::make_unique<TExportForm>(para, *damo, QString());
-        form->SetLayoutFactory([this, missing](const QString &name, TLayoutContext &context)
-                                   -> std::unique_ptr<TReportLayout> {
-            if (missing.contains(name))
-                return nullptr;
-            return std::make_unique<FakeLayout>(context, name, calls, layoutAction);
-        });
+        form->SetLayoutFactory(
+            [this, missing](const QString &name,
+                            TLayoutContext &context) -> std::unique_ptr<TReportLayout> {
+                if (missing.contains(name))
+                    return nullptr;
+                return std::make_unique<FakeLayout>(context, name, calls, layoutAction);
+            });
         return *form;
     }
 
@@ -112,7 +115,8 @@ TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
 {
     TExportForm &f = open();
     EXPECT_EQ(f.ReportKind(), 2);
-    EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem()->text(0), QStringLiteral("Etiketten"));
+    EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem()->text(0),
+              QStringLiteral("Etiketten"));
     EXPECT_EQ(entryNames(), (QStringList{"Einlagerungsetikett (blanko)", "Einlagerungsetikett"}));
     EXPECT_EQ(control<QAbstractButton>("DruckenBtn")->text(), QStringLiteral(" Drucken "));
     EXPECT_EQ(control<QGroupBox>("GroupBox3")->title(), QStringLiteral(" Druckbereich "));
@@ -130,9 +134,9 @@ TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
     EXPECT_TRUE(control<QComboBox>("CBIndex")->isEnabled());
     EXPECT_TRUE(control<QRadioButton>("RBPrintMark")->isEnabled());
 
-    const std::pair<const char *, int> kinds[] = {{"Etiketten", 2}, {"Formulare", 4},
+    const std::pair<const char *, int> kinds[] = {{"Etiketten", 2},    {"Formulare", 4},
                                                   {"Karteikarten", 2}, {"Listen", 5},
-                                                  {"Cuvorá Tags", 3}, {"HTML", 1}};
+                                                  {"Cuvorá Tags", 3},  {"HTML", 1}};
     for (const auto &[leaf, count] : kinds) {
         pick(QString::fromUtf8(leaf));
         EXPECT_EQ(entryNames().size(), count) << leaf;
@@ -143,7 +147,8 @@ TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
     EXPECT_EQ(f.Catalogue().Entry(5, 0).Orientation, QStringLiteral("Querformat"));
 
     // A group is never left selected; the export leaf has no preview and no printer.
-    control<QTreeWidget>("TreeView1")->setCurrentItem(control<QTreeWidget>("TreeView1")->topLevelItem(1));
+    control<QTreeWidget>("TreeView1")
+        ->setCurrentItem(control<QTreeWidget>("TreeView1")->topLevelItem(1));
     EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem()->text(0), QStringLiteral("HTML"));
     EXPECT_EQ(f.ReportKind(), 7);
     EXPECT_EQ(control<QAbstractButton>("DruckenBtn")->text(), QStringLiteral(" Export "));
@@ -289,7 +294,8 @@ TEST_F(AssistantTest, PrinterComesFromTheSettingsAndTheChoiceIsSaved)
 {
     shell.printDialogs->printers = {QStringLiteral("Büro"), QStringLiteral("Keller")};
     shell.printDialogs->defaultPrinter = QStringLiteral("Büro");
-    RegString(true, QStringLiteral("Setup"), QStringLiteral("DefPrinter"), QStringLiteral("Keller"));
+    RegString(true, QStringLiteral("Setup"), QStringLiteral("DefPrinter"),
+              QStringLiteral("Keller"));
     EXPECT_EQ(open().PrinterCaption(), QStringLiteral("Druck-Assistent <Keller>"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Druck-Assistent <Keller>"));
     EXPECT_EQ(control<QLabel>("LPrinterName")->text(), QStringLiteral("Keller"));
@@ -335,7 +341,8 @@ TEST_F(AssistantTest, HelpVersionKeyAndTheRecordedLibraryVersion)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_I,
                   Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     QApplication::sendEvent(form.get(), &key);
-    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Version: ") + version + QStringLiteral(" - ")))
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Version: ") + version +
+                                               QStringLiteral(" - ")))
         << form->windowTitle().toStdString();
 }
 
@@ -344,7 +351,8 @@ TEST_F(AssistantTest, AnotherLanguageTranslatesCaptionsEntriesAndWineTypes)
     QFile lng(QDir(progDir).filePath(QStringLiteral("english.lng")));
     ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
     lng.write("[System]\nDescription=English\nFilter=EN\nWebsite=www.example.org\n[Texts]\n"
-              "41023=Labels\n41040=Preview\n41075=Stock list\n39101=Red wine\n41705=Print assistant <%s>\n");
+              "41023=Labels\n41040=Preview\n41075=Stock list\n39101=Red wine\n41705=Print "
+              "assistant <%s>\n");
     lng.close();
     SetParaText(para.LanguageFile, QStringLiteral("english.lng"));
     TExportForm &f = open();

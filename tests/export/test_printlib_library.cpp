@@ -22,7 +22,8 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
+namespace
+{
 
 QString libraryPath()
 {
@@ -83,7 +84,8 @@ DV_CHILD_MAIN(printThroughLibrary)
         std::fprintf(stderr, "load: %s\n", qPrintable(library.errorString()));
         return 2;
     }
-    auto show = reinterpret_cast<ShowExportDLLFn>(library.resolve(dv::companion::ShowExportDLLName));
+    auto show =
+        reinterpret_cast<ShowExportDLLFn>(library.resolve(dv::companion::ShowExportDLLName));
     auto excel = reinterpret_cast<ShowExcelExportDLGFn>(
         library.resolve(dv::companion::ShowExcelExportDLGName));
     if (!show || !excel)
@@ -104,9 +106,9 @@ DV_CHILD_MAIN(printThroughLibrary)
              if (w->objectName() != QLatin1String("ExportForm"))
                  return false;
              auto *tree = w->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
-             tree->setCurrentItem(tree->findItems(QStringLiteral("Listen"),
-                                                  Qt::MatchExactly | Qt::MatchRecursive)
-                                      .value(0));
+             tree->setCurrentItem(
+                 tree->findItems(QStringLiteral("Listen"), Qt::MatchExactly | Qt::MatchRecursive)
+                     .value(0));
              ModalDriver::clickLater(w, "VorschauBtn");
              return true;
          }},
@@ -175,9 +177,9 @@ TEST_F(LibraryTest, LoadedLibraryPreviewsTheStockListAndSavesItAsPdf)
 {
     ASSERT_TRUE(QFileInfo::exists(libraryPath()));
     const QString pdf = dir.filePath(QStringLiteral("bestand.pdf"));
-    ASSERT_EQ(dv::test::runChild(QStringLiteral("printThroughLibrary"), {dbDir, progDir, pdf},
-                                 120000),
-              0);
+    ASSERT_EQ(
+        dv::test::runChild(QStringLiteral("printThroughLibrary"), {dbDir, progDir, pdf}, 120000),
+        0);
     ASSERT_EQ(dv::test::pdfPageCount(pdf), 1);
     const QString text = dv::test::pdfText(pdf);
     for (const char *expected : {"Bestandsliste", "Weine sortiert nach Name", "Kirchberg Riesling",

@@ -1,9 +1,9 @@
 // The lists (TForm5) printed from the assistant into PDF files and read back with poppler.
 #include "tests/export/test_printlib_fixture.h"
 
+#include "core/DVSystem.h"
 #include "export/ExportMain.h"
 #include "export/Form5Lists.h"
-#include "core/DVSystem.h"
 #include "platform/registry/RegKey.h"
 
 #include <QAbstractButton>
@@ -16,7 +16,8 @@ using namespace dv::exportlib;
 using dv::test::pdfPageCount;
 using dv::test::pdfText;
 
-namespace {
+namespace
+{
 
 class ListTest : public dv::test::PrintLibTest
 {
@@ -92,7 +93,8 @@ TEST_F(ListTest, StockListShowsEveryWineWithItsNamesPricesAndMarks)
     EXPECT_FALSE(text.contains(QStringLiteral("Lune Rouge")));
     const QStringList first = linesWith(text, QStringLiteral("Ahr Spätburgunder"));
     ASSERT_EQ(first.size(), 1);
-    EXPECT_TRUE(first[0].startsWith(QStringLiteral("1 Ahr Spätburgunder"))) << first[0].toStdString();
+    EXPECT_TRUE(first[0].startsWith(QStringLiteral("1 Ahr Spätburgunder")))
+        << first[0].toStdString();
     // (pdftotext drops the blanks around the stock's "/")
     EXPECT_TRUE(QString(first[0]).remove(QLatin1Char(' ')).contains(QStringLiteral("6/-")))
         << "no minimum";
@@ -100,7 +102,8 @@ TEST_F(ListTest, StockListShowsEveryWineWithItsNamesPricesAndMarks)
     const QStringList kirchberg = linesWith(text, QStringLiteral("Kirchberg Riesling"));
     ASSERT_EQ(kirchberg.size(), 1);
     EXPECT_TRUE(kirchberg[0].startsWith(QStringLiteral("2 Kirchberg Riesling")));
-    for (const char *value : {"Weißwein", "2015", "11,88 CHF", "2020/2025", "Weinhaus Kiefer", "A1"})
+    for (const char *value :
+         {"Weißwein", "2015", "11,88 CHF", "2020/2025", "Weinhaus Kiefer", "A1"})
         EXPECT_TRUE(kirchberg[0].contains(QString::fromUtf8(value))) << value;
     EXPECT_TRUE(QString(kirchberg[0]).remove(QLatin1Char(' ')).contains(QStringLiteral("3/2")));
     EXPECT_TRUE(text.contains(QStringLiteral("Deutschland\\Mosel\\Kirchberg")));
@@ -108,7 +111,8 @@ TEST_F(ListTest, StockListShowsEveryWineWithItsNamesPricesAndMarks)
     EXPECT_TRUE(text.contains(QStringLiteral("14,25 CHF"))) << "the current value is converted too";
     EXPECT_TRUE(text.contains(QStringLiteral("9 °C")));
     EXPECT_TRUE(text.contains(QStringLiteral("Gut Talberg")));
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Zeltinger")).value(0).startsWith(QStringLiteral("3 ")));
+    EXPECT_TRUE(
+        linesWith(text, QStringLiteral("Zeltinger")).value(0).startsWith(QStringLiteral("3 ")));
     // The foot of the page.
     EXPECT_TRUE(text.contains(QStringLiteral("Seite 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("15.03.2024")));
@@ -127,7 +131,8 @@ TEST_F(ListTest, MinimumStockSubscriptionAndRangeChooseTheirRows)
     EXPECT_TRUE(text.contains(QStringLiteral("Lune Rouge"))) << "1 below 4";
     EXPECT_FALSE(text.contains(QStringLiteral("Kirchberg"))) << "3 is not below 2";
     EXPECT_FALSE(text.contains(QStringLiteral("Zeltinger"))) << "no minimum";
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Lune Rouge")).value(0).startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(
+        linesWith(text, QStringLiteral("Lune Rouge")).value(0).startsWith(QStringLiteral("1 ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Subskription")));
     EXPECT_TRUE(text.contains(QStringLiteral("ausgetrunken!")));
 
@@ -142,8 +147,11 @@ TEST_F(ListTest, MinimumStockSubscriptionAndRangeChooseTheirRows)
     form->findChild<QSpinBox *>(QStringLiteral("SPEDruckenBis"))->setValue(3);
     text = preview();
     EXPECT_FALSE(text.contains(QStringLiteral("Ahr Spätburgunder")));
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Kirchberg Riesling")).value(0).startsWith(QStringLiteral("1 ")));
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Lune Rouge")).value(0).startsWith(QStringLiteral("2 ")));
+    EXPECT_TRUE(linesWith(text, QStringLiteral("Kirchberg Riesling"))
+                    .value(0)
+                    .startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(
+        linesWith(text, QStringLiteral("Lune Rouge")).value(0).startsWith(QStringLiteral("2 ")));
     EXPECT_FALSE(text.contains(QStringLiteral("Zeltinger")));
 }
 
@@ -152,16 +160,23 @@ TEST_F(ListTest, AddressListsHoldMerchantsOrProducersInNameOrder)
     chooseEntry(3);
     QString text = preview();
     EXPECT_TRUE(text.contains(QStringLiteral("Adressliste der Weinhändler")));
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Aachener Weinkontor")).value(0).startsWith(QStringLiteral("1 ")));
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Weinhaus Kiefer")).value(0).startsWith(QStringLiteral("2 ")));
+    EXPECT_TRUE(linesWith(text, QStringLiteral("Aachener Weinkontor"))
+                    .value(0)
+                    .startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(linesWith(text, QStringLiteral("Weinhaus Kiefer"))
+                    .value(0)
+                    .startsWith(QStringLiteral("2 ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Inh. M. Kiefer")));
     EXPECT_FALSE(text.contains(QStringLiteral("Gut Talberg")));
-    EXPECT_EQ(output.runs.last().title, QStringLiteral("Dorvane 2000 - Adressliste der Weinhändler"));
+    EXPECT_EQ(output.runs.last().title,
+              QStringLiteral("Dorvane 2000 - Adressliste der Weinhändler"));
 
     chooseEntry(4);
     text = preview();
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Château Lune")).value(0).startsWith(QStringLiteral("1 ")));
-    EXPECT_TRUE(linesWith(text, QStringLiteral("Gut Talberg")).value(0).startsWith(QStringLiteral("2 ")));
+    EXPECT_TRUE(
+        linesWith(text, QStringLiteral("Château Lune")).value(0).startsWith(QStringLiteral("1 ")));
+    EXPECT_TRUE(
+        linesWith(text, QStringLiteral("Gut Talberg")).value(0).startsWith(QStringLiteral("2 ")));
     EXPECT_FALSE(text.contains(QStringLiteral("Weinhaus Kiefer")));
 }
 

@@ -69,9 +69,9 @@ QString pdfPagePng(const QString &pdf, int page, int dpi)
 QStringList code128InImage(const QString &png)
 {
     const QString out = QString::fromLatin1(
-        run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                         QStringLiteral("-Sdisable"),
-                                         QStringLiteral("-Scode128.enable"), png}));
+        run(QStringLiteral("zbarimg"),
+            {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+             QStringLiteral("-Scode128.enable"), png}));
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

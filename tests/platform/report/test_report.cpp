@@ -21,7 +21,8 @@ using dv::test::pdfPageCount;
 using dv::test::pdfPageText;
 using dv::test::pdfText;
 
-namespace {
+namespace
+{
 
 // Counts up to `rows` through a need-data callback; the band's text shows the number.
 struct Counter {
@@ -84,7 +85,8 @@ TEST_F(ReportTest, TwoColumnDetailFillsRowsLeftToRightAndBreaksPages)
     };
     EXPECT_GE(lineOf(QStringLiteral("Karte 1")), 0);
     EXPECT_EQ(lineOf(QStringLiteral("Karte 1")), lineOf(QStringLiteral("Karte 2")))
-        << "cards 1 and 2 share the first row\n" << first.toStdString();
+        << "cards 1 and 2 share the first row\n"
+        << first.toStdString();
     EXPECT_LT(lineOf(QStringLiteral("Karte 2")), lineOf(QStringLiteral("Karte 3")));
     EXPECT_EQ(lineOf(QStringLiteral("Karte 5")), lineOf(QStringLiteral("Karte 6")));
     EXPECT_TRUE(first.contains(QStringLiteral("Seite 1")));
@@ -99,9 +101,12 @@ TEST_F(ReportTest, ForcedPageBreakStartsEachRowOnANewPageWithTheTitleOnlyOnTheFi
 {
     Report report;
     report.title = QStringLiteral("Dorvane 2000 - Probe");
-    report.addBand(BandType::PageHeader, 8)->addText(QRectF(0, 0, 80, 6), QStringLiteral("Kopfzeile"));
-    report.addBand(BandType::Title, 12)->addText(QRectF(0, 0, 80, 10), QStringLiteral("Titelblock"));
-    report.addBand(BandType::ColumnHeader, 8)->addText(QRectF(0, 0, 80, 6), QStringLiteral("Spalten"));
+    report.addBand(BandType::PageHeader, 8)
+        ->addText(QRectF(0, 0, 80, 6), QStringLiteral("Kopfzeile"));
+    report.addBand(BandType::Title, 12)
+        ->addText(QRectF(0, 0, 80, 10), QStringLiteral("Titelblock"));
+    report.addBand(BandType::ColumnHeader, 8)
+        ->addText(QRectF(0, 0, 80, 6), QStringLiteral("Spalten"));
     Counter counter{3};
     Band *detail = report.addBand(BandType::Detail, 20);
     detail->forceNewPage = true;
@@ -111,7 +116,8 @@ TEST_F(ReportTest, ForcedPageBreakStartsEachRowOnANewPageWithTheTitleOnlyOnTheFi
         row->text = QStringLiteral("Zeile %1").arg(counter.current);
         return true;
     };
-    report.addBand(BandType::PageFooter, 8)->addText(QRectF(0, 0, 40, 6), QStringLiteral("S. "))
+    report.addBand(BandType::PageFooter, 8)
+        ->addText(QRectF(0, 0, 40, 6), QStringLiteral("S. "))
         ->systemData = TextElement::SystemData::PageNumber;
 
     const QString pdf = writeToTemp(dir, report.run());
@@ -167,10 +173,9 @@ TEST_F(ReportDataTest, SubDetailPrintsTheRowsOfEachMasterRowBelowIt)
 
     const Document doc = report.run();
     ASSERT_EQ(doc.pages.size(), 1u);
-    EXPECT_EQ(doc.pages[0].texts(),
-              (QStringList{"Alpha", "2001", "Buchung", "11", "02.01.2020", "Buchung", "12",
-                           "04.03.2020", "Beta", "2002", "Buchung", "21", "06.05.2021", "Gamma",
-                           "2003"}));
+    EXPECT_EQ(doc.pages[0].texts(), (QStringList{"Alpha", "2001", "Buchung", "11", "02.01.2020",
+                                                 "Buchung", "12", "04.03.2020", "Beta", "2002",
+                                                 "Buchung", "21", "06.05.2021", "Gamma", "2003"}));
     // Bands follow one another down the page.
     EXPECT_DOUBLE_EQ(topOf(doc.pages[0], QStringLiteral("Alpha")), 10.0);
     EXPECT_DOUBLE_EQ(topOf(doc.pages[0], QStringLiteral("11")), 20.0);
@@ -179,7 +184,8 @@ TEST_F(ReportDataTest, SubDetailPrintsTheRowsOfEachMasterRowBelowIt)
     const QString pdf = out.filePath(QStringLiteral("sub.pdf"));
     writePdf(doc, pdf);
     const QString text = pdfText(pdf).simplified();
-    EXPECT_TRUE(text.contains(QStringLiteral("Alpha 2001 Buchung 11 02.01.2020 Buchung 12 04.03.2020 Beta")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Alpha 2001 Buchung 11 02.01.2020 Buchung 12 04.03.2020 Beta")))
         << text.toStdString();
 }
 
@@ -203,7 +209,8 @@ TEST_F(ReportDataTest, AnEmptyDatasetPrintsTheHeadersOnlyAndAnUnknownFieldIsAnEr
         report.run();
         ADD_FAILURE() << "an unknown field must be reported";
     } catch (const ReportError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Das Feld \"W_Nix\" ist im Bericht nicht vorhanden."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Das Feld \"W_Nix\" ist im Bericht nicht vorhanden."));
     }
 }
 
@@ -329,7 +336,8 @@ TEST_F(ReportTest, PreviewStepsThroughThePagesAndSavesThemAsPdf)
     Report report;
     report.title = QStringLiteral("Dorvane 2000 - Bestandsliste");
     report.orientation = QPageLayout::Landscape;
-    report.addBand(BandType::PageHeader, 12)->addText(QRectF(0, 0, 120, 10), QStringLiteral("Bestandsliste"));
+    report.addBand(BandType::PageHeader, 12)
+        ->addText(QRectF(0, 0, 120, 10), QStringLiteral("Bestandsliste"));
     Counter counter{3};
     Band *detail = report.addBand(BandType::Detail, 20);
     detail->forceNewPage = true;
