@@ -75,17 +75,7 @@ bool printDocument(const Document &document, QPrinter &printer)
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Auf dem Drucker \"%1\" kann nicht gedruckt werden.")
                               .arg(printer.printerName()));
-    const double dotsPerMm = printer.resolution() / 25.4;
-    const int copies = printerCopies ? 1 : std::max(1, document.copies);
-    bool first = true;
-    for (int c = 0; c < copies; ++c) {
-        for (const Page &page : document.pages) {
-            if (!first)
-                printer.newPage();
-            first = false;
-            paintPage(painter, page, dotsPerMm);
-        }
-    }
+    paintPages(painter, printer, document, printerCopies ? 1 : document.copies);
     painter.end();
     return true;
 }

@@ -123,6 +123,21 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
     painter.restore();
 }
 
+void paintPages(QPainter &painter, QPagedPaintDevice &device, const Document &document,
+                int copies)
+{
+    const double dotsPerMm = device.logicalDpiX() / 25.4;
+    bool first = true;
+    for (int c = 0; c < std::max(1, copies); ++c) {
+        for (const Page &page : document.pages) {
+            if (!first)
+                device.newPage();
+            first = false;
+            paintPage(painter, page, dotsPerMm);
+        }
+    }
+}
+
 void writePdf(const Document &document, const QString &path, bool repeatCopies)
 {
     const QString failed =
@@ -139,17 +154,7 @@ void writePdf(const Document &document, const QString &path, bool repeatCopies)
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(failed);
-        const double dotsPerMm = writer.resolution() / 25.4;
-        const int copies = repeatCopies ? std::max(1, document.copies) : 1;
-        bool first = true;
-        for (int c = 0; c < copies; ++c) {
-            for (const Page &page : document.pages) {
-                if (!first)
-                    writer.newPage();
-                first = false;
-                paintPage(painter, page, dotsPerMm);
-            }
-        }
+        paintPages(painter, writer, document, repeatCopies ? document.copies : 1);
         painter.end();
     }
     if (!file.commit())
