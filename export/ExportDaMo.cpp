@@ -8,6 +8,7 @@
 #include "platform/db/Error.h"
 #include "platform/registry/RegKey.h"
 #include "platform/report/Report.h"
+#include "platform/shell/Prompter.h"
 
 #include <QLoggingCategory>
 
@@ -97,8 +98,13 @@ TDaMo::~TDaMo()
         SetTablesActive(false);
         DbDV.close();
     } catch (const std::exception &e) {
-        // Nothing is written through this connection, so nothing can be lost here.
+        // Nothing is written through this connection, so nothing is lost; the user is told.
         qCWarning(lcExportDaMo) << "closing the database failed:" << e.what();
+        try {
+            dv::shell::showMessage(QStringLiteral("Fehler bei Funktion: DaMo.Destroy!"));
+        } catch (...) {
+            // No prompter left to tell.
+        }
     }
 }
 

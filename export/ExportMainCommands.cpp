@@ -3,9 +3,9 @@
 #include "core/DVSystem.h"
 #include "export/ExportDaMo.h"
 #include "export/ExportMain.h"
+#include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -21,16 +21,6 @@ namespace dv::exportlib
 
 namespace
 {
-
-// The hourglass for the lifetime of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 const TEintrag *DataOf(const QTreeWidgetItem *node)
 {
@@ -118,7 +108,7 @@ void TExportForm::RBPrintMarkClick()
 
 void TExportForm::CBIndexChange()
 {
-    WaitCursor wait;
+    dv::shell::BusyCursor wait;
     m_damo.SetSortKey(CBIndex->currentIndex());
     UpdateRangeLimits();
 }
@@ -182,7 +172,7 @@ void TExportForm::ExecuteSelected(bool print)
 {
     if (m_reportKind == 0 || CBPrintItem->currentIndex() < 0)
         return;
-    WaitCursor wait;
+    dv::shell::BusyCursor wait;
     setEnabled(false);
     const auto restore = qScopeGuard([this] {
         try {

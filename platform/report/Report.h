@@ -285,8 +285,7 @@ private:
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
 // Paints every page of the document onto a paged device (a printer, a PDF writer) whose
 // painter is active, `copies` times in a row.
-void paintPages(QPainter &painter, QPagedPaintDevice &device, const Document &document,
-                int copies);
+void paintPages(QPainter &painter, QPagedPaintDevice &device, const Document &document, int copies);
 // Writes the document as a PDF file (each page `copies` times in a row when asked to).
 void writePdf(const Document &document, const QString &path, bool repeatCopies = false);
 // A page as a white picture at the given resolution (preview, tests).

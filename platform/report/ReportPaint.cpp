@@ -123,8 +123,7 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
     painter.restore();
 }
 
-void paintPages(QPainter &painter, QPagedPaintDevice &device, const Document &document,
-                int copies)
+void paintPages(QPainter &painter, QPagedPaintDevice &device, const Document &document, int copies)
 {
     const double dotsPerMm = device.logicalDpiX() / 25.4;
     bool first = true;

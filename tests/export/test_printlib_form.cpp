@@ -61,6 +61,7 @@ protected:
     // in `missing`.
     TExportForm &open(bool hideFinished = false, const QStringList &missing = {})
     {
+        form.reset();
         damo = makeDaMo(hideFinished);
         form = std::make_unique<TExportForm>(para, *damo, QString());
         form->SetLayoutFactory(
@@ -328,6 +329,7 @@ TEST_F(AssistantTest, HelpVersionKeyAndTheRecordedLibraryVersion)
 {
     const QString library = QStringLiteral(DV_PROGDIR) + QStringLiteral("libDVExport.so");
     ASSERT_TRUE(QFileInfo::exists(library));
+    form.reset();
     damo = makeDaMo();
     form = std::make_unique<TExportForm>(para, *damo, library);
     const QString version = ReadVersionValue(QStringLiteral("libDVExport.so"));
