@@ -30,39 +30,34 @@ namespace dv::exportlib
 namespace
 {
 
-// The sort list: language ids and German texts, in the order of the data module's sort keys.
-struct SortItem {
-    int id;
-    const char *german;
-};
-constexpr SortItem kSortItems[] = {{1001, "Name"},
-                                   {1002, "Bestand"},
-                                   {1003, "Erzeuger"},
-                                   {1015, "Gebiet"},
-                                   {1004, "Händler"},
-                                   {1005, "Jahrgang"},
-                                   {1006, "Kaufpreis"},
-                                   {1007, "Lagerplatz"},
-                                   {1008, "Land"},
-                                   {1009, "Prädikat"},
-                                   {1010, "Rebsorte"},
-                                   {1011, "Speisen"},
-                                   {1012, "Trinkreife (ideal)"},
-                                   {13022, "Lager-Nr."},
-                                   {1014, "Weintyp"}};
+// The sort list, in the order of the data module's sort keys.
+constexpr TLangText kSortItems[] = {{1001, "Name"},
+                                    {1002, "Bestand"},
+                                    {1003, "Erzeuger"},
+                                    {1015, "Gebiet"},
+                                    {1004, "Händler"},
+                                    {1005, "Jahrgang"},
+                                    {1006, "Kaufpreis"},
+                                    {1007, "Lagerplatz"},
+                                    {1008, "Land"},
+                                    {1009, "Prädikat"},
+                                    {1010, "Rebsorte"},
+                                    {1011, "Speisen"},
+                                    {1012, "Trinkreife (ideal)"},
+                                    {13022, "Lager-Nr."},
+                                    {1014, "Weintyp"}};
 
-// The tree's leaves: language id, German text, report kind.
+// The tree's leaves: text and report kind.
 struct LeafItem {
-    int id;
-    const char *german;
+    TLangText text;
     int kind;
 };
-constexpr LeafItem kPrintLeaves[] = {{41023, "Etiketten", 2},
-                                     {41024, "Formulare", 3},
-                                     {41025, "Karteikarten", 4},
-                                     {41026, "Listen", 5},
-                                     {41029, "Cuvorá Tags", 8}};
-constexpr LeafItem kExportLeaves[] = {{41032, "HTML", 7}};
+constexpr LeafItem kPrintLeaves[] = {{{41023, "Etiketten"}, 2},
+                                     {{41024, "Formulare"}, 3},
+                                     {{41025, "Karteikarten"}, 4},
+                                     {{41026, "Listen"}, 5},
+                                     {{41029, "Cuvorá Tags"}, 8}};
+constexpr LeafItem kExportLeaves[] = {{{41032, "HTML"}, 7}};
 
 QString Boxed(const QString &caption)
 {
@@ -288,8 +283,8 @@ void TExportForm::TranslateCaptions()
     GroupBox3->setTitle(QLatin1Char(' ') + T(41021, "Druckbereich") + QLatin1Char(' '));
     DruckenBtn->setText(T(41020, "Drucken"));
     CBIndex->clear();
-    for (const SortItem &item : kSortItems)
-        CBIndex->addItem(T(item.id, item.german));
+    for (const TLangText &item : kSortItems)
+        CBIndex->addItem(T(item.Id, item.Default));
 
     QStringList types;
     for (int t = 0; t < WineTypeCount; ++t)
@@ -317,7 +312,7 @@ void TExportForm::BuildTree()
         m_nodeData.push_back(std::make_unique<TEintrag>(caption, 0, range));
         node->setData(0, Qt::UserRole, QVariant::fromValue<void *>(m_nodeData.back().get()));
         for (const LeafItem &leaf : leaves) {
-            auto *child = new QTreeWidgetItem(node, {T(leaf.id, leaf.german)});
+            auto *child = new QTreeWidgetItem(node, {T(leaf.text.Id, leaf.text.Default)});
             m_nodeData.push_back(std::make_unique<TEintrag>(caption, leaf.kind, range));
             child->setData(0, Qt::UserRole, QVariant::fromValue<void *>(m_nodeData.back().get()));
         }

@@ -8,10 +8,8 @@ namespace dv::exportlib
 namespace
 {
 
-struct Text {
-    int id; // 0: not translated
-    const char *german;
-};
+// An id of 0 is no language text: the German text stays.
+using Text = TLangText;
 
 struct EntryDef {
     int kind;
@@ -84,8 +82,8 @@ const TFormRecord kEmpty;
 void TReportCatalogue::Load(const TDVLanguage &language)
 {
     auto text = [&](const Text &t) {
-        const QString german = QString::fromUtf8(t.german);
-        return t.id ? language.Translate(t.id, german) : german;
+        const QString german = QString::fromUtf8(t.Default);
+        return t.Id ? language.Translate(t.Id, german) : german;
     };
     m_entries = {};
     for (const EntryDef &d : kEntries) {
