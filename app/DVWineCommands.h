@@ -27,9 +27,10 @@ class TWineCommands : public QObject
 public:
     TWineCommands(TDaMo &damo, TWineWindow &window, TResultTree &tree, QObject *parent = nullptr);
 
-    // Gives the record menu items and the help item their handlers and, where they have none,
-    // their function keys (F1 help, F2 new, F3 search, F4 first, F5 previous, F6 next, F7 last,
-    // F8 delete, F9 print, F10 save); the tree saves through bd_speichernClick before its selection moves.
+    // Gives the record menu items, the print item and the help item their handlers and, where
+    // they have none, their function keys (F1 help, F2 new, F3 search, F4 first, F5 previous,
+    // F6 next, F7 last, F8 delete, F9 print, F10 save); the tree saves through
+    // bd_speichernClick before its selection moves.
     void Connect();
 
     void bd_hilfeClick();

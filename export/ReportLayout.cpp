@@ -8,7 +8,6 @@
 #include "platform/shell/Services.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
