@@ -4,8 +4,8 @@
 #include "core/DVSystem.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
+#include "data/ErrorText.h"
 #include "data/TableDefs.h"
-#include "platform/db/Error.h"
 #include "platform/registry/RegKey.h"
 #include "platform/report/Report.h"
 #include "platform/shell/Prompter.h"
@@ -40,15 +40,9 @@ QString NameOf(const char *nameField, const char *table, const char *idField, co
 
 QString ErrorText(const std::exception &e)
 {
-    if (const auto *engine = dynamic_cast<const dv::db::EngineError *>(&e))
-        return dv::db::germanText(*engine);
-    if (const auto *own = dynamic_cast<const LibraryError *>(&e))
-        return own->message();
     if (const auto *report = dynamic_cast<const dv::report::ReportError *>(&e))
         return report->message();
-    if (dynamic_cast<const dv::registry::RegistryError *>(&e))
-        return QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank.");
-    return QString::fromUtf8(e.what());
+    return dv::data::UserErrorText(e);
 }
 
 TDaMo::TDaMo(const QString &dbDir, QObject *parent) : QObject(parent)
@@ -84,7 +78,7 @@ TDaMo::TDaMo(const QString &dbDir, QObject *parent) : QObject(parent)
                    QStringLiteral("wadress"));
     } catch (const std::exception &e) {
         qCWarning(lcExportDaMo) << "database initialisation failed:" << e.what();
-        throw LibraryError(FormatText(
+        throw dv::data::UserError(FormatText(
             QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten..."),
             ErrorText(e)));
     }

@@ -24,26 +24,13 @@
 #include <QObject>
 #include <QString>
 
-#include <stdexcept>
+#include <exception>
 
 namespace dv::exportlib
 {
 
-// A failure with a German message for the user.
-class LibraryError : public std::runtime_error
-{
-public:
-    explicit LibraryError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
-// The German text of any error that reaches the user from the library.
+// The German text of any error that reaches the user from the library: the report engine's
+// own message, else the shared user text (data/ErrorText.h).
 QString ErrorText(const std::exception &e);
 
 // Names by id: one entry per row of a reference table. An id without an entry gives "".
@@ -64,7 +51,7 @@ class TDaMo : public QObject
     Q_OBJECT
 public:
     // Connects to the database of dbDir with the table password of the settings, opens the
-    // datasets and fills the name lists. Throws LibraryError with the message the user sees
+    // datasets and fills the name lists. Throws dv::data::UserError with the message the user sees
     // ("Fehler [...] bei der Datenbankinitialisierung aufgetreten...").
     explicit TDaMo(const QString &dbDir, QObject *parent = nullptr);
     ~TDaMo() override;

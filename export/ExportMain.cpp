@@ -1,8 +1,8 @@
 // The print assistant: creation, captions, the printer, and the entry points' bodies.
 #include "export/ExportMain.h"
 
+#include "core/CompanionLibs.h"
 #include "core/DVCurrency.h"
-#include "core/DVFileInfo.h"
 #include "core/DVSystem.h"
 #include "core/TextFormat.h"
 #include "export/ExportDaMo.h"
@@ -15,14 +15,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcExportForm, "dv.export.form")
 
 namespace dv::exportlib
 {
@@ -71,21 +68,20 @@ TEintrag::TEintrag(const QString &groupCaption, int kind, const QString &rangeCa
 {
 }
 
-TExportForm::TExportForm(const TExDLLPara &para, TDaMo &damo, const QString &libraryFile,
-                         QWidget *parent)
+TExportForm::TExportForm(const TExDLLPara &para, TDaMo &damo, QWidget *parent)
     : QDialog(parent), m_para(para), m_damo(damo), m_language(ParaText(para.WorkDir)),
       m_printerOutput(m_printer, this), m_context{damo, m_language, m_para, &m_printerOutput},
       m_makeLayout(
           [](const QString &name, TLayoutContext &context) -> std::unique_ptr<TReportLayout> {
               const TLayoutMaker make = FindLayout(name);
               return make ? make(context) : nullptr;
-          }),
-      m_libraryFile(libraryFile)
+          })
 {
     setObjectName(QStringLiteral("ExportForm"));
     BuildWindow();
 
-    RecordLibraryVersion(libraryFile);
+    m_version = dv::companion::LibraryVersion(
+        dv::companion::ProgramFolder(ParaText(m_para.WorkDir)), dv::companion::ExportLibrary);
     m_language.LoadLanguage(ParaText(m_para.LanguageFile));
     if (dv::shell::servicesInstalled() && dv::shell::services().help)
         dv::shell::help().setHelpFile(m_language.HelpFile);
@@ -333,20 +329,6 @@ void TExportForm::SelectStartNode()
         TreeView1->setCurrentItem(group->child(0));
 }
 
-void TExportForm::RecordLibraryVersion(const QString &libraryFile)
-{
-    if (libraryFile.isEmpty())
-        return;
-    try {
-        TVersionRec rec;
-        GetVersionInfo(rec, libraryFile);
-        WriteVersionValue(QFileInfo(libraryFile).fileName(), rec.FileVersion);
-    } catch (const std::exception &e) {
-        // A registry that cannot be written does not keep the user from printing.
-        qCWarning(lcExportForm) << "library version not recorded:" << e.what();
-    }
-}
-
 QString TExportForm::PrinterDisplayName() const
 {
     if (!m_printerName.isEmpty())
@@ -418,7 +400,7 @@ QString NotAvailableText()
     return QStringLiteral("Dieser Bericht ist in dieser Version noch nicht verfügbar.");
 }
 
-void ShowExportDialog(const TExDLLPara &para, const QString &libraryFile)
+void ShowExportDialog(const TExDLLPara &para)
 {
     std::unique_ptr<TDaMo> damo;
     try {
@@ -428,7 +410,7 @@ void ShowExportDialog(const TExDLLPara &para, const QString &libraryFile)
         return;
     }
     damo->HideFinished = ReadRegBool(QStringLiteral("View"), QStringLiteral("NoneBottleLeft"));
-    TExportForm form(para, *damo, libraryFile);
+    TExportForm form(para, *damo);
     form.exec();
 }
 

@@ -53,10 +53,9 @@ class TExportForm : public QDialog
 {
     Q_OBJECT
 public:
-    // The window over the data module (FormCreate). libraryFile: the library's own file, whose
-    // version is recorded under "Version" (nothing is recorded when it is empty).
-    TExportForm(const TExDLLPara &para, TDaMo &damo, const QString &libraryFile,
-                QWidget *parent = nullptr);
+    // The window over the data module (FormCreate). The library's version is read from its
+    // file in para.WorkDir, the program folder, and recorded under "Version".
+    TExportForm(const TExDLLPara &para, TDaMo &damo, QWidget *parent = nullptr);
     ~TExportForm() override;
 
     // Window events.
@@ -110,7 +109,6 @@ private:
     void InitPrinter();
     void ShowPrinterName();
     QString PrinterDisplayName() const;
-    void RecordLibraryVersion(const QString &libraryFile);
     void ApplyRangeChoice();
     void UpdateRangeLimits();
     QString T(int id, const char *german) const;
@@ -123,7 +121,7 @@ private:
     TPrinterOutput m_printerOutput;
     TLayoutContext m_context;
     LayoutFactory m_makeLayout;
-    QString m_libraryFile;
+    TVersionRec m_version;
     int m_reportKind = 0;
     int m_copiesCount = 1;
     QString m_printerCaption;
@@ -147,7 +145,7 @@ void ShowLibraryError(const std::exception &e);
 
 // ShowExportDLL: the print assistant over the database of para.DbDir, modal; returns when it
 // closes. A database that cannot be opened is reported and the assistant does not open.
-void ShowExportDialog(const TExDLLPara &para, const QString &libraryFile);
+void ShowExportDialog(const TExDLLPara &para);
 
 // ShowExcelExportDLG: the spreadsheet export of the given version; the message that it is not
 // available while the library has none.

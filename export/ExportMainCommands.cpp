@@ -1,5 +1,4 @@
 // The print assistant: its commands and the dispatcher.
-#include "core/DVFileInfo.h"
 #include "core/DVSystem.h"
 #include "export/ExportDaMo.h"
 #include "export/ExportMain.h"
@@ -211,10 +210,8 @@ void TExportForm::keyPressEvent(QKeyEvent *event)
 {
     const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
     if (event->key() == Qt::Key_I && (event->modifiers() & all) == all) {
-        TVersionRec rec;
-        GetVersionInfo(rec, m_libraryFile);
-        setWindowTitle(QStringLiteral("Version: ") + rec.FileVersion + QStringLiteral(" - ") +
-                       rec.LegalCopyright);
+        setWindowTitle(QStringLiteral("Version: ") + m_version.FileVersion + QStringLiteral(" - ") +
+                       m_version.LegalCopyright);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -3,31 +3,13 @@
 #include "core/CompanionLibs.h"
 #include "export/ExportMain.h"
 
-#include <QString>
-
 #include <type_traits>
-
-#include <dlfcn.h>
-
-namespace
-{
-
-// The file this library was loaded from; its version is recorded when the assistant opens.
-QString OwnFile()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void *>(&OwnFile), &info) && info.dli_fname)
-        return QString::fromLocal8Bit(info.dli_fname);
-    return {};
-}
-
-} // namespace
 
 extern "C" void ShowExportDLL(const TExDLLPara *para)
 {
     dv::companion::RunLibraryEntry([para] {
         if (para)
-            dv::exportlib::ShowExportDialog(*para, OwnFile());
+            dv::exportlib::ShowExportDialog(*para);
         return 0;
     });
 }

@@ -81,10 +81,6 @@ private:
     std::string m_what;
 };
 
-// The German sentence a user is shown for an engine error, with its code: "Die Tabelle ist
-// nicht vorhanden. (Fehler 10024)". The message itself (the engine's English detail) is for logs.
-QString germanText(const EngineError &error);
-
 // Thrown by a before-event handler (before post, before delete, before edit, ...) to stop the
 // operation without a message. The engine leaves the dataset as the handler left it and lets
 // the exception travel to the caller, whose top level ignores it.

@@ -5,6 +5,7 @@
 
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
+#include "data/ErrorText.h"
 #include "export/ExportMain.h"
 #include "platform/registry/RegKey.h"
 
@@ -130,17 +131,17 @@ TEST_F(PrintLibTest, ADatabaseThatCannotBeOpenedIsReportedInGermanAndNoWindowOpe
     try {
         TDaMo dm(empty);
         ADD_FAILURE() << "an empty folder has no database";
-    } catch (const LibraryError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Fehler [Im Verzeichnis ist keine Datenbank "
-                                              "vorhanden. (Fehler 11010)] bei der "
-                                              "Datenbankinitialisierung aufgetreten..."));
+    } catch (const dv::data::UserError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Fehler [Im Datenbankverzeichnis wurde keine Datenbank gefunden.] "
+                                 "bei der Datenbankinitialisierung aufgetreten..."));
     }
     SetParaText(para.DbDir, empty);
-    ShowExportDialog(para, QString());
+    ShowExportDialog(para);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
-    EXPECT_TRUE(
-        shell.prompter->messages[0].text.startsWith(QStringLiteral("Fehler [Im Verzeichnis")));
+    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
+        QStringLiteral("Fehler [Im Datenbankverzeichnis")));
     EXPECT_FALSE(QFileInfo::exists(QDir(empty).filePath(QStringLiteral("Dorvane.db"))))
         << "nothing is created";
 }

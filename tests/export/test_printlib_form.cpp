@@ -63,7 +63,7 @@ protected:
     {
         form.reset();
         damo = makeDaMo(hideFinished);
-        form = std::make_unique<TExportForm>(para, *damo, QString());
+        form = std::make_unique<TExportForm>(para, *damo);
         form->SetLayoutFactory(
             [this, missing](const QString &name,
                             TLayoutContext &context) -> std::unique_ptr<TReportLayout> {
@@ -258,8 +258,8 @@ TEST_F(AssistantTest, AMissingLayoutOrAFailingOneLeavesTheWindowUsable)
     control<QAbstractButton>("DruckenBtn")->click();
     ASSERT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_EQ(shell.prompter->messages[1].text,
-              QStringLiteral("Fehler in der Programmbibliothek!\r\n[Die Tabelle ist nicht "
-                             "vorhanden. (Fehler 10024)]"));
+              QStringLiteral("Fehler in der Programmbibliothek!\r\n[Eine Tabelle der Datenbank "
+                             "fehlt.]"));
     EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
     EXPECT_TRUE(f.isEnabled());
     EXPECT_FALSE(damo->QHTML.isActive());
@@ -327,11 +327,12 @@ TEST_F(AssistantTest, PrinterComesFromTheSettingsAndTheChoiceIsSaved)
 
 TEST_F(AssistantTest, HelpVersionKeyAndTheRecordedLibraryVersion)
 {
-    const QString library = QStringLiteral(DV_PROGDIR) + QStringLiteral("libDVExport.so");
-    ASSERT_TRUE(QFileInfo::exists(library));
+    // The library's file lies in the program folder, which the caller passes as WorkDir.
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(DV_PROGDIR) + QStringLiteral("libDVExport.so")));
+    SetParaText(para.WorkDir, QStringLiteral(DV_PROGDIR));
     form.reset();
     damo = makeDaMo();
-    form = std::make_unique<TExportForm>(para, *damo, library);
+    form = std::make_unique<TExportForm>(para, *damo);
     const QString version = ReadVersionValue(QStringLiteral("libDVExport.so"));
     EXPECT_EQ(version.count(QLatin1Char('.')), 3) << version.toStdString();
 

@@ -35,7 +35,7 @@ protected:
                                    dv::registry::RegKey::Mode::Create)
             .writeInteger(QStringLiteral("DefCurrency"), 1);
         damo = makeDaMo(true);
-        form = std::make_unique<TExportForm>(para, *damo, QString());
+        form = std::make_unique<TExportForm>(para, *damo);
         form->SetReportOutput(&output);
         pick(QStringLiteral("Listen"));
     }
