@@ -1,12 +1,14 @@
-// The built library libDVExport.so as the main program meets it: loaded by absolute path, its
-// two entry points looked up by name and called. The library carries its own copy of the
-// platform layer with the real Qt services, so the test works it from outside, as a user
-// would, in a child process of its own: it finds the library's windows among the application's
-// modal windows, picks the stock list, previews it, saves the preview as a PDF through the
-// file dialog and closes everything again. The PDF is then read back with poppler.
+// The built library libDVExport.so as the main program meets it: loaded by absolute path
+// through the program's own library loader, its two entry points looked up by name and called.
+// The library carries its own copy of the platform layer with the real Qt services, so the test
+// works it from outside, as a user would, in a child process of its own: it finds the library's
+// windows among the application's modal windows, picks the stock list, previews it, saves the
+// preview as a PDF through the file dialog, prints it from the assistant (without a printer
+// that asks for a PDF file) and closes everything again. The PDFs are read back with poppler.
 #include "tests/export/test_printlib_fixture.h"
 
 #include "core/CompanionLibs.h"
+#include "platform/shell/QtServices.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QAbstractButton>
@@ -14,7 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLibrary>
+#include <QPrinterInfo>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -76,18 +78,29 @@ private:
     QElapsedTimer m_clock;
 };
 
-// args: database folder, program folder, PDF path.
+// The file dialog of a PDF output: takes `pdf` and accepts.
+ModalDriver::Step choosePdfFile(const char *what, const QString &pdf)
+{
+    return {what, [pdf](QWidget *w) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                if (!dialog)
+                    return false;
+                dialog->selectFile(pdf);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                return true;
+            }};
+}
+
+// args: database folder, program folder, PDF path of the preview, PDF path of the print.
 DV_CHILD_MAIN(printThroughLibrary)
 {
-    QLibrary library(libraryPath());
-    if (!library.load()) {
-        std::fprintf(stderr, "load: %s\n", qPrintable(library.errorString()));
+    dv::shell::LibraryLoad load = dv::shell::QtLibraryLoader().load(libraryPath());
+    if (!load.library) {
+        std::fprintf(stderr, "load: %s\n", qPrintable(load.error));
         return 2;
     }
-    auto show =
-        reinterpret_cast<ShowExportDLLFn>(library.resolve(dv::companion::ShowExportDLLName));
-    auto excel = reinterpret_cast<ShowExcelExportDLGFn>(
-        library.resolve(dv::companion::ShowExcelExportDLGName));
+    auto show = load.library->function<ShowExportDLLFn>(dv::companion::ShowExportDLLName);
+    auto excel = load.library->function<ShowExcelExportDLGFn>(dv::companion::ShowExcelExportDLGName);
     if (!show || !excel)
         return 4;
 
@@ -99,6 +112,7 @@ DV_CHILD_MAIN(printThroughLibrary)
     para.WineID = dv::test::Kirchberg;
     SetParaText(para.TempUnit, QStringLiteral("°C"));
     const QString pdf = args.value(2);
+    const QString printed = args.value(3);
 
     ModalDriver driver({
         {"the print assistant",
@@ -119,15 +133,7 @@ DV_CHILD_MAIN(printThroughLibrary)
              ModalDriver::clickLater(w, "PdfBtn");
              return true;
          }},
-        {"the file dialog",
-         [pdf](QWidget *w) {
-             auto *dialog = qobject_cast<QFileDialog *>(w);
-             if (!dialog)
-                 return false;
-             dialog->selectFile(pdf);
-             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-             return true;
-         }},
+        choosePdfFile("the file dialog of the preview", pdf),
         {"the preview again",
          [pdf](QWidget *w) {
              if (w->objectName() != QLatin1String("ReportPreview") || !QFileInfo::exists(pdf))
@@ -138,6 +144,14 @@ DV_CHILD_MAIN(printThroughLibrary)
         {"the print assistant again",
          [](QWidget *w) {
              if (w->objectName() != QLatin1String("ExportForm"))
+                 return false;
+             ModalDriver::clickLater(w, "DruckenBtn");
+             return true;
+         }},
+        choosePdfFile("the file dialog of the print", printed),
+        {"the print assistant after printing",
+         [printed](QWidget *w) {
+             if (w->objectName() != QLatin1String("ExportForm") || !QFileInfo::exists(printed))
                  return false;
              ModalDriver::clickLater(w, "CloseBtn");
              return true;
@@ -164,8 +178,7 @@ DV_CHILD_MAIN(printThroughLibrary)
     excel(&para, 2);
     if (!excelDriver.done() || !said.contains(QStringLiteral("Excel")))
         return 6;
-    if (!library.unload())
-        return 7;
+    load.library.reset();
     return 0;
 }
 
@@ -173,19 +186,25 @@ class LibraryTest : public dv::test::PrintLibTest
 {
 };
 
-TEST_F(LibraryTest, LoadedLibraryPreviewsTheStockListAndSavesItAsPdf)
+TEST_F(LibraryTest, LoadedLibraryPreviewsAndPrintsTheStockListAsPdfWithoutAPrinter)
 {
     ASSERT_TRUE(QFileInfo::exists(libraryPath()));
+    // The print step goes to a PDF file only on a machine without a printer.
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().isEmpty()) << "a printer is installed";
     const QString pdf = dir.filePath(QStringLiteral("bestand.pdf"));
-    ASSERT_EQ(
-        dv::test::runChild(QStringLiteral("printThroughLibrary"), {dbDir, progDir, pdf}, 120000),
-        0);
-    ASSERT_EQ(dv::test::pdfPageCount(pdf), 1);
-    const QString text = dv::test::pdfText(pdf);
-    for (const char *expected : {"Bestandsliste", "Weine sortiert nach Name", "Kirchberg Riesling",
-                                 "Lune Rouge", "Zeltinger", "Ahr Spätburgunder"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_FALSE(text.contains(QStringLiteral("Aus dem Katalog")));
+    const QString printed = dir.filePath(QStringLiteral("gedruckt.pdf"));
+    ASSERT_EQ(dv::test::runChild(QStringLiteral("printThroughLibrary"),
+                                 {dbDir, progDir, pdf, printed}, 120000),
+              0);
+    for (const QString &file : {pdf, printed}) {
+        ASSERT_EQ(dv::test::pdfPageCount(file), 1) << file.toStdString();
+        const QString text = dv::test::pdfText(file);
+        for (const char *expected : {"Bestandsliste", "Weine sortiert nach Name",
+                                     "Kirchberg Riesling", "Lune Rouge", "Zeltinger",
+                                     "Ahr Spätburgunder"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+        EXPECT_FALSE(text.contains(QStringLiteral("Aus dem Katalog")));
+    }
     // The library recorded its version under its file name.
     EXPECT_TRUE(registry.fileContent().contains("\"libDVExport.so\"="));
 }
