@@ -147,7 +147,7 @@ void TWineCommands::bd_druckenClick()
                                          dv::companion::ShowExportDLLName)
                                    : nullptr;
     if (!show) {
-        dv::shell::messageDlg(FormatText(Translate(90018, "Funktion oder DLL %s nicht gefunden!"),
+        dv::shell::messageDlg(FormatText(LangText(90018, "Funktion oder DLL %s nicht gefunden!"),
                                          file),
                               dv::shell::MsgIcon::Error, dv::shell::kOk);
         return;
