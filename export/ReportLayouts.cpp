@@ -1,6 +1,7 @@
 // The layouts of the print library, one line each: the class name that the dispatcher's routes
 // use (ReportCatalogue.cpp) and its maker. A route whose layout is not listed here shows the
 // assistant's "not available" message.
+#include "export/Form2Labels.h"
 #include "export/Form5Lists.h"
 #include "export/ReportLayout.h"
 
@@ -11,6 +12,7 @@ namespace
 {
 
 constexpr TLayoutEntry kLayouts[] = {
+    {"TForm2", &MakeLayout<TForm2>},
     {"TForm5", &MakeLayout<TForm5>},
 };
 

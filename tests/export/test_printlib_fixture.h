@@ -8,6 +8,7 @@
 #include "core/Secrets.h"
 #include "data/CreateDatabase.h"
 #include "export/ExportDaMo.h"
+#include "export/ExportMain.h"
 #include "export/ReportLayout.h"
 #include "platform/db/Database.h"
 #include "platform/report/Report.h"
@@ -16,7 +17,10 @@
 #include "tests/support/PdfTools.h"
 #include "tests/support/TempRegistry.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -208,6 +212,59 @@ protected:
     QTemporaryDir dir;
     QString dbDir, progDir;
     TExDLLPara para{};
+};
+
+// The print assistant over the cellar, its reports written as PDF files.
+class AssistantTest : public PrintLibTest
+{
+protected:
+    void openAssistant(const QString &leaf, bool hideFinished = false)
+    {
+        damo = makeDaMo(hideFinished);
+        form = std::make_unique<dv::exportlib::TExportForm>(para, *damo);
+        form->SetReportOutput(&output);
+        pick(leaf);
+    }
+
+    void pick(const QString &leaf)
+    {
+        auto *tree = form->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        tree->setCurrentItem(tree->findItems(leaf, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    }
+
+    void chooseEntry(int position)
+    {
+        form->findChild<QComboBox *>(QStringLiteral("CBPrintItem"))->setCurrentIndex(position);
+        form->CBPrintItemChange();
+    }
+
+    // Runs the preview and returns the text of the PDF it made, words of a line kept apart.
+    QString preview()
+    {
+        form->findChild<QAbstractButton *>(QStringLiteral("VorschauBtn"))->click();
+        EXPECT_FALSE(output.runs.isEmpty());
+        return output.runs.isEmpty() ? QString() : pdfText(output.runs.last().file, true);
+    }
+
+    // The layout's context as the assistant hands it over.
+    dv::exportlib::TLayoutContext &context()
+    {
+        return const_cast<dv::exportlib::TLayoutContext &>(form->Context());
+    }
+
+    // The lines of the text that hold `word`, blanks squeezed.
+    static QStringList linesWith(const QString &text, const QString &word)
+    {
+        QStringList out;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(word))
+                out << line.simplified();
+        return out;
+    }
+
+    PdfOutput output{dir.path()};
+    std::unique_ptr<dv::exportlib::TDaMo> damo;
+    std::unique_ptr<dv::exportlib::TExportForm> form;
 };
 
 } // namespace dv::test

@@ -19,12 +19,12 @@ using dv::test::pdfText;
 namespace
 {
 
-class ListTest : public dv::test::PrintLibTest
+class ListTest : public dv::test::AssistantTest
 {
 protected:
     void SetUp() override
     {
-        PrintLibTest::SetUp();
+        AssistantTest::SetUp();
         // Prices shown in francs at 0.95.
         dv::registry::RegKey::open(dv::registry::Root::CurrentUser,
                                    ProgramSubkey(QStringLiteral("Currency")),
@@ -34,45 +34,8 @@ protected:
                                    ProgramSubkey(QStringLiteral("Setup")),
                                    dv::registry::RegKey::Mode::Create)
             .writeInteger(QStringLiteral("DefCurrency"), 1);
-        damo = makeDaMo(true);
-        form = std::make_unique<TExportForm>(para, *damo);
-        form->SetReportOutput(&output);
-        pick(QStringLiteral("Listen"));
+        openAssistant(QStringLiteral("Listen"), true);
     }
-
-    void pick(const QString &leaf)
-    {
-        auto *tree = form->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
-        tree->setCurrentItem(tree->findItems(leaf, Qt::MatchExactly | Qt::MatchRecursive).value(0));
-    }
-
-    void chooseEntry(int position)
-    {
-        form->findChild<QComboBox *>(QStringLiteral("CBPrintItem"))->setCurrentIndex(position);
-        form->CBPrintItemChange();
-    }
-
-    // Runs the preview and returns the text of the PDF it made, words of a line kept apart.
-    QString preview()
-    {
-        form->findChild<QAbstractButton *>(QStringLiteral("VorschauBtn"))->click();
-        EXPECT_FALSE(output.runs.isEmpty());
-        return output.runs.isEmpty() ? QString() : pdfText(output.runs.last().file, true);
-    }
-
-    // The lines of the text that hold `word`, blanks squeezed.
-    static QStringList linesWith(const QString &text, const QString &word)
-    {
-        QStringList out;
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            if (line.contains(word))
-                out << line.simplified();
-        return out;
-    }
-
-    dv::test::PdfOutput output{dir.path()};
-    std::unique_ptr<TDaMo> damo;
-    std::unique_ptr<TExportForm> form;
 };
 
 TEST_F(ListTest, StockListShowsEveryWineWithItsNamesPricesAndMarks)
@@ -186,7 +149,7 @@ TEST_F(ListTest, PrintGoesToTheOutputsPrinterAndAnUnknownModeIsRefused)
     ASSERT_EQ(output.runs.size(), 1);
     EXPECT_TRUE(output.runs[0].print);
 
-    TForm5 lists(const_cast<TLayoutContext &>(form->Context()));
+    TForm5 lists(context());
     TPrintRequest request;
     request.Mode = 6;
     lists.PrintReport(request);
