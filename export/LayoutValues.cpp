@@ -1,6 +1,7 @@
 #include "export/LayoutValues.h"
 
 #include "core/DVTypes.h"
+#include "core/NumberFormat.h"
 #include "export/ExportDaMo.h"
 #include "platform/report/Report.h"
 
@@ -24,6 +25,12 @@ qint64 FieldInteger(const dv::db::Dataset &ds, const char *field)
 bool FieldBoolean(const dv::db::Dataset &ds, const char *field)
 {
     return ds.field(QString::fromLatin1(field))->asBoolean();
+}
+
+QString FieldDate(const dv::db::Dataset &ds, const char *field)
+{
+    const dv::db::Field *f = ds.field(QString::fromLatin1(field));
+    return f->isNull() ? QString() : FormatDate(f->asDate());
 }
 
 QString OriginText(const TDaMo &dm, const dv::db::Dataset &wine)

@@ -29,6 +29,8 @@ class TDaMo;
 QString FieldText(const dv::db::Dataset &ds, const char *field);
 qint64 FieldInteger(const dv::db::Dataset &ds, const char *field);
 bool FieldBoolean(const dv::db::Dataset &ds, const char *field);
+// The date of a date or time-stamp field ("02.05.2023"); "" for null.
+QString FieldDate(const dv::db::Dataset &ds, const char *field);
 
 // Country, region and site of the current wine joined by "\" ("Deutschland\Mosel\Kirchberg").
 QString OriginText(const TDaMo &dm, const dv::db::Dataset &wine);

@@ -3,6 +3,7 @@
 // assistant's "not available" message.
 #include "export/Form2Labels.h"
 #include "export/Form5Lists.h"
+#include "export/Form8Tags.h"
 #include "export/ReportLayout.h"
 
 namespace dv::exportlib
@@ -14,6 +15,7 @@ namespace
 constexpr TLayoutEntry kLayouts[] = {
     {"TForm2", &MakeLayout<TForm2>},
     {"TForm5", &MakeLayout<TForm5>},
+    {"TForm8", &MakeLayout<TForm8>},
 };
 
 } // namespace

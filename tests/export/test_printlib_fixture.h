@@ -182,11 +182,14 @@ protected:
 
         RowWriter tags(db, QStringLiteral("WCuvora"),
                        {QStringLiteral("V_TagCode"), QStringLiteral("V_WeinID"),
-                        QStringLiteral("V_Consumed"), QStringLiteral("V_Lagerplatz")});
-        tags.write({"K0001002", Kirchberg, false, "A1"});
-        tags.write({"K0001001", LuneRouge, true, "B2"});
-        tags.write({"K0001003", Kirchberg, null, "A1"});
-        tags.write({"K0001004", Ahr, false, "C3"});
+                        QStringLiteral("V_Consumed"), QStringLiteral("V_Lagerplatz"),
+                        QStringLiteral("V_DInUse"), QStringLiteral("V_DConsumed"),
+                        QStringLiteral("V_Text")});
+        tags.write({"K0001002", Kirchberg, false, "A1", QDate(2023, 5, 2), null, "Geschenk"});
+        tags.write({"K0001001", LuneRouge, true, "B2", QDate(2021, 1, 10), QDate(2023, 12, 24),
+                    null});
+        tags.write({"K0001003", Kirchberg, null, "A2", null, null, null});
+        tags.write({"K0001004", Ahr, false, "C3", null, null, null});
     }
 
     // The data module over the cellar, as the entry point makes it.

@@ -1,0 +1,87 @@
+// Bottle-tag lists (TForm8) printed from the assistant: texts read back with pdftotext, every
+// barcode read back from the rendered page with zbarimg.
+#include "tests/export/test_printlib_fixture.h"
+
+#include "export/Form8Tags.h"
+
+using namespace dv::exportlib;
+using dv::test::code128InImage;
+using dv::test::pdfPagePng;
+
+namespace
+{
+
+class TagListTest : public dv::test::AssistantTest
+{
+protected:
+    void SetUp() override
+    {
+        AssistantTest::SetUp();
+        openAssistant(QStringLiteral("Cuvorá Tags"));
+    }
+
+    // The codes of every barcode of the first page, sorted (zbarimg reports them bottom up).
+    QStringList barcodes()
+    {
+        QStringList codes = code128InImage(pdfPagePng(output.runs.last().file, 1, 200));
+        codes.sort();
+        return codes;
+    }
+};
+
+TEST_F(TagListTest, TagsInUseWithBarcodesTheQuickWithdrawalReads)
+{
+    const QString text = preview();
+    ASSERT_EQ(output.runs.size(), 1);
+    EXPECT_EQ(output.runs[0].title, QStringLiteral("Dorvane 2000 - Anhänger pro Flasche (Bestand)"));
+    EXPECT_EQ(output.runs[0].pages, 1);
+    EXPECT_EQ(barcodes(), (QStringList{"0001002", "0001003", "0001004"}));
+    for (const char *caption : {"Barcode", "Cuvorá Tag", "Name / Jahrgang", "Lager-Nr.",
+                                "Lagerplatz", "Liste aller Anhänger im Gebrauch", "V1.0", "Seite 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+    const QStringList first = linesWith(text, QStringLiteral("K0001002"));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(first[0].contains(QStringLiteral("Kirchberg Riesling (2015) 1 A1")))
+        << first[0].toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("02.05.2023")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Geschenk")));
+    EXPECT_FALSE(text.contains(QStringLiteral("K0001001"))) << "consumed";
+}
+
+TEST_F(TagListTest, ByWineNamesEachWineOnceAndShowsEveryTagsOwnPlace)
+{
+    chooseEntry(1);
+    for (int run = 0; run < 2; ++run) { // nothing carries over from one run to the next
+        const QString text = preview();
+        EXPECT_EQ(text.count(QStringLiteral("Kirchberg Riesling (2015)")), 1);
+        EXPECT_EQ(text.count(QStringLiteral("Ahr Spätburgunder (2019)")), 1);
+        EXPECT_TRUE(linesWith(text, QStringLiteral("K0001002")).value(0).endsWith(QStringLiteral("A1")));
+        EXPECT_TRUE(linesWith(text, QStringLiteral("K0001003")).value(0).endsWith(QStringLiteral("A2")));
+        EXPECT_LT(text.indexOf(QStringLiteral("K0001004")), text.indexOf(QStringLiteral("K0001002")))
+            << "Ahr before Kirchberg";
+    }
+    EXPECT_EQ(barcodes(), (QStringList{"0001002", "0001003", "0001004"}));
+}
+
+TEST_F(TagListTest, AllTagsShowConsumedOnesWithTheirDate)
+{
+    chooseEntry(2);
+    const QString text = preview();
+    EXPECT_EQ(barcodes(), (QStringList{"0001001", "0001002", "0001003", "0001004"}));
+    EXPECT_TRUE(linesWith(text, QStringLiteral("K0001001"))
+                    .value(0)
+                    .contains(QStringLiteral("Lune Rouge (2010) 2 B2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("24.12.2023")));
+    EXPECT_FALSE(text.contains(QStringLiteral("10.01.2021"))) << "the date of use gives way";
+}
+
+TEST_F(TagListTest, AnEmptyTagTableGivesTheHeadersOnly)
+{
+    damo->DbDV.execute(QStringLiteral("delete from WCuvora"));
+    const QString text = preview();
+    EXPECT_EQ(output.runs.last().pages, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Cuvorá Tag")));
+    EXPECT_TRUE(barcodes().isEmpty());
+}
+
+} // namespace
