@@ -90,7 +90,7 @@ void TForm2::PrintReport(const TPrintRequest &request)
             stocks.push_back(stock);
             const QString price = PriceText(Context, w, "W_Preis_Kauf", false);
             wines.push_back(
-                {FieldText(w, "W_WeinID"), FieldText(w, "W_Bestand"), FieldText(w, "W_Datum_E"),
+                {FieldText(w, "W_WeinID"), FieldText(w, "W_Bestand"), FieldDate(w, "W_Datum_E"),
                  price.isEmpty() ? price : QLatin1Char(' ') + price, DrinkingWindow(w),
                  QLatin1Char(' ') + GrapesText(dm, w),
                  QLatin1Char(' ') + dm.AddressNames.Lookup(FieldInteger(w, "W_Haendler")),

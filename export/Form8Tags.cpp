@@ -33,7 +33,7 @@ void TForm8::PrintReport(const TPrintRequest &request)
     Report report;
     const double width =
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
-    AddFormHeader(report, request);
+    AddFormHeader(report, request.Name, request.Description);
 
     struct Column {
         double x, w;

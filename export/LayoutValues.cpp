@@ -96,17 +96,17 @@ void AddFrame(Band *band, const QRectF &rect, double penWidth)
     band->add<ShapeElement>(rect)->penWidth = penWidth;
 }
 
-void AddFormHeader(dv::report::Report &report, const TPrintRequest &request)
+Band *AddFormHeader(dv::report::Report &report, const QString &name, const QString &description)
 {
     const double width =
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
     Band *header = report.addBand(dv::report::BandType::PageHeader, 20);
-    header->addText(QRectF(0, 0, width - 58, 9), request.Name, LayoutFont(15, true));
-    TextElement *description =
-        header->addText(QRectF(0, 9, width - 58, 9), request.Description, LayoutFont(8.5));
-    description->wordWrap = true;
-    description->alignment = Qt::AlignLeft | Qt::AlignTop;
+    header->addText(QRectF(0, 0, width - 58, 9), name, LayoutFont(15, true));
+    TextElement *note = header->addText(QRectF(0, 9, width - 58, 9), description, LayoutFont(8.5));
+    note->wordWrap = true;
+    note->alignment = Qt::AlignLeft | Qt::AlignTop;
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
+    return header;
 }
 
 } // namespace dv::exportlib

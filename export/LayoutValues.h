@@ -55,6 +55,7 @@ void AddLine(dv::report::Band *band, const QRectF &rect, double penWidth = 0.2);
 void AddFrame(dv::report::Band *band, const QRectF &rect, double penWidth = 0.3);
 // The page header of the forms: the entry's name and description on the left, the logo on the
 // right.
-void AddFormHeader(dv::report::Report &report, const TPrintRequest &request);
+dv::report::Band *AddFormHeader(dv::report::Report &report, const QString &name,
+                                const QString &description);
 
 } // namespace dv::exportlib

@@ -88,7 +88,8 @@ void TReportLayout::RunReport(dv::report::Report &report, const TPrintRequest &r
         Context.Output->Preview(report);
 }
 
-void TReportLayout::AddFooter(dv::report::Report &report, const QString &version) const
+dv::report::TextElement *TReportLayout::AddFooter(dv::report::Report &report,
+                                                  const QString &version) const
 {
     using dv::report::TextElement;
     const double width =
@@ -110,6 +111,7 @@ void TReportLayout::AddFooter(dv::report::Report &report, const QString &version
     page->alignment = Qt::AlignRight | Qt::AlignVCenter;
     footer->addText(QRectF(width - 12, 2, 12, 5), version, font)->alignment =
         Qt::AlignRight | Qt::AlignVCenter;
+    return page;
 }
 
 QString CopyrightNotice()

@@ -34,7 +34,8 @@ class QWidget;
 namespace dv::report
 {
 class Report;
-}
+class TextElement;
+} // namespace dv::report
 
 namespace dv::exportlib
 {
@@ -114,8 +115,9 @@ protected:
     // Title, description and copies of the report, then the printer or the preview.
     void RunReport(dv::report::Report &report, const TPrintRequest &request, int copies) const;
     // The foot of every page: a rule, the product's notice and the web address on the left, the
-    // date, 41014 "Seite" with the page number and the layout's version on the right.
-    void AddFooter(dv::report::Report &report, const QString &version) const;
+    // date, 41014 "Seite" with the page number and the layout's version on the right. Returns the
+    // page text, for a layout that numbers its pages its own way.
+    dv::report::TextElement *AddFooter(dv::report::Report &report, const QString &version) const;
 
     TLayoutContext &Context;
 };

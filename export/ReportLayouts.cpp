@@ -3,6 +3,7 @@
 // assistant's "not available" message.
 #include "export/Form2Labels.h"
 #include "export/Form5Lists.h"
+#include "export/Form7Card.h"
 #include "export/Form8Tags.h"
 #include "export/ReportLayout.h"
 
@@ -15,6 +16,7 @@ namespace
 constexpr TLayoutEntry kLayouts[] = {
     {"TForm2", &MakeLayout<TForm2>},
     {"TForm5", &MakeLayout<TForm5>},
+    {"TForm7", &MakeLayout<TForm7>},
     {"TForm8", &MakeLayout<TForm8>},
 };
 
