@@ -2,6 +2,7 @@
 // use (ReportCatalogue.cpp) and its maker. A route whose layout is not listed here shows the
 // assistant's "not available" message.
 #include "export/Form2Labels.h"
+#include "export/Form4Cards.h"
 #include "export/Form5Lists.h"
 #include "export/Form7Card.h"
 #include "export/Form8Tags.h"
@@ -15,6 +16,7 @@ namespace
 
 constexpr TLayoutEntry kLayouts[] = {
     {"TForm2", &MakeLayout<TForm2>},
+    {"TForm4", &MakeLayout<TForm4>},
     {"TForm5", &MakeLayout<TForm5>},
     {"TForm7", &MakeLayout<TForm7>},
     {"TForm8", &MakeLayout<TForm8>},

@@ -44,7 +44,6 @@ protected:
                         QDate(2022, 1, i), QStringLiteral("Anlass %1").arg(i), QVariant()});
         book.write({dv::test::Zeltinger, "E", 6, QDate(2023, 4, 1), QVariant(),
                     QStringLiteral("Kiste oben")});
-        damo->ShowAllWines();
         chooseEntry(1);
     }
 };
