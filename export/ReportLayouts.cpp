@@ -2,6 +2,7 @@
 // use (ReportCatalogue.cpp) and its maker. A route whose layout is not listed here shows the
 // assistant's "not available" message.
 #include "export/Form2Labels.h"
+#include "export/Form3Sheets.h"
 #include "export/Form4Cards.h"
 #include "export/Form5Lists.h"
 #include "export/Form7Card.h"
@@ -16,6 +17,7 @@ namespace
 
 constexpr TLayoutEntry kLayouts[] = {
     {"TForm2", &MakeLayout<TForm2>},
+    {"TForm3", &MakeLayout<TForm3>},
     {"TForm4", &MakeLayout<TForm4>},
     {"TForm5", &MakeLayout<TForm5>},
     {"TForm7", &MakeLayout<TForm7>},
