@@ -40,8 +40,8 @@ public:
     // The positions in print order: `free` free ones, then in blank mode blank labels up to
     // `blankCount` positions in all, in data mode one label per bottle of each wine (stocks in
     // query order; a wine with no stock has none).
-    static std::vector<TLabelSlot> Sequence(bool dataMode, int freeCount, const std::vector<int> &stocks,
-                                            int blankCount);
+    static std::vector<TLabelSlot> Sequence(bool dataMode, int freeCount,
+                                            const std::vector<int> &stocks, int blankCount);
 };
 
 } // namespace dv::exportlib

@@ -97,9 +97,8 @@ private:
                       const Item &item, double height = kRow)
     {
         m_band->addText(QRectF(x, top, captionWidth, kRow), item.caption, LayoutFont(7.5, true));
-        TextElement *value =
-            m_band->addText(QRectF(x + captionWidth, top, valueWidth, height), QString(),
-                            LayoutFont(8.5));
+        TextElement *value = m_band->addText(QRectF(x + captionWidth, top, valueWidth, height),
+                                             QString(), LayoutFont(8.5));
         AddLine(m_band, QRectF(x + captionWidth, top + height - 1, valueWidth, 1), 0.1);
         Add(value, item.value);
         return value;
@@ -143,8 +142,8 @@ void TForm3::PrintReport(const TPrintRequest &request)
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
     AddFormHeader(report, request.Name, request.Description);
     AddFooter(report, QStringLiteral("V2.2"));
-    const double height = report.paperSizeMm().height() - report.margins.top() -
-                          report.margins.bottom() - 20 - 8;
+    const double height =
+        report.paperSizeMm().height() - report.margins.top() - report.margins.bottom() - 20 - 8;
     Band *page = report.addBand(BandType::Detail, height);
     FormBuilder form(page, width);
     form.y = 2;
@@ -163,12 +162,16 @@ void TForm3::PrintReport(const TPrintRequest &request)
     };
     const FormBuilder::Value type = [&] { return WineTypeText(Context, w); };
     const FormBuilder::Value grapes = [&] { return GrapesText(dm, w); };
-    const FormBuilder::Value kind = [&] { return dm.KindNames.Lookup(FieldInteger(w, "W_Art_ID")); };
+    const FormBuilder::Value kind = [&] {
+        return dm.KindNames.Lookup(FieldInteger(w, "W_Art_ID"));
+    };
     const FormBuilder::Value producer = [&] {
         return dm.AddressNames.Lookup(FieldInteger(w, "W_Erzeuger"));
     };
     // A price of zero is not a price: its slot stays empty.
-    auto price = [&](const char *field) { return [&, field] { return PriceText(Context, w, field, true); }; };
+    auto price = [&](const char *field) {
+        return [&, field] { return PriceText(Context, w, field, true); };
+    };
     TRating20 rating; // of the wine whose page prints
 
     if (!tasting) {
@@ -187,20 +190,21 @@ void TForm3::PrintReport(const TPrintRequest &request)
         form.EndSection();
 
         form.BeginSection(T(1101, "Lagerdaten"));
-        form.Grid({{T(13061, "Datum"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_E"); }},
-                   {T(13023, "Lagerplatz"), lead(text("W_LagerPlatz"))},
-                   {T(13024, "Händler"),
-                    lead([&] { return dm.AddressNames.Lookup(FieldInteger(w, "W_Haendler")); })},
-                   {T(13025, "Bestell-Nr."), lead(text("W_Bestell_Nr"))},
-                   {T(13026, "Kaufpreis"), price("W_Preis_Kauf")},
-                   {T(13027, "Zeitwert"), price("W_Preis_Zeit")},
-                   {T(41101, "Menge"), lead(text("W_Bestand"))},
-                   {T(13033, "Flaschentyp"), lead(text("W_Flasche"))},
-                   {T(13032, "Dekantierzeit"), lead(text("W_DekantZeit"))},
-                   {T(13034, "Trintemperatur"), lead([&] { return TemperatureText(Context, w); })},
-                   {T(13029, "Trinkreif von"), lead(text("W_TrinkVon"))},
-                   {T(13030, "bis"), lead(text("W_TrinkBis"))},
-                   {T(13031, "ideal"), lead(text("W_TrinkIdeal"))}});
+        form.Grid(
+            {{T(13061, "Datum"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_E"); }},
+             {T(13023, "Lagerplatz"), lead(text("W_LagerPlatz"))},
+             {T(13024, "Händler"),
+              lead([&] { return dm.AddressNames.Lookup(FieldInteger(w, "W_Haendler")); })},
+             {T(13025, "Bestell-Nr."), lead(text("W_Bestell_Nr"))},
+             {T(13026, "Kaufpreis"), price("W_Preis_Kauf")},
+             {T(13027, "Zeitwert"), price("W_Preis_Zeit")},
+             {T(41101, "Menge"), lead(text("W_Bestand"))},
+             {T(13033, "Flaschentyp"), lead(text("W_Flasche"))},
+             {T(13032, "Dekantierzeit"), lead(text("W_DekantZeit"))},
+             {T(13034, "Trintemperatur"), lead([&] { return TemperatureText(Context, w); })},
+             {T(13029, "Trinkreif von"), lead(text("W_TrinkVon"))},
+             {T(13030, "bis"), lead(text("W_TrinkBis"))},
+             {T(13031, "ideal"), lead(text("W_TrinkIdeal"))}});
         form.Line({T(13035, "Bemerkung"), lead(text("W_Bem_Lager"))}, 2 * kRow);
         form.EndSection();
 
@@ -223,24 +227,26 @@ void TForm3::PrintReport(const TPrintRequest &request)
 
         form.BeginSection(T(1103, "Notizen"));
         form.Line({T(13082, "Bemerkung"), lead(text("W_Bem_Notizen"))}, 4 * kRow);
-        form.Grid({{T(13060, "Erfasst am"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_A"); }},
-                   {T(13083, "Speisen"), lead(text("W_Speise"))}});
+        form.Grid(
+            {{T(13060, "Erfasst am"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_A"); }},
+             {T(13083, "Speisen"), lead(text("W_Speise"))}});
         form.Line({QStringLiteral("URL:"), lead(text("W_URL"))});
         form.EndSection();
     } else {
         form.BeginSection(T(1100, "Stammdaten"));
-        form.Grid({{T(13000, "Name/n"), lead(name)},
-                   {T(13001, "Land"), lead(country)},
-                   {T(13002, "Gebiet"), lead(region)},
-                   {T(13003, "Lage"), lead(text("W_Lage_Txt"))},
-                   {T(1014, "Weintyp"), lead(type)},
-                   {T(13004, "Rebsorte"), lead(grapes)},
-                   {T(13006, "Weinart"), lead(kind)},
-                   {T(13005, "Erzeuger"), lead(producer)},
-                   {T(13009, "Jahrgang"), lead(text("W_Jahrgang"))},
-                   {T(13061, "Datum"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_E"); }},
-                   {T(13026, "Kaufpreis"), price("W_Preis_Kauf")},
-                   {T(40204, "Gesamtpunkte") + QLatin1Char(':'), [&] { return rating.Total; }}});
+        form.Grid(
+            {{T(13000, "Name/n"), lead(name)},
+             {T(13001, "Land"), lead(country)},
+             {T(13002, "Gebiet"), lead(region)},
+             {T(13003, "Lage"), lead(text("W_Lage_Txt"))},
+             {T(1014, "Weintyp"), lead(type)},
+             {T(13004, "Rebsorte"), lead(grapes)},
+             {T(13006, "Weinart"), lead(kind)},
+             {T(13005, "Erzeuger"), lead(producer)},
+             {T(13009, "Jahrgang"), lead(text("W_Jahrgang"))},
+             {T(13061, "Datum"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_E"); }},
+             {T(13026, "Kaufpreis"), price("W_Preis_Kauf")},
+             {T(40204, "Gesamtpunkte") + QLatin1Char(':'), [&] { return rating.Total; }}});
         form.Line({T(13007, "Bemerkung"), lead(text("W_Bem_Stamm"))});
         form.EndSection();
     }
@@ -252,9 +258,10 @@ void TForm3::PrintReport(const TPrintRequest &request)
         for (int p = 0; p < Rating20PageCount; ++p) {
             const TRatingPage &group = Rating20Pages[std::size_t(p)];
             form.BeginSection(T(group.TextId, group.Text));
-            form.Grid({{T(40209, "Punkte") + QStringLiteral(" (max. %1):").arg(group.MaxPoints),
-                        [&rating, p] { return rating.PageSubtotalText(p + 1); }},
-                       {T(13007, "Bemerkung"), [&rating, p] { return rating.Remark[std::size_t(p)]; }}});
+            form.Grid(
+                {{T(40209, "Punkte") + QStringLiteral(" (max. %1):").arg(group.MaxPoints),
+                  [&rating, p] { return rating.PageSubtotalText(p + 1); }},
+                 {T(13007, "Bemerkung"), [&rating, p] { return rating.Remark[std::size_t(p)]; }}});
             for (int c = 0; c < Rating20CriterionCount; ++c) {
                 const TRatingCriterion &criterion = Rating20Criteria[std::size_t(c)];
                 if (criterion.Page != p + 1)
@@ -287,8 +294,7 @@ void TForm3::PrintReport(const TPrintRequest &request)
             }
             form.EndSection();
         }
-        form.Text(QRectF(0, form.y, width, 5), T(40345, "Gebrauch der Karte"),
-                  LayoutFont(9, true));
+        form.Text(QRectF(0, form.y, width, 5), T(40345, "Gebrauch der Karte"), LayoutFont(9, true));
         form.y += 5;
         TextElement *use = form.Text(
             QRectF(0, form.y, width, 16),

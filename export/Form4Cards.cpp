@@ -124,7 +124,8 @@ void TForm4::PrintReport(const TPrintRequest &request)
         cIdeal->text = FieldText(w, "W_TrinkIdeal");
         cPrice->text = PriceText(Context, w, "W_Preis_Kauf", false);
         const QString temperature = TemperatureText(Context, w);
-        cTemp->text = temperature.isEmpty() ? QStringLiteral("___ ") + Context.TempUnit : temperature;
+        cTemp->text =
+            temperature.isEmpty() ? QStringLiteral("___ ") + Context.TempUnit : temperature;
         cDecant->text = FieldText(w, "W_DekantZeit");
         cAlcohol->text = FieldText(w, "W_Alkohol");
         cSugar->text = FieldText(w, "W_Zucker");

@@ -1,6 +1,7 @@
 #include "export/Form5Lists.h"
 
 #include "export/ExportDaMo.h"
+#include "export/LayoutValues.h"
 #include "platform/report/Report.h"
 
 namespace dv::exportlib
@@ -9,7 +10,6 @@ namespace dv::exportlib
 using dv::report::Band;
 using dv::report::BandType;
 using dv::report::Report;
-using dv::report::ShapeElement;
 using dv::report::TextElement;
 
 namespace
@@ -20,37 +20,11 @@ constexpr double kRow = 3 * kLine + 0.5; // a wine row
 constexpr double kAddressRow = 2 * kLine + 0.5;
 const QColor kShade(224, 224, 224);
 
-QFont ListFont(double points, bool bold = false)
-{
-    QFont f = TextElement::defaultFont();
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 // A column of the list: its left edge and width in mm.
 struct Column {
     double x;
     double w;
 };
-
-QString Text(const dv::db::Dataset &ds, const char *field)
-{
-    return ds.field(QString::fromLatin1(field))->displayText();
-}
-
-qint64 Integer(const dv::db::Dataset &ds, const char *field)
-{
-    return ds.field(QString::fromLatin1(field))->asInteger();
-}
-
-// The rule under the column header.
-void AddRule(Band *band, double width)
-{
-    auto *rule = band->add<ShapeElement>(QRectF(0, band->height - 0.5, width, 0.5));
-    rule->shape = ShapeElement::Shape::HorizontalLine;
-    rule->penWidth = 0.3;
-}
 
 } // namespace
 
@@ -95,14 +69,14 @@ void TForm5::RunWineList(const TPrintRequest &request)
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
 
     Band *header = report.addBand(BandType::PageHeader, 20);
-    header->addText(QRectF(0, 0, 150, 10), request.Name, ListFont(16, true));
+    header->addText(QRectF(0, 0, 150, 10), request.Name, LayoutFont(16, true));
     // Built from its parts: a translation is never used as a format pattern.
     header
         ->addText(QRectF(100, 11, width - 158, 6),
                   Context.Translate(40013, "Weine") + QLatin1Char(' ') +
                       Context.Translate(1000, "sortiert nach") + QLatin1Char(' ') +
                       request.SortText,
-                  ListFont(9))
+                  LayoutFont(9))
         ->alignment = Qt::AlignRight | Qt::AlignVCenter;
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
 
@@ -115,7 +89,7 @@ void TForm5::RunWineList(const TPrintRequest &request)
         return texts.join(QLatin1Char('-'));
     };
     Band *columns = report.addBand(BandType::ColumnHeader, 9);
-    const QFont capFont = ListFont(7.5, true);
+    const QFont capFont = LayoutFont(7.5, true);
     auto caption = [&](const Column &c, const QString &text) {
         TextElement *t = columns->addText(QRectF(c.x, 0, c.w, 8), text, capFont);
         t->wordWrap = true;
@@ -131,11 +105,11 @@ void TForm5::RunWineList(const TPrintRequest &request)
     caption(trade, join({{13024, "Händler"}, {13005, "Erzeuger"}}));
     caption(number, Context.Translate(13022, "Lager-Nr."));
     caption(place, Context.Translate(13023, "Lagerplatz") + QLatin1Char(':'));
-    AddRule(columns, width);
+    AddLine(columns, QRectF(0, columns->height - 0.5, width, 0.5), 0.3);
 
     Band *detail = report.addBand(BandType::Detail, kRow);
     detail->dataset = &dm.QWein;
-    const QFont font = ListFont(8);
+    const QFont font = LayoutFont(8);
     auto cell = [&](const Column &c, int line) {
         return detail->addText(QRectF(c.x, line * kLine, c.w, kLine), QString(), font);
     };
@@ -162,8 +136,8 @@ void TForm5::RunWineList(const TPrintRequest &request)
         const dv::db::Dataset &w = dm.QWein;
         ++position;
         const bool prints = WineRowPrints(
-            request.Mode, int(Integer(w, "W_Bestand")), int(Integer(w, "W_Bestand_Min")),
-            w.field(QStringLiteral("W_Subskript"))->asBoolean(), request.InRange(position));
+            request.Mode, int(FieldInteger(w, "W_Bestand")), int(FieldInteger(w, "W_Bestand_Min")),
+            FieldBoolean(w, "W_Subskript"), request.InRange(position));
         // Rows the minimum-stock or subscription test leaves out keep the shading as it is.
         if (!prints && request.Mode != 1)
             return false;
@@ -173,36 +147,29 @@ void TForm5::RunWineList(const TPrintRequest &request)
             return false;
 
         tLfd->text = QString::number(++printed);
-        tName->text = Text(w, "W_Name") + QLatin1Char(' ');
-        tOrigin->text = dm.CountryNames.Lookup(Integer(w, "W_LandID")) + QLatin1Char('\\') +
-                        dm.RegionNames.Lookup(Integer(w, "W_GebietID")) + QLatin1Char('\\') +
-                        Text(w, "W_Lage_Txt");
-        tGrapes->text =
-            dm.GrapeNames.Lookup(Integer(w, "W_RebID")) + QLatin1Char(' ') + Text(w, "W_Rebsorten");
-        tKind->text = dm.KindNames.Lookup(Integer(w, "W_Art_ID"));
-        tQuality->text = Text(w, "W_Praedikat");
-        tVintage->text = Text(w, "W_Jahrgang");
-        tBottle->text = Text(w, "W_Flasche");
-        const QString minimum = Text(w, "W_Bestand_Min");
-        tStock->text = Text(w, "W_Bestand") + QStringLiteral(" / ") +
+        tName->text = FieldText(w, "W_Name") + QLatin1Char(' ');
+        tOrigin->text = OriginText(dm, w);
+        tGrapes->text = GrapesText(dm, w);
+        tKind->text = dm.KindNames.Lookup(FieldInteger(w, "W_Art_ID"));
+        tQuality->text = FieldText(w, "W_Praedikat");
+        tVintage->text = FieldText(w, "W_Jahrgang");
+        tBottle->text = FieldText(w, "W_Flasche");
+        const QString minimum = FieldText(w, "W_Bestand_Min");
+        tStock->text = FieldText(w, "W_Bestand") + QStringLiteral(" / ") +
                        (minimum.isEmpty() ? QStringLiteral(" - ") : minimum);
         tPrice->text = Context.Price(w.field(QStringLiteral("W_Preis_Kauf"))->asFloat());
         tValue->text = Context.Price(w.field(QStringLiteral("W_Preis_Zeit"))->asFloat());
-        tIdeal->text = Text(w, "W_TrinkIdeal") + QLatin1Char('/') + Text(w, "W_TrinkBis");
-        const QString temperature = Text(w, "W_TrinkTemp");
-        tTemp->text =
-            temperature.isEmpty() ? QString() : temperature + QLatin1Char(' ') + Context.TempUnit;
-        tDecant->text = Text(w, "W_DekantZeit");
-        tMerchant->text = dm.AddressNames.Lookup(Integer(w, "W_Haendler"));
-        tProducer->text = dm.AddressNames.Lookup(Integer(w, "W_Erzeuger"));
-        tNumber->text = Text(w, "W_WeinID");
-        tSubscription->text = w.field(QStringLiteral("W_Subskript"))->asBoolean()
-                                  ? QStringLiteral("Subskription")
-                                  : QString();
-        tFinished->text = w.field(QStringLiteral("W_Verstecken"))->asBoolean()
-                              ? QStringLiteral("ausgetrunken!")
-                              : QString();
-        tPlace->text = Text(w, "W_LagerPlatz");
+        tIdeal->text = FieldText(w, "W_TrinkIdeal") + QLatin1Char('/') + FieldText(w, "W_TrinkBis");
+        tTemp->text = TemperatureText(Context, w);
+        tDecant->text = FieldText(w, "W_DekantZeit");
+        tMerchant->text = dm.AddressNames.Lookup(FieldInteger(w, "W_Haendler"));
+        tProducer->text = dm.AddressNames.Lookup(FieldInteger(w, "W_Erzeuger"));
+        tNumber->text = FieldText(w, "W_WeinID");
+        tSubscription->text =
+            FieldBoolean(w, "W_Subskript") ? QStringLiteral("Subskription") : QString();
+        tFinished->text =
+            FieldBoolean(w, "W_Verstecken") ? QStringLiteral("ausgetrunken!") : QString();
+        tPlace->text = FieldText(w, "W_LagerPlatz");
         return true;
     };
 
@@ -221,13 +188,13 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     const double width =
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
     Band *header = report.addBand(BandType::PageHeader, 20);
-    header->addText(QRectF(0, 0, 130, 10), request.Name, ListFont(16, true));
+    header->addText(QRectF(0, 0, 130, 10), request.Name, LayoutFont(16, true));
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
 
     const Column lfd{0, 9}, name{10, 60}, zip{71, 14}, town{86, 36}, street{123, 40},
         phone{164, width - 164};
     Band *columns = report.addBand(BandType::ColumnHeader, 7);
-    const QFont capFont = ListFont(8, true);
+    const QFont capFont = LayoutFont(8, true);
     auto caption = [&](const Column &c, const QString &text) {
         columns->addText(QRectF(c.x, 0, c.w, 6), text, capFont);
     };
@@ -237,11 +204,11 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     caption(town, QStringLiteral("Ort"));
     caption(street, QStringLiteral("Strasse"));
     caption(phone, QStringLiteral("Tel. / Fax"));
-    AddRule(columns, width);
+    AddLine(columns, QRectF(0, columns->height - 0.5, width, 0.5), 0.3);
 
     Band *detail = report.addBand(BandType::Detail, kAddressRow);
     detail->dataset = &dm.TAdressen;
-    const QFont font = ListFont(8);
+    const QFont font = LayoutFont(8);
     auto field = [&](const Column &c, int line, const char *f) {
         return detail->addField(QRectF(c.x, line * kLine, c.w, kLine), QString::fromLatin1(f),
                                 font);

@@ -83,8 +83,7 @@ void TForm7::PrintReport(const TPrintRequest &request)
     block->forceNewPage = true;
     AddFrame(block, QRectF(0, 0, width, kWineBlock - 4));
     const QString title = QStringLiteral("  ") + Context.Translate(40013, "Wein") +
-                          QStringLiteral("  ") + Context.Translate(13084, "Nr.") +
-                          QLatin1Char(' ');
+                          QStringLiteral("  ") + Context.Translate(13084, "Nr.") + QLatin1Char(' ');
     TextElement *bTitle = block->addText(QRectF(2, 1, 130, 8), QString(), LayoutFont(13, true));
     const QFont capFont = LayoutFont(9, true);
     const QFont font = LayoutFont(10);
@@ -108,7 +107,8 @@ void TForm7::PrintReport(const TPrintRequest &request)
     TextElement *bPlace = side(11, Context.Translate(13023, "Lagerplatz"));
     TextElement *bStored = side(23, Context.Translate(13036, "Letzte Einlagerung"));
     block->addText(QRectF(right, 35, 48, 5), Context.Translate(1002, "Bestand"), capFont);
-    TextElement *bStock = block->addText(QRectF(right, 40, 48, 14), QString(), LayoutFont(24, true));
+    TextElement *bStock =
+        block->addText(QRectF(right, 40, 48, 14), QString(), LayoutFont(24, true));
 
     // One movement.
     Band *movement = report.addBand(BandType::SubDetail, kMovement);
@@ -131,11 +131,11 @@ void TForm7::PrintReport(const TPrintRequest &request)
         movement->addText(QRectF(right, 8, 48, 11), QString(), LayoutFont(18, true));
 
     // The card being printed.
-    int position = 0;       // wines walked, for the range
-    bool printing = false;  // the current wine's block and movements print
-    bool started = false;   // a card has been printed
-    int count = 0;          // movements of the card's wine
-    int printed = 0;        // of them on the pages so far
+    int position = 0;      // wines walked, for the range
+    bool printing = false; // the current wine's block and movements print
+    bool started = false;  // a card has been printed
+    int count = 0;         // movements of the card's wine
+    int printed = 0;       // of them on the pages so far
     int cardPage = 1;
     QString cardTitle;
 
@@ -152,8 +152,8 @@ void TForm7::PrintReport(const TPrintRequest &request)
         bGrapes->text = GrapesText(dm, w);
         bBottle->text = FieldText(w, "W_Flasche");
         bPlace->text = FieldText(w, "W_LagerPlatz");
-        bStored->text = FieldDate(w, "W_Datum_E") + QStringLiteral(" / #") +
-                        QString::number(k.recordCount());
+        bStored->text =
+            FieldDate(w, "W_Datum_E") + QStringLiteral(" / #") + QString::number(k.recordCount());
         bStock->text = FieldText(w, "W_Bestand");
         return true;
     };

@@ -28,20 +28,20 @@ TEST(CardPages, PageTextsFollowTheBlocksAPageHolds)
         EXPECT_EQ(TForm7::CardPageTexts(movements), texts) << movements;
 }
 
-class CardTest : public dv::test::AssistantTest
+class CardTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LayoutTest::SetUp();
         openAssistant(QStringLiteral("Karteikarten"));
         dv::data::RowWriter book(damo->DbDV, QStringLiteral("WKeller"),
                                  {QStringLiteral("W_WeinID"), QStringLiteral("K_Status"),
                                   QStringLiteral("K_Anzahl"), QStringLiteral("K_Datum"),
                                   QStringLiteral("K_Anlass"), QStringLiteral("K_Bemerkung")});
         for (int i = 1; i <= 10; ++i)
-            book.write({dv::test::Kirchberg, i == 1 ? "E" : "A", i == 1 ? 12 : 1,
-                        QDate(2022, 1, i), QStringLiteral("Anlass %1").arg(i), QVariant()});
+            book.write({dv::test::Kirchberg, i == 1 ? "E" : "A", i == 1 ? 12 : 1, QDate(2022, 1, i),
+                        QStringLiteral("Anlass %1").arg(i), QVariant()});
         book.write({dv::test::Zeltinger, "E", 6, QDate(2023, 4, 1), QVariant(),
                     QStringLiteral("Kiste oben")});
         chooseEntry(1);

@@ -32,12 +32,12 @@ QString KirchbergTasting()
 namespace
 {
 
-class IndexCardTest : public dv::test::AssistantTest
+class IndexCardTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LayoutTest::SetUp();
         openAssistant(QStringLiteral("Karteikarten"));
         damo->DbDV.execute(QStringLiteral("update WWein set W_Punkte_20 = '%1', W_Speise = "
                                           "'Forelle blau', W_Alkohol = 11.5 where W_WeinID = 1")

@@ -20,9 +20,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
-#include <QTreeWidget>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -186,8 +186,8 @@ protected:
                         QStringLiteral("V_DInUse"), QStringLiteral("V_DConsumed"),
                         QStringLiteral("V_Text")});
         tags.write({"K0001002", Kirchberg, false, "A1", QDate(2023, 5, 2), null, "Geschenk"});
-        tags.write({"K0001001", LuneRouge, true, "B2", QDate(2021, 1, 10), QDate(2023, 12, 24),
-                    null});
+        tags.write(
+            {"K0001001", LuneRouge, true, "B2", QDate(2021, 1, 10), QDate(2023, 12, 24), null});
         tags.write({"K0001003", Kirchberg, null, "A2", null, null, null});
         tags.write({"K0001004", Ahr, false, "C3", null, null, null});
     }
@@ -218,7 +218,7 @@ protected:
 };
 
 // The print assistant over the cellar, its reports written as PDF files.
-class AssistantTest : public PrintLibTest
+class LayoutTest : public PrintLibTest
 {
 protected:
     void openAssistant(const QString &leaf, bool hideFinished = false)

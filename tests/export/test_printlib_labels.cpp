@@ -46,12 +46,12 @@ TEST(LabelSequence, FreePositionsAsEntered)
         EXPECT_EQ(TForm2::FreePositions(QString::fromUtf8(entered)), free) << entered;
 }
 
-class LabelTest : public dv::test::AssistantTest
+class LabelTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LayoutTest::SetUp();
         openAssistant(QStringLiteral("Etiketten"));
     }
 };

@@ -100,7 +100,8 @@ DV_CHILD_MAIN(printThroughLibrary)
         return 2;
     }
     auto show = load.library->function<ShowExportDLLFn>(dv::companion::ShowExportDLLName);
-    auto excel = load.library->function<ShowExcelExportDLGFn>(dv::companion::ShowExcelExportDLGName);
+    auto excel =
+        load.library->function<ShowExcelExportDLGFn>(dv::companion::ShowExcelExportDLGName);
     if (!show || !excel)
         return 4;
 
@@ -199,9 +200,9 @@ TEST_F(LibraryTest, LoadedLibraryPreviewsAndPrintsTheStockListAsPdfWithoutAPrint
     for (const QString &file : {pdf, printed}) {
         ASSERT_EQ(dv::test::pdfPageCount(file), 1) << file.toStdString();
         const QString text = dv::test::pdfText(file);
-        for (const char *expected : {"Bestandsliste", "Weine sortiert nach Name",
-                                     "Kirchberg Riesling", "Lune Rouge", "Zeltinger",
-                                     "Ahr Spätburgunder"})
+        for (const char *expected :
+             {"Bestandsliste", "Weine sortiert nach Name", "Kirchberg Riesling", "Lune Rouge",
+              "Zeltinger", "Ahr Spätburgunder"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
         EXPECT_FALSE(text.contains(QStringLiteral("Aus dem Katalog")));
     }

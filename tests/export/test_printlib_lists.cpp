@@ -19,12 +19,12 @@ using dv::test::pdfText;
 namespace
 {
 
-class ListTest : public dv::test::AssistantTest
+class ListTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LayoutTest::SetUp();
         // Prices shown in francs at 0.95.
         dv::registry::RegKey::open(dv::registry::Root::CurrentUser,
                                    ProgramSubkey(QStringLiteral("Currency")),

@@ -40,19 +40,19 @@ TEST(SheetBoxes, ChoicesTickTheirBoxWhiteAndRedRowsShareOne)
     EXPECT_EQ(TForm3::BoxCount(11), 5);
     EXPECT_EQ(TForm3::BoxCount(4), 4);
     const std::tuple<int, int, int> cases[] = {
-        {0, -1, -1}, {0, 0, 0}, {0, 4, 4}, {3, 1, 0}, {3, 2, 1}, {3, 7, 3}, {3, 8, 4}, {11, 5, 2},
-        {12, 3, 3},
+        {0, -1, -1}, {0, 0, 0}, {0, 4, 4},  {3, 1, 0},  {3, 2, 1},
+        {3, 7, 3},   {3, 8, 4}, {11, 5, 2}, {12, 3, 3},
     };
     for (const auto &[criterion, choice, box] : cases)
         EXPECT_EQ(TForm3::BoxOf(criterion, choice), box) << criterion << " " << choice;
 }
 
-class SheetTest : public dv::test::AssistantTest
+class SheetTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LayoutTest::SetUp();
         openAssistant(QStringLiteral("Formulare"));
         damo->DbDV.execute(QStringLiteral("update WWein set W_Punkte_20 = '%1', "
                                           "W_Punkte_DLG = '3,50;1;1;1;1;1;1;6;7;8;9;;' "
@@ -118,16 +118,15 @@ TEST_F(SheetTest, TastingSheetShowsThePointsAndTicksTheChosenBoxes)
                 boxes << box->caption;
         return boxes;
     };
-    EXPECT_EQ(ticked(0),
-              (QStringList{"funkelnd", "hell", "normal", "blaßgelb / rot", "ansprechend",
-                           "typisch", "angenehm", "erfrischend", "körperreich", "anhaltend",
-                           "fein u. rund", "trocken / adstring.", "fein"}));
+    EXPECT_EQ(ticked(0), (QStringList{"funkelnd", "hell", "normal", "blaßgelb / rot", "ansprechend",
+                                      "typisch", "angenehm", "erfrischend", "körperreich",
+                                      "anhaltend", "fein u. rund", "trocken / adstring.", "fein"}));
     EXPECT_TRUE(ticked(1).isEmpty()) << "no tasting";
 
     const QString text = doc.pages[0].texts().join(QLatin1Char('|'));
-    for (const char *s : {"Punkte (max. 4):|3", "Punkte (max. 9):|7,5", "Punkte (max. 3):|2,5",
-                          "Gesamtpunkte:|16", "Bemerkung|Bemerkung Geschmack",
-                          "Farbe (Weiß- / Rotwein)", "Gebrauch der Karte"})
+    for (const char *s :
+         {"Punkte (max. 4):|3", "Punkte (max. 9):|7,5", "Punkte (max. 3):|2,5", "Gesamtpunkte:|16",
+          "Bemerkung|Bemerkung Geschmack", "Farbe (Weiß- / Rotwein)", "Gebrauch der Karte"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
     const QString lune = doc.pages[1].texts().join(QLatin1Char('|'));
     EXPECT_TRUE(lune.contains(QStringLiteral("Punkte (max. 4):|Bemerkung|Klarheit")))

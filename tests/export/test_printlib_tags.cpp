@@ -11,12 +11,12 @@ using dv::test::pdfPagePng;
 namespace
 {
 
-class TagListTest : public dv::test::AssistantTest
+class TagListTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
-        AssistantTest::SetUp();
+        LayoutTest::SetUp();
         openAssistant(QStringLiteral("Cuvorá Tags"));
     }
 
@@ -33,11 +33,13 @@ TEST_F(TagListTest, TagsInUseWithBarcodesTheQuickWithdrawalReads)
 {
     const QString text = preview();
     ASSERT_EQ(output.runs.size(), 1);
-    EXPECT_EQ(output.runs[0].title, QStringLiteral("Dorvane 2000 - Anhänger pro Flasche (Bestand)"));
+    EXPECT_EQ(output.runs[0].title,
+              QStringLiteral("Dorvane 2000 - Anhänger pro Flasche (Bestand)"));
     EXPECT_EQ(output.runs[0].pages, 1);
     EXPECT_EQ(barcodes(), (QStringList{"0001002", "0001003", "0001004"}));
-    for (const char *caption : {"Barcode", "Cuvorá Tag", "Name / Jahrgang", "Lager-Nr.",
-                                "Lagerplatz", "Liste aller Anhänger im Gebrauch", "V1.0", "Seite 1"})
+    for (const char *caption :
+         {"Barcode", "Cuvorá Tag", "Name / Jahrgang", "Lager-Nr.", "Lagerplatz",
+          "Liste aller Anhänger im Gebrauch", "V1.0", "Seite 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
     const QStringList first = linesWith(text, QStringLiteral("K0001002"));
     ASSERT_EQ(first.size(), 1);
@@ -55,9 +57,12 @@ TEST_F(TagListTest, ByWineNamesEachWineOnceAndShowsEveryTagsOwnPlace)
         const QString text = preview();
         EXPECT_EQ(text.count(QStringLiteral("Kirchberg Riesling (2015)")), 1);
         EXPECT_EQ(text.count(QStringLiteral("Ahr Spätburgunder (2019)")), 1);
-        EXPECT_TRUE(linesWith(text, QStringLiteral("K0001002")).value(0).endsWith(QStringLiteral("A1")));
-        EXPECT_TRUE(linesWith(text, QStringLiteral("K0001003")).value(0).endsWith(QStringLiteral("A2")));
-        EXPECT_LT(text.indexOf(QStringLiteral("K0001004")), text.indexOf(QStringLiteral("K0001002")))
+        EXPECT_TRUE(
+            linesWith(text, QStringLiteral("K0001002")).value(0).endsWith(QStringLiteral("A1")));
+        EXPECT_TRUE(
+            linesWith(text, QStringLiteral("K0001003")).value(0).endsWith(QStringLiteral("A2")));
+        EXPECT_LT(text.indexOf(QStringLiteral("K0001004")),
+                  text.indexOf(QStringLiteral("K0001002")))
             << "Ahr before Kirchberg";
     }
     EXPECT_EQ(barcodes(), (QStringList{"0001002", "0001003", "0001004"}));
