@@ -22,7 +22,9 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QAction;
+class QResizeEvent;
 class QComboBox;
 
 class QLabel;
@@ -132,9 +134,45 @@ public:
     void WebSearchMenuClick(QAction *item);
     // An item of the wine-type menu (its Tag is the type 1 to 8).
     void m_WeinTypeClick(QAction *item);
-    void LoadButtonSkin(const QString &folder);
     // The status bar's indicator imCuvora: automatic bottle tags on or off.
     void ShowTagIndicator();
+
+    // --- Skins (DVMainSkins.cpp) ------------------------------------------------------------
+    // Loads the pictures of a skin folder (ending with "/") onto the toolbar and the menus.
+    void LoadButtonSkin(const QString &folder);
+    void SetSkinGlyph(const QString &file, QAbstractButton *button, QAction *item);
+    // Fills the View menu's skin list from the skins below root.
+    void BuildSkinMenu(const QString &root);
+    void SkinMenuClick(QAction *item);
+    // The folder of each entry of the skin list, by the entry's Tag.
+    QStringList SkinFolders;
+
+    // --- Commands (DVMainCommands.cpp) -------------------------------------------------------
+    void MenuDatensatzClick();
+    void M_DateiClick();
+    void M_BearbeitenClick();
+    void M_AnsichtClick();
+    // Reorganise (pack) or new index files: every table in turn with the database closed to
+    // the window, which comes back as it was also after a failure.
+    void RunMaintenance(bool pack);
+    void m_Datei_ReferenzenClick();
+    void m_Bearb_DuplizierenClick();
+    void m_Hilfe_InfoClick();
+    void LMDSpeedButton1Click();
+    // The web search with the chosen engine; fromButton false: the wine's name is searched.
+    // True when an address was opened.
+    bool SBWebSearchClick(bool fromButton);
+    void FormResize();
+
+    // --- Library calls (DVMainLibraries.cpp) --------------------------------------------------
+    void bd_druckenClick();
+    void CallExportDLL(QAction *item);
+    void m_PalmExClick();
+    void m_Fkt_WeinkundeClick();
+    // The settings dialog; true when it saved (the settings are then applied again).
+    bool m_Datei_EinstellungenClick();
+    void Zitate_BtnClick();
+    void bd_UpdateClick();
 
     // --- Kept list dialogs (Edit menu) -------------------------------------------------------
     // The address dialog for producers (1) or merchants (2), on the wine's address.
@@ -194,6 +232,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -206,6 +245,8 @@ private:
     void BuildWebSearchBar(QWidget *parent);
     void BindDataControls();
     void AssembleMenus();
+    void ConnectCommands();
+    QString StoredSkinFolder() const;
     void ReadViewOptions();
     void DisableWithoutDatabase();
     bool FormKeyDown(QKeyEvent *event);
@@ -230,6 +271,14 @@ private:
     // Data-aware controls and the name of the data module's source each one shows.
     QList<QPair<dv::dbui::DataLink *, QString>> m_links;
 };
+
+// Cellar-book entries of wines that no longer exist and bottle tags without a code are deleted,
+// in one transaction.
+namespace dv::db { class Database; }
+void DeleteOrphans(dv::db::Database &db);
+
+// Character n (from 1) of the setting ShowNewStyle as a switch: "0" or no digit means off.
+bool StyleSwitch(int n, bool *isDigit = nullptr);
 
 // The ids and object names of the caption table's rows that set one caption each.
 QList<QPair<int, QString>> CaptionTableTargets();

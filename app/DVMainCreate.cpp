@@ -6,6 +6,7 @@
 #include "app/DVWineCommands.h"
 
 #include "app/Startup.h"
+#include "app/zFormCaption.h"
 #include "core/Mnemonic.h"
 
 #include "core/DVCurrency.h"
@@ -90,6 +91,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
+    auto *strip = new TzFormCaption(this, central);
+    column->addWidget(strip);
     BuildToolbar(central);
     column->addWidget(widget("ButtonPanel"));
     BuildWebSearchBar(central);
@@ -237,6 +240,7 @@ void TMainForm::FormCreate()
         TranslateCaptions();
 
     AssembleMenus();
+    ConnectCommands();
     WebSearchEntries.assign(1, TWebSearchRec{});
     child<QAbstractItemView>("DBGridJahre")->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -248,6 +252,28 @@ void TMainForm::showEvent(QShowEvent *event)
         m_shown = true;
         FormShow();
     }
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+// What the layouts do not do by themselves: the cellar book shows as many rows as fit, and the
+// splitter's handle is only offered on a wide window.
+void TMainForm::FormResize()
+{
+    if (!m_shown)
+        return;
+    auto *book = child<dv::dbui::DBPanelList>("DBGKellerbuch");
+    const int nameHeight = widget("DBName")->height();
+    // A name field not laid out yet (height 0 or 1) gives no divisor: the rows stay.
+    const int perRow = (nameHeight / 2) * 9;
+    if (book && perRow > 0)
+        book->setRowCount(std::max(1, PageControl->height() / perRow));
+    if (auto *splitter = child<QSplitter>("MainSplitter"); splitter && splitter->count() > 1)
+        splitter->handle(1)->setEnabled(width() > 1000);
 }
 
 void TMainForm::FormShow()

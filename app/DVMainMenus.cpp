@@ -50,8 +50,9 @@ QMenu *addMenu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *nam
 
 QKeySequence keys(int combination) { return QKeySequence(combination); }
 
-// Character n (from 1) of ShowNewStyle as a switch: "0" or no digit means off.
-bool styleSwitch(int n, bool *isDigit = nullptr)
+} // namespace
+
+bool StyleSwitch(int n, bool *isDigit)
 {
     const QString style = Setup ? Setup->ShowNewStyle : QString();
     const QChar c = n <= style.size() ? style.at(n - 1) : QChar();
@@ -59,6 +60,8 @@ bool styleSwitch(int n, bool *isDigit = nullptr)
         *isDigit = c.isDigit();
     return c.isDigit() && c != QLatin1Char('0');
 }
+
+namespace {
 
 // The views of the result tree: Sort menu item, its shortcut; the item's Tag is the index.
 struct SortItem {
@@ -410,13 +413,12 @@ void TMainForm::ApplySettings()
     try {
         // The menu styler of the old window library has no counterpart: Qt's style draws the
         // menus.
-        LoadButtonSkin(AddBackslash(RegString(false, QStringLiteral("View"),
-                                              QStringLiteral("BtnPath"))));
+        LoadButtonSkin(StoredSkinFolder());
 
         ShowTagIndicator();
 
         bool digit = false;
-        const bool styled = styleSwitch(4, &digit);
+        const bool styled = StyleSwitch(4, &digit);
         const QString fourth = Setup->ShowNewStyle.mid(3, 1);
         if (!digit || fourth == QLatin1String("0"))
             widget("ButtonPanel")->setProperty("Tag", 999);
@@ -505,38 +507,5 @@ void TMainForm::WebSearchMenuClick(QAction *item)
         pal.setColor(QPalette::ButtonText, ColorFromBGR(rec.Color));
         engine->setPalette(pal);
         search->setToolTip(rec.Description);
-    }
-}
-
-void TMainForm::LoadButtonSkin(const QString &folder)
-{
-    if (folder.isEmpty() || !QFile::exists(folder + QStringLiteral("F1.bmp")) || !styleSwitch(3))
-        return;
-    static constexpr const char *kSkin[][3] = {
-        {"F1.bmp", "bd_hilfe", "m_Hilfe_Index"},     {"F2.bmp", "bd_neu", "m_Data_neu"},
-        {"F3.bmp", "bd_suchen", "m_Data_suchen"},    {"F4.bmp", "bd_erster", "m_Data_erster"},
-        {"F5.bmp", "bd_zurueck", "m_Data_zurueck"},  {"F6.bmp", "bd_vorwaerts", "m_Data_vor"},
-        {"F7.bmp", "bd_letzter", "m_Data_letzter"},  {"F8.bmp", "bd_loeschen", "m_Data_loeschen"},
-        {"F9.bmp", "bd_drucken", "m_Datei_Druckassistent"},
-        {"F10.bmp", "bd_speichern", "m_Data_speichern"},
-        {"F11.bmp", "bd_lexikon", "m_Fkt_Weinkunde"}, {"F12.bmp", "bd_Update", "m_Fkt_UpdateAssi"},
-        {"WebSearch.bmp", "SBWebSearch", "m_Data_Websuche"},
-    };
-    for (const auto &row : kSkin) {
-        // A picture that is missing or unreadable leaves its button as it was.
-        const QPixmap pixmap(folder + QString::fromLatin1(row[0]));
-        if (pixmap.isNull())
-            continue;
-        const QIcon icon(pixmap);
-        if (auto *b = child<QToolButton>(row[1])) {
-            b->setIcon(icon);
-            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        }
-        if (QAction *a = action(row[2]))
-            a->setIcon(icon);
-        if (&row == &kSkin[0]) {
-            action("m_Hilfe_TipsTricks")->setIcon(icon);
-            action("m_Hilfe_WhatsNew")->setIcon(icon);
-        }
     }
 }

@@ -1,0 +1,366 @@
+// Commands of the main window that are not record editing: the menus' enabling, the view
+// options, database maintenance, duplicating a wine, the library calls' menu items, help and
+// the web search.
+#include "app/DVMain.h"
+
+#include "app/DVAbout.h"
+#include "app/DVWineCommands.h"
+#include "app/Startup.h"
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/shell/BusyCursor.h"
+#include "platform/shell/Services.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include <exception>
+
+namespace
+{
+void WriteViewValue(const char *name, bool value)
+{
+    try {
+        WriteRegBool(QStringLiteral("View"), QLatin1String(name), value);
+    } catch (const std::exception &e) {
+        ShowExceptionMessage(e);
+    }
+}
+} // namespace
+
+void TMainForm::ConnectCommands()
+{
+    auto on = [this](const char *name, auto handler) {
+        QAction *a = action(name);
+        connect(a, &QAction::triggered, this, [a, handler] { handler(a); });
+    };
+    // Library calls and the update assistant.
+    on("m_Datei_Einstellungen", [this](QAction *) { m_Datei_EinstellungenClick(); });
+    on("m_Fkt_Weinkunde", [this](QAction *) { m_Fkt_WeinkundeClick(); });
+    on("m_PalmEx", [this](QAction *) { m_PalmExClick(); });
+    on("m_ExcelEx95", [this](QAction *a) { CallExportDLL(a); });
+    on("m_ExcelEx97", [this](QAction *a) { CallExportDLL(a); });
+    on("m_Datei_Druckassistent", [this](QAction *) { bd_druckenClick(); });
+    on("m_Fkt_Weinzitate", [this](QAction *) { Zitate_BtnClick(); });
+    on("m_Fkt_UpdateAssi", [this](QAction *) { bd_UpdateClick(); });
+    connect(child<QAbstractButton>("Zitate_Btn"), &QAbstractButton::clicked, this,
+            [this] { Zitate_BtnClick(); });
+    connect(&ZitateTimer, &QTimer::timeout, this, [this] {
+        ZitateTimer.stop();
+        Zitate_BtnClick();
+    });
+
+    // Maintenance and duplicate.
+    on("m_Datei_Reorganisieren", [this](QAction *) { RunMaintenance(true); });
+    on("m_Datei_Indexdateien", [this](QAction *) { RunMaintenance(false); });
+    on("m_Datei_Referenzen", [this](QAction *) { m_Datei_ReferenzenClick(); });
+    on("m_Bearb_Duplizieren", [this](QAction *) { m_Bearb_DuplizierenClick(); });
+
+    // View options.
+    on("m_Ans_NameSchutz", [this](QAction *a) {
+        SetNameFieldProtection(a->isChecked());
+        WriteViewValue("NameFieldProtect", a->isChecked());
+    });
+    on("m_Ans_Jahrzahlen", [this](QAction *a) {
+        if (Setup)
+            Setup->VintageInTree = a->isChecked();
+        CBAnsichtChange(CBAnsicht);
+        WriteViewValue("VintageInTree", a->isChecked());
+    });
+    auto stretch = [this](QAction *a) {
+        const bool on = a->isChecked();
+        action("m_Ans_Etikettpassen")->setChecked(on);
+        action("puEtikett_einpassen")->setChecked(on);
+        child<QLabel>("IEtikett")->setScaledContents(on);
+        WriteViewValue("StretchLabel", on);
+    };
+    on("m_Ans_Etikettpassen", stretch);
+    on("puEtikett_einpassen", stretch);
+    on("m_Ans_Getrunken", [this](QAction *a) {
+        if (TDaMo *dm = DataModule())
+            dm->ShowFinished = !dm->ShowFinished;
+        CBAnsichtChange(CBAnsicht);
+        StatusBar1->update();
+        WriteViewValue("NoneBottleLeft", !a->isChecked());
+    });
+    on("m_Fenstermax", [this](QAction *a) {
+        setWindowState(a->isChecked() ? Qt::WindowMaximized : Qt::WindowNoState);
+        WriteViewValue("FensterMax", a->isChecked());
+    });
+    on("m_Ans_WebSuche", [this](QAction *a) {
+        widget("PanelWebSearch")->setVisible(a->isChecked());
+        FormResize();
+        WriteViewValue("WebSearch", a->isChecked());
+    });
+
+    // Help.
+    on("m_Hilfe_TipsTricks", [](QAction *) { dv::shell::help().showContext(520); });
+    on("m_Hilfe_WhatsNew", [](QAction *) { dv::shell::help().showContext(115); });
+    static constexpr const char *kPages[] = {"http://%s", "http://%s/goto/support.html",
+                                             "http://%s/goto/faqs.html",
+                                             "http://%s/goto/docbook.html"};
+    for (const char *item : {"m_Hilfe_m_Homepage", "m_Hilfe_m_Support", "m_Hilfe_m_FAQ",
+                             "m_Hilfe_m_Handbuch"})
+        on(item, [](QAction *a) {
+            const int tag = a->property("Tag").toInt();
+            if (tag >= 1 && tag <= 4)
+                dv::shell::openStoredAddress(FormatText(QString::fromLatin1(kPages[tag - 1]),
+                                                        Language ? Language->Website : QString()));
+        });
+    on("m_Hilfe_Info", [this](QAction *) { m_Hilfe_InfoClick(); });
+
+    // Web search.
+    on("m_Data_Websuche", [this](QAction *) { SBWebSearchClick(false); });
+    connect(child<QToolButton>("SBWebSearch"), &QToolButton::clicked, this,
+            [this] { SBWebSearchClick(true); });
+    connect(child<QToolButton>("LMDSpeedButton1"), &QToolButton::clicked, this,
+            [this] { LMDSpeedButton1Click(); });
+
+    // Enabling when a menu opens.
+    connect(child<QMenu>("M_Datei"), &QMenu::aboutToShow, this, [this] { M_DateiClick(); });
+    connect(child<QMenu>("M_Bearbeiten"), &QMenu::aboutToShow, this,
+            [this] { M_BearbeitenClick(); });
+    connect(child<QMenu>("M_Datensatz"), &QMenu::aboutToShow, this,
+            [this] { MenuDatensatzClick(); });
+    connect(child<QMenu>("M_Ansicht"), &QMenu::aboutToShow, this, [this] { M_AnsichtClick(); });
+}
+
+// --- Menu enabling ---------------------------------------------------------------------------
+
+void TMainForm::MenuDatensatzClick()
+{
+    static constexpr const char *kPairs[][2] = {
+        {"m_Data_neu", "bd_neu"},         {"m_Data_suchen", "bd_suchen"},
+        {"m_Data_erster", "bd_erster"},   {"m_Data_zurueck", "bd_zurueck"},
+        {"m_Data_vor", "bd_vorwaerts"},   {"m_Data_letzter", "bd_letzter"},
+        {"m_Data_loeschen", "bd_loeschen"}, {"m_Data_speichern", "bd_speichern"}};
+    for (const auto &pair : kPairs)
+        action(pair[0])->setEnabled(widget(pair[1])->isEnabled());
+}
+
+void TMainForm::M_DateiClick()
+{
+    const bool free = widget("bd_neu")->isEnabled();
+    for (const char *item : {"m_Datei_Datensicherung", "m_Datei_Importieren", "m_Datei_Export_Item",
+                             "m_Datei_Druckassistent", "m_Datei_Einstellungen"})
+        action(item)->setEnabled(free);
+    for (const char *item : {"m_Datei_Reorganisieren", "m_Datei_Indexdateien"})
+        action(item)->setEnabled(free && !DatabaseFailed());
+    // The maintenance key combination shows the item for this one opening of the menu.
+    QAction *references = action("m_Datei_Referenzen");
+    references->setVisible(references->property("ShowOnce").toBool() && !DatabaseFailed());
+    references->setProperty("ShowOnce", false);
+}
+
+void TMainForm::M_BearbeitenClick()
+{
+    action("m_Bearb_Abgangbuchen")->setEnabled(widget("SBEntnehmen")->isEnabled());
+    action("m_Bearb_Zugangbuchen")->setEnabled(widget("SBEinlagern")->isEnabled());
+    action("m_Bearb_Duplizieren")->setEnabled(widget("bd_neu")->isEnabled());
+}
+
+// --- Maintenance -----------------------------------------------------------------------------
+
+void TMainForm::RunMaintenance(bool pack)
+{
+    TDaMo *dm = DataModule();
+    if (!dm || DatabaseFailed())
+        return;
+    const QString question =
+        pack ? LanguageText(90015, "Wollen Sie die Dorvane-Datenbanken wirklich reorganisieren?")
+             : LanguageText(90016, "Wollen Sie in den Dorvane-Datenbanken wirklich neue "
+                                   "Indexdateien erstellen?");
+    if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
+        dv::shell::MsgResult::Yes)
+        return;
+    SetMenuState(99);
+    SetNavigationState(99, 0);
+    std::exception_ptr failure;
+    {
+        dv::shell::BusyCursor hourglass;
+        try {
+            // Every dataset closed, the connection alone open: each table is then free for the
+            // exclusive use the rewrite needs.
+            dm->OpenTables(false);
+            dm->DbDV.open();
+            for (const QString &table : dm->TableNames) {
+                dm->TPack.close();
+                dm->TPack.setTableName(table);
+                StatusBar1->setPanelText(
+                    0, FormatText(pack ? LanguageText(1026, "Tabelle \"%s\" wird reorganisiert...")
+                                       : LanguageText(1028, "Tabelle \"%s\" wird neu indiziert..."),
+                                  table));
+                StatusBar1->repaint();
+                if (pack)
+                    PackTable(dm->TPack);
+                else
+                    RegenIndexes(dm->TPack);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The window comes back as it was, also after a failed step.
+        try {
+            dm->TPack.close();
+            dm->OpenTables(true);
+            if (auto *wineTree = findChild<TMainWineTree *>()) {
+                wineTree->Tree().CBAnsichtChange(CBAnsicht);
+                wineTree->Tree().TreeView.SelectFirst();
+            }
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        StatusBar1->setPanelText(
+            0, pack ? LanguageText(1027, "Die Reorganisation der Datenbank ist beendet")
+                    : LanguageText(1029, "Die Erstellung neuer Indexdateien ist beendet"));
+    }
+    SetMenuState(0);
+    SetNavigationState(0, 0);
+    UpdateRecordControls();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            ShowExceptionMessage(e);
+        }
+    }
+}
+
+void TMainForm::m_Datei_ReferenzenClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm || DatabaseFailed())
+        return;
+    // Deleting without asking first would be a surprise to anyone who reached the item.
+    if (dv::shell::messageDlg(LanguageText(90180, "Sollen die Kellerbucheinträge gelöschter Weine "
+                                                  "und die Cuvorá Tags ohne Code jetzt gelöscht "
+                                                  "werden?"),
+                              dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
+        dv::shell::MsgResult::Yes)
+        return;
+    try {
+        DeleteOrphans(dm->DbDV);
+        dm->TKeller.refresh();
+    } catch (const std::exception &e) {
+        ShowExceptionMessage(e);
+    }
+}
+
+void DeleteOrphans(dv::db::Database &db)
+{
+    dv::db::Transaction transaction(db);
+    dv::db::Query q(&db);
+    // Cellar-book entries of wines that no longer exist; an entry without a wine number
+    // belongs to no wine and stays.
+    q.setSql(QStringLiteral("delete from WKeller where W_WeinID is not null and not exists "
+                            "(select 1 from WWein w where w.W_WeinID = WKeller.W_WeinID)"));
+    q.execSql();
+    q.setSql(QStringLiteral("delete from WCuvora where V_TagCode is null"));
+    q.execSql();
+    transaction.commit();
+}
+
+// --- Duplicate -------------------------------------------------------------------------------
+
+void TMainForm::m_Bearb_DuplizierenClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm || DatabaseFailed() || !dm->TWein.isActive() || dm->TWein.isEmpty())
+        return;
+    const qint64 id = dm->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+    action("m_Data_neu")->trigger();
+    if (dm->TWein.state() != dv::db::DatasetState::Insert)
+        return;
+    dv::db::Query &q = dm->QDuplicate;
+    try {
+        q.close();
+        q.setParam(QStringLiteral("Index"), id);
+        q.open();
+        for (dv::db::Field *source : q.fields()) {
+            if (source->name().compare(QLatin1String("w_typ"), Qt::CaseInsensitive) == 0) {
+                // The type goes through its menu item (picture, tree and field); a wine
+                // without a type keeps the new record's type unset.
+                const int type = int(source->asInteger());
+                const QList<QAction *> types = child<QMenu>("PopUpWeinTyp")->actions();
+                if (!source->isNull() && type >= 1 && type <= types.size())
+                    m_WeinTypeClick(types.at(type - 1));
+                continue;
+            }
+            if (dv::db::Field *target = dm->TWein.findField(source->name()))
+                target->setValue(source->value());
+        }
+        q.close();
+    } catch (const std::exception &e) {
+        q.close();
+        ShowExceptionMessage(e);
+    }
+    widget("DBJahrgang")->setFocus();
+}
+
+// --- Help ------------------------------------------------------------------------------------
+
+void TMainForm::m_Hilfe_InfoClick()
+{
+    TAbout_Dlg about(this);
+    about.SetWebsite(Language ? Language->Website : QString());
+    if (TDaMo *dm = DataModule(); dm && dm->TSystem.isActive() && !dm->TSystem.isEmpty())
+        if (dv::db::Field *text = dm->TSystem.findField(QStringLiteral("DV_About_Txt")))
+            about.SetCreditLines(text->asString().split(QLatin1Char('\n')));
+    about.exec();
+}
+
+// --- Web search ------------------------------------------------------------------------------
+
+void TMainForm::LMDSpeedButton1Click()
+{
+    const int index = child<QToolButton>("LMDSpeedButton1")->property("Tag").toInt();
+    QString address = Language ? Language->Website : QString();
+    if (WebSearchEntries.size() > 1 && index >= 0 && index < int(WebSearchEntries.size()))
+        address = WebSearchEntries.at(size_t(index)).HomeURL;
+    // A stored address that names its scheme keeps it (https stays https).
+    if (!address.contains(QLatin1String("://")))
+        address.prepend(QLatin1String("http://"));
+    dv::shell::openStoredAddress(address);
+}
+
+bool TMainForm::SBWebSearchClick(bool fromButton)
+{
+    auto *box = child<QComboBox>("cbWebSearch");
+    const QString name = child<QLineEdit>("DBName")->text();
+    if (!fromButton)
+        box->setEditText(name);
+    if (box->currentText().trimmed().isEmpty()) {
+        if (dv::shell::messageDlg(
+                FormatText(LanguageText(90046, "Sie haben keinen Suchbegriff eingegeben! Möchten "
+                                               "Sie nach \"%s\" suchen?"),
+                           name),
+                dv::shell::MsgIcon::Information, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+            return false;
+        box->setEditText(name);
+    }
+    const QString term = box->currentText();
+    const int index = child<QToolButton>("LMDSpeedButton1")->property("Tag").toInt();
+    // Without stored engines there is no template: nothing is opened.
+    if (index < 0 || index >= int(WebSearchEntries.size()) ||
+        !OpenWebSearch(WebSearchEntries.at(size_t(index)), term))
+        return false;
+    // The history holds each term once, the latest on top.
+    const int known = box->findText(term);
+    if (known >= 0)
+        box->removeItem(known);
+    box->insertItem(0, term);
+    box->setCurrentIndex(0);
+    return true;
+}

@@ -1,0 +1,431 @@
+// The main window's commands that are not record editing: the calls into the companion
+// libraries (through stand-in libraries built beside the tests), the update assistant, the web
+// search, the maintenance commands, the orphan clean-up and duplicating a wine.
+#include "app/CompanionCall.h"
+#include "core/CompanionLibs.h"
+#include "core/DVCurrency.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/shell/QtServices.h"
+#include "tests/app/test_main_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+namespace
+{
+
+class MainCommandsTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        savedProgDir = ProgDir;
+        ProgDir = folder;
+        log = folder + QStringLiteral("stub.log");
+        qputenv("DV_STUB_LOG", log.toLocal8Bit());
+        qputenv("DV_STUB_SAVED", "0");
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        ProgDir = savedProgDir;
+        qunsetenv("DV_STUB_LOG");
+        qunsetenv("DV_STUB_SAVED");
+    }
+
+    // Libraries are loaded for real: the stand-ins are copied into the program folder under
+    // the name of the library they stand for.
+    void install(const char *stub, const char *name)
+    {
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(stub), folder + QLatin1String(name)));
+    }
+    QString logged() const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QAction *item(const char *name) const
+    {
+        return form->findChild<QAction *>(QString::fromLatin1(name));
+    }
+    void realLibraries()
+    {
+        dv::shell::Services s = dv::shell::services();
+        s.libraries = std::make_shared<dv::shell::QtLibraryLoader>();
+        scope = std::make_unique<dv::shell::ServicesScope>(s);
+    }
+
+    QString savedProgDir;
+    QString log;
+    std::unique_ptr<dv::shell::ServicesScope> scope;
+};
+
+struct LibraryCase {
+    const char *item;    // the menu item that calls the library
+    const char *file;    // the library's file
+    const char *logged;  // what the stand-in with entries records (a part of the line)
+    bool toldWhenMissing; // 90018 when the library or its entry is missing
+};
+
+const LibraryCase kLibraryCases[] = {
+    {"m_Datei_Druckassistent", "libDVExport.so", "ShowExportDLL db=%1 work=%1 temp=°C mode=1",
+     true},
+    {"m_ExcelEx95", "libDVExport.so", "ShowExcelExportDLG version=1 work=", true},
+    {"m_ExcelEx97", "libDVExport.so", "ShowExcelExportDLG version=2 work=", true},
+    {"m_PalmEx", "libDVPalm.so", "ShowPalmExportDLG db=%1 params=", true},
+    {"m_Fkt_Weinkunde", "libDVAbc.so", "ShowAbcDLL db=%1", true},
+    {"m_Datei_Einstellungen", "libDVSetup.so", "ShowKonfigDLL", false},
+};
+
+TEST_F(MainCommandsTest, LibraryCallsWithEntryWithoutEntryAndWithoutLibrary)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    realLibraries();
+    DBPath = folder;
+    enum Variant { WithEntries, WithoutEntries, Missing };
+    for (Variant variant : {WithEntries, WithoutEntries, Missing}) {
+        for (const LibraryCase &c : kLibraryCases) {
+            SCOPED_TRACE(std::string(c.item) + " variant " + std::to_string(int(variant)));
+            QFile::remove(folder + QLatin1String(c.file));
+            QFile::remove(log);
+            if (variant == WithEntries)
+                install(DV_STUB_WITH_ENTRIES, c.file);
+            else if (variant == WithoutEntries)
+                install(DV_STUB_WITHOUT_ENTRIES, c.file);
+            shell.prompter->messages.clear();
+            QAction *a = item(c.item);
+            a->setEnabled(true);
+            a->trigger();
+
+            EXPECT_TRUE(form->isVisible()) << "the window is shown again";
+            if (variant == WithEntries) {
+                const QString line = logged();
+                EXPECT_TRUE(line.contains(QString::fromUtf8(c.logged).arg(folder))) << line.toStdString();
+                EXPECT_TRUE(line.contains(QStringLiteral("visible=0"))) << "hidden during the call";
+                EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+            } else if (c.toldWhenMissing) {
+                ASSERT_EQ(shell.prompter->messages.size(), 1);
+                EXPECT_EQ(shell.prompter->messages[0].text,
+                          QStringLiteral("Funktion oder DLL %1 nicht gefunden!").arg(QLatin1String(c.file)));
+                EXPECT_TRUE(logged().isEmpty());
+            } else {
+                EXPECT_TRUE(shell.prompter->messages.isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(MainCommandsTest, HandheldParametersHoldNoSeparatorInsideAField)
+{
+    // Whatever the encoded date's bytes are, the string has exactly its two separators.
+    for (int day = 1; day <= 366; ++day) {
+        const QDate date = QDate(2024, 1, 1).addDays(day - 1);
+        const QByteArray params = dv::companion::PalmParameters(date, QStringLiteral("°F"));
+        ASSERT_EQ(params.count('|'), 2) << date.toString().toStdString();
+        EXPECT_FALSE(params.contains('\0'));
+        EXPECT_TRUE(params.endsWith("|\xC2\xB0" "F|"));
+    }
+}
+
+TEST_F(MainCommandsTest, SavedSettingsAreReadAgainAndApplied)
+{
+    createModule();
+    show();
+    realLibraries();
+    install(DV_STUB_WITH_ENTRIES, "libDVSetup.so");
+    // The registry holds "no maintenance items"; the running settings still show them.
+    setup->ShowDBService = false;
+    ASSERT_TRUE(setup->SaveToRegistry());
+    setup->ShowDBService = true;
+    form->ApplySettings();
+    ASSERT_TRUE(item("m_Datei_Reorganisieren")->isVisible());
+
+    // Not saved: nothing is read again.
+    EXPECT_FALSE(form->m_Datei_EinstellungenClick());
+    EXPECT_TRUE(setup->ShowDBService);
+    EXPECT_TRUE(item("m_Datei_Reorganisieren")->isVisible());
+
+    qputenv("DV_STUB_SAVED", "1");
+    EXPECT_TRUE(form->m_Datei_EinstellungenClick());
+    EXPECT_FALSE(setup->ShowDBService);
+    EXPECT_FALSE(item("m_Datei_Reorganisieren")->isVisible());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainCommandsTest, UpdateAssistantStartsWhenThereAndIsToldWhenNot)
+{
+    show();
+    item("m_Fkt_UpdateAssi")->trigger();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Warning);
+    EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
+        QStringLiteral("Der Dorvane-Update-Assistent \"DVUpdate\n\" konnte im Verzeichnis \"%1\"")
+            .arg(folder)));
+    EXPECT_TRUE(shell.processes->started.isEmpty());
+
+    QFile program(folder + QStringLiteral("DVUpdate"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    shell.prompter->messages.clear();
+    item("m_Fkt_UpdateAssi")->trigger();
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+    ASSERT_EQ(shell.processes->started.size(), 1);
+    EXPECT_EQ(shell.processes->started[0].program, folder + QStringLiteral("DVUpdate"));
+    EXPECT_TRUE(shell.processes->started[0].arguments.isEmpty());
+}
+
+TEST_F(MainCommandsTest, QuotationsWithoutTheirLibraryAreToldOnceAfterShowing)
+{
+    ASSERT_TRUE(setup->ShowQuotes);
+    show();
+    QTest::qWait(700);
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("DLL-Ladefehler 2"));
+    EXPECT_FALSE(form->ZitateTimer.isActive());
+}
+
+// --- Web search ------------------------------------------------------------------------------
+
+class WebSearchWindowTest : public MainCommandsTest
+{
+protected:
+    void engines(int count)
+    {
+        WebSearchEntries.clear();
+        for (int i = 0; i < count; ++i) {
+            TWebSearchRec rec;
+            rec.Name = QStringLiteral("Finder %1").arg(i);
+            rec.HomeURL = QStringLiteral("https://finder%1.example").arg(i);
+            rec.QueryURL = QStringLiteral("https://finder%1.example/?q=%s").arg(i);
+            WebSearchEntries.push_back(rec);
+        }
+    }
+    QComboBox *box() const { return form->findChild<QComboBox *>(QStringLiteral("cbWebSearch")); }
+    QStringList opened() const
+    {
+        QStringList out;
+        for (const QUrl &u : shell.opener->opened)
+            out << u.toString(QUrl::FullyEncoded);
+        return out;
+    }
+};
+
+TEST_F(WebSearchWindowTest, EmptyBoxAsksForTheWineNameAndHistoryKeepsEachTermOnce)
+{
+    createModule();
+    addWine(QStringLiteral("Grüner Veltliner"));
+    show();
+    engines(2);
+    box()->setEditText(QString());
+    shell.prompter->answers << MsgResult::No;
+    EXPECT_FALSE(form->SBWebSearchClick(true));
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Sie haben keinen Suchbegriff eingegeben! Möchten Sie nach "
+                             "\"Grüner Veltliner\" suchen?"));
+    EXPECT_TRUE(opened().isEmpty());
+
+    shell.prompter->answers << MsgResult::Yes;
+    EXPECT_TRUE(form->SBWebSearchClick(true));
+    // The record menu's item searches the name without asking.
+    EXPECT_TRUE(form->SBWebSearchClick(false));
+    box()->setEditText(QStringLiteral("Rioja & Co #1 +"));
+    EXPECT_TRUE(form->SBWebSearchClick(true));
+    EXPECT_EQ(opened(), (QStringList{
+                            "https://finder0.example/?q=Gr%C3%BCner%20Veltliner",
+                            "https://finder0.example/?q=Gr%C3%BCner%20Veltliner",
+                            "https://finder0.example/?q=Rioja%20%26%20Co%20%231%20%2B",
+                        }));
+    QStringList history;
+    for (int i = 0; i < box()->count(); ++i)
+        history << box()->itemText(i);
+    EXPECT_EQ(history, (QStringList{"Rioja & Co #1 +", "Grüner Veltliner"}));
+}
+
+TEST_F(WebSearchWindowTest, EngineButtonAndAnEmptyEngineList)
+{
+    show();
+    language->Website = QStringLiteral("www.dorvane.example");
+    auto *engine = form->findChild<QToolButton *>(QStringLiteral("LMDSpeedButton1"));
+    // No engine stored: nothing to fill in, nothing opened, nothing read past the list.
+    WebSearchEntries.clear();
+    engine->setProperty("Tag", 3);
+    box()->setEditText(QStringLiteral("Rioja"));
+    EXPECT_FALSE(form->SBWebSearchClick(true));
+    form->LMDSpeedButton1Click();
+    engines(1);
+    form->LMDSpeedButton1Click();
+    engines(3);
+    engine->setProperty("Tag", 2);
+    form->LMDSpeedButton1Click();
+    EXPECT_EQ(opened(), (QStringList{"http://www.dorvane.example", "http://www.dorvane.example",
+                                     "https://finder2.example"}));
+}
+
+// --- Maintenance -----------------------------------------------------------------------------
+
+TEST_F(MainCommandsTest, ReferencesItemShowsOnlyAtTheNextOpeningAndAsksBeforeDeleting)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    QAction *references = item("m_Datei_Referenzen");
+    references->setProperty("ShowOnce", true);
+    form->M_DateiClick();
+    EXPECT_TRUE(references->isVisible());
+    form->M_DateiClick();
+    EXPECT_FALSE(references->isVisible());
+
+    damo->DbDV.execute(QStringLiteral("insert into WCuvora (V_TagCode, V_WeinID) values (null, 1)"));
+    shell.prompter->answers << MsgResult::No;
+    references->trigger();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Confirmation);
+    dv::db::Query count(&damo->DbDV);
+    count.setSql(QStringLiteral("select count(*) from WCuvora"));
+    count.open();
+    EXPECT_EQ(count.fields().first()->asInteger(), 1) << "nothing deleted after No";
+    count.close();
+    shell.prompter->answers << MsgResult::Yes;
+    references->trigger();
+    count.open();
+    EXPECT_EQ(count.fields().first()->asInteger(), 0);
+}
+
+TEST_F(MainCommandsTest, OrphanCleanUpDeletesOnlyEntriesOfMissingWinesAndTagsWithoutCode)
+{
+    dv::db::Database db;
+    db.setFolder(folder);
+    db.setPassword(TablePassword());
+    db.open();
+    for (const char *sql : {
+             "insert into WWein (W_WeinID, W_Katalog, W_Name) values (1, 'Dorvane', 'Barolo')",
+             "insert into WKeller (W_WeinID, K_BuchID, K_Anzahl) values (1, 1, 6)",
+             "insert into WKeller (W_WeinID, K_BuchID, K_Anzahl) values (7, 2, 3)",
+             "insert into WKeller (W_WeinID, K_BuchID, K_Anzahl) values (7, 3, -1)",
+             "insert into WCuvora (V_TagCode, V_WeinID) values ('A1', 7)",
+             "insert into WCuvora (V_TagCode, V_WeinID) values (null, 1)",
+         })
+        db.execute(QString::fromLatin1(sql));
+    DeleteOrphans(db);
+    db.close();
+
+    // Judged by the sqlite3 shell, not by the engine that did the work.
+    auto shellQuery = [this](const char *sql) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {folder + QStringLiteral("Dorvane.db"), QLatin1String(sql)});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(shellQuery("select W_WeinID || ':' || K_BuchID from WKeller order by K_BuchID"),
+              QStringLiteral("1:1"));
+    EXPECT_EQ(shellQuery("select V_TagCode from WCuvora"), QStringLiteral("A1"));
+}
+
+TEST_F(MainCommandsTest, ReorganiseAndReindexReopenTheTablesAlsoAfterAFailure)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    addWine(QStringLiteral("Barolo"));
+    show();
+    for (bool pack : {true, false}) {
+        SCOPED_TRACE(pack ? "pack" : "reindex");
+        shell.prompter->messages.clear();
+        shell.prompter->answers << MsgResult::Yes;
+        form->RunMaintenance(pack);
+        EXPECT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        EXPECT_EQ(form->StatusBar1->panelText(0),
+                  pack ? QStringLiteral("Die Reorganisation der Datenbank ist beendet")
+                       : QStringLiteral("Die Erstellung neuer Indexdateien ist beendet"));
+        EXPECT_TRUE(damo->TWein.isActive());
+        EXPECT_EQ(damo->TWein.recordCount(), 2);
+        EXPECT_TRUE(enabled("bd_neu"));
+    }
+
+    // Another process holds a table: the error is told, the window works as before.
+    dv::db::TableLock held(folder, QStringLiteral("WKeller"), dv::db::TableLock::Mode::Exclusive);
+    ASSERT_TRUE(held.isHeld());
+    shell.prompter->messages.clear();
+    shell.prompter->answers << MsgResult::Yes;
+    form->RunMaintenance(true);
+    ASSERT_EQ(shell.prompter->messages.size(), 2);
+    EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
+    EXPECT_TRUE(damo->TWein.isActive());
+    EXPECT_TRUE(damo->TKeller.isActive());
+    EXPECT_EQ(damo->TWein.recordCount(), 2);
+    EXPECT_TRUE(enabled("bd_neu"));
+
+    // No: nothing happens.
+    shell.prompter->messages.clear();
+    shell.prompter->answers << MsgResult::No;
+    form->RunMaintenance(false);
+    EXPECT_EQ(shell.prompter->messages.size(), 1);
+}
+
+// --- Duplicate -------------------------------------------------------------------------------
+
+TEST_F(MainCommandsTest, DuplicateCopiesTheListedColumnsAndLeavesStockPricesAndDatesOut)
+{
+    createModule();
+    damo->TWein.append();
+    auto set = [this](const char *f, const QVariant &v) {
+        damo->TWein.field(QString::fromLatin1(f))->setValue(v);
+    };
+    set("W_Name", QStringLiteral("Amarone"));
+    set("W_Name2", QStringLiteral("Classico"));
+    set("W_Alkohol", 15.5);
+    set("W_Rebsorten", QStringLiteral("60%/ Rondinella 30%"));
+    set("W_Bem_Notizen", QStringLiteral("lange Notiz"));
+    set("W_URL", QStringLiteral("https://weingut.example"));
+    set("W_Typ", 2);
+    set("W_Jahrgang", 2015);
+    set("W_Preis_Kauf", 42.5);
+    shell.prompter->answers << MsgResult::Yes;
+    damo->TWein.post();
+    shell.prompter->messages.clear();
+    show();
+
+    form->m_Bearb_DuplizierenClick();
+    ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+    auto value = [this](const char *f) {
+        return damo->TWein.field(QString::fromLatin1(f))->value();
+    };
+    EXPECT_EQ(value("W_Name").toString(), QStringLiteral("Amarone"));
+    EXPECT_EQ(value("W_Name2").toString(), QStringLiteral("Classico"));
+    EXPECT_DOUBLE_EQ(value("W_Alkohol").toDouble(), 15.5);
+    EXPECT_EQ(value("W_Rebsorten").toString(), QStringLiteral("60%/ Rondinella 30%"));
+    EXPECT_EQ(value("W_Bem_Notizen").toString(), QStringLiteral("lange Notiz"));
+    EXPECT_EQ(value("W_URL").toString(), QStringLiteral("https://weingut.example"));
+    EXPECT_EQ(value("W_Typ").toInt(), 2);
+    EXPECT_TRUE(damo->TWein.field(QStringLiteral("W_Jahrgang"))->isNull());
+    EXPECT_TRUE(damo->TWein.field(QStringLiteral("W_Preis_Kauf"))->isNull());
+    EXPECT_NE(value("W_Bestand").toInt(), 12);
+    damo->TWein.cancel();
+}
+
+TEST_F(MainCommandsTest, DuplicateOfAWineWithoutTypeLeavesTheTypeUnset)
+{
+    createModule();
+    addWine(QStringLiteral("Ohne Typ"));
+    show();
+    form->m_Bearb_DuplizierenClick();
+    ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Ohne Typ"));
+    const QVariant type = damo->TWein.field(QStringLiteral("W_Typ"))->value();
+    EXPECT_TRUE(type.isNull() || type.toInt() == 0);
+    damo->TWein.cancel();
+}
+
+} // namespace

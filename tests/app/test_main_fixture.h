@@ -1,0 +1,94 @@
+// The main window over a small cellar in a temporary folder, with a new user's settings and
+// scripted shell services.
+#pragma once
+
+#include "app/DVMain.h"
+#include "app/Startup.h"
+#include "core/DVLNGClass.h"
+#include "core/Secrets.h"
+#include "core/SetupPara.h"
+#include "data/CreateDatabase.h"
+#include "data/DVDBUnit.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/shell/ScriptedServices.h"
+#include "tests/support/TempRegistry.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using dv::shell::MsgResult;
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        ASSERT_TRUE(dv::data::createDatabase(folder, TablePassword(), [](dv::db::Database &db) {
+            dv::data::ensureSystemRow(db, QStringLiteral("DE"));
+        }));
+        setup = std::make_unique<TSetupPara>(folder);
+        ::Setup = setup.get();
+        language = std::make_unique<TDVLanguage>(folder);
+        language->LoadLanguage(QStringLiteral("Deutsch"));
+        Language = language.get();
+        ResetApplicationTermination();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        damo.reset();
+        Language = nullptr;
+        ::Setup = nullptr;
+        ResetApplicationTermination();
+    }
+
+    void createModule()
+    {
+        damo = CreateDataModule([] {}, folder);
+        ASSERT_FALSE(damo->DatabaseFailed);
+    }
+
+    // A wine saved as the user saves one (AskOnChange is on: the save is agreed to).
+    void addWine(const QString &name)
+    {
+        damo->TWein.append();
+        damo->TWein.field(QStringLiteral("W_Name"))->setAsString(name);
+        shell.prompter->answers << MsgResult::Yes;
+        damo->TWein.post();
+        shell.prompter->messages.clear();
+    }
+
+    TMainForm &show()
+    {
+        form = std::make_unique<TMainForm>();
+        if (damo)
+            form->SetDataModule(damo.get());
+        form->show();
+        return *form;
+    }
+
+    bool enabled(const char *name) const
+    {
+        return form->findChild<QWidget *>(QString::fromLatin1(name))->isEnabled();
+    }
+
+    QStringList dishes() const
+    {
+        return form->findChild<dv::dbui::DBRadioGroup *>(QStringLiteral("DBSpeisenMenu"))->items();
+    }
+
+    dv::test::TempRegistry registry;
+    dv::shell::ScriptedServices shell;
+    QTemporaryDir dir;
+    QString folder;
+    std::unique_ptr<TSetupPara> setup;
+    std::unique_ptr<TDVLanguage> language;
+    std::unique_ptr<TDaMo> damo;
+    std::unique_ptr<TMainForm> form;
+};
