@@ -296,6 +296,8 @@ void TMainForm::m_Bearb_DuplizierenClick()
                 const QList<QAction *> types = child<QMenu>("PopUpWeinTyp")->actions();
                 if (!source->isNull() && type >= 1 && type <= types.size())
                     m_WeinTypeClick(types.at(type - 1));
+                else if (dv::db::Field *target = dm->TWein.findField(source->name()))
+                    target->setValue(QVariant());
                 continue;
             }
             if (dv::db::Field *target = dm->TWein.findField(source->name()))

@@ -33,6 +33,9 @@ protected:
         form = std::make_unique<TMainForm>();
         form->SetDataModule(&dm);
         form->show();
+        // The quotations library is not delivered: its box 300 ms after showing has a test of
+        // its own and must not land in the middle of another test's dialogs.
+        form->ZitateTimer.stop();
         addresses = CreateAddressDialog(form.get(), &dm);
         kinds = CreateKindDialog(form.get(), &dm);
         ASSERT_TRUE(dm.TWein.findKey({wine}));

@@ -189,7 +189,9 @@ TEST_F(MainCommandsTest, UpdateAssistantStartsWhenThereAndIsToldWhenNot)
 TEST_F(MainCommandsTest, QuotationsWithoutTheirLibraryAreToldOnceAfterShowing)
 {
     ASSERT_TRUE(setup->ShowQuotes);
-    show();
+    form = std::make_unique<TMainForm>();
+    form->show();
+    EXPECT_TRUE(form->ZitateTimer.isActive());
     QTest::qWait(700);
     ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
     EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("DLL-Ladefehler 2"));
@@ -354,9 +356,9 @@ TEST_F(MainCommandsTest, ReorganiseAndReindexReopenTheTablesAlsoAfterAFailure)
         EXPECT_TRUE(enabled("bd_neu"));
     }
 
-    // Another process holds a table: the error is told, the window works as before.
-    dv::db::TableLock held(folder, QStringLiteral("WKeller"), dv::db::TableLock::Mode::Exclusive);
-    ASSERT_TRUE(held.isHeld());
+    // A step fails halfway (a table that is not there): the error is told, the window works
+    // as before.
+    damo->TableNames.insert(3, QStringLiteral("WFehlt"));
     shell.prompter->messages.clear();
     shell.prompter->answers << MsgResult::Yes;
     form->RunMaintenance(true);

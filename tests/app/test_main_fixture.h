@@ -5,6 +5,8 @@
 #include "app/DVMain.h"
 #include "app/Startup.h"
 #include "core/DVLNGClass.h"
+#include "core/DVSystem.h"
+#include "core/DVTypes.h"
 #include "core/Secrets.h"
 #include "core/SetupPara.h"
 #include "data/CreateDatabase.h"
@@ -70,6 +72,9 @@ protected:
         if (damo)
             form->SetDataModule(damo.get());
         form->show();
+        // The quotations library is not delivered: its box 300 ms after showing has a test of
+        // its own and must not land in the middle of another test's dialogs.
+        form->ZitateTimer.stop();
         return *form;
     }
 
