@@ -9,6 +9,7 @@
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
+#include "core/Mnemonic.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <exception>
 
@@ -76,6 +78,8 @@ void TMainForm::ConnectCommands()
         if (Setup)
             Setup->VintageInTree = a->isChecked();
         CBAnsichtChange(CBAnsicht);
+        if (TreeExpanded)
+            TreeViewWeine->expandAll();
         WriteViewValue("VintageInTree", a->isChecked());
     });
     auto stretch = [this](QAction *a) {
@@ -321,6 +325,16 @@ void TMainForm::m_Hilfe_InfoClick()
         if (dv::db::Field *text = dm->TSystem.findField(QStringLiteral("DV_About_Txt")))
             about.SetCreditLines(text->asString().split(QLatin1Char('\n')));
     about.exec();
+}
+
+void TMainForm::m_DeutschClick(QAction *item)
+{
+    if (!Language || !item)
+        return;
+    const QString description = StripMnemonic(item->text());
+    const QString file = Language->LanguageFile(description);
+    Language->LoadLanguage(file.isEmpty() ? description : file);
+    TranslateCaptions();
 }
 
 // --- Web search ------------------------------------------------------------------------------

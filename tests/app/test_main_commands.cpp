@@ -23,22 +23,19 @@
 namespace
 {
 
-class MainCommandsTest : public MainFormTest
+class MainCommandsTest : public ProgramFolderMainFormTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        savedProgDir = ProgDir;
-        ProgDir = folder;
+        ProgramFolderMainFormTest::SetUp();
         log = folder + QStringLiteral("stub.log");
         qputenv("DV_STUB_LOG", log.toLocal8Bit());
         qputenv("DV_STUB_SAVED", "0");
     }
     void TearDown() override
     {
-        MainFormTest::TearDown();
-        ProgDir = savedProgDir;
+        ProgramFolderMainFormTest::TearDown();
         qunsetenv("DV_STUB_LOG");
         qunsetenv("DV_STUB_SAVED");
     }
@@ -65,7 +62,6 @@ protected:
         scope = std::make_unique<dv::shell::ServicesScope>(s);
     }
 
-    QString savedProgDir;
     QString log;
     std::unique_ptr<dv::shell::ServicesScope> scope;
 };

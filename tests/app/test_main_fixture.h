@@ -97,3 +97,22 @@ protected:
     std::unique_ptr<TDaMo> damo;
     std::unique_ptr<TMainForm> form;
 };
+
+// The same with the test's folder as the program folder (libraries, skins, the update program).
+class ProgramFolderMainFormTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        savedProgDir = ProgDir;
+        ProgDir = folder;
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        ProgDir = savedProgDir;
+    }
+    QString savedProgDir;
+};
+

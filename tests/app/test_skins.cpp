@@ -82,29 +82,21 @@ TEST(SkinScan, PictureTakesTheCornerColourAsTransparent)
     EXPECT_TRUE(SkinPicture(dir.path() + QStringLiteral("/missing.bmp")).isNull());
 }
 
-class SkinWindowTest : public MainFormTest
+class SkinWindowTest : public ProgramFolderMainFormTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        savedProgDir = ProgDir;
-        ProgDir = folder;
+        ProgramFolderMainFormTest::SetUp();
         QDir().mkpath(folder + QStringLiteral("Buttons/Rot"));
         WriteBmp(folder + QStringLiteral("Buttons/Rot/F1.bmp"), Qt::red);
         WriteBmp(folder + QStringLiteral("Buttons/Rot/F2.bmp"), Qt::red);
-    }
-    void TearDown() override
-    {
-        MainFormTest::TearDown();
-        ProgDir = savedProgDir;
     }
     QImage picture(const char *button) const
     {
         auto *b = form->findChild<QToolButton *>(QString::fromLatin1(button));
         return b->icon().pixmap(8, 8).toImage();
     }
-    QString savedProgDir;
 };
 
 TEST_F(SkinWindowTest, ChosenSkinChangesItsPicturesIsStoredAndNeedsTheStyleSwitch)
