@@ -87,7 +87,7 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
     }
     if (!called && !options.quietWhenMissing)
         dv::shell::messageDlg(
-            FormatText(LanguageText(90018, "Funktion oder DLL %s nicht gefunden!"), name),
+            FormatText(LangText(90018, "Funktion oder DLL %s nicht gefunden!"), name),
             dv::shell::MsgIcon::Error, dv::shell::kOk);
     return called;
 }

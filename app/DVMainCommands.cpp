@@ -182,8 +182,8 @@ void TMainForm::RunMaintenance(bool pack)
     if (!dm || DatabaseFailed())
         return;
     const QString question =
-        pack ? LanguageText(90015, "Wollen Sie die Dorvane-Datenbanken wirklich reorganisieren?")
-             : LanguageText(90016, "Wollen Sie in den Dorvane-Datenbanken wirklich neue "
+        pack ? LangText(90015, "Wollen Sie die Dorvane-Datenbanken wirklich reorganisieren?")
+             : LangText(90016, "Wollen Sie in den Dorvane-Datenbanken wirklich neue "
                                    "Indexdateien erstellen?");
     if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
         dv::shell::MsgResult::Yes)
@@ -202,8 +202,8 @@ void TMainForm::RunMaintenance(bool pack)
                 dm->TPack.close();
                 dm->TPack.setTableName(table);
                 StatusBar1->setPanelText(
-                    0, FormatText(pack ? LanguageText(1026, "Tabelle \"%s\" wird reorganisiert...")
-                                       : LanguageText(1028, "Tabelle \"%s\" wird neu indiziert..."),
+                    0, FormatText(pack ? LangText(1026, "Tabelle \"%s\" wird reorganisiert...")
+                                       : LangText(1028, "Tabelle \"%s\" wird neu indiziert..."),
                                   table));
                 StatusBar1->repaint();
                 if (pack)
@@ -227,8 +227,8 @@ void TMainForm::RunMaintenance(bool pack)
                 failure = std::current_exception();
         }
         StatusBar1->setPanelText(
-            0, pack ? LanguageText(1027, "Die Reorganisation der Datenbank ist beendet")
-                    : LanguageText(1029, "Die Erstellung neuer Indexdateien ist beendet"));
+            0, pack ? LangText(1027, "Die Reorganisation der Datenbank ist beendet")
+                    : LangText(1029, "Die Erstellung neuer Indexdateien ist beendet"));
     }
     SetMenuState(0);
     SetNavigationState(0, 0);
@@ -248,7 +248,7 @@ void TMainForm::m_Datei_ReferenzenClick()
     if (!dm || DatabaseFailed())
         return;
     // Deleting without asking first would be a surprise to anyone who reached the item.
-    if (dv::shell::messageDlg(LanguageText(90180, "Sollen die Kellerbucheinträge gelöschter Weine "
+    if (dv::shell::messageDlg(LangText(90180, "Sollen die Kellerbucheinträge gelöschter Weine "
                                                   "und die Cuvorá Tags ohne Code jetzt gelöscht "
                                                   "werden?"),
                               dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
@@ -359,7 +359,7 @@ bool TMainForm::SBWebSearchClick(bool fromButton)
         box->setEditText(name);
     if (box->currentText().trimmed().isEmpty()) {
         if (dv::shell::messageDlg(
-                FormatText(LanguageText(90046, "Sie haben keinen Suchbegriff eingegeben! Möchten "
+                FormatText(LangText(90046, "Sie haben keinen Suchbegriff eingegeben! Möchten "
                                                "Sie nach \"%s\" suchen?"),
                            name),
                 dv::shell::MsgIcon::Information, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)

@@ -98,7 +98,7 @@ void TMainForm::Zitate_BtnClick()
     // The quotations library is delivered separately: without it the user learns that it could
     // not be loaded, with the system's number for a missing file.
     if (!QFile::exists(ProgDir + QLatin1String(dv::companion::QuotesLibrary))) {
-        dv::shell::messageDlg(LanguageText(90021, "DLL-Ladefehler") + QLatin1Char(' ') +
+        dv::shell::messageDlg(LangText(90021, "DLL-Ladefehler") + QLatin1Char(' ') +
                                   QString::number(ENOENT),
                               dv::shell::MsgIcon::Error, dv::shell::kOk);
         return;
@@ -114,7 +114,7 @@ void TMainForm::bd_UpdateClick()
     if (QFile::exists(path) && dv::shell::processes().startDetached(path, {}, QString()))
         return;
     dv::shell::messageDlg(
-        FormatText(LanguageText(90011, "Der Dorvane-Update-Assistent \"%s\" konnte im "
+        FormatText(LangText(90011, "Der Dorvane-Update-Assistent \"%s\" konnte im "
                                        "Verzeichnis \"%s\" nicht gefunden werden!"),
                    QLatin1String(dv::companion::UpdateProgram) + QLatin1Char('\n'), ProgDir),
         dv::shell::MsgIcon::Warning, dv::shell::kOk);
