@@ -99,7 +99,7 @@ void TMainForm::BuildMenus()
     addItem(exportMenu, "m_ExcelEx97", "Excel 97/&2000")->setProperty("Tag", 2);
     addItem(exportMenu, "m_PalmEx", "&Palm - Tealinfo")->setEnabled(false);
     QMenu *print = addMenu(this, file, bar, "m_Datei_Drucken", "&Drucken");
-    addItem(print, "m_Datei_Druckassistent", "Druck&assistent ...");
+    addItem(print, "m_Datei_Druckassistent", "Druck&assistent ...", keys(Qt::Key_F9));
     file->addSeparator();
     addItem(file, "m_Datei_Einstellungen", "&Einstellungen ...");
     file->addSeparator();

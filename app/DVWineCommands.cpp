@@ -108,7 +108,6 @@ void TWineCommands::Connect()
         {"m_Data_vor", Qt::Key_F6, &TWineCommands::bd_vorwaertsClick},
         {"m_Data_letzter", Qt::Key_F7, &TWineCommands::bd_letzterClick},
         {"m_Data_loeschen", Qt::Key_F8, &TWineCommands::bd_loeschenClick},
-        {"m_Datei_Druckassistent", Qt::Key_F9, &TWineCommands::bd_druckenClick},
         {"m_Data_speichern", Qt::Key_F10, &TWineCommands::bd_speichernClick},
     };
     for (const Command &c : kCommands) {
@@ -122,37 +121,6 @@ void TWineCommands::Connect()
     if (auto *url = qobject_cast<QAbstractButton *>(Control("URLButton")))
         connect(url, &QAbstractButton::clicked, this, [this] { URLButtonClick(); });
     m_tree.SavePending = [this] { bd_speichernClick(); };
-}
-
-// --- Print library ----------------------------------------------------------------------------
-
-void TWineCommands::bd_druckenClick()
-{
-    auto para = std::make_unique<TExDLLPara>();
-    if (Setup) {
-        SetParaText(para->LanguageFile, Setup->LNGFile);
-        SetParaText(para->NetDir, Setup->PathNetFile);
-        para->MustWeightUnit = uint8_t(Setup->DefMostItem);
-        SetParaText(para->TempUnit, Setup->TempUnit);
-    }
-    para->StartMode = 1;
-    SetParaText(para->DbDir, DBPath);
-    SetParaText(para->WorkDir, ProgDir);
-    if (m_damo.TWein.isActive() && !m_damo.TWein.isEmpty())
-        para->WineID = int32_t(m_damo.TWein.field(QStringLiteral("W_WeinID"))->asInteger());
-
-    const QString file = QString::fromLatin1(dv::companion::ExportLibrary);
-    dv::shell::LibraryLoad load = dv::shell::libraries().load(ProgDir + file);
-    const auto show = load.library ? load.library->function<ShowExportDLLFn>(
-                                         dv::companion::ShowExportDLLName)
-                                   : nullptr;
-    if (!show) {
-        dv::shell::messageDlg(FormatText(LangText(90018, "Funktion oder DLL %s nicht gefunden!"),
-                                         file),
-                              dv::shell::MsgIcon::Error, dv::shell::kOk);
-        return;
-    }
-    show(para.get());
 }
 
 // --- Help and search --------------------------------------------------------------------------

@@ -42,8 +42,6 @@ public:
     void bd_letzterClick();
     void bd_loeschenClick();
     void bd_speichernClick();
-    // The print assistant of the print library (F9), called with the current wine.
-    void bd_druckenClick();
 
     // Opens a stored address in the desktop's browser: nothing for "" and the empty template
     // "http://", and only http, https and mailto addresses. True when it was handed on.
