@@ -139,8 +139,12 @@ int TExPalmForm::RunCompiler(const QString &folder, const QString &scriptFile)
     SetStepStatus(42908, QStringLiteral("Exportdatei wird erstellt... Bitte warten..."));
 
     const QString compiler = folder + QLatin1String(CompilerFile);
-    if (QStorageInfo(folder).bytesAvailable() > MinimumFreeBytes &&
-        !dv::palm::ExtractCompiler(CompilerSource, compiler))
+    // A folder whose file system cannot be told (a chroot or container hides the mount) is
+    // tried all the same: only a known shortage of space skips the copy.
+    const QStorageInfo storage(folder);
+    const bool roomKnownShort = storage.isValid() && storage.bytesAvailable() >= 0 &&
+                                storage.bytesAvailable() <= MinimumFreeBytes;
+    if (!roomKnownShort && !dv::palm::ExtractCompiler(CompilerSource, compiler))
         qCWarning(lcPalm) << "compiler not written:" << CompilerSource;
     const int step = ProgressBar1->maximum() / 25; // a fifth of the wines
     SetProgress(ProgressBar1->value() + step, ProgressBar1->maximum());
