@@ -1,6 +1,8 @@
 // Creation, first showing and closing of the main window; its key, wheel and hint filter; the
 // update assistant's message; the data module's call-outs.
 #include "app/DVMain.h"
+#include "app/DVLabelPicture.h"
+#include "app/DVRecordControls.h"
 #include "app/DVStock.h"
 #include "app/DVTagControls.h"
 #include "app/DVWineCommands.h"
@@ -309,6 +311,8 @@ void TMainForm::FormShow()
         };
         new TStockControls(this, *dm, saveWine);
         new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
+        new TRecordControls(this, *dm);
+        new TLabelPicture(this, *dm);
         auto *wineTree = new TMainWineTree(*this, *dm);
         // F3: the search dialog for wines moves the tree to the chosen hit.
         wineTree->SearchDialog = [this, wineTree, dm] {

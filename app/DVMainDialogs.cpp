@@ -2,6 +2,7 @@
 // Edit menu (each shown on the wine's current entry), grape varieties and the country, region
 // and site assistant from the Functions menu.
 #include "app/DVMain.h"
+#include "app/DVRecordControls.h"
 
 #include "data/DVDBUnit.h"
 #include "dialogs/DVAdress.h"
@@ -10,25 +11,18 @@
 #include "dialogs/DVSorten.h"
 #include "platform/dbui/DBControls.h"
 
+// The record pages' controls write the chosen address or kind into the wine; they exist once
+// the window is bound to a database.
 void TMainForm::OpenAddressDialog(int kind)
 {
-    if (!Adress_Dlg)
-        return;
-    const auto *lookup =
-        child<dv::dbui::DBLookupComboBox>(kind == 2 ? "DBLHaendler" : "DBLCErzeuger");
-    Adress_Dlg->AddressKind = kind;
-    Adress_Dlg->ShortName = lookup ? lookup->currentText() : QString();
-    Adress_Dlg->exec();
+    if (auto *record = findChild<TRecordControls *>())
+        record->OpenAddressDialog(kind);
 }
 
 void TMainForm::OpenKindDialog()
 {
-    if (!Arten_Dlg)
-        return;
-    const auto *lookup = child<dv::dbui::DBLookupComboBox>("DBLCArt");
-    Arten_Dlg->PickMode = 1;
-    Arten_Dlg->KindName = lookup ? lookup->currentText() : QString();
-    Arten_Dlg->exec();
+    if (auto *record = findChild<TRecordControls *>())
+        record->OpenKindDialog();
 }
 
 void TMainForm::OpenGrapeDialog()

@@ -1,0 +1,276 @@
+#include "app/DVLabelPicture.h"
+
+#include "app/DVRecordControls.h"
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "platform/shell/Services.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcLabel, "dorvane.app.label")
+
+namespace
+{
+
+// The pictures that carry the label menu and import on a double-click.
+constexpr const char *kPictures[] = {"IEtikett", "IEtikettx", "ILeerRebe"};
+// Bitmaps become JPEG pictures of this quality, the JPEG writer's usual default.
+constexpr int JpegQuality = 90;
+
+QString labelField() { return QStringLiteral("W_Etikett"); }
+
+bool clipboardHasPicture()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+} // namespace
+
+bool LabelTooLarge(const QSize &picture, const QSize &control)
+{
+    return picture.width() > control.width() + 33 && picture.height() > control.height() + 33;
+}
+
+QByteArray LabelJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", JpegQuality))
+        return {};
+    return bytes;
+}
+
+std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const bool bitmap = QFileInfo(fileName).suffix().toUpper() == QLatin1String("BMP");
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, bitmap ? QByteArrayLiteral("BMP") : QByteArrayLiteral("JPEG"));
+    reader.setDecideFormatFromContent(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (size)
+        *size = image.size();
+    if (!bitmap)
+        return bytes;
+    QByteArray jpeg = LabelJpeg(image);
+    if (jpeg.isEmpty())
+        return std::nullopt;
+    return jpeg;
+}
+
+TLabelPicture::TLabelPicture(QWidget *form, TDaMo &daMo) : QObject(form), m_form(form), m_daMo(daMo)
+{
+    setObjectName(QStringLiteral("LabelPicture"));
+    const auto item = [form](const char *name) {
+        return form->findChild<QAction *>(QString::fromLatin1(name));
+    };
+    const auto on = [this, &item](const char *name, void (TLabelPicture::*handler)()) {
+        if (QAction *a = item(name))
+            connect(a, &QAction::triggered, this, handler);
+    };
+    // Fitting (puEtikett_einpassen) is the view option's, connected with it.
+    on("puEtikett_import", &TLabelPicture::puEtikett_importClick);
+    on("puEtikett_export", &TLabelPicture::puEtikett_exportClick);
+    on("puEtikett_einfuegen", &TLabelPicture::puEtikett_einfuegenClick);
+    on("puEtikett_kopieren", &TLabelPicture::puEtikett_kopierenClick);
+    on("puEtikett_loeschen", &TLabelPicture::puEtikett_loeschenClick);
+
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("PopUpEtikett"));
+    for (const char *name : {"PopUpEtikett", "m_Bearb_Etikett"})
+        if (auto *m = form->findChild<QMenu *>(QString::fromLatin1(name)))
+            connect(m, &QMenu::aboutToShow, this, &TLabelPicture::PopUpEtikettPopup);
+    for (const char *name : kPictures)
+        if (auto *picture = form->findChild<QWidget *>(QString::fromLatin1(name))) {
+            picture->installEventFilter(this);
+            picture->setContextMenuPolicy(Qt::CustomContextMenu);
+            if (menu)
+                connect(picture, &QWidget::customContextMenuRequested, menu,
+                        [picture, menu](const QPoint &at) {
+                            menu->popup(picture->mapToGlobal(at));
+                        });
+        }
+    if (auto *button = form->findChild<QAbstractButton *>(QStringLiteral("Etiketten_Btn")))
+        connect(button, &QAbstractButton::clicked, this, &TLabelPicture::puEtikett_importClick);
+    connect(&daMo.DWein, &dv::db::DataSource::stateChanged, this,
+            &TLabelPicture::DeleteSourceWhenSaved);
+}
+
+bool TLabelPicture::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        puEtikett_importClick();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TLabelPicture::HasPicture() const
+{
+    const dv::db::Table &wine = m_daMo.TWein;
+    return wine.isActive() && (!wine.isEmpty() || wine.isEditing()) &&
+           !wine.field(labelField())->isNull();
+}
+
+void TLabelPicture::PopUpEtikettPopup()
+{
+    const bool picture = HasPicture();
+    const auto enable = [this](const char *name, bool on) {
+        if (auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name)))
+            a->setEnabled(on);
+    };
+    enable("puEtikett_einfuegen", clipboardHasPicture());
+    enable("puEtikett_kopieren", picture);
+    enable("puEtikett_loeschen", picture);
+    enable("puEtikett_einpassen", picture);
+    enable("puEtikett_import", true);
+    enable("puEtikett_export", picture);
+}
+
+void TLabelPicture::puEtikett_importClick()
+{
+    dv::shell::FileDialogRequest request;
+    request.title = LangText(40000, "Etikettdatei importieren");
+    request.folder = Setup ? Setup->PathLabel : QString();
+    request.filter = LangText(40001, "Alle Dateien") +
+                     QStringLiteral(" (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|"
+                                    "Bitmaps (*.bmp)|*.bmp|") +
+                     LangText(40002, "JPEG-Bilddateien") +
+                     QStringLiteral(" (*.jpg;*.jpeg)|*.jpg;*.jpeg");
+    request.mustExist = true;
+    const std::optional<QString> fileName = dv::shell::fileDialogs().openFile(request);
+    if (!fileName)
+        return;
+    // The file is read before the wine is touched: one that cannot be read leaves the wine as
+    // it was (the Part's behaviour is silent here, and so are we).
+    QSize size;
+    const std::optional<QByteArray> jpeg = ReadLabelFile(*fileName, &size);
+    if (!jpeg) {
+        qCInfo(lcLabel) << "label file not readable:" << *fileName;
+        return;
+    }
+    if (!EditWineIfNeeded(m_daMo))
+        return;
+    const QWidget *image = m_form->findChild<QWidget *>(QStringLiteral("IEtikett"));
+    const QSize control = image ? image->size() : QSize();
+    const bool tooLarge = LabelTooLarge(size, control);
+    if (tooLarge)
+        dv::shell::showMessage(FormatText(
+            LangText(90012, "Die empfohlende max. Auflösung beträgt %s x %s Pixel.%sBitte "
+                            "verkleinern Sie die Grafikdatei ggf. entsprechend..."),
+            control.height() + 33, control.width() + 33, QStringLiteral("\r\n")));
+    m_daMo.TWein.field(labelField())->setAsBytes(*jpeg);
+
+    m_pendingDelete.reset();
+    if (!tooLarge && Setup && Setup->AskOnDuplicate &&
+        dv::shell::messageDlg(
+            FormatText(LangText(90013, "Soll die Quelldatei \"%s\" nach dem Import gelöscht "
+                                       "werden?"),
+                       *fileName),
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
+        m_pendingDelete = PendingDelete{*fileName, *jpeg};
+}
+
+// The wine left editing: saved with the imported picture, the source file goes; cancelled (or
+// saved with another picture), it stays.
+void TLabelPicture::DeleteSourceWhenSaved()
+{
+    if (!m_pendingDelete || m_daMo.TWein.isEditing())
+        return;
+    const PendingDelete pending = *m_pendingDelete;
+    m_pendingDelete.reset();
+    const dv::db::Table &wine = m_daMo.TWein;
+    if (!wine.isActive() || wine.isEmpty())
+        return;
+    try {
+        if (wine.field(labelField())->asBytes() != pending.bytes)
+            return;
+    } catch (const std::exception &e) {
+        qCWarning(lcLabel) << "stored label unreadable:" << e.what();
+        return;
+    }
+    if (!QFile::remove(pending.fileName))
+        qCWarning(lcLabel) << "source file not deleted:" << pending.fileName;
+}
+
+void TLabelPicture::puEtikett_exportClick()
+{
+    if (!HasPicture())
+        return;
+    dv::shell::FileDialogRequest request;
+    request.title = LangText(40003, "Etikettdatei exportieren");
+    request.folder = Setup ? Setup->PathLabel : QString();
+    request.filter = LangText(40002, "JPEG-Bilddatei") + QStringLiteral(" (*.jpg;*.jpeg)|*.jpg;*.jpeg");
+    request.defaultSuffix = QStringLiteral("jpg");
+    request.mustExist = false;
+    // A file of that name is replaced only when the user agrees in the dialog.
+    request.confirmOverwrite = true;
+    const std::optional<QString> fileName = dv::shell::fileDialogs().saveFile(request);
+    if (!fileName)
+        return;
+    QSaveFile file(*fileName);
+    const QByteArray bytes = m_daMo.TWein.field(labelField())->asBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        dv::shell::messageDlg(
+            FormatText(QStringLiteral("Die Datei \"%s\" kann nicht geschrieben werden."), *fileName),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+}
+
+void TLabelPicture::puEtikett_einfuegenClick()
+{
+    const QImage image =
+        clipboardHasPicture() ? QGuiApplication::clipboard()->image() : QImage();
+    const QByteArray jpeg = image.isNull() ? QByteArray() : LabelJpeg(image);
+    if (jpeg.isEmpty()) {
+        dv::shell::showMessage(LangText(90020, "Keine Bitmap in der Zwischenablage!"));
+        return;
+    }
+    if (EditWineIfNeeded(m_daMo))
+        m_daMo.TWein.field(labelField())->setAsBytes(jpeg);
+}
+
+void TLabelPicture::puEtikett_kopierenClick()
+{
+    if (!HasPicture())
+        return;
+    const QImage image = QImage::fromData(
+        m_daMo.TWein.field(labelField())->asBytes());
+    if (!image.isNull())
+        QGuiApplication::clipboard()->setImage(image);
+}
+
+void TLabelPicture::puEtikett_loeschenClick()
+{
+    try {
+        if (EditWineIfNeeded(m_daMo))
+            m_daMo.TWein.field(labelField())->clear();
+    } catch (const std::exception &e) {
+        qCInfo(lcLabel) << "label not removed:" << e.what();
+    }
+}

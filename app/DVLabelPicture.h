@@ -1,0 +1,66 @@
+// The label picture of a wine: the JPEG bytes in W_Etikett, shown by the image IEtikett on the
+// main page. The pop-up menu PopUpEtikett (shared by IEtikett, IEtikettx and ILeerRebe, and the
+// Edit menu's label submenu) brings a picture in from a file or the clipboard, takes it out to
+// a file or the clipboard, and removes it; fitting the picture is a view option.
+//
+// Rules it keeps:
+// - A JPEG file is stored as it is; a bitmap (from a ".bmp" file or the clipboard) is stored
+//   as a JPEG of quality 90.
+// - A file that cannot be read as its kind changes nothing, the wine's other unsaved changes
+//   included.
+// - The source file the user wants deleted is deleted only once the wine was saved with the
+//   picture; a cancelled edit keeps it.
+// - The exported file holds the stored bytes unchanged.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class TDaMo;
+
+// The picture is too large for the control when it exceeds it by more than 33 pixels in both
+// directions.
+bool LabelTooLarge(const QSize &picture, const QSize &control);
+
+// The JPEG bytes of a label file: the file itself when it is a readable JPEG, the converted
+// picture when it is a readable bitmap (".bmp", in any case); nothing when it is neither.
+// size receives the picture's size.
+std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size = nullptr);
+// A picture as JPEG bytes (quality 90).
+QByteArray LabelJpeg(const QImage &image);
+
+class TLabelPicture : public QObject
+{
+    Q_OBJECT
+public:
+    TLabelPicture(QWidget *form, TDaMo &daMo);
+
+    void puEtikett_importClick();
+    void puEtikett_exportClick();
+    void puEtikett_einfuegenClick();
+    void puEtikett_kopierenClick();
+    void puEtikett_loeschenClick();
+    // Enables the items as the clipboard and the picture allow.
+    void PopUpEtikettPopup();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool HasPicture() const;
+    void DeleteSourceWhenSaved();
+
+    QWidget *m_form;
+    TDaMo &m_daMo;
+    // The source file to delete once the wine is saved with these bytes.
+    struct PendingDelete {
+        QString fileName;
+        QByteArray bytes;
+    };
+    std::optional<PendingDelete> m_pendingDelete;
+};

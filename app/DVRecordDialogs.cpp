@@ -1,0 +1,197 @@
+// The record dialogs opened from the record pages, and the write-back of what the user took
+// over into the wine.
+#include "app/DVMain.h"
+#include "app/DVRecordControls.h"
+
+#include "core/DVTypes.h"
+#include "core/NumberFormat.h"
+#include "core/SetupPara.h"
+#include "data/DVDBUnit.h"
+#include "dialogs/DVAdress.h"
+#include "dialogs/DVArten.h"
+#include "dialogs/DVPunkte20.h"
+#include "dialogs/DVPunkteDLG.h"
+#include "dialogs/DVTamsk95.h"
+#include "dialogs/DVTemp.h"
+#include "platform/dbui/DBControls.h"
+#include "platform/shell/BusyCursor.h"
+#include "platform/shell/Services.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <memory>
+
+using dv::db::Field;
+
+void TRecordControls::ConnectDialogs()
+{
+    const auto onClick = [this](const char *name, auto handler) {
+        if (auto *b = m_form->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, handler);
+    };
+    const auto onItem = [this](const char *name, auto handler) {
+        if (auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, handler);
+    };
+    // The Edit menu's items for addresses, kinds and grapes are the window's own (they work
+    // without the record pages as well); the buttons beside the fields run the same commands.
+    auto *form = qobject_cast<TMainForm *>(m_form);
+    onClick("Erzeuger_SBtn", [this] { OpenAddressDialog(1); });
+    onClick("Haendler_Btn", [this] { OpenAddressDialog(2); });
+    onClick("Weinarten_SBtn", [this] { OpenKindDialog(); });
+    if (form)
+        onClick("Rebsorte_SBtn", [form] { form->OpenGrapeDialog(); });
+    onClick("TempBtn", [this] { OpenTemperatureDialog(); });
+    onItem("m_Bearb_Trinktemp", [this] { OpenTemperatureDialog(); });
+    onClick("Punkte20_Btn", [this] { OpenRatingDialog(20); });
+    onItem("m_Bearbeiten_m_20Punkte", [this] { OpenRatingDialog(20); });
+    onClick("PunkteDLG_Btn", [this] { OpenRatingDialog(0); });
+    onItem("m_Bearbeiten_m_DLG", [this] { OpenRatingDialog(0); });
+    onClick("Tamskell_Btn", [this] { OpenWineGuide(QStringLiteral("1.")); });
+    onItem("m_Fkt_Tamskell95", [this] { OpenWineGuide(QStringLiteral("1.")); });
+}
+
+void TRecordControls::OpenAddressDialog(int kind)
+{
+    if (!Adress_Dlg)
+        return;
+    const auto *lookup = m_form->findChild<QComboBox *>(
+        kind == 2 ? QStringLiteral("DBLHaendler") : QStringLiteral("DBLCErzeuger"));
+    if (kind == 2)
+        if (QWidget *button = Control("Haendler_Btn"))
+            button->setVisible(true);
+    Adress_Dlg->AddressKind = kind;
+    Adress_Dlg->ShortName = lookup ? lookup->currentText() : QString();
+    Adress_Dlg->AddressID = 0;
+    if (Run(*Adress_Dlg) != QDialog::Accepted || Adress_Dlg->AddressID == 0)
+        return;
+    // By the id chosen: a second producer of the same name is another producer.
+    Field *target = WineField(kind == 2 ? "W_Haendler" : "W_Erzeuger");
+    if (!target->isNull() && target->asInteger() == Adress_Dlg->AddressID)
+        return;
+    if (EditIfNeeded())
+        target->setAsInteger(Adress_Dlg->AddressID);
+}
+
+void TRecordControls::OpenKindDialog()
+{
+    if (!Arten_Dlg)
+        return;
+    const auto *lookup = m_form->findChild<QComboBox *>(QStringLiteral("DBLCArt"));
+    Arten_Dlg->PickMode = 1;
+    Arten_Dlg->KindName = lookup ? lookup->currentText() : QString();
+    Arten_Dlg->KindID = 0;
+    if (Run(*Arten_Dlg) != QDialog::Accepted || Arten_Dlg->KindID == 0)
+        return;
+    Field *target = WineField("W_Art_ID");
+    if (!target->isNull() && target->asInteger() == Arten_Dlg->KindID)
+        return;
+    if (EditIfNeeded())
+        target->setAsInteger(Arten_Dlg->KindID);
+}
+
+void TRecordControls::OpenTemperatureDialog()
+{
+    std::unique_ptr<TTemp_Dlg> dialog;
+    {
+        dv::shell::BusyCursor busy;
+        dialog = std::make_unique<TTemp_Dlg>(m_form, Setup);
+    }
+    const bool wine = m_daMo.TWein.isActive() && !m_daMo.TWein.isEmpty();
+    dialog->Temperature = wine ? int(WineField("W_TrinkTemp")->asInteger()) : 0;
+    Run(*dialog);
+    if (dialog->Accepted && EditIfNeeded())
+        WineField("W_TrinkTemp")->setText(QString::number(dialog->Temperature));
+}
+
+namespace
+{
+
+// The card's heading comes from what the record page shows.
+template <typename Card> void FillCardHeading(Card &card, QWidget *form)
+{
+    const auto text = [form](const char *name) {
+        if (auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(name)))
+            return edit->text();
+        if (auto *combo = form->findChild<QComboBox *>(QString::fromLatin1(name)))
+            return combo->currentText();
+        return QString();
+    };
+    card.WineName = text("DBName");
+    card.Region = text("DBLCGebiet");
+    card.Producer = text("DBLCErzeuger");
+    card.Vintage = text("DBJahrgang");
+    card.TastingDate = FormatDate(dv::shell::clockService().today());
+}
+
+} // namespace
+
+void TRecordControls::OpenRatingDialog(int kind)
+{
+    const bool wine = m_daMo.TWein.isActive() && !m_daMo.TWein.isEmpty();
+    const char *fieldName = kind == 20 ? "W_Punkte_20" : "W_Punkte_DLG";
+    const QString stored = wine ? WineField(fieldName)->asString() : QString();
+    const auto run = [&](auto &card) {
+        card.Rating = stored;
+        FillCardHeading(card, m_form);
+        Run(card);
+        if (card.Accepted && EditIfNeeded())
+            WineField(fieldName)->setAsString(card.Rating);
+    };
+    if (kind == 20) {
+        std::unique_ptr<T_20Punkte_Dlg> card;
+        {
+            dv::shell::BusyCursor busy;
+            card = std::make_unique<T_20Punkte_Dlg>(m_form);
+        }
+        run(*card);
+    } else {
+        std::unique_ptr<T_DLGPunkte_Dlg> card;
+        {
+            dv::shell::BusyCursor busy;
+            card = std::make_unique<T_DLGPunkte_Dlg>(m_form);
+        }
+        run(*card);
+    }
+}
+
+void TRecordControls::OpenWineGuide(const QString &searchText)
+{
+    std::unique_ptr<TTamsk95_Dlg> guide;
+    {
+        dv::shell::BusyCursor busy;
+        guide = std::make_unique<TTamsk95_Dlg>(m_form, Setup ? Setup->PathTk95 : QString());
+    }
+    guide->SearchText = searchText.isEmpty() ? QStringLiteral("1.") : searchText;
+    Run(*guide);
+    if (!guide->Accepted)
+        return;
+    dv::db::Table &wine = m_daMo.TWein;
+    if (!wine.isActive() || (wine.isEmpty() && !wine.isEditing()))
+        return;
+    // What the user typed into the notes and has not left yet belongs to them.
+    if (auto *notesMemo = m_form->findChild<dv::dbui::DBMemo *>(QStringLiteral("DBMemo1"));
+        notesMemo && notesMemo->hasPendingChange())
+        notesMemo->commit();
+    Field *notes = WineField("W_Bem_Notizen");
+    const QString before = notes->asString();
+    QString after = guide->EntryText;
+    if (!before.isEmpty()) {
+        const auto answer = dv::shell::messageBox(
+            QStringLiteral("Bestätigung"),
+            QStringLiteral("Es ist bereits Text im der Notiz enthalten! Möchten Sie den Neuen "
+                           "hinzufügen?\r\n(Wählen Sie NEIN, wenn Sie den vorherigen Text "
+                           "überschreiben wollen...)"),
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNoCancel);
+        // Cancel takes nothing and leaves the wine as it was, other changes included.
+        if (answer == dv::shell::MsgResult::Yes)
+            after = before + QStringLiteral("\r\n") + guide->EntryText;
+        else if (answer != dv::shell::MsgResult::No)
+            return;
+    }
+    if (EditIfNeeded())
+        notes->setAsString(after);
+}
