@@ -1,0 +1,246 @@
+// The label picture of a wine: import from JPEG and bitmap files, the size warning, the source
+// file's deletion, export, paste, copy and remove.
+#include "app/DVLabelPicture.h"
+#include "tests/app/test_main_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+
+namespace
+{
+
+class LabelPictureTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        createModule();
+        addWine(QStringLiteral("Grauburgunder"));
+        show();
+        label = form->findChild<TLabelPicture *>();
+        ASSERT_NE(label, nullptr);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // A picture file of that size in the test folder.
+    QString picture(const char *name, const char *format, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(120, 20, 60));
+        const QString path = folder + QLatin1String(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+    QByteArray stored() const { return damo->TWein.field(QStringLiteral("W_Etikett"))->asBytes(); }
+    bool storedEmpty() const { return damo->TWein.field(QStringLiteral("W_Etikett"))->isNull(); }
+    void import(const QString &path)
+    {
+        shell.fileDialogs->openAnswers << path;
+        form->findChild<QAction *>(QStringLiteral("puEtikett_import"))->trigger();
+    }
+    // The wine saved as the user saves it (the save question answered Yes).
+    void save()
+    {
+        shell.prompter->answers << MsgResult::Yes;
+        damo->TWein.post();
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TLabelPicture *label = nullptr;
+};
+
+TEST(LabelPictureSize, TooLargeOnlyBeyond33PixelsInBothDirections)
+{
+    const QSize control(160, 110);
+    const struct {
+        QSize picture;
+        bool tooLarge;
+    } cases[] = {
+        {{193, 143}, false}, {{194, 144}, true}, {{194, 143}, false},
+        {{193, 144}, false}, {{1000, 50}, false}, {{2000, 2000}, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LabelTooLarge(c.picture, control), c.tooLarge)
+            << c.picture.width() << "x" << c.picture.height();
+}
+
+TEST_F(LabelPictureTest, BitmapIsStoredAsJpegThatDecodesAndComesBackOutUnchanged)
+{
+    const QString bmp = picture("etikett.bmp", "BMP", 40, 30);
+    shell.prompter->answers << MsgResult::No; // keep the source file
+    import(bmp);
+
+    ASSERT_EQ(shell.fileDialogs->opened.size(), 1);
+    const dv::shell::FileDialogRequest &open = shell.fileDialogs->opened[0];
+    EXPECT_EQ(open.title, QStringLiteral("Etikettdatei importieren"));
+    EXPECT_EQ(open.filter, QStringLiteral("Alle Dateien (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|"
+                                          "Bitmaps (*.bmp)|*.bmp|JPEG-Bilddateien (*.jpg;*.jpeg)|"
+                                          "*.jpg;*.jpeg"));
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Soll die Quelldatei \"%1\" nach dem Import gelöscht werden?").arg(bmp));
+    EXPECT_TRUE(damo->TWein.isEditing());
+    const QByteArray jpeg = stored();
+    ASSERT_GE(jpeg.size(), 2);
+    EXPECT_EQ(uchar(jpeg[0]), 0xFF);
+    EXPECT_EQ(uchar(jpeg[1]), 0xD8);
+    save();
+    EXPECT_TRUE(QFile::exists(bmp)) << "answered No";
+
+    // An independent decoder reads what was stored.
+    const QString exported = folder + QStringLiteral("aus.jpg");
+    shell.fileDialogs->saveAnswers << exported;
+    form->findChild<QAction *>(QStringLiteral("puEtikett_export"))->trigger();
+    ASSERT_EQ(shell.fileDialogs->saved.size(), 1);
+    const dv::shell::FileDialogRequest &saveAs = shell.fileDialogs->saved[0];
+    EXPECT_EQ(saveAs.title, QStringLiteral("Etikettdatei exportieren"));
+    EXPECT_EQ(saveAs.filter, QStringLiteral("JPEG-Bilddatei (*.jpg;*.jpeg)|*.jpg;*.jpeg"));
+    EXPECT_EQ(saveAs.defaultSuffix, QStringLiteral("jpg"));
+    EXPECT_TRUE(saveAs.confirmOverwrite) << "an existing file is replaced only when agreed";
+    QProcess djpeg;
+    djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-bmp"), exported});
+    ASSERT_TRUE(djpeg.waitForFinished(10000));
+    EXPECT_EQ(djpeg.exitCode(), 0) << djpeg.readAllStandardError().toStdString();
+    const QImage decoded = QImage::fromData(djpeg.readAllStandardOutput(), "BMP");
+    EXPECT_EQ(decoded.size(), QSize(40, 30));
+    EXPECT_EQ(fileBytes(exported), stored());
+}
+
+TEST_F(LabelPictureTest, JpegIsStoredAsItIsAndExportedByteForByte)
+{
+    const QString jpg = picture("etikett.JPG", "JPEG", 50, 20);
+    shell.prompter->answers << MsgResult::No;
+    import(jpg);
+    EXPECT_EQ(stored(), fileBytes(jpg));
+    save();
+
+    const QString exported = folder + QStringLiteral("kopie.jpg");
+    shell.fileDialogs->saveAnswers << exported;
+    form->findChild<QAction *>(QStringLiteral("puEtikett_export"))->trigger();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {jpg, exported}), 0);
+}
+
+TEST_F(LabelPictureTest, TooLargePictureIsWarnedOfStoredAndItsSourceNotOfferedForDeletion)
+{
+    const QSize control = form->findChild<QWidget *>(QStringLiteral("IEtikett"))->size();
+    const QString jpg =
+        picture("gross.jpg", "JPEG", control.width() + 34, control.height() + 34);
+    import(jpg);
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Die empfohlende max. Auflösung beträgt %1 x %2 Pixel.\r\nBitte "
+                             "verkleinern Sie die Grafikdatei ggf. entsprechend...")
+                  .arg(control.height() + 33)
+                  .arg(control.width() + 33));
+    EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kOk);
+    EXPECT_EQ(stored(), fileBytes(jpg));
+}
+
+TEST_F(LabelPictureTest, SourceFileIsDeletedOnlyOnceTheWineIsSavedWithThePicture)
+{
+    const QString first = picture("eins.jpg", "JPEG", 20, 20);
+    shell.prompter->answers << MsgResult::Yes;
+    import(first);
+    EXPECT_TRUE(QFile::exists(first)) << "not before the wine is saved";
+    damo->TWein.cancel();
+    EXPECT_TRUE(QFile::exists(first)) << "a cancelled edit keeps the file";
+    EXPECT_TRUE(storedEmpty());
+
+    shell.prompter->answers << MsgResult::Yes;
+    import(first);
+    save();
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(storedEmpty());
+
+    // With the question switched off nothing is ever deleted.
+    setup->AskOnDuplicate = false;
+    const QString second = picture("zwei.jpg", "JPEG", 20, 20);
+    shell.prompter->messages.clear();
+    import(second);
+    save();
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_TRUE(shell.prompter->messages.size() == 1) << "only the save question";
+}
+
+TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
+{
+    const QString broken = folder + QStringLiteral("kaputt.jpg");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kein Bild");
+    }
+    const QString bmpAsJpeg = picture("falsch.jpg", "BMP", 20, 20);
+    for (const QString &path : {broken, bmpAsJpeg}) {
+        SCOPED_TRACE(path.toStdString());
+        damo->TWein.cancel();
+        import(path);
+        EXPECT_FALSE(damo->TWein.isEditing());
+        EXPECT_TRUE(shell.prompter->messages.isEmpty());
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Geändert"));
+    import(broken);
+    EXPECT_TRUE(damo->TWein.isEditing());
+    EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Geändert"));
+    EXPECT_TRUE(storedEmpty());
+}
+
+TEST_F(LabelPictureTest, PasteCopyRemoveAndTheMenuStates)
+{
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("PopUpEtikett"));
+    const auto enabled = [this](const char *name) {
+        return form->findChild<QAction *>(QString::fromLatin1(name))->isEnabled();
+    };
+    label->PopUpEtikettPopup();
+    EXPECT_FALSE(enabled("puEtikett_einfuegen"));
+    EXPECT_FALSE(enabled("puEtikett_kopieren"));
+    EXPECT_FALSE(enabled("puEtikett_export"));
+    EXPECT_TRUE(enabled("puEtikett_import"));
+    ASSERT_NE(menu, nullptr);
+
+    // Nothing to paste (the item is disabled then; its handler tells it all the same).
+    label->puEtikett_einfuegenClick();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Keine Bitmap in der Zwischenablage!"));
+    EXPECT_FALSE(damo->TWein.isEditing());
+    QGuiApplication::clipboard()->setText(QStringLiteral("nur Text"));
+    label->puEtikett_einfuegenClick();
+    EXPECT_EQ(shell.prompter->messages.size(), 2);
+    EXPECT_TRUE(storedEmpty());
+
+    QImage image(30, 10, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QGuiApplication::clipboard()->setImage(image);
+    label->PopUpEtikettPopup();
+    EXPECT_TRUE(enabled("puEtikett_einfuegen"));
+    form->findChild<QAction *>(QStringLiteral("puEtikett_einfuegen"))->trigger();
+    EXPECT_TRUE(stored().startsWith("\xFF\xD8"));
+    label->PopUpEtikettPopup();
+    EXPECT_TRUE(enabled("puEtikett_kopieren"));
+    EXPECT_TRUE(enabled("puEtikett_loeschen"));
+    EXPECT_TRUE(enabled("puEtikett_export"));
+
+    QGuiApplication::clipboard()->clear();
+    form->findChild<QAction *>(QStringLiteral("puEtikett_kopieren"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(30, 10));
+
+    save();
+    form->findChild<QAction *>(QStringLiteral("puEtikett_loeschen"))->trigger();
+    EXPECT_TRUE(damo->TWein.isEditing());
+    EXPECT_TRUE(storedEmpty());
+}
+
+} // namespace
