@@ -408,7 +408,7 @@ void TRecordControls::ConnectCombos()
 {
     // The items are replaced through setItems, which keeps what the box shows and tells the
     // wine nothing: opening a list changes no field.
-    const auto fromWines = [this](DBComboBox &combo, const char *column, int mode, bool distinct) {
+    const auto fromWines = [this](const char *column, int mode, bool distinct) {
         QComboBox scratch;
         const int country = mode == 1 && m_daMo.TWein.isActive()
                                 ? int(WineField("W_LandID")->asInteger())
@@ -432,17 +432,17 @@ void TRecordControls::ConnectCombos()
     for (const auto &l : lists)
         if (DBComboBox *c = combo(l.combo))
             c->onDropDown = [fromWines, l](DBComboBox &box) {
-                box.setItems(fromWines(box, l.column, l.mode, true));
+                box.setItems(fromWines(l.column, l.mode, true));
             };
     if (DBComboBox *c = combo("DBCBLagerplatz"))
         c->onDropDown = [fromWines](DBComboBox &box) {
             // Repeated places show how many wines lie there, when the user wants to see that.
-            box.setItems(fromWines(box, "W_LagerPlatz", 0, !(Setup && Setup->ShowDuplStock)));
+            box.setItems(fromWines("W_LagerPlatz", 0, !(Setup && Setup->ShowDuplStock)));
         };
     if (DBComboBox *c = combo("DBCBoxMenue")) {
         c->onDropDown = [fromWines](DBComboBox &box) {
             box.setItems(QStringList{LangText(39000, "Amuse geule")} +
-                         fromWines(box, "W_Menue_Txt", 0, true));
+                         fromWines("W_Menue_Txt", 0, true));
         };
         // A course of the menu chosen from the list replaces the dish.
         connect(c, &QComboBox::activated, this, [this] {

@@ -417,4 +417,28 @@ TEST_F(RecordPagesTest, WineGuideEntryGoesIntoTheNotesAsTheUserAnswers)
     EXPECT_EQ(wine("W_Bem_Notizen")->asString(), QStringLiteral("alt"));
 }
 
+TEST_F(RecordPagesTest, DoubleClickOnTheNotesLooksUpTheWordWhileTheGuideIsThere)
+{
+    store(QStringLiteral("W_Bem_Notizen = 'Würzgarten! trocken'"));
+    form->PageControl->setActivePage(control("TSNotizen"));
+    auto *notes = control<QPlainTextEdit>("DBMemo1");
+    const QPoint onFirstWord = notes->cursorRect(notes->document()->find(QStringLiteral("rz"))).center();
+    QStringList searched;
+    record->ShowDialog = [&](QDialog &d) {
+        searched << dynamic_cast<TTamsk95_Dlg &>(d).SearchText;
+        return int(QDialog::Rejected);
+    };
+
+    control("Tamskell_Btn")->setVisible(false); // no guide installed
+    QTest::mouseDClick(notes->viewport(), Qt::LeftButton, {}, onFirstWord);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(searched.isEmpty());
+
+    control("Tamskell_Btn")->setVisible(true);
+    QTest::mouseDClick(notes->viewport(), Qt::LeftButton, {}, onFirstWord);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(searched, QStringList{QStringLiteral("Würzgarten")});
+    EXPECT_TRUE(browsing());
+}
+
 } // namespace
