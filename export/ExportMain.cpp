@@ -6,6 +6,7 @@
 #include "core/DVSystem.h"
 #include "core/TextFormat.h"
 #include "export/ExportDaMo.h"
+#include "export/LayoutValues.h"
 #include "platform/shell/Services.h"
 
 #include <QComboBox>
@@ -282,13 +283,7 @@ void TExportForm::TranslateCaptions()
     for (const TLangText &item : kSortItems)
         CBIndex->addItem(T(item.Id, item.Default));
 
-    QStringList types;
-    for (int t = 0; t < WineTypeCount; ++t)
-        types << QString::fromUtf8(WineTypeNames[t]);
-    if (m_language.Filter != QLatin1String("DE"))
-        for (int t = 1; t < WineTypeCount; ++t)
-            types[t] = m_language.Translate(39100 + t - 1, types[t]);
-    m_context.WineTypeNames = types;
+    m_context.WineTypeNames = TranslatedWineTypes(m_language);
 }
 
 void TExportForm::LoadDropDownItems()

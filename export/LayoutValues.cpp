@@ -1,5 +1,6 @@
 #include "export/LayoutValues.h"
 
+#include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 #include "core/NumberFormat.h"
 #include "export/ExportDaMo.h"
@@ -69,6 +70,17 @@ QString WineTypeText(const TLayoutContext &context, const dv::db::Dataset &wine)
     const qint64 type = FieldInteger(wine, "W_Typ");
     return type > 0 && type < context.WineTypeNames.size() ? context.WineTypeNames[int(type)]
                                                            : QString();
+}
+
+QStringList TranslatedWineTypes(const TDVLanguage &language)
+{
+    QStringList types;
+    for (int t = 0; t < WineTypeCount; ++t)
+        types << QString::fromUtf8(WineTypeNames[t]);
+    if (language.Filter != QLatin1String("DE"))
+        for (int t = 1; t < WineTypeCount; ++t)
+            types[t] = language.Translate(39100 + t - 1, types[t]);
+    return types;
 }
 
 QString MustWeightText(int unit)

@@ -7,7 +7,10 @@
 
 #include <QFont>
 #include <QRectF>
+#include <QStringList>
 #include <QString>
+
+class TDVLanguage;
 
 namespace dv::db
 {
@@ -44,6 +47,9 @@ QString PriceText(const TLayoutContext &context, const dv::db::Dataset &wine, co
                   bool zeroEmpty);
 // The name of a wine type (W_Typ); empty for 0 and for a number outside the table.
 QString WineTypeText(const TLayoutContext &context, const dv::db::Dataset &wine);
+// W_Typ 0..8 in the loaded language (0 is empty): the built-in German names, translated from
+// the language file (ids 39100 onwards) when the language is not German.
+QStringList TranslatedWineTypes(const TDVLanguage &language);
 // The must-weight unit of the caller's setting ("Öchsle"); the first unit for a number outside
 // the table.
 QString MustWeightText(int unit);

@@ -1,0 +1,321 @@
+#include "export/ExcelExport.h"
+
+#include "core/DVCurrency.h"
+#include "core/NumberFormat.h"
+#include "core/TextFormat.h"
+#include "data/ErrorText.h"
+#include "data/TableDefs.h"
+#include "export/ExportDaMo.h"
+#include "platform/db/Query.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace dv::exportlib
+{
+
+using dv::xlsw::TXLSVersion;
+
+namespace
+{
+
+// Record ids of the cells the writer has no call for; their layout is the same in every
+// version: row, column, XF, then the value.
+constexpr uint16_t rNumber = 0x0203;
+constexpr uint16_t rBoolErr = 0x0205;
+
+// Cell formats, in the order they are added to the writer.
+constexpr int fTamskell = 0;
+constexpr int fDefault = 1;
+constexpr int fZahl = 2;
+constexpr int fNone = -1;
+
+// The longest text a cell of the versions before 97/2000 takes: 255 bytes of code page 1252,
+// one byte a character.
+constexpr int kMaxTextBefore97 = 255;
+
+enum class Kind {
+    Text, Number, Boolean, Date, Price, PurchasePrice, Currency, Tamskell,
+    KindName, WineType, Country, Region, Grape, Address
+};
+
+Kind KindOf(const dv::db::Field &field)
+{
+    const QString name = field.name().toUpper();
+    static const struct {
+        const char *Name;
+        Kind K;
+    } kNamed[] = {
+        {"W_ART_ID", Kind::KindName},  {"W_TYP", Kind::WineType},
+        {"W_LANDID", Kind::Country},   {"W_GEBIETID", Kind::Region},
+        {"W_REBID", Kind::Grape},      {"W_ERZEUGER", Kind::Address},
+        {"W_HAENDLER", Kind::Address}, {"W_WAEHRUNG", Kind::Currency},
+        {"W_DATUM_A", Kind::Date},     {"W_DATUM_G", Kind::Date},
+        {"W_DATUM_E", Kind::Date},     {"W_TAMSKELLKNZ", Kind::Tamskell},
+        {"W_PREIS_KAUF", Kind::PurchasePrice},
+    };
+    for (const auto &n : kNamed)
+        if (name == QLatin1String(n.Name))
+            return n.K;
+    if (name.contains(QLatin1String("W_PREIS_")))
+        return Kind::Price;
+    switch (field.type()) {
+    case dv::db::FieldType::Integer:
+    case dv::db::FieldType::Short:
+    case dv::db::FieldType::AutoInc:
+    case dv::db::FieldType::Number:
+    case dv::db::FieldType::Money:
+    case dv::db::FieldType::BCD:
+        return Kind::Number;
+    case dv::db::FieldType::Logical:
+        return Kind::Boolean;
+    default:
+        return Kind::Text;
+    }
+}
+
+bool Exported(const dv::db::Field &field)
+{
+    if (field.isBlob())
+        return false;
+    static const char *const kLeftOut[] = {"W_DATUM_K", "W_ART",     "W_LAGE",    "W_GEBIET",
+                                           "W_LAND",    "W_MENUE",   "W_REBSORTE"};
+    const QString name = field.name().toUpper();
+    for (const char *n : kLeftOut)
+        if (name == QLatin1String(n))
+            return false;
+    return true;
+}
+
+// An amount to two decimals, half away from zero, taken from its four-decimal form like every
+// amount (2.675 gives 2.68).
+double Cents(double value)
+{
+    const long long units = std::llround(value * 10000.0);
+    const long long cents = (units + (units < 0 ? -50 : 50)) / 100;
+    return double(cents) / 100.0;
+}
+
+void Put16(uint8_t *p, unsigned v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+} // namespace
+
+bool ExcelVersion(int number, TXLSVersion *version, QString *name)
+{
+    static const struct {
+        TXLSVersion Version;
+        const char *Name;
+    } kVersions[] = {{TXLSVersion::xls40, "4.0"},
+                     {TXLSVersion::xls50, "5.0/95"},
+                     {TXLSVersion::xls97, "97/2000"}};
+    if (number < 0 || number > 2)
+        return false;
+    if (version)
+        *version = kVersions[number].Version;
+    if (name)
+        *name = QString::fromLatin1(kVersions[number].Name);
+    return true;
+}
+
+TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo)
+{
+    using namespace dv::xlsw;
+    m_writer.Font = TExcelFont(); // Arial 10
+    TCellFormat &tamskell = m_writer.Formats.Add();
+    tamskell.Name = QStringLiteral("fTamskell");
+    tamskell.Font.Name = QStringLiteral("Wingdings");
+    TCellFormat &plain = m_writer.Formats.Add();
+    plain.Name = QStringLiteral("fDefault");
+    plain.HorizAlignment = TCellHorizAlignment::chaLeft;
+    TCellFormat &number = m_writer.Formats.Add();
+    number.Name = QStringLiteral("fZahl");
+    number.TextFormat = TTextFormat::tf2Dec;
+    number.HorizAlignment = TCellHorizAlignment::chaLeft;
+    m_writer.Options = TSheetOptions(soGridlines) | soRowColHeadings;
+    m_writer.RecalcFormulas = true;
+    m_writer.WriteGlobalData = false;
+    m_writer.PageSetup = TPageSetup(); // portrait, 46 %, from page 1
+    m_writer.Sheets = QStringList{QStringLiteral("Dorvane 2000 \"Tresquin\"")};
+}
+
+TExcelExport::~TExcelExport()
+{
+    try {
+        m_damo.QHTML.close();
+    } catch (const std::exception &) {
+        // A read-only query closes without loss.
+    }
+}
+
+void TExcelExport::Open()
+{
+    dv::db::Query &query = m_damo.QHTML;
+    query.close();
+    query.clearParams();
+    query.setSql(
+        QStringLiteral("select * from wwein where w_katalog = :Katalog order by w_weinid"));
+    query.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+    query.open();
+    ExportColumns.clear();
+    for (int i = 0; i < query.fieldCount(); ++i)
+        if (Exported(*query.field(i)))
+            ExportColumns.append({query.field(i)->name(), i + 1});
+}
+
+int TExcelExport::RecordCount() const
+{
+    return m_damo.QHTML.isActive() ? m_damo.QHTML.recordCount() : 0;
+}
+
+uint16_t TExcelExport::Xf(int format) const
+{
+    // As the writer writes text cells: no XF records before 5.0, else XF 15 is the cell
+    // default and cell format i is XF 16 + i.
+    if (m_writer.XLSVersion() == TXLSVersion::xls40)
+        return 0;
+    return uint16_t(format < 0 ? 15 : 16 + format);
+}
+
+void TExcelExport::WriteNumber(int col, int row, double value, int format)
+{
+    uint8_t *b = m_writer.Buffer();
+    Put16(b, unsigned(row));
+    Put16(b + 2, unsigned(col));
+    Put16(b + 4, Xf(format));
+    static_assert(sizeof(double) == 8);
+    std::memcpy(b + 6, &value, 8); // IEEE 754, little-endian like the file
+    m_writer.WriteRecord(rNumber, 14);
+}
+
+void TExcelExport::WriteBoolean(int col, int row, bool value)
+{
+    uint8_t *b = m_writer.Buffer();
+    Put16(b, unsigned(row));
+    Put16(b + 2, unsigned(col));
+    Put16(b + 4, Xf(fNone));
+    b[6] = value ? 1 : 0;
+    b[7] = 0; // a Boolean, not an error code
+    m_writer.WriteRecord(rBoolErr, 8);
+}
+
+void TExcelExport::Write(const QString &fileName, TXLSVersion version)
+{
+    if (!m_damo.QHTML.isActive())
+        Open();
+    // Sheets before 97/2000 end at row 16384; row 0 holds the heading.
+    const int maxWines = version == TXLSVersion::xls97 ? 65535 : 16383;
+    if (RecordCount() > maxWines)
+        throw dv::data::UserError(FormatText(
+            QStringLiteral("Eine Exceldatei dieser Version fasst höchstens %d Weine, Ihr "
+                           "Weinkeller hat %d. Wählen Sie den Export nach Excel 97/2000."),
+            maxWines, RecordCount()));
+    try {
+        m_writer.SetXLSVersion(version);
+        m_writer.FileName = fileName;
+        m_writer.OpenFile();
+        if (OnProgress)
+            OnProgress(Step::FileOpened, 0);
+        for (int c = 0; c < ExportColumns.size(); ++c)
+            m_writer.WriteCell(c, 0, ExportColumns[c].DisplayName, fNone);
+        if (OnProgress)
+            OnProgress(Step::HeadingWritten, 0);
+        WriteRecords();
+        m_writer.CloseFile();
+    } catch (...) {
+        m_writer.Discard();
+        throw;
+    }
+}
+
+void TExcelExport::WriteRecords()
+{
+    dv::db::Query &query = m_damo.QHTML;
+    QList<Kind> kinds;
+    for (const TExFormat &column : ExportColumns)
+        kinds << KindOf(*query.field(column.FieldNo - 1));
+    const dv::db::Field *currencyField = query.findField(QStringLiteral("W_Waehrung"));
+    const bool before97 = m_writer.XLSVersion() != TXLSVersion::xls97;
+
+    // The number cells are written past the writer's text-cell call, which alone sizes the
+    // sheet: the heading spans every column and each row holds its wine's name, so the sheet's
+    // extent covers them all.
+    int row = 1;
+    for (query.first(); !query.eof(); query.next(), ++row) {
+        int currency = currencyField ? int(currencyField->asInteger()) : 0;
+        std::optional<double> rate = CurrencyRate(currency);
+        if (!rate) {
+            currency = 0;
+            rate = 1.0;
+        }
+        for (int c = 0; c < ExportColumns.size(); ++c) {
+            const dv::db::Field &field = *query.field(ExportColumns[c].FieldNo - 1);
+            const Kind kind = kinds[c];
+            if (field.isNull() && kind != Kind::Currency)
+                continue;
+            QString text;
+            int format = fNone;
+            switch (kind) {
+            case Kind::Number:
+                WriteNumber(c, row, field.asFloat(), fNone);
+                continue;
+            case Kind::Price:
+                WriteNumber(c, row, Cents(field.asFloat()), fZahl);
+                continue;
+            case Kind::PurchasePrice:
+                WriteNumber(c, row, Cents(field.asFloat() * *rate), fZahl);
+                continue;
+            case Kind::Boolean:
+                WriteBoolean(c, row, field.asBoolean());
+                continue;
+            case Kind::Currency: {
+                const TMyCurrency *known = CurrencyAt(currency);
+                text = known ? known->Symbol : QString();
+                if (text.isEmpty() || text == QStringLiteral("\u20AC"))
+                    text = QStringLiteral("EUR");
+                break;
+            }
+            case Kind::Date:
+                text = FormatDate(field.asDate());
+                break;
+            case Kind::Tamskell:
+                text = field.asString();
+                format = fTamskell;
+                break;
+            case Kind::KindName:
+                text = m_damo.KindNames.Lookup(field.asInteger());
+                break;
+            case Kind::WineType: {
+                const qint64 type = field.asInteger();
+                text = type >= 1 && type <= 8 ? WineTypeNames.value(int(type)) : QString();
+                break;
+            }
+            case Kind::Country:
+                text = m_damo.CountryNames.Lookup(field.asInteger());
+                break;
+            case Kind::Region:
+                text = m_damo.RegionNames.Lookup(field.asInteger());
+                break;
+            case Kind::Grape:
+                text = m_damo.GrapeNames.Lookup(field.asInteger());
+                break;
+            case Kind::Address:
+                text = m_damo.AddressNames.Lookup(field.asInteger());
+                break;
+            case Kind::Text:
+                text = field.asString();
+                break;
+            }
+            if (before97 && text.size() > kMaxTextBefore97)
+                text.truncate(kMaxTextBefore97);
+            m_writer.WriteCell(c, row, text, format);
+        }
+        if (OnProgress)
+            OnProgress(Step::RecordWritten, row - 1);
+    }
+}
+
+} // namespace dv::exportlib

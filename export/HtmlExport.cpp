@@ -1,0 +1,138 @@
+#include "export/HtmlExport.h"
+
+#include "core/DVSystem.h"
+#include "core/NumberFormat.h"
+#include "core/TextFormat.h"
+#include "data/ErrorText.h"
+#include "data/TableDefs.h"
+#include "export/ExportDaMo.h"
+#include "platform/db/Query.h"
+#include "platform/shell/Prompter.h"
+#include "platform/shell/Services.h"
+#include "platform/shell/System.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+namespace dv::exportlib
+{
+
+namespace
+{
+
+constexpr int kColumns = 7;
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Cell(const char *tag, const QString &text)
+{
+    return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), text.toHtmlEscaped());
+}
+
+} // namespace
+
+void THTMLExport::OpenWineTable(dv::db::Query &query, bool hideFinished)
+{
+    query.close();
+    query.clearParams();
+    query.clearSql();
+    // A wine without a second name keeps its name; one without country or region stays listed.
+    query.addSql(QStringLiteral("select w_name || coalesce(' ' || w_name2, '') as c0,"));
+    query.addSql(QStringLiteral("l_name as c1,"));
+    query.addSql(QStringLiteral("g_name as c2,"));
+    query.addSql(QStringLiteral("w_lage_txt as c3,"));
+    query.addSql(QStringLiteral("w_jahrgang as c4,"));
+    query.addSql(QStringLiteral("w_bestand as c5,"));
+    query.addSql(QStringLiteral("w_weinid as c6"));
+    query.addSql(QStringLiteral("from wwein"));
+    query.addSql(QStringLiteral("left join wland on wland.l_landid = wwein.w_landid"));
+    query.addSql(QStringLiteral("left join wgebiet on wgebiet.g_gebietid = wwein.w_gebietid"));
+    query.addSql(QStringLiteral("where w_katalog = :Katalog"));
+    // A wine whose flag was never set is not hidden.
+    if (hideFinished)
+        query.addSql(QStringLiteral("and coalesce(w_verstecken, 0) = 0"));
+    query.addSql(QStringLiteral("order by c0 collate INTL, w_weinid"));
+    query.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+    query.open();
+}
+
+QByteArray THTMLExport::HtmlFile(dv::db::Query &query, const QStringList &titles,
+                                 const QDateTime &stamp)
+{
+    const QString row = QStringLiteral("<tr align=\"left\" bgcolor=\"White\">");
+    QString out;
+    out += QStringLiteral("<!DOCTYPE html>") + kCrLf;
+    out += QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Dorvane 2000 "
+                          "HTML-Export</title></head><body>") +
+           kCrLf;
+    out += QStringLiteral("<br>") + kCrLf;
+    out += QStringLiteral("<table align=\"center\" bgcolor=\"Silver\" cellspacing=\"1\" "
+                          "cellpadding=\"1\">") +
+           kCrLf;
+    out += QStringLiteral("<caption><b>Dorvane 2000 \"Tresquin\" =&gt; HTML-Export</b><br><br>"
+                          "</caption>") +
+           kCrLf;
+    out += row;
+    for (int c = 0; c < kColumns; ++c)
+        out += Cell("th", titles.value(c));
+    out += QStringLiteral("</tr>") + kCrLf;
+    for (query.first(); !query.eof(); query.next()) {
+        out += row;
+        for (int c = 0; c < kColumns; ++c)
+            out += Cell("td", query.field(c)->asString());
+        out += QStringLiteral("</tr>") + kCrLf;
+    }
+    out += QStringLiteral("</table>") + kCrLf;
+    out += QStringLiteral("<br>") + kCrLf;
+    out += FormatDate(stamp.date()) + QStringLiteral(" [") +
+           stamp.time().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(']') + kCrLf;
+    out += QStringLiteral("</body></html>") + kCrLf;
+    return out.toUtf8();
+}
+
+QStringList THTMLExport::ColumnTitles() const
+{
+    return {Context.Translate(1001, "Name"),
+            Context.Translate(13001, "Land"),
+            Context.Translate(13002, "Gebiet"),
+            Context.Translate(13003, "Lage"),
+            Context.Translate(13009, "Jahrgang"),
+            Context.Translate(41101, "Menge"),
+            StripSeparators(Context.Translate(13022, "Lager-Nr."))};
+}
+
+void THTMLExport::PrintReport(const TPrintRequest &request)
+{
+    if (request.Mode != 1) {
+        ModeNotSupported(request.Mode);
+        return;
+    }
+    dv::db::Query &query = Context.DaMo.QHTML;
+    OpenWineTable(query, Context.DaMo.HidesFinished());
+    const auto closeQuery = qScopeGuard([&query] { query.close(); });
+    const QByteArray content =
+        HtmlFile(query, ColumnTitles(), dv::shell::clockService().now());
+
+    QString name = QDir::homePath() + QStringLiteral("/report.html");
+    if (!dv::shell::inputQuery(Context.Translate(41702, "Export nach HTML"),
+                               Context.Translate(41703, "Dateiname:"), name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    if (QFileInfo::exists(name) &&
+        dv::shell::messageDlg(
+            FormatText(Context.Translate(40063, "Die Datei \"%s\" besteht bereits... überschreiben?"),
+                       name),
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+        return;
+
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit())
+        throw dv::data::UserError(
+            FormatText(QStringLiteral("Die Datei \"%s\" kann nicht geschrieben werden."), name));
+}
+
+} // namespace dv::exportlib
