@@ -162,11 +162,20 @@ DV_CHILD_MAIN(printThroughLibrary)
     if (!driver.done())
         return 5;
 
-    // The spreadsheet export has its entry and says that it is not there yet.
+    // The spreadsheet export writes the proposed file in the export folder and says so.
     QString said;
     ModalDriver excelDriver({
+        {"the spreadsheet export window",
+         [](QWidget *w) {
+             if (w->objectName() != QLatin1String("ExExelForm"))
+                 return false;
+             ModalDriver::clickLater(w, "SBOK");
+             return true;
+         }},
         {"the spreadsheet message",
          [&said](QWidget *w) {
+             if (w->objectName() == QLatin1String("ExExelForm"))
+                 return false;
              const auto labels = w->findChildren<QLabel *>();
              for (QLabel *l : labels)
                  said += l->text();
@@ -177,7 +186,8 @@ DV_CHILD_MAIN(printThroughLibrary)
          }},
     });
     excel(&para, 2);
-    if (!excelDriver.done() || !said.contains(QStringLiteral("Excel")))
+    if (!excelDriver.done() || !said.contains(QStringLiteral("Export erfolgreich beendet")) ||
+        !QFileInfo::exists(QDir(args.value(1)).filePath(QStringLiteral("DVExcel.xls"))))
         return 6;
     load.library.reset();
     return 0;
