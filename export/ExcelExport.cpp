@@ -1,7 +1,6 @@
 #include "export/ExcelExport.h"
 
 #include "core/DVCurrency.h"
-#include "core/NumberFormat.h"
 #include "core/TextFormat.h"
 #include "data/ErrorText.h"
 #include "data/TableDefs.h"
@@ -33,6 +32,11 @@ constexpr int fNone = -1;
 // The longest text a cell of the versions before 97/2000 takes: 255 bytes of code page 1252,
 // one byte a character.
 constexpr int kMaxTextBefore97 = 255;
+
+// The dates of the export, written as the short date; each is read as the text column
+// named with this suffix.
+constexpr const char *kDateFields[] = {"W_Datum_A", "W_Datum_G", "W_Datum_E"};
+constexpr const char *kTextSuffix = "_Text";
 
 enum class Kind {
     Text, Number, Boolean, Date, Price, PurchasePrice, Currency, Tamskell,
@@ -156,12 +160,19 @@ void TExcelExport::Open()
     dv::db::Query &query = m_damo.QHTML;
     query.close();
     query.clearParams();
-    query.setSql(
-        QStringLiteral("select * from wwein where w_katalog = :Katalog order by w_weinid"));
+    // The dates come as text from the database as well: reading a date field's value costs
+    // more than the rest of its row.
+    QString select = QStringLiteral("select *");
+    for (const char *date : kDateFields)
+        select += QStringLiteral(", strftime('%d.%m.%Y', %1) as %1%2")
+                      .arg(QLatin1String(date), QLatin1String(kTextSuffix));
+    query.setSql(select + QStringLiteral(" from wwein where w_katalog = :Katalog "
+                                         "order by w_weinid"));
     query.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
     query.open();
     ExportColumns.clear();
-    for (int i = 0; i < query.fieldCount(); ++i)
+    const int tableFields = query.fieldCount() - int(std::size(kDateFields));
+    for (int i = 0; i < tableFields; ++i)
         if (Exported(*query.field(i)))
             ExportColumns.append({query.field(i)->name(), i + 1});
 }
@@ -234,9 +245,18 @@ void TExcelExport::Write(const QString &fileName, TXLSVersion version)
 void TExcelExport::WriteRecords()
 {
     dv::db::Query &query = m_damo.QHTML;
-    QList<Kind> kinds;
-    for (const TExFormat &column : ExportColumns)
-        kinds << KindOf(*query.field(column.FieldNo - 1));
+    struct Column {
+        const dv::db::Field *Field;
+        Kind K;
+    };
+    QList<Column> columns;
+    for (const TExFormat &column : ExportColumns) {
+        const dv::db::Field *field = query.field(column.FieldNo - 1);
+        const Kind kind = KindOf(*field);
+        if (kind == Kind::Date)
+            field = query.field(field->name() + QLatin1String(kTextSuffix));
+        columns.append({field, kind});
+    }
     const dv::db::Field *currencyField = query.findField(QStringLiteral("W_Waehrung"));
     const bool before97 = m_writer.XLSVersion() != TXLSVersion::xls97;
 
@@ -251,25 +271,27 @@ void TExcelExport::WriteRecords()
             currency = 0;
             rate = 1.0;
         }
-        for (int c = 0; c < ExportColumns.size(); ++c) {
-            const dv::db::Field &field = *query.field(ExportColumns[c].FieldNo - 1);
-            const Kind kind = kinds[c];
-            if (field.isNull() && kind != Kind::Currency)
+        for (int c = 0; c < columns.size(); ++c) {
+            const dv::db::Field &field = *columns[c].Field;
+            const Kind kind = columns[c].K;
+            // Each value is read once: the engine converts it on every read.
+            const QVariant value = field.value();
+            if ((!value.isValid() || value.isNull()) && kind != Kind::Currency)
                 continue;
             QString text;
             int format = fNone;
             switch (kind) {
             case Kind::Number:
-                WriteNumber(c, row, field.asFloat(), fNone);
+                WriteNumber(c, row, value.toDouble(), fNone);
                 continue;
             case Kind::Price:
-                WriteNumber(c, row, Cents(field.asFloat()), fZahl);
+                WriteNumber(c, row, Cents(value.toDouble()), fZahl);
                 continue;
             case Kind::PurchasePrice:
-                WriteNumber(c, row, Cents(field.asFloat() * *rate), fZahl);
+                WriteNumber(c, row, Cents(value.toDouble() * *rate), fZahl);
                 continue;
             case Kind::Boolean:
-                WriteBoolean(c, row, field.asBoolean());
+                WriteBoolean(c, row, value.toBool());
                 continue;
             case Kind::Currency: {
                 const TMyCurrency *known = CurrencyAt(currency);
@@ -278,35 +300,33 @@ void TExcelExport::WriteRecords()
                     text = QStringLiteral("EUR");
                 break;
             }
-            case Kind::Date:
-                text = FormatDate(field.asDate());
-                break;
             case Kind::Tamskell:
-                text = field.asString();
+                text = value.toString();
                 format = fTamskell;
                 break;
             case Kind::KindName:
-                text = m_damo.KindNames.Lookup(field.asInteger());
+                text = m_damo.KindNames.Lookup(value.toLongLong());
                 break;
             case Kind::WineType: {
-                const qint64 type = field.asInteger();
+                const qint64 type = value.toLongLong();
                 text = type >= 1 && type <= 8 ? WineTypeNames.value(int(type)) : QString();
                 break;
             }
             case Kind::Country:
-                text = m_damo.CountryNames.Lookup(field.asInteger());
+                text = m_damo.CountryNames.Lookup(value.toLongLong());
                 break;
             case Kind::Region:
-                text = m_damo.RegionNames.Lookup(field.asInteger());
+                text = m_damo.RegionNames.Lookup(value.toLongLong());
                 break;
             case Kind::Grape:
-                text = m_damo.GrapeNames.Lookup(field.asInteger());
+                text = m_damo.GrapeNames.Lookup(value.toLongLong());
                 break;
             case Kind::Address:
-                text = m_damo.AddressNames.Lookup(field.asInteger());
+                text = m_damo.AddressNames.Lookup(value.toLongLong());
                 break;
+            case Kind::Date:
             case Kind::Text:
-                text = field.asString();
+                text = dv::db::Field::defaultText(field.type(), value);
                 break;
             }
             if (before97 && text.size() > kMaxTextBefore97)

@@ -260,8 +260,15 @@ TEST_F(ExcelExportTest, FolderIsMadeAndAFailedWriteLeavesNoFileAndTheNextRunWork
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
     EXPECT_TRUE(form->isEnabled());
 
-    // Enter in the window acts as OK.
-    form->findChild<QLineEdit *>(QStringLiteral("FilenameEdit"))->setText(file);
+    // The file chosen in the save dialog goes into the file box; Enter acts as OK.
+    shell.fileDialogs->saveAnswers << file;
+    form->findChild<QAbstractButton *>(QStringLiteral("FilenameBtn"))->click();
+    ASSERT_EQ(shell.fileDialogs->saved.size(), 1);
+    EXPECT_EQ(shell.fileDialogs->saved[0].title, QStringLiteral("Speichern unter..."));
+    EXPECT_EQ(shell.fileDialogs->saved[0].filter, QStringLiteral("Microsoft Excel|*.xls"));
+    EXPECT_EQ(shell.fileDialogs->saved[0].defaultSuffix, QStringLiteral("xls"));
+    EXPECT_TRUE(shell.fileDialogs->saved[0].confirmOverwrite);
+    EXPECT_EQ(form->findChild<QLineEdit *>(QStringLiteral("FilenameEdit"))->text(), file);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &enter);
     EXPECT_EQ(shell.prompter->messages.last().text,
