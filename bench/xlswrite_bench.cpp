@@ -155,7 +155,7 @@ int main(int argc, char **argv)
                 qlonglong(QFileInfo(workDir().filePath(QStringLiteral("dorvane.xls"))).size()));
     std::printf("  xlwt:   %8.3f s  %12.0f cells/s  %10lld bytes\n", xlwtSeconds,
                 cells / xlwtSeconds, qlonglong(QFileInfo(xlwtPath).size()));
-    std::printf("  ratio:  the writer is %.1fx as fast as xlwt (goal: 20x)\n",
+    std::printf("  ratio:  the writer is %.1fx as fast as xlwt (goal: at least 50x)\n",
                 xlwtSeconds / reporter.seconds);
     return 0;
 }

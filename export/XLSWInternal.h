@@ -152,20 +152,26 @@ int cp1252Byte(char32_t c);
 // True when every character is below U+0100, so one byte per character holds the text in a
 // 97/2000 file (option byte 0); other texts are written as UTF-16 (option byte 1).
 bool isLatin1(const QString &text);
+bool isLatin1(const char16_t *chars, qsizetype length);
 
 // A 97/2000 string: the character count (one byte or two), the option byte, the characters.
 void putBiff8String(Rec &rec, const QString &text, int countBytes);
 
-// One record, header and data, at the end of the stream.
-inline void appendRecord(RecordStream &out, uint16_t id, const uint8_t *data, int length)
+// Writes a record's header and data at p, which has room for both.
+inline void appendRecord(char *p, uint16_t id, const uint8_t *data, int length)
 {
-    char *p = out.append(4 + length);
     p[0] = char(id & 0xFF);
     p[1] = char(id >> 8);
     p[2] = char(length & 0xFF);
     p[3] = char((length >> 8) & 0xFF);
     if (length > 0)
         std::memcpy(p + 4, data, size_t(length));
+}
+
+// One record, header and data, at the end of the stream.
+inline void appendRecord(RecordStream &out, uint16_t id, const uint8_t *data, int length)
+{
+    appendRecord(out.append(4 + length), id, data, length);
 }
 
 } // namespace dv::xlsw::detail

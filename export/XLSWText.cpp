@@ -45,14 +45,18 @@ QByteArray toCp1252(const QString &text)
     return out;
 }
 
-bool isLatin1(const QString &text)
+bool isLatin1(const char16_t *chars, qsizetype length)
 {
     // No early exit, so that the loop runs many characters at a time.
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
     char16_t all = 0;
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        all |= p[i];
+    for (qsizetype i = 0; i < length; ++i)
+        all |= chars[i];
     return all < 0x100;
+}
+
+bool isLatin1(const QString &text)
+{
+    return isLatin1(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
 }
 
 void putBiff8String(Rec &rec, const QString &text, int countBytes)
@@ -157,10 +161,10 @@ void RecordStream::clear()
 namespace {
 
 // A quick hash of the text's UTF-16 bytes, eight at a time.
-uint32_t textHash(const QString &text)
+uint32_t textHash(const char16_t *chars, qsizetype length)
 {
-    const char *p = reinterpret_cast<const char *>(text.constData());
-    size_t n = size_t(text.size()) * 2;
+    const char *p = reinterpret_cast<const char *>(chars);
+    size_t n = size_t(length) * 2;
     uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
     for (; n >= 8; n -= 8, p += 8) {
         uint64_t k;
@@ -178,11 +182,51 @@ uint32_t textHash(const QString &text)
 
 uint32_t StringTable::add(const QString &text)
 {
+    resolve();  // texts keep the order they came in
+    const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
+    return add(chars, text.size(), textHash(chars, text.size()));
+}
+
+void StringTable::addLater(const QString &text, char *field)
+{
+    const qsizetype n = text.size();
+    if (n > kBatchChars) {
+        const uint32_t index = add(text);
+        for (int i = 0; i < 4; ++i)
+            field[i] = char(index >> (8 * i));
+        return;
+    }
+    if (m_laterCount == kBatch || m_batchUsed + n > kBatchChars)
+        resolve();
+    if (!m_batchChars)
+        m_batchChars.reset(new char16_t[size_t(kBatchChars)]);
+    // The caller's text may not outlive this call: its characters are kept until the batch is
+    // entered.
+    char16_t *copy = m_batchChars.get() + m_batchUsed;
+    std::memcpy(copy, text.constData(), size_t(n) * 2);
+    const uint32_t hash = textHash(copy, n);
+    if (m_slotCount > 0)
+        __builtin_prefetch(slotTable() + (hash & (m_slotCount - 1)));
+    m_later[m_laterCount++] = {field, hash, uint32_t(m_batchUsed), uint32_t(n)};
+    m_batchUsed += n;
+}
+
+void StringTable::resolve()
+{
+    for (int k = 0; k < m_laterCount; ++k) {
+        const Later &later = m_later[k];
+        const uint32_t index = add(m_batchChars.get() + later.offset, later.length, later.hash);
+        for (int i = 0; i < 4; ++i)
+            later.field[i] = char(index >> (8 * i));
+    }
+    m_laterCount = 0;
+    m_batchUsed = 0;
+}
+
+uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
+{
     if (size_t(m_count + 1) * 2 > m_slotCount)
         grow();
-    const uint32_t hash = textHash(text);
-    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype n = text.size();
     Slot *const table = slotTable();
     const size_t mask = m_slotCount - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -200,7 +244,7 @@ uint32_t StringTable::add(const QString &text)
             Entry &e = entries()[m_count++];
             e.chars = m_free;
             e.length = uint32_t(n);
-            e.latin1 = detail::isLatin1(text) ? 1 : 0;
+            e.latin1 = detail::isLatin1(chars, n) ? 1 : 0;
             e.hash = hash;
             m_free += n;
             m_room -= n;
@@ -249,6 +293,8 @@ void StringTable::grow()
 
 void StringTable::clear()
 {
+    m_laterCount = 0;
+    m_batchUsed = 0;
     m_blocks.clear();
     m_free = nullptr;
     m_room = 0;

@@ -388,14 +388,18 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
     if (isBiff8()) {
         if (Text.size() > 32767)
             throw cellError("String length more than 32767 bytes");
-        uint8_t data[10];
-        Rec(data, sizeof data).u16(unsigned(Row)).u16(unsigned(Col)).u16(xf).u32(m_sst.add(Text));
         if (OnWriteData) {
-            std::memcpy(Buffer(), data, sizeof data);
-            WriteRecord(rLabelSst, sizeof data);
+            Rec(Buffer(), MaxBuffsize()).u16(unsigned(Row)).u16(unsigned(Col)).u16(xf).u32(
+                m_sst.add(Text));
+            WriteRecord(rLabelSst, 10);
         } else {
-            // The bulk of a large export: straight into the stream, past the record buffer.
-            detail::appendRecord(m_stream, rLabelSst, data, sizeof data);
+            // The bulk of a large export: straight into the stream, past the record buffer;
+            // the string's index is filled in when its batch is entered into the table.
+            uint8_t data[10];
+            Rec(data, sizeof data).u16(unsigned(Row)).u16(unsigned(Col)).u16(xf).u32(0);
+            char *record = m_stream.append(4 + sizeof data);
+            detail::appendRecord(record, rLabelSst, data, sizeof data);
+            m_sst.addLater(Text, record + 4 + 6);
         }
         return;
     }
@@ -525,6 +529,7 @@ detail::RecordStream TCustomXLSWrite::buildSst()
     // they begin where the current record leaves room for their 3-byte header (count, option
     // byte) and a character, and each further piece starts with the option byte again. (Readers
     // expect the SST record itself to begin with a string, so it never holds the counts alone.)
+    m_sst.resolve();
     const int max = MaxBuffsize();
     detail::RecordStream block;
     qsizetype header = 0;  // position of the header of the record being filled

@@ -251,6 +251,12 @@ class StringTable
 public:
     // Index of an equal text already in the table, else of the text appended.
     uint32_t add(const QString &text);
+    // The same, with the index written little-endian into the 4 bytes at field a little later:
+    // texts are gathered in small batches whose table slots are fetched from memory together,
+    // instead of waiting for each slot in turn. Texts enter the table in the order they came.
+    void addLater(const QString &text, char *field);
+    // Enters the gathered texts now; count() and text() see them only after this.
+    void resolve();
     qsizetype count() const { return m_count; }
     QStringView text(qsizetype index) const
     {
@@ -262,6 +268,7 @@ public:
     void clear();
 
 private:
+    uint32_t add(const char16_t *chars, qsizetype n, uint32_t hash);
     void grow();
     void reserveEntries();
     // All a lookup needs of a text in one place, so that finding it again touches one entry.
@@ -286,6 +293,19 @@ private:
     qsizetype m_entryRoom = 0;
     LargeBlock m_slots;  // open addressing, linear probing; m_slotCount, a power of two
     size_t m_slotCount = 0;
+    // The batch of addLater: its texts' characters one after the other in m_batchChars.
+    struct Later {
+        char *field;
+        uint32_t hash;
+        uint32_t offset;
+        uint32_t length;
+    };
+    static constexpr int kBatch = 32;
+    static constexpr qsizetype kBatchChars = 8192;
+    Later m_later[kBatch];
+    int m_laterCount = 0;
+    qsizetype m_batchUsed = 0;
+    std::unique_ptr<char16_t[]> m_batchChars;
 };
 
 } // namespace detail

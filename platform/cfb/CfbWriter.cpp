@@ -93,7 +93,12 @@ void CfbWriter::commit()
             ::close(fd);
         throw CfbError(text);
     }
-    std::setvbuf(fp, nullptr, _IOFBF, 1 << 20);  // the container writes in 512-byte blocks
+    // The container writes in blocks of a few hundred bytes: a large buffer of our own (the C
+    // library takes a size without a buffer for a mere hint and writes 4 KB at a time) turns
+    // them into few large writes. It outlives the stream, which is closed below.
+    constexpr size_t kBuffer = size_t(1) << 20;
+    const std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    std::setvbuf(fp, buffer.get(), _IOFBF, kBuffer);
     try {
         initGsf();
         GsfOutput *sink = gsf_output_stdio_new_FILE(m_path.toLocal8Bit().constData(), fp, TRUE);
