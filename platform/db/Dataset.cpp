@@ -578,16 +578,21 @@ qint64 Dataset::post()
         tx.commit();
     }
     std::unique_ptr<Row> fresh = fetchRow(rowid);
+    bool replaced = false;
     if (!inserting && m_cur >= 0 && m_view[size_t(m_cur)]->rowid == rowid) {
-        Row *p = m_view[size_t(m_cur)];
-        m_view.erase(m_view.begin() + m_cur);
-        eraseRow(p);
+        replaced = replaceInPlace(fresh);
+        if (!replaced) {
+            Row *p = m_view[size_t(m_cur)];
+            m_view.erase(m_view.begin() + m_cur);
+            eraseRow(p);
+        }
     }
     m_state = DatasetState::Browse;
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
-    place(std::move(fresh));
+    if (!replaced)
+        place(std::move(fresh));
     fire(afterPost);
     notifyStateChanged();
     notifyDataChanged();
@@ -625,7 +630,7 @@ void Dataset::place(std::unique_ptr<Row> fresh)
 
 std::unique_ptr<Row> Dataset::fetchRow(qint64) const { return nullptr; }
 
-void Dataset::eraseRow(const Row *row)
+std::vector<std::unique_ptr<Row>>::iterator Dataset::heldRow(const Row *row)
 {
     // Rows are in order: search near the row's place before walking the whole list.
     auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [this](const std::unique_ptr<Row> &a, const Row *b) {
@@ -635,8 +640,42 @@ void Dataset::eraseRow(const Row *row)
         ++it;
     if (it == m_rows.end() || it->get() != row)
         it = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto &r) { return r.get() == row; });
+    return it;
+}
+
+void Dataset::eraseRow(const Row *row)
+{
+    const auto it = heldRow(row);
     if (it != m_rows.end())
         m_rows.erase(it);
+}
+
+bool Dataset::replaceInPlace(std::unique_ptr<Row> &fresh)
+{
+    // The usual edit leaves the row where it stood in the order and in the view: it then takes
+    // the old row's place, instead of both lists moving every row behind it twice.
+    if (!fresh)
+        return false;
+    const size_t cur = size_t(m_cur);
+    const auto held = heldRow(m_view[cur]);
+    if (held == m_rows.end())
+        return false;
+    const auto fits = [this, &fresh](const Row *before, const Row *after) {
+        return (!before || compareRows(*fresh, *before) >= 0) &&
+               (!after || compareRows(*fresh, *after) < 0);
+    };
+    const size_t at = size_t(held - m_rows.begin());
+    if (!fits(cur > 0 ? m_view[cur - 1] : nullptr,
+              cur + 1 < m_view.size() ? m_view[cur + 1] : nullptr) ||
+        !fits(at > 0 ? m_rows[at - 1].get() : nullptr,
+              at + 1 < m_rows.size() ? m_rows[at + 1].get() : nullptr) ||
+        !inRange(*fresh) || !passes(*fresh))
+        return false;
+    m_view[cur] = fresh.get();
+    *held = std::move(fresh);
+    m_eof = false;
+    m_bof = false;
+    return true;
 }
 
 void Dataset::cancel()

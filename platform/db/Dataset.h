@@ -234,6 +234,9 @@ private:
     void compileFilter();
     void place(std::unique_ptr<Row> row);   // puts a posted row into m_rows and the view
     void eraseRow(const Row *row);          // removes a row from m_rows
+    std::vector<std::unique_ptr<Row>>::iterator heldRow(const Row *row);   // its place in m_rows
+    // After an edit: the posted row replaces the current one when its place stays the same.
+    bool replaceInPlace(std::unique_ptr<Row> &fresh);
     void moveTo(int index, bool fireScroll = true);
     // After the rows were read again: the cursor on the row of key, else at index (clamped).
     void returnTo(Bookmark key, int index);

@@ -218,29 +218,32 @@ void Row::operator delete(void *p, std::size_t) { Row::operator delete(p); }
 
 std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred)
 {
-    std::size_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        const int t = sqlite3_column_type(stmt, first + i);
-        if ((t == SQLITE_TEXT || t == SQLITE_BLOB) && !deferred[size_t(i)])
-            total += std::size_t(sqlite3_column_bytes(stmt, first + i));
+    // One pass asks SQLite for each value once; the row is then made in one piece. The cells
+    // are built beside it first (on the stack for any ordinary table) with the text and blob
+    // pointers in place of their offsets.
+    constexpr int LocalColumns = 128;
+    Cell localCells[LocalColumns];
+    const void *localSources[LocalColumns];
+    std::vector<Cell> heapCells;
+    std::vector<const void *> heapSources;
+    Cell *taken = localCells;
+    const void **sources = localSources;
+    if (count > LocalColumns) {
+        heapCells.resize(size_t(count));
+        heapSources.resize(size_t(count));
+        taken = heapCells.data();
+        sources = heapSources.data();
     }
-    const std::size_t cellBytes = sizeof(Cell) * std::size_t(count);
-    std::unique_ptr<Row> row(new (cellBytes + total) Row);
-    auto *cells = reinterpret_cast<Cell *>(row.get() + 1);
-    char *out = reinterpret_cast<char *>(cells) + cellBytes;
-    row->rowid = rowid;
-    row->cells = cells;
-    row->bytes = out;
-    quint32 pos = 0;
+    quint32 total = 0;
     for (int i = 0; i < count; ++i) {
-        Cell &c = *new (cells + i) Cell;
+        Cell &c = taken[i];
+        c = Cell();
         const int col = first + i;
-        const int type = sqlite3_column_type(stmt, col);
         if (deferred[size_t(i)]) {
             c.type = sqlite3_column_int(stmt, col) ? CellDeferred : CellNull;
             continue;
         }
-        switch (type) {
+        switch (sqlite3_column_type(stmt, col)) {
         case SQLITE_INTEGER:
             c.type = CellInt;
             c.i = sqlite3_column_int64(stmt, col);
@@ -250,21 +253,36 @@ std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int co
             c.d = sqlite3_column_double(stmt, col);
             break;
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(stmt, col))
-                                                : sqlite3_column_blob(stmt, col);
-            const int n = sqlite3_column_bytes(stmt, col);
-            c.type = type == SQLITE_TEXT ? CellText : CellBlob;
-            c.off = pos;
-            c.len = quint32(n);
-            if (n)
-                std::memcpy(out + pos, p, size_t(n));
-            pos += quint32(n);
+            c.type = CellText;
+            sources[i] = sqlite3_column_text(stmt, col);
+            c.len = quint32(sqlite3_column_bytes(stmt, col));
+            c.off = total;
+            total += c.len;
             break;
-        }
+        case SQLITE_BLOB:
+            c.type = CellBlob;
+            sources[i] = sqlite3_column_blob(stmt, col);
+            c.len = quint32(sqlite3_column_bytes(stmt, col));
+            c.off = total;
+            total += c.len;
+            break;
         default:
             c.type = CellNull;
         }
+    }
+    const std::size_t cellBytes = sizeof(Cell) * std::size_t(count);
+    std::unique_ptr<Row> row(new (cellBytes + total) Row);
+    auto *cells = reinterpret_cast<Cell *>(row.get() + 1);
+    char *out = reinterpret_cast<char *>(cells) + cellBytes;
+    row->rowid = rowid;
+    row->cells = cells;
+    row->bytes = out;
+    if (count > 0)
+        std::memcpy(static_cast<void *>(cells), taken, cellBytes);
+    for (int i = 0; i < count; ++i) {
+        const Cell &c = taken[i];
+        if ((c.type == CellText || c.type == CellBlob) && c.len > 0)
+            std::memcpy(out + c.off, sources[i], c.len);
     }
     return row;
 }

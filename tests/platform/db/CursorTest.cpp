@@ -118,6 +118,47 @@ TEST_F(CursorTest, PostedRowMovesToItsPlaceInTheIndex)
     EXPECT_EQ(column(wines, "W_Name"), (QStringList{"Beta", "Gamma", "Zeta"}));
 }
 
+// A posted row finds its place among all rows read, also those the filter hides: an edit that
+// keeps its neighbours in the view may still pass a hidden row.
+TEST_F(CursorTest, PostedRowKeepsItsPlaceAmongHiddenRows)
+{
+    struct Case
+    {
+        QString from, to;
+        QStringList view, all;   // afterwards, filtered and unfiltered
+        int recNo;
+    };
+    const Case cases[] = {
+        {"A", "Aa", {"Aa", "C", "E"}, {"Aa", "B", "C", "D", "E"}, 1},
+        {"A", "Bz", {"Bz", "C", "E"}, {"B", "Bz", "C", "D", "E"}, 1},
+        {"C", "Da", {"A", "Da", "E"}, {"A", "B", "D", "Da", "E"}, 2},
+        {"C", "Ca", {"A", "Ca", "E"}, {"A", "B", "Ca", "D", "E"}, 2},
+        {"E", "0", {"0", "A", "C"}, {"0", "A", "B", "C", "D"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.from + " -> " + c.to).toStdString());
+        db.execute(QStringLiteral("DELETE FROM TWine"));
+        for (const char *n : {"A", "B", "C", "D", "E"})
+            addWine(QString::fromLatin1(n), 2000, *n == 'B' || *n == 'D');
+        Table t(&db);
+        t.setTableName(QStringLiteral("TWine"));
+        t.setIndexName(QStringLiteral("W_Name_Idx"));
+        t.setFilter(QStringLiteral("W_Hidden <> 'TRUE'"));
+        t.setFiltered(true);
+        t.open();
+        ASSERT_TRUE(t.locate({QStringLiteral("W_Name")}, {c.from}));
+        t.edit();
+        t.field(QStringLiteral("W_Name"))->setAsString(c.to);
+        t.post();
+        EXPECT_EQ(t.field(QStringLiteral("W_Name"))->asString(), c.to);
+        EXPECT_EQ(t.recNo(), c.recNo);
+        EXPECT_FALSE(t.eof());
+        EXPECT_EQ(column(t, "W_Name"), c.view);
+        t.setFiltered(false);
+        EXPECT_EQ(column(t, "W_Name"), c.all);
+    }
+}
+
 TEST_F(CursorTest, OrderByATextFieldWithoutIndexFollowsTheInternationalCollation)
 {
     // W_Katalog has no index: read and posted rows are placed as a reader expects, umlauts
