@@ -195,12 +195,17 @@ bool BooleanOf(const dv::db::Field *f)
     return v.typeId() == QMetaType::Bool ? v.toBool() : f->asBoolean();
 }
 
+struct WineRows {
+    std::vector<WineRow> rows;   // in the statement's order
+    std::vector<size_t> order;   // the rows in the tree's order
+};
+
 // Reads the rows of the open query in its order. The statement orders names in plain code
 // order, which costs little; the rows that share the order's leading columns are then put in
 // the order of the engine's international collation (name, then vintage), as the user sees
 // names everywhere. Sorting them here, with every name folded once, is many times faster than
 // letting the statement call the collation for each comparison.
-std::vector<WineRow> ReadRows(dv::db::Query &q, int view, bool vintageText)
+WineRows ReadRows(dv::db::Query &q, int view, bool vintageText)
 {
     dv::db::Field *fId = q.field(QStringLiteral("w_weinid"));
     dv::db::Field *fName = q.field(QStringLiteral("w_name"));
@@ -220,10 +225,12 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view, bool vintageText)
     default: fRun = fKey; break;
     }
 
-    std::vector<WineRow> rows;
+    WineRows read;
+    std::vector<WineRow> &rows = read.rows;
     rows.reserve(size_t(q.recordCount()));
     for (q.first(); !q.eof(); q.next()) {
-        WineRow r;
+        // Filled where it stays: a row is large, moving it costs more than filling it.
+        WineRow &r = rows.emplace_back();
         r.id = int(IntegerOf(fId));
         r.type = IntegerOf(fType);
         r.name = fName->asString();
@@ -251,7 +258,6 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view, bool vintageText)
             r.run2 = r.subscribed;
         else if (view == 11)
             r.run2 = r.menuText;
-        rows.push_back(std::move(r));
     }
 
     struct Key {
@@ -266,7 +272,8 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view, bool vintageText)
         QString lower = IsAscii(r.name) ? folded : r.name.toLower();
         keys.push_back({std::move(folded), std::move(lower)});
     }
-    std::vector<size_t> order(rows.size());
+    std::vector<size_t> &order = read.order;
+    order.resize(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const auto less = [&](size_t a, size_t b) {
@@ -288,11 +295,7 @@ std::vector<WineRow> ReadRows(dv::db::Query &q, int view, bool vintageText)
             std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
         begin = end;
     }
-    std::vector<WineRow> sorted;
-    sorted.reserve(rows.size());
-    for (size_t i : order)
-        sorted.push_back(std::move(rows[i]));
-    return sorted;
+    return read;
 }
 
 } // namespace
@@ -581,13 +584,14 @@ void TResultTree::BuildResultTree(int view)
     q.setFiltered(!finishedShown);
     q.open();
 
-    const std::vector<WineRow> rows = ReadRows(q, view, vintageInTree);
+    const WineRows read = ReadRows(q, view, vintageInTree);
     q.close();
     restore.done();
 
     QHash<double, int> bands;
     QHash<int, QString> bandTexts;
-    for (const WineRow &row : rows) {
+    for (const size_t index : read.order) {
+        const WineRow &row = read.rows[index];
         QString leafText = row.name;
         if (vintageInTree)
             leafText += QStringLiteral(" (") + row.vintageText + QLatin1Char(')');
