@@ -17,11 +17,14 @@
 #include "platform/shell/Services.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcStartup, "dorvane.app.startup")
 
@@ -247,10 +250,12 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     if (splash) {
         splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         splash->show();
-        // Painted now: the pause below blocks the loop.
+        // Painted now: the steps below block the loop.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    dv::shell::clockService().sleep(SplashPauseMs);
+    // The splash shows for its pause at the least; the steps run meanwhile instead of after
+    // it, and only what is left of the pause is waited before the splash goes.
+    const QDateTime splashShown = dv::shell::clockService().now();
 
     m_mainWindow = m_seams.createMainWindow ? m_seams.createMainWindow() : placeholderMainWindow();
 
@@ -299,6 +304,9 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
         }
     }
 
+    const qint64 shown = splashShown.msecsTo(dv::shell::clockService().now());
+    if (const int left = SplashPauseMs - int(std::clamp<qint64>(shown, 0, SplashPauseMs)); left > 0)
+        dv::shell::clockService().sleep(left);
     splash.reset();
     startPrompter.reset();
 

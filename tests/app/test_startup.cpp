@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <stdexcept>
 
 // A first instance of the program: the whole start-up with scripted services, then a message
@@ -80,7 +81,10 @@ protected:
             VersionRec.FileVersion = QStringLiteral("2.5.5.0");
             auto w = std::make_unique<QWidget>();
             splashWidget = w.get();
-            QObject::connect(w.get(), &QObject::destroyed, [this] { log << "splash released"; });
+            QObject::connect(w.get(), &QObject::destroyed, [this] {
+                log << "splash released";
+                sleepsAtSplashRelease = shell.clock->sleeps;
+            });
             return w;
         };
         s.createMainWindow = [this] {
@@ -104,6 +108,7 @@ protected:
         };
         s.createDataModule = [this] {
             log << "data module";
+            shell.clock->current = shell.clock->current.addMSecs(dataModuleMs);
             if (dataModuleMessage) {
                 dv::shell::showMessage(QStringLiteral("Die Datenbank ist beschädigt."));
                 splashShownAfterBox = splashWidget && splashWidget->isVisible();
@@ -142,6 +147,8 @@ protected:
     QString engineFolder, splashExe, versionDuringCheck;
     qsizetype sleepsAtSplash = -1;
     QList<int> sleepsAtMainWindow;
+    QList<int> sleepsAtSplashRelease;
+    int dataModuleMs = 0;
     QWidget *mainWindow = nullptr;
     bool mainWindowVisibleInLoop = false;
     std::optional<QString> engineError;
@@ -166,9 +173,11 @@ TEST_F(StartupTest, RunsEveryStepInOrder)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
     EXPECT_TRUE(mainWindowVisibleInLoop);
 
-    // The splash pause lies between the splash window and the main window.
+    // The steps run while the splash shows; what is left of its pause (here, with a clock that
+    // stands still, all of it) is waited before the splash goes.
     EXPECT_EQ(sleepsAtSplash, 0);
-    EXPECT_EQ(sleepsAtMainWindow, QList<int>({555}));
+    EXPECT_TRUE(sleepsAtMainWindow.isEmpty());
+    EXPECT_EQ(sleepsAtSplashRelease, QList<int>({555}));
 
     // The check still sees the version of the previous run; this run's comes after it.
     EXPECT_EQ(versionDuringCheck, "2.4.0.0");
@@ -194,6 +203,25 @@ TEST_F(StartupTest, RunsEveryStepInOrder)
     EXPECT_EQ(checkStart.ConvertErrorText,
               "Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
     EXPECT_EQ(checkStart.DatabaseConvertText, "Ihre \"Redovodazived\" wird konvertiert...");
+}
+
+// Opening the data counts towards the splash pause: only the rest of it is waited.
+TEST_F(StartupTest, TheSplashPauseWaitsOnlyWhatTheStepsLeftOfIt)
+{
+    struct Case {
+        int dataModuleMs;
+        std::vector<int> sleeps;
+    } const cases[] = {{0, {555}}, {200, {355}}, {554, {1}}, {555, {}}, {2000, {}}};
+    // (Compared as standard vectors: comparing two empty lists trips the sanitizer in Qt.)
+    const auto list = [](const QList<int> &l) { return std::vector<int>(l.begin(), l.end()); };
+    for (const Case &c : cases) {
+        dataModuleMs = c.dataModuleMs;
+        sleepsAtSplashRelease.clear();
+        shell.clock->sleeps.clear();
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(list(sleepsAtSplashRelease), c.sleeps) << c.dataModuleMs;
+        EXPECT_EQ(list(shell.clock->sleeps), c.sleeps) << c.dataModuleMs;
+    }
 }
 
 TEST_F(StartupTest, StoredSettingsAndLanguageDecideFoldersAndTexts)
