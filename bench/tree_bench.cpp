@@ -1,6 +1,8 @@
 // Building the result tree in each of the fifteen sort views over generated cellars of 5,000,
-// 20,000 and 50,000 wines. Each case reports the wines in the tree and the time per wine, so
-// that the growth with the size of the cellar can be read off: it should stay flat.
+// 20,000, 50,000 and 100,000 wines. Each case reports the wines in the tree and the time per
+// wine, so that the growth with the size of the cellar can be read off: it should stay flat.
+// After the run a table gives each view's time at 50,000 wines beside its goal (150 ms) and
+// the time per wine at 100,000 against that at 20,000 (goal: at most 1.3 times).
 //
 //   bench-bin/bench_tree --benchmark_filter='view:6/'     one view at every size
 #include "app/DVSortViews.h"
@@ -119,10 +121,54 @@ void BuildView(benchmark::State &state)
 
 BENCHMARK(BuildView)
     ->ArgNames({"view", "wines"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, SortViewCount - 1, 1), {5000, 20000, 50000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, SortViewCount - 1, 1),
+                   {5000, 20000, 50000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// Keeps each case's time and prints the goals' table at the end.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            // "BuildView/view:V/wines:W/..."
+            int view = -1, wines = 0;
+            if (std::sscanf(r.benchmark_name().c_str(), "BuildView/view:%d/wines:%d", &view,
+                            &wines) == 2)
+                m_ms[{view, wines}] = r.real_accumulated_time * 1000.0 / double(r.iterations);
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-22s %14s %12s %22s\n", "view", "50,000 wines", "goal", "per wine 100k / 20k");
+        for (int view = 0; view < SortViewCount; ++view) {
+            const auto at = [&](int wines) {
+                const auto it = m_ms.find({view, wines});
+                return it == m_ms.end() ? -1.0 : it->second;
+            };
+            if (at(50000) < 0 && (at(20000) < 0 || at(100000) < 0))
+                continue;
+            char time[32] = "-", linear[32] = "-";
+            if (at(50000) >= 0)
+                std::snprintf(time, sizeof time, "%.1f ms", at(50000));
+            if (at(20000) > 0 && at(100000) >= 0)
+                std::snprintf(linear, sizeof linear, "%.2fx (goal <= 1.3x)",
+                              (at(100000) / 100000.0) / (at(20000) / 20000.0));
+            std::printf("%-22s %14s %12s %22s\n", SortViews[size_t(view)].Item, time, "< 150 ms",
+                        linear);
+        }
+    }
+
+private:
+    std::map<std::pair<int, int>, double> m_ms;
+};
 
 } // namespace
 
@@ -141,7 +187,8 @@ int main(int argc, char **argv)
         setup.WineTypeCaptions[size_t(i)] = QString::fromUtf8(WineTypeNames[i]);
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     cellars.clear();
     Setup = nullptr;
