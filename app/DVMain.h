@@ -156,6 +156,8 @@ public:
     // the window, which comes back as it was also after a failure.
     void RunMaintenance(bool pack);
     void m_Datei_ReferenzenClick();
+    void m_Datei_DatensicherungClick();
+    void m_Datei_ImportierenClick();
     void m_Bearb_DuplizierenClick();
     void m_Hilfe_InfoClick();
     // An item of a language menu: its caption names the language to load.

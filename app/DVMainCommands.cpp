@@ -13,6 +13,8 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "exchange/DVBackup.h"
+#include "exchange/DVImport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/dbui/DBControls.h"
@@ -28,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <exception>
+#include <memory>
 
 namespace
 {
@@ -67,6 +70,8 @@ void TMainForm::ConnectCommands()
     on("m_Datei_Reorganisieren", [this](QAction *) { RunMaintenance(true); });
     on("m_Datei_Indexdateien", [this](QAction *) { RunMaintenance(false); });
     on("m_Datei_Referenzen", [this](QAction *) { m_Datei_ReferenzenClick(); });
+    on("m_Datei_Datensicherung", [this](QAction *) { m_Datei_DatensicherungClick(); });
+    on("m_Datei_Importieren", [this](QAction *) { m_Datei_ImportierenClick(); });
     on("m_Bearb_Duplizieren", [this](QAction *) { m_Bearb_DuplizierenClick(); });
 
     // View options.
@@ -172,6 +177,47 @@ void TMainForm::M_BearbeitenClick()
     action("m_Bearb_Abgangbuchen")->setEnabled(widget("SBEntnehmen")->isEnabled());
     action("m_Bearb_Zugangbuchen")->setEnabled(widget("SBEinlagern")->isEnabled());
     action("m_Bearb_Duplizieren")->setEnabled(widget("bd_neu")->isEnabled());
+}
+
+// --- Backup and import ------------------------------------------------------------------------
+
+void TMainForm::m_Datei_DatensicherungClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm)
+        return;
+    // The backup closes and reopens the tables; the general query keeps the filter it had.
+    dm->SaveRestoreFilter(1);
+    {
+        TBackup_Dlg dlg(this, dm);
+        dlg.BackupDir = Setup ? Setup->PathBackup : QString();
+        dlg.exec();
+    }
+    dm->SaveRestoreFilter(0);
+}
+
+void TMainForm::m_Datei_ImportierenClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm)
+        return;
+    bool cancelled = true;
+    {
+        // The wizard enables the controls once when its import starts; the scope's own enable
+        // is then a no-op, and after a cancel it is the one that counts.
+        dv::db::ControlsDisabled quiet(dm->TWein);
+        std::unique_ptr<TImport_DLG> dlg;
+        {
+            // The hourglass covers the wizard's creation only, not the user's time in it.
+            dv::shell::BusyCursor busy;
+            dlg = std::make_unique<TImport_DLG>(this, dm);
+        }
+        dlg->exec();
+        cancelled = dlg->Cancelled;
+    }
+    if (!cancelled)
+        CBAnsichtChange(CBAnsicht);
+    TreeViewWeine->viewport()->update();
 }
 
 // --- Maintenance -----------------------------------------------------------------------------

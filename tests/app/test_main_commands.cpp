@@ -9,16 +9,22 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/shell/QtServices.h"
+#include "exchange/DVBackup.h"
+#include "exchange/DVImport.h"
 #include "tests/app/test_main_fixture.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace
 {
@@ -69,13 +75,14 @@ protected:
 struct LibraryCase {
     const char *item;    // the menu item that calls the library
     const char *file;    // the library's file
-    const char *logged;  // what the stand-in with entries records (a part of the line)
+    const char *logged;  // what the stand-in with entries records (a part of the line;
+                         // %1 the program folder, %W the current wine's id)
     bool toldWhenMissing; // 90018 when the library or its entry is missing
 };
 
 const LibraryCase kLibraryCases[] = {
-    {"m_Datei_Druckassistent", "libDVExport.so", "ShowExportDLL db=%1 work=%1 temp=°C mode=1",
-     true},
+    {"m_Datei_Druckassistent", "libDVExport.so",
+     "ShowExportDLL db=%1 work=%1 temp=°C mode=1 wine=%W", true},
     {"m_ExcelEx95", "libDVExport.so", "ShowExcelExportDLG version=1 work=", true},
     {"m_ExcelEx97", "libDVExport.so", "ShowExcelExportDLG version=2 work=", true},
     {"m_PalmEx", "libDVPalm.so", "ShowPalmExportDLG db=%1 params=", true},
@@ -86,10 +93,13 @@ const LibraryCase kLibraryCases[] = {
 TEST_F(MainCommandsTest, LibraryCallsWithEntryWithoutEntryAndWithoutLibrary)
 {
     createModule();
+    addWine(QStringLiteral("Barolo"));
     addWine(QStringLiteral("Amarone"));
     show();
     realLibraries();
     DBPath = folder;
+    const int wineId = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+    ASSERT_EQ(wineId, 2) << "the print call hands over the wine shown, not the first";
     enum Variant { WithEntries, WithoutEntries, Missing };
     for (Variant variant : {WithEntries, WithoutEntries, Missing}) {
         for (const LibraryCase &c : kLibraryCases) {
@@ -108,7 +118,11 @@ TEST_F(MainCommandsTest, LibraryCallsWithEntryWithoutEntryAndWithoutLibrary)
             EXPECT_TRUE(form->isVisible()) << "the window is shown again";
             if (variant == WithEntries) {
                 const QString line = logged();
-                EXPECT_TRUE(line.contains(QString::fromUtf8(c.logged).arg(folder))) << line.toStdString();
+                const QString expected =
+                    QString::fromUtf8(c.logged)
+                        .replace(QLatin1String("%1"), folder)
+                        .replace(QLatin1String("%W"), QString::number(wineId));
+                EXPECT_TRUE(line.contains(expected)) << line.toStdString();
                 EXPECT_TRUE(line.contains(QStringLiteral("visible=0"))) << "hidden during the call";
                 EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
             } else if (c.toldWhenMissing) {
@@ -270,6 +284,80 @@ TEST_F(WebSearchWindowTest, EngineButtonAndAnEmptyEngineList)
     form->LMDSpeedButton1Click();
     EXPECT_EQ(opened(), (QStringList{"http://www.dorvane.example", "http://www.dorvane.example",
                                      "https://finder2.example"}));
+}
+
+// --- Backup and import -----------------------------------------------------------------------
+
+TEST_F(MainCommandsTest, BackupFromTheFileMenuGoesToTheBackupFolderAndKeepsTheQueryFilter)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    const QString backups = folder + QStringLiteral("Sicherung/");
+    ASSERT_TRUE(QDir().mkpath(backups));
+    setup->PathBackup = backups;
+    damo->Query1.setFilter(QStringLiteral("[W_Name]='Amarone'"));
+    damo->Query1.setFiltered(true);
+
+    QString shownTarget;
+    dv::test::AnswerModalWhenShown<TBackup_Dlg>(form.get(), [&](TBackup_Dlg &dlg) {
+        shownTarget = dlg.findChild<QLabel *>(QStringLiteral("PanelTarget"))->text();
+        dlg.findChild<QPushButton *>(QStringLiteral("SBOk"))->click();
+    });
+    item("m_Datei_Datensicherung")->trigger();
+
+    EXPECT_EQ(QDir::cleanPath(shownTarget), QDir::cleanPath(backups));
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Datensicherung erfolgreich beendet..."));
+    EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1);
+    EXPECT_EQ(damo->Query1.filter(), QStringLiteral("[W_Name]='Amarone'"));
+    EXPECT_TRUE(damo->Query1.isFiltered());
+}
+
+TEST_F(MainCommandsTest, ImportFromTheFileMenuRebuildsTheTreeAndACancelLeavesItAsItWas)
+{
+    createModule();
+    addWine(QStringLiteral("Amarone"));
+    show();
+    auto treeNames = [this] {
+        QStringList names;
+        for (QTreeWidgetItemIterator it(form->TreeViewWeine); *it; ++it)
+            names << (*it)->text(0);
+        return names;
+    };
+    const QStringList before = treeNames();
+
+    // Cancel on the first step: nothing imported, the wine controls work again.
+    bool cancelled = false;
+    dv::test::AnswerModalWhenShown<TImport_DLG>(form.get(), [&](TImport_DLG &dlg) {
+        dlg.findChild<QPushButton *>(QStringLiteral("SBCancel"))->click();
+        cancelled = true;
+    });
+    item("m_Datei_Importieren")->trigger();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(damo->TWein.controlsDisabled());
+    EXPECT_EQ(treeNames(), before);
+
+    // A whole import through the three steps: the tree shows the imported wines.
+    const QString file = QStringLiteral(DV_SOURCE_DIR "/tests/exchange/fixtures/import_wines.xls");
+    bool disabledDuringWizard = false;
+    dv::test::AnswerModalWhenShown<TImport_DLG>(form.get(), [&](TImport_DLG &dlg) {
+        disabledDuringWizard = damo->TWein.controlsDisabled();
+        dlg.findChild<QLineEdit *>(QStringLiteral("edReadDlg"))
+            ->setText(QLatin1Char('"') + file + QLatin1Char('"'));
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("SBOK"));
+        ok->click();                              // read and check the file
+        shell.prompter->answers << MsgResult::Ok; // the one invalid row is reported
+        ok->click();                              // import
+        ok->click();                              // close the report
+    });
+    item("m_Datei_Importieren")->trigger();
+    EXPECT_TRUE(disabledDuringWizard);
+    EXPECT_FALSE(damo->TWein.controlsDisabled());
+    const QStringList after = treeNames();
+    EXPECT_GT(after.size(), before.size()) << after.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("Amarone")));
+    EXPECT_TRUE(after.contains(QStringLiteral("Chablis")));
 }
 
 // --- Maintenance -----------------------------------------------------------------------------

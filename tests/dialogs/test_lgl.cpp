@@ -450,4 +450,41 @@ TEST_F(LGLTest, AfterClosingTheDataModuleShowsTheNewAndLosesTheDeletedCountry)
     EXPECT_TRUE(damo->TWein.field(QStringLiteral("W_LandID"))->isNull());
 }
 
+TEST_F(LGLTest, ARegionAndASiteAddedThroughTheNavigatorsCarryTheirMastersAndKeys)
+{
+    const qint64 land = country(QStringLiteral("Deutschland"), "D");
+    TLGLForm &f = show();
+    ASSERT_TRUE(f.TLand.locate({QStringLiteral("L_Name")}, {QStringLiteral("Deutschland")}));
+
+    input(QStringLiteral("Mosel"));
+    click("DBNavGebiet", DBNavigator::Insert);
+    EXPECT_EQ(shown("DBGrid2"), QStringList{"Mosel"});
+    input(QStringLiteral("Wehlener Sonnenuhr"));
+    click("DBNavLage", DBNavigator::Insert);
+    EXPECT_EQ(shown("DBGrid3"), QStringList{"Wehlener Sonnenuhr"});
+    EXPECT_TRUE(Questions().isEmpty()) << Questions().join(QLatin1Char('|')).toStdString();
+
+    // What was stored, read with plain SQL.
+    ASSERT_EQ(count("WGebiet"), 1);
+    ASSERT_EQ(count("WLagen"), 1);
+    const qint64 gebiet = scalar(QStringLiteral("SELECT G_GebietID FROM WGebiet")).toLongLong();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT G_LandID FROM WGebiet")).toLongLong(), land);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT G_LandKey FROM WGebiet")).toString(), QStringLiteral("D"));
+    const QString regionKey = scalar(QStringLiteral("SELECT G_Key FROM WGebiet")).toString();
+    EXPECT_FALSE(regionKey.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT La_GebietID FROM WLagen")).toLongLong(), gebiet);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT La_GebietKey FROM WLagen")).toString(), regionKey);
+    const QString siteKey = scalar(QStringLiteral("SELECT La_Key FROM WLagen")).toString();
+    EXPECT_FALSE(siteKey.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT La_Name FROM WLagen")).toByteArray(),
+              enciphered(QStringLiteral("Wehlener Sonnenuhr")));
+
+    // The lookups of the record pages find both after closing.
+    f.CloseBtnClick();
+    EXPECT_TRUE(damo->TGebiet.locate({QStringLiteral("G_Key")}, {regionKey}));
+    EXPECT_EQ(damo->TGebiet.field(QStringLiteral("G_Name"))->asString(), QStringLiteral("Mosel"));
+    EXPECT_TRUE(damo->TLagen.locate({QStringLiteral("La_Key")}, {siteKey}));
+    EXPECT_EQ(damo->TLagen.field(QStringLiteral("La_GebietID"))->asInteger(), gebiet);
+}
+
 } // namespace
