@@ -34,6 +34,8 @@ protected:
         form->SetDataModule(damo.get());
         grapes = std::make_unique<TSorten_Dlg>(form.get(), damo.get());
         form->show();
+        // The quotations box 300 ms after showing must not land among this test's dialogs.
+        form->ZitateTimer.stop();
     }
     void TearDown() override
     {

@@ -153,6 +153,9 @@ TEST_F(MainWindowTagsTest, SequenceMadeBottlesTaggedAndOneTakenOutByItsCode)
     form = std::make_unique<TMainForm>();
     form->SetDataModule(damo.get());
     form->show();
+    // The quotations box comes 300 ms after showing; on a slow machine it would take the
+    // answer meant for the save question.
+    form->ZitateTimer.stop();
     ASSERT_TRUE(damo->TWein.findKey({wine}));
     auto *tags = form->findChild<TTagControls *>();
     ASSERT_NE(tags, nullptr);
