@@ -304,6 +304,10 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
         }
     }
 
+    // The main window does its first-show work (the tree of the wines among it) under the
+    // splash, which stays on top until it goes.
+    if (!ApplicationTerminating())
+        m_mainWindow->show();
     const qint64 shown = splashShown.msecsTo(dv::shell::clockService().now());
     if (const int left = SplashPauseMs - int(std::clamp<qint64>(shown, 0, SplashPauseMs)); left > 0)
         dv::shell::clockService().sleep(left);
@@ -312,7 +316,6 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
 
     if (ApplicationTerminating())
         return 0;
-    m_mainWindow->show();
     return m_seams.runMessageLoop ? m_seams.runMessageLoop() : QApplication::exec();
 }
 

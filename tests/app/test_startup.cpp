@@ -84,6 +84,7 @@ protected:
             QObject::connect(w.get(), &QObject::destroyed, [this] {
                 log << "splash released";
                 sleepsAtSplashRelease = shell.clock->sleeps;
+                mainWindowVisibleAtSplashRelease = mainWindow && mainWindow->isVisible();
             });
             return w;
         };
@@ -151,6 +152,7 @@ protected:
     int dataModuleMs = 0;
     QWidget *mainWindow = nullptr;
     bool mainWindowVisibleInLoop = false;
+    bool mainWindowVisibleAtSplashRelease = false;
     std::optional<QString> engineError;
     QString checkError;
     bool dataModuleMessage = false;
@@ -178,6 +180,8 @@ TEST_F(StartupTest, RunsEveryStepInOrder)
     EXPECT_EQ(sleepsAtSplash, 0);
     EXPECT_TRUE(sleepsAtMainWindow.isEmpty());
     EXPECT_EQ(sleepsAtSplashRelease, QList<int>({555}));
+    // The main window is shown under the splash: its first-show work counts towards the pause.
+    EXPECT_TRUE(mainWindowVisibleAtSplashRelease);
 
     // The check still sees the version of the previous run; this run's comes after it.
     EXPECT_EQ(versionDuringCheck, "2.4.0.0");
@@ -349,6 +353,7 @@ TEST_F(StartupTest, MissingDatabaseEndsCleanlyWithoutKeptDialogsOrLoop)
     EXPECT_EQ(log, QStringList({"engine folders", "splash", "main window", "engine test",
                                 "structure check", "data module", "splash released"}));
     EXPECT_TRUE(ApplicationTerminating());
+    EXPECT_FALSE(mainWindowVisibleAtSplashRelease);
 }
 
 TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)
