@@ -26,6 +26,7 @@ class QAbstractButton;
 class QAction;
 class QResizeEvent;
 class QComboBox;
+class QPainter;
 
 class QLabel;
 class QMenu;
@@ -187,6 +188,43 @@ public:
     // goes into W_Rebsorten and, when slot 1 was picked, W_RebID (the wine is then edited).
     void OpenGrapeDialog();
 
+    // --- Statistics pages (DVMainStatistics.cpp) ---------------------------------------------
+    // The stock overview on TSStatistik2.
+    void m_Stat_LagerwertClick();
+    // The pie charts of the bottles (kind 15) and of the wines (kind 5) per wine type.
+    void m_StatistikBestand();
+    void m_StatistikTypen();
+    // The stock per ideal drinking year against last year's consumption.
+    void m_Stat_TrinkreifeClick();
+    // Consumption per month and year, in total, and this month's withdrawals on TSVerbrauch.
+    void m_Stat_VerbrauchClick();
+    // The pie chart of statistics kind 5, 15 or 25 for value on TSStatistik, titled with the
+    // total and the noun.
+    void ShowDistributionChart(int kind, int value, const QString &heading, const QString &noun);
+    // The pie chart of the wines whose ideal drinking year is the group's text (a text that is
+    // no number: the wines without one).
+    void ShowIdealYearDistribution(const QString &groupText);
+    // The pie's marks show each slice's share (percent) or its number.
+    void SetPieMarks(bool percent);
+    // The chart as a picture on white, and the consumption figures as text, to the clipboard.
+    void SBZKopieClick();
+    void SBCopy2ClipClick();
+    // The names of the pie's slices: "- ohne -" and the items of the wine-type menu.
+    QStringList DistributionTypeNames() const;
+
+    // --- Vintage-table page (DVMainVintage.cpp) -----------------------------------------------
+    // The country filter's items: "Alle" and the countries with rated vintages.
+    void FillVintageCountryFilter();
+    // The vintage table shows the year (0: every year but 0) of the chosen country.
+    void FilterVintageTable(int year);
+    void cbJahrFilterChange();
+    // Paints a cell of DBGridJahre: the year in its maturity colour, a note mark for a memo.
+    bool DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, int row, int column,
+                                   bool selected);
+    // The legend and the memo below the grid are never edited: the focus goes to the grid.
+    void NoEnterForMemos();
+    void m_KarteiAnsichtClick();
+
     // --- Functions menu ----------------------------------------------------------------------
     // The country, region and site assistant, on the country the main window shows.
     void m_Fkt_LGLClick();
@@ -250,6 +288,9 @@ private:
     void BindDataControls();
     void AssembleMenus();
     void ConnectCommands();
+    void ConnectStatistics();
+    void ConnectVintagePage();
+    void ShowStatisticsSheet(const char *sheet);
     QString StoredSkinFolder() const;
     void ReadViewOptions();
     void DisableWithoutDatabase();
@@ -268,6 +309,7 @@ private:
     bool m_quitRequested = false;
     bool m_closed = false;
     bool m_showHints = true;
+    bool m_statisticsCommand = false;
     QMenu *m_wineTypeMenu = nullptr;
     QMenu *m_labelMenu = nullptr;
     QList<QIcon> m_wineTypeImages;

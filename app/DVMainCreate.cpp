@@ -19,6 +19,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVSuchen.h"
+#include "platform/db/Filter.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBPanelList.h"
 #include "platform/ipc/GlobalAtom.h"
@@ -243,6 +244,8 @@ void TMainForm::FormCreate()
 
     AssembleMenus();
     ConnectCommands();
+    ConnectStatistics();
+    ConnectVintagePage();
     WebSearchEntries.assign(1, TWebSearchRec{});
     child<QAbstractItemView>("DBGridJahre")->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
@@ -320,8 +323,10 @@ void TMainForm::FormShow()
                 wineTree->Tree().SelectWineNode(hit.Name, int(hit.Id));
             }, QLatin1Char('E'), dm);
         };
+        wineTree->VintageFilter = [this](int year) { FilterVintageTable(year); };
         ReadViewOptions();
         CBAnsichtChange(CBAnsicht);
+        FillVintageCountryFilter();
     }
 
     SetMemoMargins(child<QPlainTextEdit>("DBMemo1"), 10, 10);
@@ -409,9 +414,7 @@ void TMainForm::SetCatalogFilter(int mode, const QString &catalogue)
     TDaMo *dm = DataModule();
     if (!dm || (mode != 0 && mode != 1))
         return;
-    QString quoted = catalogue;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    dm->TWein.setFilter(QStringLiteral("[W_Katalog]='%1'").arg(quoted));
+    dm->TWein.setFilter(QStringLiteral("[W_Katalog]=") + dv::db::filterLiteral(catalogue));
     dm->TWein.setFiltered(true);
 }
 

@@ -40,37 +40,10 @@ Field *F(const Table &table, const char *name)
     return table.field(QString::fromLatin1(name));
 }
 
-// Amounts in units of 1/10000 (currency precision), rounded half away from zero.
-int64_t MoneyUnits(double value)
-{
-    return std::isfinite(value) ? int64_t(std::llround(value * 10000.0)) : 0;
-}
-
-// Prices are shown and typed in a currency with a usable rate; a number outside the currency
-// table or without a rate falls back to the base currency, so that the shown and the typed
-// amount always use the same rate and nothing is divided by zero.
-int PriceCurrencyOf(int index)
-{
-    const std::optional<double> rate = CurrencyRate(index);
-    return rate && *rate > 0 ? index : 0;
-}
-
-double RateOf(int currency)
-{
-    const std::optional<double> rate = CurrencyRate(PriceCurrencyOf(currency));
-    return rate && *rate > 0 ? *rate : 1.0;
-}
-
-QString SymbolOf(int currency)
-{
-    const TMyCurrency *c = CurrencyAt(PriceCurrencyOf(currency));
-    return c ? c->Symbol : QStringLiteral("€");
-}
-
 // A stored amount (base currency) as shown in the currency: "#0.00".
 QString PriceText(double stored, int currency)
 {
-    return FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(stored * RateOf(currency)));
+    return FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(stored * UsableRate(currency)));
 }
 
 bool Option(bool TSetupPara::*option)
@@ -175,7 +148,7 @@ void TStockPage::ChangeStock(int mode)
     if (mode == 3) {
         // A correction keeps the currency the entry was booked in: its price is shown and
         // read back at that currency's rate.
-        currency = PriceCurrencyOf(int(F(book, "K_Waehrung")->asInteger()));
+        currency = UsableCurrency(int(F(book, "K_Waehrung")->asInteger()));
         storeIn = F(book, "K_Status")->asString() != QLatin1String("A");
         before = {int(F(book, "K_Anzahl")->asInteger()),
                   F(book, "K_Datum")->asDate(),
@@ -191,7 +164,7 @@ void TStockPage::ChangeStock(int mode)
         if (Option(&TSetupPara::DefSetCuvora))
             dlg.SetQuantityEnabled(false);
     } else {
-        currency = PriceCurrencyOf(m_window.PriceCurrency());
+        currency = UsableCurrency(m_window.PriceCurrency());
         if (mode == 2 && lastStored.isValid())
             dlg.SetEarliestDate(lastStored);
         before.date = dv::shell::clockService().today();
@@ -203,7 +176,7 @@ void TStockPage::ChangeStock(int mode)
     dlg.Note = before.note;
     dlg.SetMerchantText(before.merchant);
     dlg.SetPriceText(before.price);
-    dlg.SetCurrencyText(SymbolOf(currency));
+    dlg.SetCurrencyText(UsableSymbol(currency));
 
     m_window.ShowEntryDialog(dlg);
     if (!dlg.Accepted) {
@@ -238,7 +211,7 @@ void TStockPage::ChangeStock(int mode)
         if (FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(*typed)) == before.price.trimmed())
             price = proposed;
         else
-            price = double(MoneyUnits(*typed / RateOf(currency))) / 10000.0;
+            price = double(MoneyUnits(*typed / UsableRate(currency))) / 10000.0;
     }
 
     // What the movement does to the purchase price, and the question about it, before anything

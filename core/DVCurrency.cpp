@@ -154,15 +154,27 @@ std::optional<double> CurrencyRate(int index)
     return c->Rate;
 }
 
+int UsableCurrency(int index)
+{
+    return CurrencyRate(index) ? index : 0;
+}
+
+double UsableRate(int index)
+{
+    // Entry 0, the base currency, has the rate 1 whatever the table holds.
+    return CurrencyRate(UsableCurrency(index)).value_or(1.0);
+}
+
+QString UsableSymbol(int index)
+{
+    const TMyCurrency *c = CurrencyAt(UsableCurrency(index));
+    return c ? c->Symbol : QStringLiteral("€");
+}
+
 QString FormatAmountIn(const QString &mask, double stored, int index)
 {
-    if (!CurrencyRate(index))
-        index = 0;
-    const std::optional<double> rate = CurrencyRate(index);
-    const double shown = stored * rate.value_or(1.0);
-    const int64_t units = std::isfinite(shown) ? int64_t(std::llround(shown * 10000.0)) : 0;
-    const TMyCurrency *c = CurrencyAt(index);
-    return FormatFixed4(mask, units) + QLatin1Char(' ') + (c ? c->Symbol : QString());
+    return FormatFixed4(mask, MoneyUnits(stored * UsableRate(index))) + QLatin1Char(' ') +
+           UsableSymbol(index);
 }
 
 void SetCurrencyButton(QAbstractButton *button, int index)

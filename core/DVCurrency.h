@@ -45,6 +45,13 @@ QStringList LoadSaveCurrencies(dv::registry::Root root, int mode,
 const TMyCurrency *CurrencyAt(int index);
 // Its rate, or nothing when the number lies outside the table or the stored rate is missing.
 std::optional<double> CurrencyRate(int index);
+// The currency number amounts are shown and typed in: the given one when the table has a
+// usable rate for it, else the base currency 0; so that a shown and a typed amount always use
+// the same rate and nothing is divided by zero.
+int UsableCurrency(int index);
+// The rate and the symbol of UsableCurrency(index) (rate 1 and "€" for the base currency).
+double UsableRate(int index);
+QString UsableSymbol(int index);
 // A stored amount (base currency) as shown in the currency of that number: amount × rate, taken
 // to four decimals like every amount, formatted by mask ("#0.00"), a blank and the currency's
 // symbol. A number without a usable rate shows the amount in the base currency.

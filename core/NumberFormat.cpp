@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+int64_t MoneyUnits(double value)
+{
+    return std::isfinite(value) ? int64_t(std::llround(value * 10000.0)) : 0;
+}
+
 namespace
 {
 

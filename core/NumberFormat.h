@@ -25,6 +25,9 @@ inline constexpr QChar ThousandSeparator = QLatin1Char('.');
 QString FormatFloat(const QString &mask, double value);
 // The same for a fixed-point amount held in units of 1/10000 (four decimals).
 QString FormatFixed4(const QString &mask, int64_t units);
+// An amount in units of 1/10000 (currency precision), rounded half away from zero; a value
+// that is not finite gives 0.
+int64_t MoneyUnits(double value);
 
 // Reads an amount as the user types it: with the German decimal comma ("12,50", thousands
 // grouped by points as in "1.234,56" or "1.234") or with a plain decimal point ("12.50", a point

@@ -11,6 +11,7 @@
 #include "data/TableDefs.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Error.h"
+#include "platform/db/Filter.h"
 #include "platform/db/Values.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
@@ -262,9 +263,7 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
     try {
         // The language code comes from a language file: quotes in it are doubled, so it stays
         // one literal of the filter.
-        QString code = LanguageCode();
-        code.replace(QLatin1Char('\''), QStringLiteral("''"));
-        TSystem.setFilter(QStringLiteral("DV_Filter = '%1'").arg(code));
+        TSystem.setFilter(QStringLiteral("DV_Filter = ") + dv::db::filterLiteral(LanguageCode()));
         OpenTables(true);
         // Without its system row the program cannot show its texts and lists: OpenTables has
         // told the user why, and the start ends.

@@ -22,13 +22,6 @@ QString LanguageCode();
 QString CheckedTable(const QString &table);
 QString CheckedColumn(const QString &table, const QString &column);
 
-// An amount in units of 1/10000, rounded half away from zero (currency precision).
-int64_t MoneyUnits(double value);
-// The currency number that prices are shown in: the given one when the currency table has a
-// usable rate for it, else the base currency 0.
-int UsableCurrency(int index);
-double CurrencyRateOf(int index);
-
 } // namespace dv::damo
 
 // Query1 prepared for one statement of the data module: closed, without filter, parameters and

@@ -28,38 +28,8 @@ using dv::db::DatasetState;
 using dv::db::Field;
 using namespace dv::damo;
 
-namespace dv::damo
-{
-
-int64_t MoneyUnits(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return int64_t(std::llround(value * 10000.0));
-}
-
-int UsableCurrency(int index)
-{
-    return CurrencyRate(index) ? index : 0;
-}
-
-double CurrencyRateOf(int index)
-{
-    // Entry 0, the base currency, has the rate 1 whatever the table holds.
-    const std::optional<double> rate = CurrencyRate(UsableCurrency(index));
-    return rate && *rate > 0 ? *rate : 1.0;
-}
-
-} // namespace dv::damo
-
 namespace
 {
-
-QString CurrencySymbol(int index)
-{
-    const TMyCurrency *c = CurrencyAt(UsableCurrency(index));
-    return c ? c->Symbol : QString();
-}
 
 // "Wollen Sie die Änderung jetzt speichern?" with Yes and No.
 dv::shell::MsgResult AskSaveChange()
@@ -156,7 +126,7 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
             const int currency = int(TWein.field(QStringLiteral("W_Waehrung"))->asInteger());
             const bool focused = Hooks.MainWindow && Hooks.MainWindow->PriceEditHasFocus();
             text = FormatFixed4(focused ? QStringLiteral("#.00") : QStringLiteral("#0.00"),
-                                MoneyUnits(f.asFloat() * CurrencyRateOf(currency)));
+                                MoneyUnits(f.asFloat() * UsableRate(currency)));
         };
         price->onSetText = [this](Field &f, const QString &text) {
             if (text.isEmpty())
@@ -173,7 +143,7 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
                     dv::db::InvalidValue,
                     QStringLiteral("'%1' is not a valid value for field 'W_Preis_Kauf'.").arg(text),
                     {text, Translate(1006, "Kaufpreis")});
-            f.setAsFloat(double(MoneyUnits(*amount / CurrencyRateOf(currency))) / 10000.0);
+            f.setAsFloat(double(MoneyUnits(*amount / UsableRate(currency))) / 10000.0);
         };
 
         Field *country = TWein.field(QStringLiteral("W_LandID"));
@@ -208,8 +178,8 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
             }
             const int currency = int(f.dataset()->field(QStringLiteral("K_Waehrung"))->asInteger());
             text = FormatFixed4(QStringLiteral("#0.00"),
-                                MoneyUnits(price * CurrencyRateOf(currency))) +
-                   QLatin1Char(' ') + CurrencySymbol(currency);
+                                MoneyUnits(price * UsableRate(currency))) +
+                   QLatin1Char(' ') + UsableSymbol(currency);
         };
     } else if (&ds == &TSorten) {
         TSorten.field(QStringLiteral("S_Name"))->onGetText = [](Field &f, QString &text, bool) {
@@ -388,8 +358,8 @@ void TDaMo::DWeinDataChange(Field *)
     mw->SetStatusPanel(2, QString::number(stock));
     mw->SetStatusPanel(
         3, FormatFixed4(QStringLiteral("#0.00 "),
-                        MoneyUnits(value("W_Summe_CA")->asFloat() * CurrencyRateOf(defCurrency))) +
-               CurrencySymbol(defCurrency));
+                        MoneyUnits(value("W_Summe_CA")->asFloat() * UsableRate(defCurrency))) +
+               UsableSymbol(defCurrency));
     mw->SetStatusPanel(4, QString::number(value("W_WeinID")->asInteger()));
 
     if (QAbstractButton *typeButton = mw->WineTypeButton()) {

@@ -10,6 +10,13 @@
 
 namespace dv::db {
 
+QString filterLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 namespace {
 
 enum class Tok { End, Name, Text, Number, LParen, RParen, Op };

@@ -27,6 +27,10 @@
 
 namespace dv::db {
 
+// A text as one literal of the syntax: in single quotes, a quote inside doubled, so that a
+// value can never end the literal and add a condition of its own.
+QString filterLiteral(const QString &text);
+
 class FilterExpression
 {
 public:

@@ -1,0 +1,408 @@
+// The statistics pages of the main window: the stock overview (TSStatistik2), the charts by
+// wine type and by ideal drinking year (TSStatistik) and the consumption (TSVerbrauch). The
+// figures come from app/DVStatistics; this file puts them on the sheets.
+#include "app/DVMain.h"
+
+#include "app/DVStatistics.h"
+#include "core/Colors.h"
+#include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/Mnemonic.h"
+#include "core/NumberFormat.h"
+#include "core/SetupPara.h"
+#include "core/TextFormat.h"
+#include "data/DVDBUnit.h"
+#include "data/DVTree.h"
+#include "platform/db/Query.h"
+#include "platform/shell/BusyCursor.h"
+#include "platform/shell/Services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QValueAxis>
+
+namespace
+{
+
+int DefaultCurrency()
+{
+    return Setup ? Setup->DefCurrency : 0;
+}
+
+void SetCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    auto *item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+// Empties the memo and writes the title over a line of width minus signs.
+void WriteMemoHeading(QPlainTextEdit *memo, const QString &title, int width)
+{
+    memo->setPlainText(title + QLatin1Char('\n') + QString(width, QLatin1Char('-')));
+}
+
+void AppendLines(QPlainTextEdit *memo, const QStringList &lines)
+{
+    for (const QString &line : lines)
+        memo->appendPlainText(line);
+}
+
+QStringList MemoLines(const QPlainTextEdit *memo)
+{
+    return memo->toPlainText().split(QLatin1Char('\n'));
+}
+
+// The chart of Chart1, emptied of its series and axes, with the given title.
+QChart *ResetChart(QChartView *view, const QString &title)
+{
+    QChart *chart = view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(title);
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    return chart;
+}
+
+} // namespace
+
+void TMainForm::ConnectStatistics()
+{
+    auto on = [this](const char *name, auto handler) {
+        connect(action(name), &QAction::triggered, this, handler);
+    };
+    on("m_Stat_Lagerwert", [this] { m_Stat_LagerwertClick(); });
+    on("m_Stat_Weinflasch", [this] { m_StatistikBestand(); });
+    on("m_Stat_Weintyp", [this] { m_StatistikTypen(); });
+    on("m_Stat_Trinkreife", [this] { m_Stat_TrinkreifeClick(); });
+    on("m_Stat_Verbrauch", [this] { m_Stat_VerbrauchClick(); });
+    connect(child<QAbstractButton>("SBCopy2Clip"), &QAbstractButton::clicked, this,
+            [this] { SBCopy2ClipClick(); });
+    connect(child<QAbstractButton>("SBZKopie"), &QAbstractButton::clicked, this,
+            [this] { SBZKopieClick(); });
+    connect(child<QRadioButton>("RBProzent"), &QRadioButton::clicked, this,
+            [this] { SetPieMarks(true); });
+    connect(child<QRadioButton>("RBAnzahl"), &QRadioButton::clicked, this,
+            [this] { SetPieMarks(false); });
+
+    auto *view = child<QChartView>("Chart1");
+    view->setRenderHint(QPainter::Antialiasing);
+    view->chart()->setTitle(QStringLiteral("Die Berechnung läuft..."));
+    view->setRubberBand(QChartView::NoRubberBand);
+
+    // In the view by ideal drinking year a group's page is the pie chart of its year.
+    // A statistics command that shows the sheet draws its own chart.
+    connect(PageControl, &TPageControl::changed, this, [this] {
+        if (m_statisticsCommand || PageControl->activePage() != widget("TSStatistik") ||
+            CurrentView() != 12)
+            return;
+        const QTreeWidgetItem *node = TreeViewWeine->currentItem();
+        if (node && IsGroupNode(node))
+            ShowIdealYearDistribution(node->text(0));
+    });
+}
+
+// Each statistics command makes its sheet the active page without the wine's heading.
+void TMainForm::ShowStatisticsSheet(const char *sheet)
+{
+    m_statisticsCommand = true;
+    PageControl->setActivePage(widget(sheet));
+    m_statisticsCommand = false;
+    ShowWineHeading(false, false);
+}
+
+// --- Stock overview ----------------------------------------------------------------------------
+
+void TMainForm::m_Stat_LagerwertClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm || !dm->DbDV.isOpen())
+        return;
+    dv::shell::BusyCursor busy;
+    ShowStatisticsSheet("TSStatistik2");
+    auto *grid = child<QTableWidget>("sgStatistik1");
+    static constexpr TLangText kLabels[] = {
+        {1030, "Anzahl Flaschen:"},         {1031, "Gesamtkaufwert Bestand:"},
+        {1032, "Gesamtzeitwert Bestand:"},  {1033, "Anzahl trinkreifer Weine:"},
+        {1034, "Anzahl trinkreifer Flaschen:"}, {1035, "Letzte Einlagerung:"},
+        {1036, "Letzte Entnahme:"},         {1037, "Ältester Jahrgang:"},
+        {1038, "Teuerster Wein:"}};
+    for (int row = 0; row < 9; ++row)
+        SetCell(grid, row, 0, LangText(kLabels[row]));
+
+    dv::db::Query q(&dm->DbDV);
+    const auto first = [&q](int kind, int flag = 0) -> dv::db::Field * {
+        StatQuery(kind, q, flag);
+        return q.field(0);
+    };
+    const int currency = DefaultCurrency();
+    const qint64 bottles = first(1)->asInteger();
+    const qint64 drunk = first(11)->asInteger();
+    SetCell(grid, 0, 1,
+            FormatText("%d (%d ", bottles, drunk) + LangText(13021, "ausgetrunken!") +
+                QLatin1Char(')'));
+
+    StatQuery(12, q);
+    const QList<TStockRow> stock = ReadStockRows(q);
+    const int64_t purchase = StockValueUnits(stock, true, currency);
+    const int64_t current = StockValueUnits(stock, false, currency);
+    SetCell(grid, 1, 1, AmountText(purchase, currency));
+    SetCell(grid, 2, 1, AmountText(current, currency) + PercentText(purchase, current));
+
+    SetCell(grid, 3, 1, QString::number(first(3)->asInteger()));
+    SetCell(grid, 4, 1, first(4)->asString());
+    SetCell(grid, 5, 1, FormatDate(first(7)->asDate()));
+    SetCell(grid, 6, 1, FormatDate(first(8)->asDate()));
+    // Finished wines count for the oldest and the dearest wine only while they are shown.
+    const int finished = action("m_Ans_Getrunken")->isChecked() ? 1 : 0;
+    SetCell(grid, 7, 1, first(9, finished)->asString());
+    const double dearest = first(10, finished)->asFloat();
+    SetCell(grid, 8, 1,
+            FormatFixed4(QStringLiteral("#,##0.00 "), MoneyUnits(dearest * UsableRate(currency))) +
+                QLatin1Char(' ') + UsableSymbol(currency));
+    q.close();
+
+    auto *tables = child<QTableWidget>("sgStatistik2");
+    static constexpr struct {
+        int row;
+        TLangText label;
+        const char *table;
+    } kTables[] = {{0, {1040, "Anzahl Länder:"}, "wland"},
+                   {1, {1041, "Anzahl Gebiete:"}, "wgebiet"},
+                   {2, {1042, "Anzahl Lagen:"}, "wlagen"},
+                   {4, {1044, "Anzahl Rebsorten:"}, "wsorten"},
+                   {5, {1045, "Anzahl Weinarten:"}, "warten"},
+                   {7, {1047, "Anzahl Weinbegriffe:"}, "wabc"},
+                   {8, {1049, "Anzahl Jahrgangsbewertungen:"}, "wjahr"},
+                   {9, {1048, "Anzahl Cuvorá Tags:"}, "wcuvora"}};
+    for (const auto &t : kTables) {
+        SetCell(tables, t.row, 0, LangText(t.label));
+        SetCell(tables, t.row, 1,
+                CountQuery(1, q, LanguageFilterCode(), QString::fromLatin1(t.table)));
+    }
+    for (QTableWidget *g : {grid, tables})
+        g->resizeColumnsToContents();
+}
+
+// --- Charts ------------------------------------------------------------------------------------
+
+QStringList TMainForm::DistributionTypeNames() const
+{
+    QStringList names{LangText(1020, "- ohne -")};
+    for (const QAction *item : child<QMenu>("PopUpWeinTyp")->actions())
+        names << StripMnemonic(item->text());
+    while (names.size() < DistributionTypeCount)
+        names << QString();
+    return names;
+}
+
+void TMainForm::ShowDistributionChart(int kind, int value, const QString &heading,
+                                      const QString &noun)
+{
+    TDaMo *dm = DataModule();
+    if (!dm || !dm->DbDV.isOpen())
+        return;
+    const QStringList names = DistributionTypeNames();
+    child<QLabel>("LStatistik")->setText(heading);
+    for (const char *w : {"RBProzent", "RBAnzahl", "Chart1"})
+        widget(w)->setVisible(true);
+    widget("PLegende")->setVisible(false);
+
+    dv::db::Query q(&dm->DbDV);
+    StatQuery(kind, q, 0, value);
+    const TDistribution d = Distribution(ReadTypeRows(q));
+    q.close();
+
+    QChart *chart = ResetChart(child<QChartView>("Chart1"), QString());
+    auto *pie = new QPieSeries;
+    pie->setObjectName(QStringLiteral("Series1"));
+    // The first slice starts a little past twelve o'clock.
+    pie->setPieStartAngle(15);
+    pie->setPieEndAngle(375);
+    for (const TSlice &s : d.Slices) {
+        QPieSlice *slice = pie->append(names.value(s.Type), double(s.Number));
+        slice->setProperty("TypeName", names.value(s.Type));
+        slice->setColor(ColorFromBGR(DistributionColors[s.Type]));
+        slice->setLabelVisible(true);
+    }
+    chart->addSeries(pie);
+    chart->setTitle(FormatText(LangText(1050, "Verteilung von %s %s im Bestand"),
+                               QString::number(d.Total), noun));
+    SetPieMarks(child<QRadioButton>("RBProzent")->isChecked());
+}
+
+void TMainForm::ShowIdealYearDistribution(const QString &groupText)
+{
+    bool ok = false;
+    const int year = groupText.trimmed().toInt(&ok);
+    const int value = ok ? year : 0;
+    ShowDistributionChart(
+        25, value, LangText(1025, "Informationen zur \"idealen Trinkreife\" / Typ"),
+        value != 0 ? LangText(1023, "trinkreife Weine für das ausgewählte Jahr")
+                   : LangText(1024, "trinkreifen Weinen OHNE ANGABEN"));
+}
+
+void TMainForm::m_StatistikBestand()
+{
+    dv::shell::BusyCursor busy;
+    ShowStatisticsSheet("TSStatistik");
+    ShowDistributionChart(15, 0, LangText(1051, "Informationen zum Weinbestand / Gesamtzahl"),
+                          LangText(1052, "Weinflaschen"));
+}
+
+void TMainForm::m_StatistikTypen()
+{
+    dv::shell::BusyCursor busy;
+    ShowStatisticsSheet("TSStatistik");
+    ShowDistributionChart(5, 0, LangText(1053, "Informationen zum Weinbestand / Typ"),
+                          LangText(1054, "EINZELNER Weine"));
+}
+
+// The pie's marks: each slice's type with its number or its share.
+void TMainForm::SetPieMarks(bool percent)
+{
+    const QChart *chart = child<QChartView>("Chart1")->chart();
+    for (QAbstractSeries *series : chart->series()) {
+        auto *pie = qobject_cast<QPieSeries *>(series);
+        if (!pie)
+            continue;
+        for (QPieSlice *slice : pie->slices()) {
+            const QString name = slice->property("TypeName").toString();
+            slice->setLabel(percent ? FormatText("%s %s %%", name,
+                                                 FormatFloat(QStringLiteral("##0.##"),
+                                                             100.0 * slice->percentage()))
+                                    : FormatText("%s %d", name, qint64(slice->value())));
+        }
+    }
+}
+
+void TMainForm::m_Stat_TrinkreifeClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm || !dm->DbDV.isOpen())
+        return;
+    dv::shell::BusyCursor busy;
+    ShowStatisticsSheet("TSStatistik");
+    child<QLabel>("LStatistik")
+        ->setText(LangText(1055, "Informationen zur \"idealen Trinkreife\""));
+    widget("Chart1")->setVisible(true);
+    widget("PLegende")->setVisible(true);
+
+    const qint64 consumption = ConsumptionLastYear(dm->DbDV);
+    dv::db::Query q(&dm->DbDV);
+    OpenIdealYearQuery(q);
+    const TIdealYearChart c = IdealYearChart(ReadIdealYearRows(q), consumption);
+    q.close();
+
+    QChart *chart = ResetChart(child<QChartView>("Chart1"),
+                               LangText(1056, "Verteilung der idealen Trinkreife im Bestand"));
+    // Stairs: each year's stock is a level across its place on the axis.
+    auto *stock = new QLineSeries;
+    stock->setObjectName(QStringLiteral("Series2"));
+    stock->setColor(ColorFromBGR(0xFF0000));
+    auto *use = new QLineSeries;
+    use->setObjectName(QStringLiteral("Series3"));
+    use->setColor(ColorFromBGR(0x00FFFF));
+    auto *years = new QCategoryAxis;
+    years->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = 0; i < c.Labels.size(); ++i) {
+        stock->append(i - 0.5, double(c.Stock[i]));
+        stock->append(i + 0.5, double(c.Stock[i]));
+        use->append(i - 0.5, double(c.Consumption));
+        use->append(i + 0.5, double(c.Consumption));
+        years->append(c.Labels[i], i);
+    }
+    years->setRange(-0.5, std::max<qsizetype>(c.Labels.size(), 1) - 0.5);
+    auto *bottles = new QValueAxis;
+    bottles->setRange(0, double(c.AxisMax));
+    bottles->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(years, Qt::AlignBottom);
+    chart->addAxis(bottles, Qt::AlignLeft);
+    for (QLineSeries *s : {stock, use}) {
+        chart->addSeries(s);
+        s->attachAxis(years);
+        s->attachAxis(bottles);
+    }
+    widget("RBProzent")->setVisible(false);
+    widget("RBAnzahl")->setVisible(false);
+}
+
+void TMainForm::SBZKopieClick()
+{
+    auto *view = child<QChartView>("Chart1");
+    QPixmap picture(view->size());
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    view->render(&painter);
+    painter.end();
+    QApplication::clipboard()->setPixmap(picture);
+}
+
+// --- Consumption -------------------------------------------------------------------------------
+
+void TMainForm::m_Stat_VerbrauchClick()
+{
+    TDaMo *dm = DataModule();
+    if (!dm || !dm->DbDV.isOpen())
+        return;
+    dv::shell::BusyCursor busy;
+    ShowStatisticsSheet("TSVerbrauch");
+    const QDate today = dv::shell::clockService().today();
+    const int year = today.isValid() ? today.year() : 2002;
+    const int month = today.isValid() ? today.month() : 12;
+
+    auto *months = child<QPlainTextEdit>("MemoMonat");
+    auto *years = child<QPlainTextEdit>("MemoJahr");
+    auto *total = child<QPlainTextEdit>("MemoGesamt");
+    auto *cellar = child<QPlainTextEdit>("MemoKeller");
+    WriteMemoHeading(months, LangText(2022, "Monatsverbrauch"), 21);
+    WriteMemoHeading(years, LangText(2023, "Jahresverbrauch"), 21);
+    WriteMemoHeading(total, LangText(2024, "Gesamtverbrauch"), 21);
+    WriteMemoHeading(cellar, LangText(2025, "Kellerbuch (aktueller Monat)"), 65);
+
+    const TConsumption c = CountConsumption(ReadConsumption(dm->DbDV), year, month);
+    AppendLines(months, MonthLines(c));
+    AppendLines(years, YearLines(c, year));
+    AppendLines(total, TotalLines(c));
+
+    const QList<TWithdrawal> rows = ReadMonthWithdrawals(dm->DbDV, year, month);
+    const int limit = WithdrawalRowLimit(cellar->viewport()->height(),
+                                         cellar->fontMetrics().lineSpacing());
+    QStringList lines;
+    for (const TWithdrawal &w : rows.mid(0, limit))
+        lines << WithdrawalLine(w);
+    AppendLines(cellar, lines);
+    for (QPlainTextEdit *memo : {months, years, total, cellar})
+        memo->moveCursor(QTextCursor::Start);
+}
+
+void TMainForm::SBCopy2ClipClick()
+{
+    const QString text = ConsumptionClipText(
+        child<QLabel>("lbStatistikVerbrauch")->text(), dv::shell::clockService().today(),
+        {MemoLines(child<QPlainTextEdit>("MemoMonat")),
+         MemoLines(child<QPlainTextEdit>("MemoJahr")),
+         MemoLines(child<QPlainTextEdit>("MemoGesamt"))},
+        MemoLines(child<QPlainTextEdit>("MemoKeller")));
+    QApplication::clipboard()->setText(text);
+}
