@@ -496,8 +496,9 @@ void TMainForm::BindDataControls()
     child<DBText>("DBLabel1000")->bind(&dm->DWein, QStringLiteral("W_Flasche"));
     auto *vintages = child<DBGrid>("DBGridJahre");
     vintages->setDataSource(&dm->DJahrTab);
-    vintages->setColumns({{QStringLiteral("vorkommen")},
-                          {QStringLiteral("j_jahr"), QString(), Qt::AlignCenter},
-                          {QStringLiteral("j_bewertung"), QString(), Qt::AlignCenter},
-                          {QStringLiteral("j_memo")}});
+    vintages->setColumns({{QStringLiteral("vorkommen"), QStringLiteral("Land - Gebiet")},
+                          {QStringLiteral("j_jahr"), QStringLiteral("Jahr"), Qt::AlignCenter},
+                          {QStringLiteral("j_bewertung"), QStringLiteral("Bewertung"),
+                           Qt::AlignCenter},
+                          {QStringLiteral("j_memo"), QStringLiteral("Memo")}});
 }

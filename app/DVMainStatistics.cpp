@@ -23,6 +23,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -104,6 +105,19 @@ void TMainForm::ConnectStatistics()
             [this] { SetPieMarks(true); });
     connect(child<QRadioButton>("RBAnzahl"), &QRadioButton::clicked, this,
             [this] { SetPieMarks(false); });
+
+    for (const char *name : {"sgStatistik1", "sgStatistik2"}) {
+        auto *grid = child<QTableWidget>(name);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    }
+    // The legend of the maturity chart: each text beside a line in its series' colour.
+    for (const auto &[label, colour] : {std::pair{"Label12", 0x00FFFFu}, {"Label13", 0xFF0000u}})
+        widget(label)->setStyleSheet(QStringLiteral("QLabel { border-style: solid; "
+                                                     "border-width: 0 0 0 24px; "
+                                                     "border-color: %1; padding-left: 6px; }")
+                                         .arg(ColorFromBGR(colour).name()));
 
     auto *view = child<QChartView>("Chart1");
     view->setRenderHint(QPainter::Antialiasing);
