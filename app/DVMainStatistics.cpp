@@ -164,37 +164,30 @@ void TMainForm::m_Stat_LagerwertClick()
     for (int row = 0; row < 9; ++row)
         SetCell(grid, row, 0, LangText(kLabels[row]));
 
+    // Finished wines count for the oldest and the dearest wine only while they are shown.
     dv::db::Query q(&dm->DbDV);
-    const auto first = [&q](int kind, int flag = 0) -> dv::db::Field * {
-        StatQuery(kind, q, flag);
-        return q.field(0);
-    };
+    const TStockFigures f = StockFigures(q, action("m_Ans_Getrunken")->isChecked());
     const int currency = DefaultCurrency();
-    const qint64 bottles = first(1)->asInteger();
-    const qint64 drunk = first(11)->asInteger();
     SetCell(grid, 0, 1,
-            FormatText("%d (%d ", bottles, drunk) + LangText(13021, "ausgetrunken!") +
+            FormatText("%d (%d ", f.Bottles, f.Withdrawn) + LangText(13021, "ausgetrunken!") +
                 QLatin1Char(')'));
 
     StatQuery(12, q);
     const QList<TStockRow> stock = ReadStockRows(q);
+    q.close();
     const int64_t purchase = StockValueUnits(stock, true, currency);
     const int64_t current = StockValueUnits(stock, false, currency);
     SetCell(grid, 1, 1, AmountText(purchase, currency));
     SetCell(grid, 2, 1, AmountText(current, currency) + PercentText(purchase, current));
 
-    SetCell(grid, 3, 1, QString::number(first(3)->asInteger()));
-    SetCell(grid, 4, 1, first(4)->asString());
-    SetCell(grid, 5, 1, FormatDate(first(7)->asDate()));
-    SetCell(grid, 6, 1, FormatDate(first(8)->asDate()));
-    // Finished wines count for the oldest and the dearest wine only while they are shown.
-    const int finished = action("m_Ans_Getrunken")->isChecked() ? 1 : 0;
-    SetCell(grid, 7, 1, first(9, finished)->asString());
-    const double dearest = first(10, finished)->asFloat();
+    SetCell(grid, 3, 1, QString::number(f.ReadyWines));
+    SetCell(grid, 4, 1, f.ReadyBottles);
+    SetCell(grid, 5, 1, FormatDate(f.LastStored));
+    SetCell(grid, 6, 1, FormatDate(f.LastWithdrawn));
+    SetCell(grid, 7, 1, f.OldestVintage);
     SetCell(grid, 8, 1,
-            FormatFixed4(QStringLiteral("#,##0.00 "), MoneyUnits(dearest * UsableRate(currency))) +
+            FormatFixed4(QStringLiteral("#,##0.00 "), MoneyUnits(f.Dearest * UsableRate(currency))) +
                 QLatin1Char(' ') + UsableSymbol(currency));
-    q.close();
 
     auto *tables = child<QTableWidget>("sgStatistik2");
     static constexpr struct {

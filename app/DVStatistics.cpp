@@ -209,17 +209,18 @@ QList<TConsumptionRow> ReadConsumption(dv::db::Database &db)
 {
     Query q(&db);
     q.setSql(QStringLiteral(
-        "select cast(strftime('%Y', k_datum) as integer) as Jahr, "
-        "cast(strftime('%m', k_datum) as integer) as Monat, sum(k_anzahl * -1) as Anzahl "
+        "select cast(substr(k_datum, 1, 4) as integer) * 100 + "
+        "cast(substr(k_datum, 6, 2) as integer) as Monat, sum(k_anzahl * -1) as Anzahl "
         "from wkeller where k_anzahl < 0 and "
-        "w_weinid in (select w_weinid from wwein where w_katalog = :Katalog) "
-        "group by Jahr, Monat order by Jahr desc, Monat desc"));
+        "+w_weinid in (select w_weinid from wwein where w_katalog = :Katalog) "
+        "group by Monat order by Monat desc"));
     q.setParam(Katalog, Marker());
     q.open();
     QList<TConsumptionRow> rows;
-    for (q.first(); !q.eof(); q.next())
-        rows.append({int(q.field(0)->asInteger()), int(q.field(1)->asInteger()),
-                     q.field(2)->asInteger()});
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 month = q.field(0)->asInteger();
+        rows.append({int(month / 100), int(month % 100), q.field(1)->asInteger()});
+    }
     return rows;
 }
 
@@ -238,8 +239,10 @@ QList<TWithdrawal> ReadMonthWithdrawals(dv::db::Database &db, int year, int mont
         return result;
     Query q(&db);
     q.setSql(QStringLiteral(
+        // CROSS JOIN keeps the bookings the outer loop: the month's few rows look up their
+        // wine, instead of every wine seeking its bookings.
         "select k.k_datum, k.k_anzahl, w.w_name, w.w_jahrgang from wkeller k "
-        "inner join wwein w on k.w_weinid = w.w_weinid "
+        "cross join wwein w on k.w_weinid = w.w_weinid "
         "where w.w_katalog = :Katalog and k.k_datum >= :Von and k.k_datum < :Bis "
         "and k.k_anzahl < 0 order by k.k_datum desc, k.k_buchid desc"));
     q.setParam(Katalog, Marker());

@@ -113,7 +113,8 @@ TConsumption CountConsumption(const QList<TConsumptionRow> &rows, int year, int 
 QStringList MonthLines(const TConsumption &c);
 QStringList YearLines(const TConsumption &c, int year);
 QStringList TotalLines(const TConsumption &c);
-// Withdrawals of the own wines, summed per month, newest month first.
+// Withdrawals of the own wines, summed per month, newest month first (those without a date
+// last, as year and month 0).
 QList<TConsumptionRow> ReadConsumption(dv::db::Database &db);
 
 // One withdrawal of the current month for the cellar-book list.

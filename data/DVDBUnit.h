@@ -29,6 +29,7 @@
 #include "platform/db/Table.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -242,6 +243,20 @@ void SetMemoScrollBars(QAbstractScrollArea *memo, int lines);
 // the wine id (kind 6) or the ideal drinking year (kind 25; 0: wines without one). Another kind
 // leaves the query closed and without statement.
 dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag = 0, int value = 0);
+// The figures of the stock overview, read in one pass over the wines and one over their
+// cellar book, with the rows and conditions of the kinds named beside each (withFinished: the
+// flag of kinds 9 and 10 that counts finished wines too).
+struct TStockFigures {
+    qint64 Bottles = 0;      // kind 1, flag 0
+    qint64 Withdrawn = 0;    // kind 11
+    qint64 ReadyWines = 0;   // kind 3
+    QString ReadyBottles;    // kind 4, as text (empty without ready wines)
+    QDate LastStored;        // kind 7
+    QDate LastWithdrawn;     // kind 8
+    QString OldestVintage;   // kind 9, as text
+    double Dearest = 0;      // kind 10
+};
+TStockFigures StockFigures(dv::db::Query &query, bool withFinished);
 // mode 1: the number of rows of the table as text ("wabc": only the entries of the language
 // code). An unknown table throws TableNotFound. Other modes give empty text.
 QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,

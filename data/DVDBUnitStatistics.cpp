@@ -14,8 +14,10 @@ const QString Katalog = QStringLiteral("Katalog");
 // wine whose finished flag was never set is not finished.
 const QString OwnWines = QStringLiteral("w_katalog = :Katalog");
 const QString NotFinished = QStringLiteral("coalesce(w_verstecken, 0) = 0");
+// "+" keeps SQLite from seeking the cellar book once per wine through its index: one pass
+// over the bookings, each looked up in the set of own wines, is several times faster.
 const QString OwnBookings =
-    QStringLiteral("w_weinid in (select w_weinid from wwein where w_katalog = :Katalog)");
+    QStringLiteral("+w_weinid in (select w_weinid from wwein where w_katalog = :Katalog)");
 
 QString StatStatement(int kind, int flag, int value)
 {
@@ -121,6 +123,44 @@ dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag, int value)
     }
     query.open();
     return query;
+}
+
+TStockFigures StockFigures(dv::db::Query &query, bool withFinished)
+{
+    TStockFigures f;
+    const QString ready =
+        QStringLiteral("w_bestand > 0 and %1 and w_trinkideal <= :Jahr").arg(NotFinished);
+    const QString shown = withFinished ? QStringLiteral("1") : NotFinished;
+    query.close();
+    query.clearParams();
+    query.setSql(QStringLiteral("select sum(case when %1 then w_bestand end), "
+                                "count(case when %2 then w_bestand end), "
+                                "sum(case when %2 then w_bestand end), "
+                                "min(case when %3 then w_jahrgang end), "
+                                "max(case when %3 then w_preis_kauf end) "
+                                "from wwein where %4")
+                     .arg(NotFinished, ready, shown, OwnWines));
+    query.setParam(Katalog, QString::fromLatin1(CatalogMarker));
+    query.setParam(QStringLiteral("Jahr"), dv::shell::clockService().today().year());
+    query.open();
+    f.Bottles = query.field(0)->asInteger();
+    f.ReadyWines = query.field(1)->asInteger();
+    f.ReadyBottles = query.field(2)->asString();
+    f.OldestVintage = query.field(3)->asString();
+    f.Dearest = query.field(4)->asFloat();
+
+    query.close();
+    query.setSql(QStringLiteral("select sum(case when k_anzahl < 0 then k_anzahl * -1 end), "
+                                "max(case when k_anzahl > 0 then k_datum end), "
+                                "max(case when k_anzahl < 0 then k_datum end) "
+                                "from wkeller where ") +
+                 OwnBookings);
+    query.open();
+    f.Withdrawn = query.field(0)->asInteger();
+    f.LastStored = query.field(1)->asDate();
+    f.LastWithdrawn = query.field(2)->asDate();
+    query.close();
+    return f;
 }
 
 QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,

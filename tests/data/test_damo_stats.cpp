@@ -223,6 +223,30 @@ TEST_F(DaMoStatistics, EveryKindMatchesPlainSqlOverTheSameFile)
     EXPECT_EQ(StatQuery(6, dm.Query1, 0, int(first)).field(0)->asDate(), QDate(2024, 3, 1));
 }
 
+// The stock overview's figures read in two passes are those of the single kinds.
+TEST_F(DaMoStatistics, StockFiguresAreThoseOfTheKinds)
+{
+    TDaMo &dm = createModule();
+    const QJsonObject expected = oracle();
+    ASSERT_FALSE(expected.isEmpty());
+    const auto value = [&](const char *key) {
+        return expected.value(QLatin1String(key)).toArray().at(0).toArray().at(0);
+    };
+    for (bool withFinished : {false, true}) {
+        dv::db::Query q(&dm.DbDV);
+        const TStockFigures f = StockFigures(q, withFinished);
+        EXPECT_EQ(f.Bottles, value("1/0").toInteger());
+        EXPECT_EQ(f.Withdrawn, value("11").toInteger());
+        EXPECT_EQ(f.ReadyWines, value("3").toInteger());
+        EXPECT_EQ(f.ReadyBottles, QString::number(value("4").toInteger()));
+        EXPECT_EQ(f.LastStored.toString(Qt::ISODate), value("7").toString());
+        EXPECT_EQ(f.LastWithdrawn.toString(Qt::ISODate), value("8").toString());
+        EXPECT_EQ(f.OldestVintage,
+                  QString::number(value(withFinished ? "9/1" : "9/0").toInteger()));
+        EXPECT_DOUBLE_EQ(f.Dearest, value(withFinished ? "10/1" : "10/0").toDouble());
+    }
+}
+
 TEST_F(DaMoStatistics, KindWithoutStatementLeavesTheQueryClosed)
 {
     TDaMo &dm = createModule();
