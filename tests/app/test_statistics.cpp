@@ -3,6 +3,7 @@
 // sheets and chart series as a user finds them after each command.
 #include "app/DVStatistics.h"
 #include "tests/app/test_main_fixture.h"
+#include "tests/support/InsertRow.h"
 
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
@@ -292,13 +293,7 @@ protected:
 
     qint64 insert(const QString &table, const QList<QPair<QString, QVariant>> &values)
     {
-        dv::db::Table t(&damo->DbDV);
-        t.setTableName(table);
-        t.open();
-        t.append();
-        for (const auto &[name, value] : values)
-            t.field(name)->setValue(value);
-        return t.post();
+        return dv::test::insertRow(damo->DbDV, table, values);
     }
 
     void book(qint64 wine, int quantity, const QDate &date)

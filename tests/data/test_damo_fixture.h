@@ -13,6 +13,7 @@
 #include "platform/db/Table.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/InsertRow.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -227,14 +228,7 @@ protected:
     // Appends one row through a cursor of its own and returns its key.
     qint64 insert(const QString &table, const QList<QPair<QString, QVariant>> &values)
     {
-        dv::db::Table t(&db);
-        t.setTableName(table);
-        t.open();
-        t.append();
-        for (const auto &[name, value] : values)
-            t.field(name)->setValue(value);
-        const qint64 key = t.post();
-        return key;
+        return dv::test::insertRow(db, table, values);
     }
 
     qint64 addWine(const QString &name, const QList<QPair<QString, QVariant>> &more = {})

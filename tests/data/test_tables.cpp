@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "tests/support/InsertRow.h"
 
 #include <QDir>
 #include <QProcess>
@@ -39,13 +40,7 @@ protected:
     // Appends one row with the given values and posts it.
     qint64 post(const QString &table, const QList<QPair<QString, QVariant>> &values)
     {
-        Table t(&db);
-        t.setTableName(table);
-        t.open();
-        t.append();
-        for (const auto &[name, value] : values)
-            t.field(name)->setValue(value);
-        return t.post();
+        return dv::test::insertRow(db, table, values);
     }
 
     int count(const QString &table)
