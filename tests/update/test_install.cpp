@@ -306,7 +306,10 @@ TEST_F(MainProgramPeer, ThatEndsIsAskedOnceAndTheRunGoesOn)
     startPeer("ends");
     shell.prompter->answers << MsgResult::Ok;
     auto form = install();
-    ASSERT_TRUE(peer.waitForFinished(10000));
+    // The install's own event loops may already have seen the peer end; waiting for an ended
+    // process reports false.
+    ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000));
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(peer.exitCode(), 0);
     ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
     EXPECT_EQ(shell.prompter->messages[0].text, warning());
