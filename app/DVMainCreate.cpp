@@ -325,6 +325,9 @@ void TMainForm::FormShow()
         };
         wineTree->VintageFilter = [this](int year) { FilterVintageTable(year); };
         ReadViewOptions();
+        // Nothing is edited yet: the save command is off before the tree selects its first
+        // wine, or that selection would "save" and re-read every wine.
+        SetMenuState(0);
         CBAnsichtChange(CBAnsicht);
         FillVintageCountryFilter();
     }

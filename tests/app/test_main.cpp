@@ -414,6 +414,75 @@ TEST_F(MainFormTest, SelectingAWineRunsThePageChangeEvenOnTheSamePage)
     }
 }
 
+// The save command is offered only while a wine is changed: not after the start, not after
+// moving to another wine, but as soon as the user types into the record; the move away saves
+// the change and the command is off again.
+TEST_F(MainFormTest, SaveIsOnOnlyWhileAWineIsChanged)
+{
+    createModule();
+    for (const char *name : {"Amarone", "Barolo", "Chianti"})
+        addWine(QString::fromLatin1(name));
+    // The state the command has while the start selects the first wine: were it on, that
+    // selection would run the save (and read every wine again) with nothing to save.
+    form = std::make_unique<TMainForm>();
+    form->SetDataModule(damo.get());
+    QList<bool> onWhileSelecting;
+    QObject::connect(form->TreeViewWeine, &QTreeWidget::currentItemChanged, form.get(),
+                     [&] { onWhileSelecting << enabled("bd_speichern"); });
+    form->show();
+    form->ZitateTimer.stop();
+    ASSERT_FALSE(onWhileSelecting.isEmpty());
+    EXPECT_FALSE(onWhileSelecting.contains(true));
+    auto *save = form->findChild<QAction *>(QStringLiteral("m_Data_speichern"));
+    auto saveOffered = [&] {
+        form->MenuDatensatzClick();
+        EXPECT_EQ(save->isEnabled(), enabled("bd_speichern"));
+        return enabled("bd_speichern");
+    };
+    auto current = [this] { return damo->TWein.field(QStringLiteral("W_Name"))->asString(); };
+    QTreeWidget *tree = form->TreeViewWeine;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+
+    EXPECT_FALSE(saveOffered());
+    EXPECT_TRUE(form->CBAnsicht->isEnabled());
+    for (int i : {1, 2, 0}) {
+        tree->setCurrentItem(tree->topLevelItem(i));
+        EXPECT_EQ(current(), tree->topLevelItem(i)->text(0));
+        EXPECT_FALSE(saveOffered()) << i;
+        EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    }
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+
+    QApplication::setActiveWindow(form.get());
+    form->PageControl->setActivePage(form->findChild<QWidget *>(QStringLiteral("TSStamm")));
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("x"));
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Edit);
+    EXPECT_TRUE(saveOffered());
+    EXPECT_FALSE(form->CBAnsicht->isEnabled());
+
+    // Moving on asks once, saves the change and leaves the command off.
+    shell.prompter->answers << MsgResult::Yes;
+    tree->setCurrentItem(tree->topLevelItem(1));
+    EXPECT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    EXPECT_EQ(current(), "Barolo");
+    EXPECT_FALSE(saveOffered());
+    EXPECT_TRUE(form->CBAnsicht->isEnabled());
+    dv::db::Query stored(&damo->DbDV);
+    stored.setSql(QStringLiteral("select W_Name from WWein order by W_Name"));
+    stored.open();
+    QStringList names;
+    for (; !stored.eof(); stored.next())
+        names << stored.field(QStringLiteral("W_Name"))->asString();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_NE(names.first(), "Amarone");
+    EXPECT_TRUE(names.first().contains(QLatin1String("Amarone")) &&
+                names.first().contains(QLatin1Char('x')))
+        << names.first().toStdString();
+}
+
 TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
 {
     show();
