@@ -49,13 +49,17 @@ const std::array<TSortView, SortViewCount> SortViews = {{
 namespace {
 
 // Names in plain code order; ReadRows puts them in the collation's order. The group columns
-// keep the plain order, which keeps rows with the same group text next to each other.
-constexpr const char *kNameOrder = "w.w_name, w.w_jahrgang";
+// keep the plain order, which keeps rows with the same group text next to each other. Equal
+// names of one vintage keep the order in which they were entered.
+constexpr const char *kNameOrder = "w.w_name, w.w_jahrgang, w.w_weinid";
 
+// Every wine of the catalogue is read, so the statements scan the wine table in its own
+// order ("not indexed"). Otherwise SQLite walks the catalogue index, which does not narrow
+// anything, and looks each wine up from there: at 50,000 wines that was a third of a view.
 QString TemplateStatement(const QString &column, const QString &order)
 {
     return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.%1 , w.w_jahrgang, "
-                          "w.w_verstecken, w.w_subskript from wwein w "
+                          "w.w_verstecken, w.w_subskript from wwein w not indexed "
                           "where w.w_katalog=:Katalog order by %2, %3")
         .arg(column, order, QLatin1String(kNameOrder));
 }
@@ -64,7 +68,7 @@ QString JoinStatement(const QString &keyColumns, const QString &join,
                       const QString &order)
 {
     return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, %1, w.w_jahrgang, "
-                          "w.w_verstecken, w.w_subskript from wwein w %2 "
+                          "w.w_verstecken, w.w_subskript from wwein w not indexed %2 "
                           "where w.w_katalog=:Katalog order by %3, %4")
         .arg(keyColumns, join, order, QLatin1String(kNameOrder));
 }
@@ -310,7 +314,7 @@ QString SortViewStatement(int view)
         // Only the columns the tree uses; the stock decides the colour in this view.
         return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_name as w_key, "
                               "w.w_jahrgang, w.w_verstecken, w.w_subskript, w.w_bestand, "
-                              "w.w_bestand_min from wwein w where w.w_katalog=:Katalog "
+                              "w.w_bestand_min from wwein w not indexed where w.w_katalog=:Katalog "
                               "order by %1")
             .arg(QLatin1String(kNameOrder));
     case 1:
@@ -345,7 +349,7 @@ QString SortViewStatement(int view)
                              QStringLiteral("s.s_name"));
     case 11:
         return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_menue , w.w_jahrgang, "
-                              "w.w_verstecken, w.w_subskript, w.w_menue_txt from wwein w "
+                              "w.w_verstecken, w.w_subskript, w.w_menue_txt from wwein w not indexed "
                               "where w.w_katalog=:Katalog "
                               "order by w.w_menue, w.w_menue_txt, %1")
             .arg(QLatin1String(kNameOrder));

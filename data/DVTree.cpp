@@ -9,8 +9,10 @@
 #include <vector>
 
 TTreeNode::TTreeNode(const QString &text, const TNodeData &data, bool group)
-    : QTreeWidgetItem(QStringList{text}, NodeType), Data(data), IsGroup(group)
+    : QTreeWidgetItem(NodeType), Data(data), IsGroup(group)
 {
+    // Set directly: a list for the one column would be one more allocation per node.
+    setText(0, text);
 }
 
 bool TTreeNode::operator<(const QTreeWidgetItem &other) const
@@ -239,7 +241,8 @@ int TCollationKeys::Compare(const QString &a, const QString &b)
 
 namespace {
 
-void SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
+// Returns whether the order of the nodes changed.
+bool SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
 {
     // The keys are made once per node; the folded text decides nearly every comparison.
     struct Entry {
@@ -260,23 +263,35 @@ void SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
         const int c = a.folded.compare(b.folded);
         return c != 0 ? c < 0 : a.lower.compare(b.lower) < 0;
     };
+    const auto greater = [&less](const Entry &a, const Entry &b) { return less(b, a); };
+    // Most lists arrive in order already (the rows were read in it): they stay as they are.
+    if (order == Qt::AscendingOrder ? std::is_sorted(entries.begin(), entries.end(), less)
+                                    : std::is_sorted(entries.begin(), entries.end(), greater))
+        return false;
     if (order == Qt::AscendingOrder)
         std::stable_sort(entries.begin(), entries.end(), less);
     else
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&less](const Entry &a, const Entry &b) { return less(b, a); });
+        std::stable_sort(entries.begin(), entries.end(), greater);
     for (qsizetype i = 0; i < nodes.size(); ++i)
         nodes[i] = entries[size_t(i)].node;
+    return true;
 }
 
 void SortChildren(QTreeWidgetItem *parent, Qt::SortOrder order)
 {
-    if (parent->childCount() == 0)
+    const int count = parent->childCount();
+    if (count == 0)
         return;
-    QList<QTreeWidgetItem *> children = parent->takeChildren();
-    for (QTreeWidgetItem *c : children)
-        SortChildren(c, order);
-    SortNodes(children, order);
+    QList<QTreeWidgetItem *> children;
+    children.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        children.append(parent->child(i));
+        SortChildren(children.last(), order);
+    }
+    // Children in order already stay where they are.
+    if (!SortNodes(children, order))
+        return;
+    parent->takeChildren();
     parent->addChildren(children);
 }
 
