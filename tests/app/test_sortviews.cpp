@@ -125,6 +125,27 @@ TEST_F(TreeTest, FinishedWinesOnlyWhenAskedFor)
     EXPECT_EQ(window.panels.value(1), QStringLiteral("8/8"));
 }
 
+// Wines of the same name and vintage stand in the order they were entered, in every view,
+// however the statement reads them.
+TEST_F(TreeTest, WinesOfOneNameAndVintageKeepTheirEntryOrder)
+{
+    QList<qint64> entered;
+    for (int i = 0; i < 4; ++i)
+        entered << addWine(QStringLiteral("Zweigelt"), {{QStringLiteral("W_Jahrgang"), 2019},
+                                                        {QStringLiteral("W_Bestand"), 5},
+                                                        {QStringLiteral("W_Typ"), 1}});
+    open();
+    for (int view : {0, 1, 2, 5, 6, 14}) {
+        SCOPED_TRACE(view);
+        showView(view);
+        QList<qint64> shown;
+        for (QTreeWidgetItemIterator it(window.tree); *it; ++it)
+            if ((*it)->text(0) == QLatin1String("Zweigelt") && !IsGroupNode(*it))
+                shown << NodeData(*it)->RecordID;
+        EXPECT_EQ(shown, entered);
+    }
+}
+
 // With vintages in the tree every leaf carries its vintage; a wine without one shows "()".
 TEST_F(TreeTest, VintageInTreeAddsTheVintageToEveryLeaf)
 {
