@@ -127,7 +127,7 @@ public:
     {
         if (!grouped) {
             auto *leaf = new TTreeNode(leafText, TNodeData(m_groups, m_runningNo, recordId));
-            leaf->setForeground(0, colour);
+            leaf->SetColour(colour);
             if (wineType >= 0 && wineType < m_typeImages.size())
                 leaf->setIcon(0, m_typeImages[int(wineType)]);
             top.append(leaf);
@@ -142,12 +142,12 @@ public:
         } else if (!m_group) {
             // Rows without a group text open the list: they gather under "- ohne -".
             m_group = new TTreeNode(m_none, TNodeData(m_groups, 0, recordId, m_page), true);
-            m_group->setForeground(0, colour);
+            m_group->SetColour(colour);
             top.append(m_group);
             leafGroup = ++m_groups;
         }
         auto *leaf = new TTreeNode(leafText, TNodeData(leafGroup, m_runningNo, recordId));
-        leaf->setForeground(0, colour);
+        leaf->SetColour(colour);
         m_group->addChild(leaf);
         ++m_runningNo;
         m_lastKey = key;

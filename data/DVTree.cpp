@@ -15,6 +15,21 @@ TTreeNode::TTreeNode(const QString &text, const TNodeData &data, bool group)
     setText(0, text);
 }
 
+void TTreeNode::SetColour(const QBrush &colour)
+{
+    m_colour = colour;
+    m_hasColour = true;
+    emitDataChanged();
+}
+
+QVariant TTreeNode::data(int column, int role) const
+{
+    QVariant own = QTreeWidgetItem::data(column, role);
+    if (column == 0 && role == Qt::ForegroundRole && m_hasColour && !own.isValid())
+        return QVariant(m_colour);
+    return own;
+}
+
 bool TTreeNode::operator<(const QTreeWidgetItem &other) const
 {
     return dv::db::intlCompare(text(0), other.text(0)) < 0;

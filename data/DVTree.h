@@ -49,9 +49,19 @@ public:
     TNodeData Data;
     bool IsGroup = false;
 
+    // The colour of the node's text as the tree builds it. Kept in the node itself: stored as
+    // the item's data it would cost every node two allocations. A colour set later through
+    // setForeground() takes precedence.
+    void SetColour(const QBrush &colour);
+    QVariant data(int column, int role) const override;
+
     // Nodes sort by their text in the engine's international collation (case and accents
     // folded), the order the user knows from every other list of the program.
     bool operator<(const QTreeWidgetItem &other) const override;
+
+private:
+    QBrush m_colour;
+    bool m_hasColour = false;
 };
 
 // The data of a node, nullptr for a node of another kind (or none).

@@ -257,6 +257,69 @@ TEST(TreeOrder, SortsByTextOnEveryLevel)
     EXPECT_FALSE(grouped.topLevelItem(0)->isExpanded());
 }
 
+// Groups whose children are in order already and groups whose children are not: each level
+// ends up in order, and nodes and open groups stay what they were.
+TEST(TreeOrder, SortsMixedGroupsAndLeavesSortedOnesAlone)
+{
+    QTreeWidget tree;
+    const struct {
+        const char *group;
+        QStringList leaves;
+    } groups[] = {{"Mosel", {"abendrot", "Äbtissin", "Zeltinger"}},
+                  {"Ahr", {"Spätburgunder", "Frühburgunder", "frührot"}},
+                  {"Baden", {"Grauburgunder"}}};
+    for (const auto &g : groups) {
+        auto *group = new TTreeNode(QString::fromUtf8(g.group), TNodeData(), true);
+        for (const QString &leaf : g.leaves)
+            group->addChild(new TTreeNode(leaf, TNodeData()));
+        tree.addTopLevelItem(group);
+    }
+    tree.topLevelItem(0)->setExpanded(true);
+    QTreeWidgetItem *mosel = tree.topLevelItem(0);
+    QTreeWidgetItem *firstMoselLeaf = mosel->child(0);
+    const auto dump = [&tree] {
+        QStringList out;
+        for (QTreeWidgetItem *n : AllNodes(&tree))
+            out << n->text(0);
+        return out.join(QLatin1Char(' '));
+    };
+    SortTreeByText(&tree, Qt::AscendingOrder);
+    EXPECT_EQ(dump(), "Ahr Frühburgunder frührot Spätburgunder Baden Grauburgunder "
+                      "Mosel abendrot Äbtissin Zeltinger");
+    EXPECT_EQ(tree.topLevelItem(2), mosel);
+    EXPECT_EQ(mosel->child(0), firstMoselLeaf);
+    EXPECT_TRUE(mosel->isExpanded());
+    EXPECT_FALSE(tree.topLevelItem(0)->isExpanded());
+    // Sorting again changes nothing.
+    SortTreeByText(&tree, Qt::AscendingOrder);
+    EXPECT_EQ(dump(), "Ahr Frühburgunder frührot Spätburgunder Baden Grauburgunder "
+                      "Mosel abendrot Äbtissin Zeltinger");
+    SortTreeByText(&tree, Qt::DescendingOrder);
+    EXPECT_EQ(dump(), "Mosel Zeltinger Äbtissin abendrot Baden Grauburgunder "
+                      "Ahr Spätburgunder frührot Frühburgunder");
+    EXPECT_TRUE(mosel->isExpanded());
+}
+
+// A node's colour as the tree builds it is what the view shows; one set later replaces it.
+TEST(TreeNode, ColourShowsInTheViewAndALaterOneWins)
+{
+    QTreeWidget tree;
+    auto *node = new TTreeNode(QStringLiteral("Riesling"), TNodeData(0, 1, 1));
+    auto *plain = new TTreeNode(QStringLiteral("Silvaner"), TNodeData(0, 2, 2));
+    node->SetColour(QBrush(Qt::red));
+    tree.addTopLevelItems({node, plain});
+    const QModelIndex index = tree.model()->index(0, 0);
+    EXPECT_EQ(tree.model()->data(index, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::red));
+    EXPECT_EQ(node->foreground(0).color(), QColor(Qt::red));
+    EXPECT_FALSE(plain->data(0, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(node->data(1, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(node->text(0), "Riesling");
+    node->setForeground(0, QBrush(Qt::blue));
+    EXPECT_EQ(tree.model()->data(index, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(Qt::blue));
+}
+
 // The tree's sort keys order texts exactly as the engine's collation does.
 TEST(TreeOrder, CollationKeysAgreeWithTheEngine)
 {
