@@ -393,14 +393,7 @@ QStringList TRecordControls::SiteList(qint64 regionId)
 {
     QStringList names = OpenSiteQuery(1, regionId) + OpenSiteQuery(2, regionId);
     names.removeAll(QString());
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return dv::db::intlCompare(a, b) < 0;
-    });
-    names.erase(std::unique(names.begin(), names.end(),
-                            [](const QString &a, const QString &b) {
-                                return dv::db::intlCompare(a, b) == 0;
-                            }),
-                names.end());
+    dv::db::sortUniqueIntl(names);
     return names;
 }
 

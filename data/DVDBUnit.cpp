@@ -473,14 +473,7 @@ QStringList TDaMo::FillLookup(const QString &columnA, const QString &columnB, co
         lines.append(Query1.field(1)->asString() + QLatin1Char('=') + valueA);
     }
     // A sorted list that ignores duplicates, letters compared without regard to case.
-    std::stable_sort(lines.begin(), lines.end(), [](const QString &x, const QString &y) {
-        return dv::db::intlCompare(x, y) < 0;
-    });
-    lines.erase(std::unique(lines.begin(), lines.end(),
-                            [](const QString &x, const QString &y) {
-                                return dv::db::intlCompare(x, y) == 0;
-                            }),
-                lines.end());
+    dv::db::sortUniqueIntl(lines);
     return lines;
 }
 

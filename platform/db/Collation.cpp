@@ -259,6 +259,15 @@ int intlCompare(const QString &a, const QString &b)
     return compareTexts(Utf16Text(a), Utf16Text(b), malformed);
 }
 
+void sortUniqueIntl(QStringList &list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QString &x, const QString &y) { return intlCompare(x, y) < 0; });
+    list.erase(std::unique(list.begin(), list.end(),
+                           [](const QString &x, const QString &y) { return intlCompare(x, y) == 0; }),
+               list.end());
+}
+
 QString intlFold(const QString &text)
 {
     // Text in lower-case ASCII folds to itself.

@@ -6,12 +6,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace dv::db {
 
 // Compares two UTF-8 texts; < 0, 0 or > 0.
 int intlCompare(const char *a, int aLength, const char *b, int bLength);
 int intlCompare(const QString &a, const QString &b);
+
+// Sorts the list by the collation and keeps the first of texts it holds equal.
+void sortUniqueIntl(QStringList &list);
 
 // The text folded as the collation compares it first (lower case, base letters).
 QString intlFold(const QString &text);
