@@ -1,8 +1,13 @@
-// The workbook writer against python3-xlwt writing the same cells in the same run: 50,000 rows
-// of 24 text cells into a 97/2000 workbook. Both sides build the cell texts before the clock
-// starts, so that only writing the workbook is timed. Google Benchmark times the writer;
-// afterwards the system's Python writes the same cells with xlwt (timed inside Python, so that
-// starting the interpreter does not count) and the ratio and the throughput are printed.
+// The workbook writer against python3-xlwt writing the same cells: 50,000 rows of 24 text cells
+// into a 97/2000 workbook. Both sides build the cell texts before their clock starts, so that only
+// writing the workbook is timed: from creating the workbook object to the file on disk, synced
+// (the writer syncs its file before renaming it over the target; the xlwt side calls os.fsync
+// before its clock stops, so that both pay for durability). Neither side counts starting up.
+//
+// On a shared machine single runs vary a lot (xlwt by up to 3x), so each side runs several
+// times, the writer under Google Benchmark and xlwt in one Python process that builds its cells
+// once; the ratio is given of the medians and of the minima (the minimum is the run least
+// disturbed by other work).
 #include "export/XLSWrite.h"
 
 #include <QByteArray>
@@ -12,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace dv::xlsw;
 
@@ -34,8 +41,8 @@ QString cellText(int r, int c)
 }
 
 const char *kXlwtScript = R"PY(
-import sys, time, xlwt
-rows, cols, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+import os, sys, time, xlwt
+rows, cols, path, runs = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 def cell(r, c):
     m = c % 4
     if m == 0: return str(r * cols + c)
@@ -43,18 +50,23 @@ def cell(r, c):
     if m == 2: return "%d,%02d" % (r % 100, c)
     return "Spätlese – Jahrgang %d" % (1990 + r % 30)
 cells = [[cell(r, c) for c in range(cols)] for r in range(rows)]
-start = time.perf_counter()
-wb = xlwt.Workbook(encoding="utf-8")
-ws = wb.add_sheet("Dorvane")
-for r in range(rows):
-    row = ws.row(r)
-    texts = cells[r]
-    for c in range(cols):
-        row.write(c, texts[c])
-    if r % 1000 == 999:
-        ws.flush_row_data()
-wb.save(path)
-print(time.perf_counter() - start)
+for run in range(runs):
+    start = time.perf_counter()
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Dorvane")
+    for r in range(rows):
+        row = ws.row(r)
+        texts = cells[r]
+        for c in range(cols):
+            row.write(c, texts[c])
+        if r % 1000 == 999:
+            ws.flush_row_data()
+    with open(path, "wb") as f:
+        wb.save(f)
+        f.flush()
+        os.fsync(f.fileno())
+    print(time.perf_counter() - start, flush=True)
+    del wb, ws, row
 )PY";
 
 QTemporaryDir &workDir()
@@ -108,22 +120,41 @@ void BM_XLSWrite97(benchmark::State &state)
         benchmark::Counter(double(Rows) * Cols, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_XLSWrite97)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each repetition is one workbook, so that every run's time is seen on its own.
+constexpr int kWriterRuns = 9;
+constexpr int kXlwtRuns = 5;
+BENCHMARK(BM_XLSWrite97)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kWriterRuns)
+    ->ReportAggregatesOnly(false);
 
-// Keeps the writer's mean wall time per iteration for the comparison.
+// Keeps the wall time of each of the writer's runs for the comparison.
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
-    double seconds = 0;
+    std::vector<double> seconds;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds = run.real_accumulated_time / double(run.iterations);
+                seconds.push_back(run.real_accumulated_time / double(run.iterations));
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
 
 } // namespace
 
@@ -133,29 +164,46 @@ int main(int argc, char **argv)
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.seconds <= 0)
+    if (reporter.seconds.empty())
         return 0;
 
     const QString xlwtPath = workDir().filePath(QStringLiteral("xlwt.xls"));
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), QString::fromUtf8(kXlwtScript), QString::number(Rows),
-                  QString::number(Cols), xlwtPath});
+                  QString::number(Cols), xlwtPath, QString::number(kXlwtRuns)});
     python.waitForFinished(-1);
-    bool ok = false;
-    const double xlwtSeconds = python.readAllStandardOutput().trimmed().toDouble(&ok);
-    if (python.exitCode() != 0 || !ok) {
+    std::vector<double> xlwt;
+    for (const QByteArray &line : python.readAllStandardOutput().trimmed().split('\n')) {
+        bool ok = false;
+        const double s = line.trimmed().toDouble(&ok);
+        if (ok)
+            xlwt.push_back(s);
+    }
+    if (python.exitCode() != 0 || xlwt.size() != size_t(kXlwtRuns)) {
         std::fprintf(stderr, "xlwt run failed: %s\n", python.readAllStandardError().constData());
         return 1;
     }
     const double cells = double(Rows) * Cols;
+    const std::vector<double> &ours = reporter.seconds;
+    auto list = [](const std::vector<double> &v) {
+        QByteArray out;
+        for (double s : v)
+            out += QByteArray::number(s, 'f', 3) + ' ';
+        return out.trimmed();
+    };
     std::printf("\n%d rows x %d columns = %.0f text cells, 97/2000 workbook\n", Rows, Cols, cells);
-    std::printf("  writer: %8.3f s  %12.0f cells/s  %10lld bytes\n", reporter.seconds,
-                cells / reporter.seconds,
-                qlonglong(QFileInfo(workDir().filePath(QStringLiteral("dorvane.xls"))).size()));
-    std::printf("  xlwt:   %8.3f s  %12.0f cells/s  %10lld bytes\n", xlwtSeconds,
-                cells / xlwtSeconds, qlonglong(QFileInfo(xlwtPath).size()));
-    std::printf("  ratio:  the writer is %.1fx as fast as xlwt (goal: at least 50x)\n",
-                xlwtSeconds / reporter.seconds);
+    std::printf("  writer: median %7.3f s  min %7.3f s  %12.0f cells/s  %10lld bytes  (%zu runs)\n",
+                median(ours), minimum(ours), cells / median(ours),
+                qlonglong(QFileInfo(workDir().filePath(QStringLiteral("dorvane.xls"))).size()),
+                ours.size());
+    std::printf("  xlwt:   median %7.3f s  min %7.3f s  %12.0f cells/s  %10lld bytes  (%zu runs)\n",
+                median(xlwt), minimum(xlwt), cells / median(xlwt),
+                qlonglong(QFileInfo(xlwtPath).size()), xlwt.size());
+    std::printf("  runs:   writer %s\n          xlwt %s\n", list(ours).constData(),
+                list(xlwt).constData());
+    std::printf("  ratio:  the writer is %.1fx (medians) / %.1fx (minima) as fast as xlwt "
+                "(goal: at least 50x)\n",
+                median(xlwt) / median(ours), minimum(xlwt) / minimum(ours));
     return 0;
 }
