@@ -160,8 +160,11 @@ void RecordStream::clear()
 
 namespace {
 
-// A quick hash of the text's UTF-16 bytes, eight at a time.
-uint32_t textHash(const char16_t *chars, qsizetype length)
+// A quick hash of the text's UTF-16 bytes, eight at a time. With Copy, the bytes are also
+// copied to dst while they are read, in whole words: up to 7 bytes past the text's end are
+// overwritten there.
+template<bool Copy>
+uint32_t hashText(const char16_t *chars, qsizetype length, char *dst = nullptr)
 {
     const char *p = reinterpret_cast<const char *>(chars);
     size_t n = size_t(length) * 2;
@@ -169,13 +172,29 @@ uint32_t textHash(const char16_t *chars, qsizetype length)
     for (; n >= 8; n -= 8, p += 8) {
         uint64_t k;
         std::memcpy(&k, p, 8);
+        if constexpr (Copy) {
+            std::memcpy(dst, &k, 8);
+            dst += 8;
+        }
         h = (h ^ k) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
     uint64_t k = 0;
-    std::memcpy(&k, p, n);
+    // The rest, at most three characters, one character at a time (no call for a few bytes).
+    for (size_t i = 0; i < n; i += 2) {
+        uint16_t c;
+        std::memcpy(&c, p + i, 2);
+        k |= uint64_t(c) << (8 * i);
+    }
+    if constexpr (Copy)
+        std::memcpy(dst, &k, 8);
     h = (h ^ k) * 0xC4CEB9FE1A85EC53ull;
     return uint32_t(h ^ (h >> 29));
+}
+
+uint32_t textHash(const char16_t *chars, qsizetype length)
+{
+    return hashText<false>(chars, length);
 }
 
 } // namespace
@@ -199,12 +218,12 @@ void StringTable::addLater(const QString &text, char *field)
     if (m_laterCount == kBatch || m_batchUsed + n > kBatchChars)
         resolve();
     if (!m_batchChars)
-        m_batchChars.reset(new char16_t[size_t(kBatchChars)]);
+        m_batchChars.reset(new char16_t[size_t(kBatchChars) + 4]);  // 4: room for a last word
     // The caller's text may not outlive this call: its characters are kept until the batch is
-    // entered.
-    char16_t *copy = m_batchChars.get() + m_batchUsed;
-    std::memcpy(copy, text.constData(), size_t(n) * 2);
-    const uint32_t hash = textHash(copy, n);
+    // entered, copied while they are read for the hash.
+    const uint32_t hash =
+        hashText<true>(reinterpret_cast<const char16_t *>(text.constData()), n,
+                       reinterpret_cast<char *>(m_batchChars.get() + m_batchUsed));
     if (m_slotCount > 0)
         __builtin_prefetch(slotTable() + (hash & (m_slotCount - 1)));
     m_later[m_laterCount++] = {field, hash, uint32_t(m_batchUsed), uint32_t(n)};

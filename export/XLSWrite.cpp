@@ -395,10 +395,16 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
         } else {
             // The bulk of a large export: straight into the stream, past the record buffer;
             // the string's index is filled in when its batch is entered into the table.
-            uint8_t data[10];
-            Rec(data, sizeof data).u16(unsigned(Row)).u16(unsigned(Col)).u16(xf).u32(0);
-            char *record = m_stream.append(4 + sizeof data);
-            detail::appendRecord(record, rLabelSst, data, sizeof data);
+            // The bytes are set one by one from values in registers (the compiler joins them
+            // into two stores); a record built in a buffer first would be read back before
+            // its bytes have reached it, which stalls.
+            char *record = m_stream.append(4 + 10);
+            const uint64_t head = uint64_t(rLabelSst) | uint64_t(10) << 16 |
+                                  uint64_t(uint16_t(Row)) << 32 | uint64_t(uint16_t(Col)) << 48;
+            for (int i = 0; i < 8; ++i)
+                record[i] = char(head >> (8 * i));
+            record[8] = char(xf & 0xFF);
+            record[9] = char(xf >> 8);
             m_sst.addLater(Text, record + 4 + 6);
         }
         return;
