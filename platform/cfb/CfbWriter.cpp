@@ -8,11 +8,13 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace dv::cfb {
@@ -105,7 +107,11 @@ void CfbWriter::commit()
         if (!sink)
             throw CfbError(QStringLiteral("Cannot write the compound file"));
         GObjectRef sinkRef(sink);
-        writeCompound(sink, streams);
+        writeCompound(sink, streams, [fp] {
+            // The disk begins on what has been written while the rest is still being built;
+            // commit() below waits for all of it as before. Only a hint: errors do not matter.
+            ::sync_file_range(::fileno(fp), 0, 0, SYNC_FILE_RANGE_WRITE);
+        });
     } catch (...) {
         ::fclose(fp);
         throw;
@@ -126,8 +132,11 @@ void CfbWriter::discard()
 }
 
 void CfbWriter::writeCompound(GsfOutput *sink,
-                              const QList<std::pair<QString, QByteArrayList>> &streams)
+                              const QList<std::pair<QString, QByteArrayList>> &streams,
+                              const std::function<void()> &written)
 {
+    // Streams go to libgsf in parts of this size; after each, written() is told.
+    constexpr qsizetype kPart = qsizetype(1) << 20;
     GsfOutfile *root = gsf_outfile_msole_new(sink);
     if (!root)
         throw CfbError(QStringLiteral("Cannot create the compound file"));
@@ -140,8 +149,12 @@ void CfbWriter::writeCompound(GsfOutput *sink,
         GObjectRef childRef(child);
         bool ok = true;
         for (const QByteArray &data : pieces) {
-            ok = ok && gsf_output_write(child, size_t(data.size()),
-                                        reinterpret_cast<const guint8 *>(data.constData()));
+            for (qsizetype at = 0; ok && at < data.size(); at += kPart) {
+                const qsizetype n = std::min(kPart, data.size() - at);
+                ok = gsf_output_write(child, size_t(n),
+                                      reinterpret_cast<const guint8 *>(data.constData() + at));
+                written();
+            }
         }
         if (!ok || !gsf_output_close(child))
             throw CfbError(outputError(child, "Cannot write the stream"));

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include <gsf/gsf-fwd.h>
@@ -51,7 +52,8 @@ public:
 
 private:
     static void writeCompound(GsfOutput *sink,
-                              const QList<std::pair<QString, QByteArrayList>> &streams);
+                              const QList<std::pair<QString, QByteArrayList>> &streams,
+                              const std::function<void()> &written);
 
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
