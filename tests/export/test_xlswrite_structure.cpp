@@ -347,6 +347,52 @@ TEST(XLSWriteStringTable, LargeTableContinuesWithoutSplittingShortStrings)
         ASSERT_EQ(cells.value({i / 7, i % 7}), written.at(i)) << "string " << i;
 }
 
+// Cells are entered into the table in two ways: gathered in batches, and at once while a record
+// hook is set. A text must be found again whichever way it came first, whatever its length.
+TEST(XLSWriteStringTable, TextsAreFoundAgainWhicheverWayTheyCame)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ways.xls"));
+    QStringList texts;
+    for (int n = 1; n <= 40; ++n) {
+        texts << QStringLiteral("Riesling Kabinett trocken, Mosel 2019").leftJustified(n, u'x')
+                     .left(n);
+        texts << QStringLiteral("Ǆ€ Grüner Veltliner Smaragd, Wachau").leftJustified(n, u'ž')
+                     .left(n);
+    }
+    QStringList reversed(texts.crbegin(), texts.crend());
+    TXLSWrite w;
+    w.SetXLSVersion(TXLSVersion::xls97);
+    w.FileName = file;
+    w.OpenFile();
+    int row = 0;
+    auto writeAll = [&](const QStringList &list) {
+        for (int i = 0; i < list.size(); ++i)
+            w.WriteCell(i % 8, row + i / 8, list.at(i), -1);
+        row += int(list.size() + 7) / 8;
+    };
+    writeAll(QStringList(texts.mid(0, 40)));  // batched
+    w.OnWriteData = [](TCustomXLSWrite &, TBIFFHeader &, uint8_t *&) {};
+    writeAll(reversed);  // at once: half of them new
+    w.OnWriteData = nullptr;
+    writeAll(texts);  // batched again: all known
+    w.CloseFile();
+
+    QStringList expected = texts.mid(0, 40);
+    for (const QString &t : reversed) {
+        if (!expected.contains(t))
+            expected << t;
+    }
+    quint32 total = 0, unique = 0;
+    EXPECT_EQ(sstStrings(records(workbookStream(file, "Workbook")), &total, &unique), expected);
+    EXPECT_EQ(unique, quint32(texts.size()));
+
+    const auto cells = xlrdCells(readWithXlrd(file));
+    ASSERT_EQ(cells.size(), 40 + 2 * texts.size());
+    EXPECT_EQ(cells.value({(40 + 7) / 8, 0}), reversed.first());
+    EXPECT_EQ(cells.value({row - 1, int(texts.size() - 1) % 8}), texts.last());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages
 
