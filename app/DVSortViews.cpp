@@ -9,7 +9,11 @@
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
+#include "data/TableDefs.h"
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
+#include "platform/db/Values.h"
 #include "platform/shell/BusyCursor.h"
 
 #include <QAbstractButton>
@@ -23,6 +27,11 @@
 
 #include <QSignalBlocker>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -48,30 +57,51 @@ const std::array<TSortView, SortViewCount> SortViews = {{
 
 namespace {
 
-// Names in plain code order; ReadRows puts them in the collation's order. The group columns
-// keep the plain order, which keeps rows with the same group text next to each other. Equal
-// names of one vintage keep the order in which they were entered.
-constexpr const char *kNameOrder = "w.w_name, w.w_jahrgang, w.w_weinid";
+// The columns of every view's statement, in this order; the view's order columns follow.
+enum Column {
+    ColId, ColName, ColType, ColVintage, ColHidden, ColSubscription, ColKey, ColStock,
+    ColMinimum, ColMenuText, ColOrder
+};
 
-// Every wine of the catalogue is read, so the statements scan the wine table in its own
-// order ("not indexed"). Otherwise SQLite walks the catalogue index, which does not narrow
-// anything, and looks each wine up from there: at 50,000 wines that was a third of a view.
-QString TemplateStatement(const QString &column, const QString &order)
-{
-    return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.%1 , w.w_jahrgang, "
-                          "w.w_verstecken, w.w_subskript from wwein w not indexed "
-                          "where w.w_katalog=:Katalog order by %2, %3")
-        .arg(column, order, QLatin1String(kNameOrder));
-}
+// What a view reads beyond the columns every view reads: the column of its group text (with
+// the table that holds it) and the columns that order the groups, before the names.
+struct ViewColumns {
+    const char *key;
+    dv::db::FieldType keyType;
+    const char *join;
+    const char *order;
+    int orderCount;
+    bool firstDescending;
+};
 
-QString JoinStatement(const QString &keyColumns, const QString &join,
-                      const QString &order)
-{
-    return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, %1, w.w_jahrgang, "
-                          "w.w_verstecken, w.w_subskript from wwein w not indexed %2 "
-                          "where w.w_katalog=:Katalog order by %3, %4")
-        .arg(keyColumns, join, order, QLatin1String(kNameOrder));
-}
+using dv::db::FieldType;
+const std::array<ViewColumns, SortViewCount> kViewColumns = {{
+    {"null", FieldType::Alpha, "", "", 0, false},
+    // A blank subscription flag counts as "no", so that the stock groups of wines with a
+    // blank flag and of wines with "no" are one. Subscriptions come first.
+    {"w.w_bestand", FieldType::Integer, "", "coalesce(w.w_subskript, 0), w.w_bestand", 2, true},
+    {"a.z_name2", FieldType::Alpha, "left outer join wadress a on w.w_erzeuger=a.w_adressid",
+     "w.w_erzeuger", 1, false},
+    {"g.g_name", FieldType::Alpha, "left outer join wgebiet g on w.w_gebietID=g.g_gebietID",
+     "g.g_name", 1, false},
+    {"a.z_name2", FieldType::Alpha, "left outer join wadress a on w.w_haendler=a.w_adressid",
+     "w.w_haendler", 1, false},
+    {"w.w_jahrgang", FieldType::Integer, "", "w.w_jahrgang", 1, false},
+    {"w.w_preis_kauf", FieldType::Number, "", "w.w_preis_kauf", 1, false},
+    {"w.w_lagerplatz", FieldType::Alpha, "", "w.w_lagerplatz", 1, false},
+    {"l.l_name", FieldType::Alpha, "left outer join wland l on w.w_landID=l.l_landID",
+     "l.l_name", 1, false},
+    // No join: a join on the grape key, which several grapes may share, would list a wine
+    // once per grape of that key.
+    {"w.w_praedikat", FieldType::Alpha, "", "w.w_praedikat", 1, false},
+    {"s.s_name", FieldType::Alpha, "left outer join wsorten s on w.w_rebID=s.s_sortenID",
+     "s.s_name", 1, false},
+    {"w.w_menue", FieldType::Alpha, "", "w.w_menue, w.w_menue_txt", 2, false},
+    {"w.w_trinkideal", FieldType::Integer, "", "w.w_trinkideal", 1, false},
+    {"a.a_name", FieldType::Alpha, "left outer join warten a on w.w_art_id=a.a_artenid",
+     "w.w_art_id", 1, false},
+    {"w.w_typ", FieldType::Integer, "", "w.w_typ", 1, false},
+}};
 
 bool InRange(int view)
 {
@@ -122,8 +152,10 @@ public:
 
     // Adds one wine: a flat view's node, or a leaf under the group of its key (a new group
     // when the key differs from the one before). Every group carries the id of its first wine.
+    // textRank is the place of the leaf's text in the collation's order: it tells which lists
+    // of leaves came out of order.
     void AddResultNode(const QString &key, const QString &leafText, const QBrush &colour,
-                       bool grouped, int recordId, qint64 wineType)
+                       bool grouped, int recordId, qint64 wineType, int textRank)
     {
         if (!grouped) {
             auto *leaf = new TTreeNode(leafText, TNodeData(m_groups, m_runningNo, recordId));
@@ -132,6 +164,9 @@ public:
                 leaf->setIcon(0, m_typeImages[int(wineType)]);
             top.append(leaf);
             ++m_runningNo;
+            if (textRank < m_lastRank)
+                topInOrder = false;
+            m_lastRank = textRank;
             return;
         }
         int leafGroup = m_groups;
@@ -139,6 +174,7 @@ public:
             m_group = new TTreeNode(key, TNodeData(m_groups, 0, recordId, m_page), true);
             top.append(m_group);
             leafGroup = ++m_groups;
+            m_lastRank = std::numeric_limits<int>::min();
         } else if (!m_group) {
             // Rows without a group text open the list: they gather under "- ohne -".
             m_group = new TTreeNode(m_none, TNodeData(m_groups, 0, recordId, m_page), true);
@@ -151,11 +187,18 @@ public:
         m_group->addChild(leaf);
         ++m_runningNo;
         m_lastKey = key;
+        if (textRank < m_lastRank && (unordered.isEmpty() || unordered.last() != m_group))
+            unordered.append(m_group);
+        m_lastRank = textRank;
     }
 
     QList<QTreeWidgetItem *> take() { return std::exchange(top, {}); }
 
     QList<QTreeWidgetItem *> top;
+    // The groups whose leaves did not come in the order of their texts.
+    QList<QTreeWidgetItem *> unordered;
+    // Whether a flat view's nodes came in that order.
+    bool topInOrder = true;
 
 private:
     QWidget *m_page;
@@ -165,13 +208,14 @@ private:
     int m_runningNo = 1;
     TTreeNode *m_group = nullptr;
     QString m_lastKey;
+    int m_lastRank = std::numeric_limits<int>::min();
 };
 
 // One row of a view's statement, with what the tree needs of it.
 struct WineRow {
     int id = 0;
     qint64 type = 0;
-    QString name;
+    int name = 0;        // its index among the distinct names
     bool hasVintage = false;
     qint64 vintage = 0;
     QString vintageText;
@@ -179,126 +223,241 @@ struct WineRow {
     bool subscribed = false;
     qint64 stock = 0;
     qint64 minimum = 0;
-    QString keyText;     // the fourth column as text
+    QString keyText;     // the group column as text
     double keyFloat = 0; // the same as a number (the price)
     QString menuText;
-    QVariant run1, run2; // the order's columns before the name
+    std::unique_ptr<dv::db::Row> order; // the view's order columns, as stored
 };
 
-// Integer and logical columns arrive as such: they are taken as they are, and only another
-// kind of value goes through the field's conversion.
-qint64 IntegerOf(const dv::db::Field *f)
+// Values of the statement's current row as a field of their type gives them. A value in the
+// storage class of its column is taken as it is; any other goes through the engine's
+// conversion, as a field would convert it.
+qint64 IntegerAt(sqlite3_stmt *s, int column)
 {
-    const QVariant v = f->value();
-    return v.typeId() == QMetaType::LongLong ? v.toLongLong() : f->asInteger();
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        break;
+    }
+    const QVariant v = dv::db::columnValue(s, column, FieldType::Integer, false);
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    bool ok = v.isValid();
+    const QVariant n = ok ? dv::db::toFieldValue(v, FieldType::Integer, 0, false, ok) : QVariant();
+    return ok ? n.toLongLong() : 0;
 }
 
-bool BooleanOf(const dv::db::Field *f)
+bool BooleanAt(sqlite3_stmt *s, int column)
 {
-    const QVariant v = f->value();
-    return v.typeId() == QMetaType::Bool ? v.toBool() : f->asBoolean();
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, column) != 0;
+    case SQLITE_NULL:
+        return false;
+    default:
+        break;
+    }
+    const QVariant v = dv::db::columnValue(s, column, FieldType::Logical, false);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    bool ok = v.isValid();
+    const QVariant b = ok ? dv::db::toFieldValue(v, FieldType::Logical, 0, false, ok) : QVariant();
+    return ok && b.toBool();
 }
+
+double FloatAt(sqlite3_stmt *s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, column);
+    case SQLITE_INTEGER:
+        return double(sqlite3_column_int64(s, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        break;
+    }
+    const QVariant v = dv::db::columnValue(s, column, FieldType::Number, false);
+    bool ok = v.isValid();
+    const QVariant n = ok ? dv::db::toFieldValue(v, FieldType::Number, 0, false, ok) : QVariant();
+    return ok ? n.toDouble() : 0;
+}
+
+QString TextAt(sqlite3_stmt *s, int column, FieldType type)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_TEXT:
+        if (type == FieldType::Alpha)
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                                     sqlite3_column_bytes(s, column));
+        break;
+    case SQLITE_INTEGER:
+        if (type == FieldType::Integer)
+            return QString::number(sqlite3_column_int64(s, column));
+        break;
+    case SQLITE_NULL:
+        return QString();
+    default:
+        break;
+    }
+    const QVariant v = dv::db::columnValue(s, column, type, false);
+    if (!v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return type == FieldType::Alpha ? QString::fromUtf8(v.toByteArray())
+                                        : QString::fromLatin1(v.toByteArray());
+    return dv::db::Field::defaultText(type, v);
+}
+
+// The texts of a column, each distinct one decoded once and shared by every row that holds it:
+// names and group texts repeat from wine to wine.
+class DistinctTexts
+{
+public:
+    explicit DistinctTexts(FieldType type) : m_type(type) {}
+
+    // The index of the column's text in the statement's current row.
+    int IndexAt(sqlite3_stmt *s, int column)
+    {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_TEXT:
+            if (m_type == FieldType::Alpha) {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+                const int size = sqlite3_column_bytes(s, column);
+                if (const auto it = m_byText.constFind(QByteArray::fromRawData(bytes, size));
+                    it != m_byText.cend())
+                    return *it;
+                const int index = Add(QString::fromUtf8(bytes, size));
+                m_byText.insert(QByteArray(bytes, size), index);
+                return index;
+            }
+            break;
+        case SQLITE_INTEGER: {
+            const qint64 number = sqlite3_column_int64(s, column);
+            if (const auto it = m_byNumber.constFind(number); it != m_byNumber.cend())
+                return *it;
+            const int index = Add(TextAt(s, column, m_type));
+            m_byNumber.insert(number, index);
+            return index;
+        }
+        case SQLITE_NULL:
+            if (m_null < 0)
+                m_null = Add(QString());
+            return m_null;
+        default:
+            break;
+        }
+        return Add(TextAt(s, column, m_type));
+    }
+    const QString &Text(int index) const { return m_texts[size_t(index)]; }
+    const QString &SharedTextAt(sqlite3_stmt *s, int column) { return Text(IndexAt(s, column)); }
+    std::vector<QString> &Texts() { return m_texts; }
+
+private:
+    int Add(QString text)
+    {
+        m_texts.push_back(std::move(text));
+        return int(m_texts.size() - 1);
+    }
+
+    FieldType m_type;
+    std::vector<QString> m_texts;
+    QHash<QByteArray, int> m_byText;
+    QHash<qint64, int> m_byNumber;
+    int m_null = -1;
+};
 
 struct WineRows {
-    std::vector<WineRow> rows;   // in the statement's order
+    std::vector<WineRow> rows;   // as the statement read them
     std::vector<size_t> order;   // the rows in the tree's order
+    std::vector<QString> names;  // the distinct names
+    std::vector<int> nameRanks;  // their places in the collation's order (equal where it holds
+                                 // two names equal)
 };
 
-// Reads the rows of the open query in its order. The statement orders names in plain code
-// order, which costs little; the rows that share the order's leading columns are then put in
-// the order of the engine's international collation (name, then vintage), as the user sees
-// names everywhere. Sorting them here, with every name folded once, is many times faster than
-// letting the statement call the collation for each comparison.
-WineRows ReadRows(dv::db::Query &q, int view, bool vintageText)
+// Reads the wines of a view straight from its statement, leaving out finished wines unless
+// they are shown, and puts them in the view's order: first by the view's order columns as
+// SQLite orders them, then by name in the engine's international collation (the order the user
+// sees names in everywhere), vintage, and the order in which they were entered. Sorting here,
+// with every distinct name folded once, is many times faster than letting the statement sort
+// the wide wine rows and call the collation for each comparison.
+WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool finishedShown)
 {
-    dv::db::Field *fId = q.field(QStringLiteral("w_weinid"));
-    dv::db::Field *fName = q.field(QStringLiteral("w_name"));
-    dv::db::Field *fType = q.field(QStringLiteral("w_typ"));
-    dv::db::Field *fKey = q.field(3);
-    dv::db::Field *fVintage = q.field(QStringLiteral("w_jahrgang"));
-    dv::db::Field *fHidden = q.field(QStringLiteral("w_verstecken"));
-    dv::db::Field *fSubscription = q.field(QStringLiteral("w_subskript"));
-    dv::db::Field *fStock = view == 0 ? q.field(QStringLiteral("w_bestand")) : nullptr;
-    dv::db::Field *fMinimum = view == 0 ? q.field(QStringLiteral("w_bestand_min")) : nullptr;
-    dv::db::Field *fMenuText = view == 11 ? q.field(QStringLiteral("w_menue_txt")) : nullptr;
-    // The columns the statement orders by before the name.
-    dv::db::Field *fRun = nullptr;
-    switch (view) {
-    case 0: break;
-    case 2: case 4: case 13: fRun = q.field(4); break;
-    default: fRun = fKey; break;
-    }
+    const ViewColumns &vc = kViewColumns[size_t(view)];
+    dv::db::Statement statement(db, SortViewStatement(view));
+    sqlite3_stmt *s = statement.s;
+    dv::db::bindValue(s, sqlite3_bind_parameter_index(s, ":Katalog"),
+                      QString::fromLatin1(CatalogMarker));
+    const std::vector<bool> notDeferred(size_t(vc.orderCount), false);
+    DistinctTexts names(FieldType::Alpha), keyTexts(vc.keyType), menuTexts(FieldType::Alpha),
+        vintages(FieldType::Integer);
 
     WineRows read;
     std::vector<WineRow> &rows = read.rows;
-    rows.reserve(size_t(q.recordCount()));
-    for (q.first(); !q.eof(); q.next()) {
+    while (statement.step()) {
+        const bool hidden = BooleanAt(s, ColHidden);
+        if (hidden && !finishedShown)
+            continue;
         // Filled where it stays: a row is large, moving it costs more than filling it.
         WineRow &r = rows.emplace_back();
-        r.id = int(IntegerOf(fId));
-        r.type = IntegerOf(fType);
-        r.name = fName->asString();
-        r.hasVintage = !fVintage->isNull();
-        r.vintage = r.hasVintage ? IntegerOf(fVintage) : 0;
+        r.id = int(IntegerAt(s, ColId));
+        r.type = IntegerAt(s, ColType);
+        r.name = names.IndexAt(s, ColName);
+        r.hasVintage = sqlite3_column_type(s, ColVintage) != SQLITE_NULL;
+        r.vintage = r.hasVintage ? IntegerAt(s, ColVintage) : 0;
         // The vintage's text only where the leaves show it.
         if (vintageText)
-            r.vintageText = fVintage->asString();
-        r.hidden = BooleanOf(fHidden);
-        r.subscribed = BooleanOf(fSubscription);
-        if (fStock) {
-            r.stock = IntegerOf(fStock);
-            r.minimum = IntegerOf(fMinimum);
+            r.vintageText = vintages.SharedTextAt(s, ColVintage);
+        r.hidden = hidden;
+        r.subscribed = BooleanAt(s, ColSubscription);
+        if (view == 0) {
+            r.stock = IntegerAt(s, ColStock);
+            r.minimum = IntegerAt(s, ColMinimum);
         }
         // The price view groups by the number alone; its text would only be formatted away.
         if (view == 6)
-            r.keyFloat = fKey->asFloat();
+            r.keyFloat = FloatAt(s, ColKey);
         else
-            r.keyText = fKey->asString();
-        if (fMenuText)
-            r.menuText = fMenuText->asString();
-        if (fRun)
-            r.run1 = fRun->value();
-        if (view == 1)
-            r.run2 = r.subscribed;
-        else if (view == 11)
-            r.run2 = r.menuText;
+            r.keyText = keyTexts.SharedTextAt(s, ColKey);
+        if (view == 11)
+            r.menuText = menuTexts.SharedTextAt(s, ColMenuText);
+        if (vc.orderCount > 0)
+            r.order = dv::db::readRow(0, s, ColOrder, vc.orderCount, notDeferred);
     }
+    read.names = std::move(names.Texts());
+    read.nameRanks = CollationRanks(read.names);
 
-    struct Key {
-        QString folded, lower;
+    const std::vector<int> &ranks = read.nameRanks;
+    const std::vector<QString> &text = read.names;
+    const auto less = [&](size_t a, size_t b) {
+        const WineRow &x = rows[a], &y = rows[b];
+        for (int i = 0; i < vc.orderCount; ++i)
+            if (const int c = dv::db::compareCells(*x.order, i, *y.order, false); c != 0)
+                return i == 0 && vc.firstDescending ? c > 0 : c < 0;
+        if (ranks[size_t(x.name)] != ranks[size_t(y.name)])
+            return ranks[size_t(x.name)] < ranks[size_t(y.name)];
+        // A missing vintage sorts first.
+        if (x.hasVintage != y.hasVintage)
+            return !x.hasVintage;
+        if (x.vintage != y.vintage)
+            return x.vintage < y.vintage;
+        // Names that differ in case alone stand in code order; the same name of one vintage
+        // in the order the wines were entered.
+        if (x.name != y.name)
+            if (const int c = text[size_t(x.name)].compare(text[size_t(y.name)]); c != 0)
+                return c < 0;
+        return x.id < y.id;
     };
-    TCollationKeys collation;
-    std::vector<Key> keys;
-    keys.reserve(rows.size());
-    for (const WineRow &r : rows) {
-        QString folded = collation.Folded(r.name);
-        // Plain ASCII folds to its lower case: the fold serves as both keys.
-        QString lower = IsAscii(r.name) ? folded : r.name.toLower();
-        keys.push_back({std::move(folded), std::move(lower)});
-    }
     std::vector<size_t> &order = read.order;
     order.resize(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const auto less = [&](size_t a, size_t b) {
-        if (const int c = keys[a].folded.compare(keys[b].folded); c != 0)
-            return c < 0;
-        if (const int c = keys[a].lower.compare(keys[b].lower); c != 0)
-            return c < 0;
-        // A missing vintage sorts first, as in the statement.
-        if (rows[a].hasVintage != rows[b].hasVintage)
-            return !rows[a].hasVintage;
-        return rows[a].vintage < rows[b].vintage;
-    };
-    for (size_t begin = 0; begin < order.size();) {
-        size_t end = begin + 1;
-        while (end < order.size() && rows[end].run1 == rows[begin].run1 &&
-               rows[end].run2 == rows[begin].run2)
-            ++end;
-        if (end - begin > 1)
-            std::stable_sort(order.begin() + qsizetype(begin), order.begin() + qsizetype(end), less);
-        begin = end;
-    }
+    std::sort(order.begin(), order.end(), less);
     return read;
 }
 
@@ -308,58 +467,18 @@ QString SortViewStatement(int view)
 {
     if (!InRange(view))
         return QString();
-    const QString column = QString::fromLatin1(SortViews[size_t(view)].Column);
-    switch (view) {
-    case 0:
-        // Only the columns the tree uses; the stock decides the colour in this view.
-        return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_name as w_key, "
-                              "w.w_jahrgang, w.w_verstecken, w.w_subskript, w.w_bestand, "
-                              "w.w_bestand_min from wwein w not indexed where w.w_katalog=:Katalog "
-                              "order by %1")
-            .arg(QLatin1String(kNameOrder));
-    case 1:
-        // A blank subscription flag counts as "no", so that the stock groups of wines with a
-        // blank flag and of wines with "no" are one.
-        return TemplateStatement(column, QStringLiteral("coalesce(w.w_subskript, 0) desc, w.") +
-                                             column);
-    case 2:
-        return JoinStatement(QStringLiteral("a.z_name2, w.w_erzeuger"),
-                             QStringLiteral("left outer join wadress a on w.w_erzeuger=a.w_adressid"),
-                             QStringLiteral("w.w_erzeuger"));
-    case 3:
-        return JoinStatement(QStringLiteral("g.g_name, w.w_gebietID"),
-                             QStringLiteral("left outer join wgebiet g on w.w_gebietID=g.g_gebietID"),
-                             QStringLiteral("g.g_name"));
-    case 4:
-        return JoinStatement(QStringLiteral("a.z_name2, w.w_haendler"),
-                             QStringLiteral("left outer join wadress a on w.w_haendler=a.w_adressid"),
-                             QStringLiteral("w.w_haendler"));
-    case 8:
-        return JoinStatement(QStringLiteral("l.l_name, w.w_landID"),
-                             QStringLiteral("left outer join wland l on w.w_landID=l.l_landID"),
-                             QStringLiteral("l.l_name"));
-    case 9:
-        // No join: a join on the grape key, which several grapes may share, would list a wine
-        // once per grape of that key.
-        return JoinStatement(QStringLiteral("w.w_praedikat"), QString(),
-                             QStringLiteral("w.w_praedikat"));
-    case 10:
-        return JoinStatement(QStringLiteral("s.s_name, s.s_sortenID"),
-                             QStringLiteral("left outer join wsorten s on w.w_rebID=s.s_sortenID"),
-                             QStringLiteral("s.s_name"));
-    case 11:
-        return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_menue , w.w_jahrgang, "
-                              "w.w_verstecken, w.w_subskript, w.w_menue_txt from wwein w not indexed "
-                              "where w.w_katalog=:Katalog "
-                              "order by w.w_menue, w.w_menue_txt, %1")
-            .arg(QLatin1String(kNameOrder));
-    case 13:
-        return JoinStatement(QStringLiteral("a.a_name, w.w_art_id"),
-                             QStringLiteral("left outer join warten a on w.w_art_id=a.a_artenid"),
-                             QStringLiteral("w.w_art_id"));
-    default:
-        return TemplateStatement(column, QStringLiteral("w.") + column);
-    }
+    const ViewColumns &vc = kViewColumns[size_t(view)];
+    // Only the columns the tree uses; the stock decides the colour in the name view. Every
+    // wine of the catalogue is read, so the statement scans the wine table in its own order
+    // ("not indexed"): walking the catalogue index narrows nothing and looks each wine up.
+    return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_jahrgang, w.w_verstecken, "
+                          "w.w_subskript, %1, %2, %3%4 from wwein w not indexed %5 "
+                          "where w.w_katalog=:Katalog")
+        .arg(QLatin1String(vc.key),
+             view == 0 ? QStringLiteral("w.w_bestand, w.w_bestand_min") : QStringLiteral("null, null"),
+             view == 11 ? QStringLiteral("w.w_menue_txt") : QStringLiteral("null"),
+             vc.orderCount > 0 ? QStringLiteral(", ") + QLatin1String(vc.order) : QString(),
+             QLatin1String(vc.join));
 }
 
 int PriceBand(double price)
@@ -584,19 +703,15 @@ void TResultTree::BuildResultTree(int view)
     q.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
     const QAction *showFinished = Action("m_Ans_Getrunken");
     const bool finishedShown = showFinished ? showFinished->isChecked() : m_damo.ShowFinished;
-    q.setFilter(QStringLiteral("w_verstecken <> 'true'"));
-    q.setFiltered(!finishedShown);
-    q.open();
-
-    const WineRows read = ReadRows(q, view, vintageInTree);
-    q.close();
+    // The rows are read past the query: it would hold each value again as a field value.
+    const WineRows read = ReadRows(*q.database(), view, vintageInTree, finishedShown);
     restore.done();
 
     QHash<double, int> bands;
     QHash<int, QString> bandTexts;
     for (const size_t index : read.order) {
         const WineRow &row = read.rows[index];
-        QString leafText = row.name;
+        QString leafText = read.names[size_t(row.name)];
         if (vintageInTree)
             leafText += QStringLiteral(" (") + row.vintageText + QLatin1Char(')');
         const QBrush *colour = &normal;
@@ -649,12 +764,23 @@ void TResultTree::BuildResultTree(int view)
             key = row.keyText;
             break;
         }
-        built.AddResultNode(key, leafText, *colour, grouped, row.id, row.type);
+        built.AddResultNode(key, leafText, *colour, grouped, row.id, row.type,
+                            read.nameRanks[size_t(row.name)]);
     }
 
     // Sorted before the nodes enter the tree: one insertion instead of one move per node.
-    if (sv.ByText)
-        SortNodesByText(built.top, m_order);
+    if (sv.ByText) {
+        if (vintageInTree || m_order != Qt::AscendingOrder) {
+            SortNodesByText(built.top, m_order);
+        } else {
+            // The leaves show their names and came in the collation's order of them: only the
+            // lists that did not (a group gathering wines of two order groups) are sorted.
+            for (QTreeWidgetItem *group : built.unordered)
+                SortChildrenByText(group, m_order);
+            if (grouped || !built.topInOrder)
+                SortLevelByText(built.top, m_order);
+        }
+    }
 
     ResultTreeClearing = true;
     tree->setUpdatesEnabled(false);

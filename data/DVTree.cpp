@@ -6,6 +6,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 TTreeNode::TTreeNode(const QString &text, const TNodeData &data, bool group)
@@ -247,6 +248,40 @@ bool IsAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+TCollationKeys::Key TCollationKeys::KeyOf(const QString &text)
+{
+    QString folded = Folded(text);
+    // Plain ASCII folds to its lower case: the fold serves as both keys.
+    QString lower = IsAscii(text) ? folded : text.toLower();
+    return {std::move(folded), std::move(lower)};
+}
+
+std::vector<int> CollationRanks(const std::vector<QString> &texts)
+{
+    TCollationKeys collation;
+    std::vector<TCollationKeys::Key> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(collation.KeyOf(text));
+    const auto compare = [&](size_t a, size_t b) {
+        if (const int c = keys[a].folded.compare(keys[b].folded); c != 0)
+            return c;
+        return keys[a].lower.compare(keys[b].lower);
+    };
+    std::vector<size_t> sorted(texts.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = i;
+    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+    std::vector<int> ranks(texts.size());
+    int rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0)
+            ++rank;
+        ranks[sorted[i]] = rank;
+    }
+    return ranks;
+}
+
 int TCollationKeys::Compare(const QString &a, const QString &b)
 {
     if (const int c = Folded(a).compare(Folded(b)); c != 0)
@@ -269,10 +304,8 @@ bool SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
     std::vector<Entry> entries;
     entries.reserve(size_t(nodes.size()));
     for (QTreeWidgetItem *n : nodes) {
-        const QString text = n->text(0);
-        QString folded = keys.Folded(text);
-        QString lower = IsAscii(text) ? folded : text.toLower();
-        entries.push_back({std::move(folded), std::move(lower), n});
+        TCollationKeys::Key key = keys.KeyOf(n->text(0));
+        entries.push_back({std::move(key.folded), std::move(key.lower), n});
     }
     const auto less = [](const Entry &a, const Entry &b) {
         const int c = a.folded.compare(b.folded);
@@ -292,7 +325,9 @@ bool SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
     return true;
 }
 
-void SortChildren(QTreeWidgetItem *parent, Qt::SortOrder order)
+} // namespace
+
+void SortChildrenByText(QTreeWidgetItem *parent, Qt::SortOrder order)
 {
     const int count = parent->childCount();
     if (count == 0)
@@ -301,7 +336,7 @@ void SortChildren(QTreeWidgetItem *parent, Qt::SortOrder order)
     children.reserve(count);
     for (int i = 0; i < count; ++i) {
         children.append(parent->child(i));
-        SortChildren(children.last(), order);
+        SortChildrenByText(children.last(), order);
     }
     // Children in order already stay where they are.
     if (!SortNodes(children, order))
@@ -310,12 +345,15 @@ void SortChildren(QTreeWidgetItem *parent, Qt::SortOrder order)
     parent->addChildren(children);
 }
 
-} // namespace
-
 void SortNodesByText(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
 {
     for (QTreeWidgetItem *n : nodes)
-        SortChildren(n, order);
+        SortChildrenByText(n, order);
+    SortNodes(nodes, order);
+}
+
+void SortLevelByText(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)
+{
     SortNodes(nodes, order);
 }
 

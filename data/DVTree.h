@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+#include <vector>
+
 class QTreeWidget;
 class QWidget;
 
@@ -93,7 +95,12 @@ void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node);
 class TCollationKeys
 {
 public:
+    struct Key {
+        QString folded, lower;
+    };
     QString Folded(const QString &text);
+    // Both keys of a text.
+    Key KeyOf(const QString &text);
     // < 0, 0 or > 0 as the collation orders the two texts.
     int Compare(const QString &a, const QString &b);
 
@@ -105,10 +112,17 @@ private:
 // True when every character of the text is plain ASCII (its fold is then its lower case).
 bool IsAscii(const QString &text);
 
+// The places of the texts in the collation's order; texts it holds equal share one place.
+std::vector<int> CollationRanks(const std::vector<QString> &texts);
+
 // Sorts every level of the tree by the nodes' texts; equal texts keep their order.
 void SortTreeByText(QTreeWidget *tree, Qt::SortOrder order);
 // The same for nodes that are not in a tree (yet), with their children.
 void SortNodesByText(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order);
+// Only the nodes of the list, not their children.
+void SortLevelByText(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order);
+// Only the children of a node, with theirs.
+void SortChildrenByText(QTreeWidgetItem *parent, Qt::SortOrder order);
 
 class TMyTreeView
 {

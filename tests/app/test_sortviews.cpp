@@ -146,6 +146,33 @@ TEST_F(TreeTest, WinesOfOneNameAndVintageKeepTheirEntryOrder)
     }
 }
 
+// Two producers of one name whose wines follow each other share one group, and its leaves
+// stand in name order across both. Names that differ in case alone stand in code order,
+// whatever order they were entered in.
+TEST_F(TreeTest, LeavesOfOneGroupStandInNameOrder)
+{
+    const qint64 first = address("Zeder", "E"), second = address("Zeder", "E");
+    addWine(QStringLiteral("Zinfandel"), {{QStringLiteral("W_Erzeuger"), first}});
+    addWine(QStringLiteral("Albariño"), {{QStringLiteral("W_Erzeuger"), second}});
+    for (const char *name : {"rosé", "ROSÉ", "Rosé"})
+        addWine(QString::fromUtf8(name), {{QStringLiteral("W_Jahrgang"), 2020}});
+    open(2);
+    const QList<QTreeWidgetItem *> zeder =
+        window.tree->findItems(QStringLiteral("Zeder"), Qt::MatchExactly);
+    ASSERT_EQ(zeder.size(), 1);
+    ASSERT_EQ(zeder[0]->childCount(), 2);
+    EXPECT_EQ(zeder[0]->child(0)->text(0), QStringLiteral("Albariño"));
+    EXPECT_EQ(zeder[0]->child(1)->text(0), QStringLiteral("Zinfandel"));
+    EXPECT_EQ(NodeData(zeder[0]->child(0))->RunningNo + 1, NodeData(zeder[0]->child(1))->RunningNo);
+
+    showView(0);
+    QStringList roses;
+    for (QTreeWidgetItemIterator it(window.tree); *it; ++it)
+        if ((*it)->text(0).compare(QStringLiteral("rosé"), Qt::CaseInsensitive) == 0)
+            roses << (*it)->text(0);
+    EXPECT_EQ(roses, (QStringList{QStringLiteral("ROSÉ"), QStringLiteral("Rosé"), QStringLiteral("rosé")}));
+}
+
 // With vintages in the tree every leaf carries its vintage; a wine without one shows "()".
 TEST_F(TreeTest, VintageInTreeAddsTheVintageToEveryLeaf)
 {
