@@ -3,6 +3,8 @@
 // writing the workbook is timed: from creating the workbook object to the file on disk, synced
 // (the writer syncs its file before renaming it over the target; the xlwt side calls os.fsync
 // before its clock stops, so that both pay for durability). Neither side counts starting up.
+// Each run writes a new file: the previous run's file is removed before the clock starts on
+// both sides, so that neither pays for freeing a replaced file.
 //
 // On a shared machine single runs vary a lot (xlwt by up to 3x), so each side runs several
 // times, the writer under Google Benchmark and xlwt in one Python process that builds its cells
@@ -11,6 +13,7 @@
 #include "export/XLSWrite.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +54,8 @@ def cell(r, c):
     return "Spätlese – Jahrgang %d" % (1990 + r % 30)
 cells = [[cell(r, c) for c in range(cols)] for r in range(rows)]
 for run in range(runs):
+    if os.path.exists(path):
+        os.remove(path)
     start = time.perf_counter()
     wb = xlwt.Workbook(encoding="utf-8")
     ws = wb.add_sheet("Dorvane")
@@ -112,8 +117,12 @@ void BM_XLSWrite97(benchmark::State &state)
 {
     const QString path = workDir().filePath(QStringLiteral("dorvane.xls"));
     cells();  // built before timing
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);  // every run writes a new file, as xlwt's runs do
+        state.ResumeTiming();
         writeWorkbook(path);
+    }
     state.counters["rows"] = Rows;
     state.counters["cells"] = double(Rows) * Cols;
     state.counters["cells/s"] =
