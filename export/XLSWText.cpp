@@ -244,7 +244,7 @@ void StringTable::resolve()
 
 uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
 {
-    if (size_t(m_count + 1) * 2 > m_slotCount)
+    if (size_t(m_count + 1) * 4 > m_slotCount * 3)  // at most three quarters full
         grow();
     Slot *const table = slotTable();
     const size_t mask = m_slotCount - 1;
@@ -252,15 +252,15 @@ uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
         Slot &slot = table[i];
         if (slot.index == 0) {
             const auto index = uint32_t(m_count);
-            if (m_count == m_entryRoom)
-                reserveEntries();
+            if ((m_count >> kEntryBlockBits) == qsizetype(m_entryBlocks.size()))
+                m_entryBlocks.emplace_back(sizeof(Entry) << kEntryBlockBits);
             if (m_room < n) {
                 m_room = std::max<qsizetype>(n, 1 << 20);
                 m_blocks.emplace_back(size_t(m_room) * 2);  // filled as texts come
                 m_free = reinterpret_cast<char16_t *>(m_blocks.back().data());
             }
             std::memcpy(m_free, chars, size_t(n) * 2);
-            Entry &e = entries()[m_count++];
+            Entry &e = entry(m_count++);
             e.chars = m_free;
             e.length = uint32_t(n);
             e.latin1 = detail::isLatin1(chars, n) ? 1 : 0;
@@ -271,21 +271,11 @@ uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
             return index;
         }
         if (slot.hash == hash) {
-            const Entry &e = entries()[slot.index - 1];
+            const Entry &e = entry(slot.index - 1);
             if (e.length == n && std::memcmp(chars, e.chars, size_t(n) * 2) == 0)
                 return slot.index - 1;
         }
     }
-}
-
-void StringTable::reserveEntries()
-{
-    const qsizetype room = std::max<qsizetype>(m_entryRoom * 2, 1 << 16);
-    LargeBlock more(size_t(room) * sizeof(Entry));
-    if (m_count > 0)
-        std::memcpy(more.data(), m_entries.data(), size_t(m_count) * sizeof(Entry));
-    m_entries = std::move(more);
-    m_entryRoom = room;
 }
 
 void StringTable::grow()
@@ -317,9 +307,8 @@ void StringTable::clear()
     m_blocks.clear();
     m_free = nullptr;
     m_room = 0;
-    m_entries = LargeBlock();
+    m_entryBlocks.clear();
     m_count = 0;
-    m_entryRoom = 0;
     m_slots = LargeBlock();
     m_slotCount = 0;
 }

@@ -260,17 +260,16 @@ public:
     qsizetype count() const { return m_count; }
     QStringView text(qsizetype index) const
     {
-        const Entry &e = entries()[index];
+        const Entry &e = entry(index);
         return QStringView(e.chars, qsizetype(e.length));
     }
     // True when every character of the text is below U+0100.
-    bool isLatin1(qsizetype index) const { return entries()[index].latin1; }
+    bool isLatin1(qsizetype index) const { return entry(index).latin1; }
     void clear();
 
 private:
     uint32_t add(const char16_t *chars, qsizetype n, uint32_t hash);
     void grow();
-    void reserveEntries();
     // All a lookup needs of a text in one place, so that finding it again touches one entry.
     struct Entry {
         const char16_t *chars;
@@ -282,16 +281,23 @@ private:
         uint32_t hash;
         uint32_t index;  // text index + 1, 0 (fresh memory) when empty
     };
-    Entry *entries() const { return reinterpret_cast<Entry *>(m_entries.data()); }
+    // Entries are kept in blocks of one huge page that never move: the table grows without
+    // copying them.
+    static constexpr int kEntryBlockBits = 17;  // 2^17 entries of 16 bytes: 2 MB
+    Entry &entry(qsizetype index) const
+    {
+        const LargeBlock &block = m_entryBlocks[size_t(index >> kEntryBlockBits)];
+        return reinterpret_cast<Entry *>(block.data())[index & ((1 << kEntryBlockBits) - 1)];
+    }
     Slot *slotTable() const { return reinterpret_cast<Slot *>(m_slots.data()); }
     // The characters, in blocks that never move once filled.
     std::vector<LargeBlock> m_blocks;
     char16_t *m_free = nullptr;
     qsizetype m_room = 0;
-    LargeBlock m_entries;  // count() entries, room for m_entryRoom
+    std::vector<LargeBlock> m_entryBlocks;  // count() entries
     qsizetype m_count = 0;
-    qsizetype m_entryRoom = 0;
-    LargeBlock m_slots;  // open addressing, linear probing; m_slotCount, a power of two
+    // Open addressing, linear probing, at most three quarters full; m_slotCount, a power of two.
+    LargeBlock m_slots;
     size_t m_slotCount = 0;
     // The batch of addLater: its texts' characters one after the other in m_batchChars.
     struct Later {
