@@ -226,7 +226,7 @@ struct WineRow {
     QString keyText;     // the group column as text
     double keyFloat = 0; // the same as a number (the price)
     QString menuText;
-    std::unique_ptr<dv::db::Row> order; // the view's order columns, as stored
+    int order = 0;       // its index among the distinct values of the view's order columns
 };
 
 // Values of the statement's current row as a field of their type gives them. A value in the
@@ -372,6 +372,63 @@ private:
     int m_null = -1;
 };
 
+// The distinct values of a view's order columns: each is read once, and their places in
+// SQLite's order of them are found once, not for every comparison of two wines.
+class DistinctOrders
+{
+public:
+    DistinctOrders(int first, int count) : m_first(first), m_count(count) {}
+
+    // The index of the order columns' values in the statement's current row.
+    int IndexAt(sqlite3_stmt *s)
+    {
+        // The values as their storage class and bytes: a key that equal values share.
+        m_key.clear();
+        for (int column = m_first; column < m_first + m_count; ++column) {
+            const int type = sqlite3_column_type(s, column);
+            m_key.append(char(type));
+            if (type == SQLITE_INTEGER) {
+                const qint64 number = sqlite3_column_int64(s, column);
+                m_key.append(reinterpret_cast<const char *>(&number), sizeof number);
+            } else if (type == SQLITE_FLOAT) {
+                const double number = sqlite3_column_double(s, column);
+                m_key.append(reinterpret_cast<const char *>(&number), sizeof number);
+            } else if (type != SQLITE_NULL) {
+                const void *bytes = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(s, column))
+                                                        : sqlite3_column_blob(s, column);
+                const qint32 size = sqlite3_column_bytes(s, column);
+                m_key.append(reinterpret_cast<const char *>(&size), sizeof size);
+                m_key.append(static_cast<const char *>(bytes), size);
+            }
+        }
+        if (const auto it = m_index.constFind(m_key); it != m_index.cend())
+            return *it;
+        m_values.push_back(dv::db::readRow(0, s, m_first, m_count, std::vector<bool>(size_t(m_count), false)));
+        const int index = int(m_values.size() - 1);
+        m_index.insert(m_key, index);
+        return index;
+    }
+
+    // The places of the distinct values in SQLite's order of the columns (the first one
+    // descending when asked); values it holds equal share one place.
+    std::vector<int> Ranks(bool firstDescending) const
+    {
+        return DenseRanks(m_values.size(), [&](size_t a, size_t b) {
+            for (int i = 0; i < m_count; ++i)
+                if (const int c = dv::db::compareCells(*m_values[a], i, *m_values[b], false); c != 0)
+                    return i == 0 && firstDescending ? -c : c;
+            return 0;
+        });
+    }
+
+private:
+    int m_first;
+    int m_count;
+    QByteArray m_key;
+    QHash<QByteArray, int> m_index;
+    std::vector<std::unique_ptr<dv::db::Row>> m_values;
+};
+
 struct WineRows {
     std::vector<WineRow> rows;   // as the statement read them
     std::vector<size_t> order;   // the rows in the tree's order
@@ -393,7 +450,7 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     sqlite3_stmt *s = statement.s;
     dv::db::bindValue(s, sqlite3_bind_parameter_index(s, ":Katalog"),
                       QString::fromLatin1(CatalogMarker));
-    const std::vector<bool> notDeferred(size_t(vc.orderCount), false);
+    DistinctOrders orders(ColOrder, vc.orderCount);
     DistinctTexts names(FieldType::Alpha), keyTexts(vc.keyType), menuTexts(FieldType::Alpha),
         vintages(FieldType::Integer);
 
@@ -426,19 +483,18 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
             r.keyText = keyTexts.SharedTextAt(s, ColKey);
         if (view == 11)
             r.menuText = menuTexts.SharedTextAt(s, ColMenuText);
-        if (vc.orderCount > 0)
-            r.order = dv::db::readRow(0, s, ColOrder, vc.orderCount, notDeferred);
+        r.order = orders.IndexAt(s);
     }
     read.names = std::move(names.Texts());
     read.nameRanks = CollationRanks(read.names);
 
+    const std::vector<int> orderRanks = orders.Ranks(vc.firstDescending);
     const std::vector<int> &ranks = read.nameRanks;
     const std::vector<QString> &text = read.names;
     const auto less = [&](size_t a, size_t b) {
         const WineRow &x = rows[a], &y = rows[b];
-        for (int i = 0; i < vc.orderCount; ++i)
-            if (const int c = dv::db::compareCells(*x.order, i, *y.order, false); c != 0)
-                return i == 0 && vc.firstDescending ? c > 0 : c < 0;
+        if (orderRanks[size_t(x.order)] != orderRanks[size_t(y.order)])
+            return orderRanks[size_t(x.order)] < orderRanks[size_t(y.order)];
         if (ranks[size_t(x.name)] != ranks[size_t(y.name)])
             return ranks[size_t(x.name)] < ranks[size_t(y.name)];
         // A missing vintage sorts first.

@@ -10,10 +10,8 @@
 #include <vector>
 
 TTreeNode::TTreeNode(const QString &text, const TNodeData &data, bool group)
-    : QTreeWidgetItem(NodeType), Data(data), IsGroup(group)
+    : QTreeWidgetItem(NodeType), Data(data), IsGroup(group), m_text(text)
 {
-    // Set directly: a list for the one column would be one more allocation per node.
-    setText(0, text);
 }
 
 void TTreeNode::SetColour(const QBrush &colour)
@@ -26,7 +24,11 @@ void TTreeNode::SetColour(const QBrush &colour)
 QVariant TTreeNode::data(int column, int role) const
 {
     QVariant own = QTreeWidgetItem::data(column, role);
-    if (column == 0 && role == Qt::ForegroundRole && m_hasColour && !own.isValid())
+    if (column != 0 || own.isValid())
+        return own;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QVariant(m_text);
+    if (role == Qt::ForegroundRole && m_hasColour)
         return QVariant(m_colour);
     return own;
 }
@@ -263,23 +265,11 @@ std::vector<int> CollationRanks(const std::vector<QString> &texts)
     keys.reserve(texts.size());
     for (const QString &text : texts)
         keys.push_back(collation.KeyOf(text));
-    const auto compare = [&](size_t a, size_t b) {
+    return DenseRanks(texts.size(), [&](size_t a, size_t b) {
         if (const int c = keys[a].folded.compare(keys[b].folded); c != 0)
             return c;
         return keys[a].lower.compare(keys[b].lower);
-    };
-    std::vector<size_t> sorted(texts.size());
-    for (size_t i = 0; i < sorted.size(); ++i)
-        sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
-    std::vector<int> ranks(texts.size());
-    int rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0)
-            ++rank;
-        ranks[sorted[i]] = rank;
-    }
-    return ranks;
+    });
 }
 
 int TCollationKeys::Compare(const QString &a, const QString &b)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <vector>
 
 class QTreeWidget;
@@ -51,9 +52,10 @@ public:
     TNodeData Data;
     bool IsGroup = false;
 
-    // The colour of the node's text as the tree builds it. Kept in the node itself: stored as
-    // the item's data it would cost every node two allocations. A colour set later through
-    // setForeground() takes precedence.
+    // The colour of the node's text as the tree builds it. Kept in the node itself, as is the
+    // text it is made with: stored as the item's data they would cost every node allocations
+    // of their own. A text or colour set later through setText() or setForeground() takes
+    // precedence.
     void SetColour(const QBrush &colour);
     QVariant data(int column, int role) const override;
 
@@ -62,6 +64,7 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override;
 
 private:
+    QString m_text;
     QBrush m_colour;
     bool m_hasColour = false;
 };
@@ -111,6 +114,24 @@ private:
 
 // True when every character of the text is plain ASCII (its fold is then its lower case).
 bool IsAscii(const QString &text);
+
+// The places of count items in the order of compare(a, b) (< 0, 0, > 0 for the items' indices);
+// items it holds equal share one place. Comparing places is then as good as comparing items.
+template <typename Compare> std::vector<int> DenseRanks(size_t count, Compare compare)
+{
+    std::vector<size_t> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = i;
+    std::sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return compare(a, b) < 0; });
+    std::vector<int> ranks(count);
+    int rank = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0)
+            ++rank;
+        ranks[sorted[i]] = rank;
+    }
+    return ranks;
+}
 
 // The places of the texts in the collation's order; texts it holds equal share one place.
 std::vector<int> CollationRanks(const std::vector<QString> &texts);
