@@ -63,44 +63,48 @@ enum Column {
     ColMinimum, ColMenuText, ColOrder
 };
 
-// What a view reads beyond the columns every view reads: the column of its group text (with
-// the table that holds it) and the columns that order the groups, before the names.
+// What a view reads beyond the columns every view reads: the column of its group text, and
+// the columns that order the groups, before the names. Where the group text is the name of a
+// record of another table, the column holds its id and the names come from the lookup
+// statement (id, name): looking each wine's name up costs less than joining the table in the
+// statement. Such a view orders by the id or, where orderByName, by the name of the id.
 struct ViewColumns {
     const char *key;
     dv::db::FieldType keyType;
-    const char *join;
+    const char *lookup;
     const char *order;
     int orderCount;
     bool firstDescending;
+    bool orderByName;
 };
 
 using dv::db::FieldType;
 const std::array<ViewColumns, SortViewCount> kViewColumns = {{
-    {"null", FieldType::Alpha, "", "", 0, false},
+    {"null", FieldType::Alpha, nullptr, "", 0, false, false},
     // A blank subscription flag counts as "no", so that the stock groups of wines with a
     // blank flag and of wines with "no" are one. Subscriptions come first.
-    {"w.w_bestand", FieldType::Integer, "", "coalesce(w.w_subskript, 0), w.w_bestand", 2, true},
-    {"a.z_name2", FieldType::Alpha, "left outer join wadress a on w.w_erzeuger=a.w_adressid",
-     "w.w_erzeuger", 1, false},
-    {"g.g_name", FieldType::Alpha, "left outer join wgebiet g on w.w_gebietID=g.g_gebietID",
-     "g.g_name", 1, false},
-    {"a.z_name2", FieldType::Alpha, "left outer join wadress a on w.w_haendler=a.w_adressid",
-     "w.w_haendler", 1, false},
-    {"w.w_jahrgang", FieldType::Integer, "", "w.w_jahrgang", 1, false},
-    {"w.w_preis_kauf", FieldType::Number, "", "w.w_preis_kauf", 1, false},
-    {"w.w_lagerplatz", FieldType::Alpha, "", "w.w_lagerplatz", 1, false},
-    {"l.l_name", FieldType::Alpha, "left outer join wland l on w.w_landID=l.l_landID",
-     "l.l_name", 1, false},
-    // No join: a join on the grape key, which several grapes may share, would list a wine
-    // once per grape of that key.
-    {"w.w_praedikat", FieldType::Alpha, "", "w.w_praedikat", 1, false},
-    {"s.s_name", FieldType::Alpha, "left outer join wsorten s on w.w_rebID=s.s_sortenID",
-     "s.s_name", 1, false},
-    {"w.w_menue", FieldType::Alpha, "", "w.w_menue, w.w_menue_txt", 2, false},
-    {"w.w_trinkideal", FieldType::Integer, "", "w.w_trinkideal", 1, false},
-    {"a.a_name", FieldType::Alpha, "left outer join warten a on w.w_art_id=a.a_artenid",
-     "w.w_art_id", 1, false},
-    {"w.w_typ", FieldType::Integer, "", "w.w_typ", 1, false},
+    {"w.w_bestand", FieldType::Integer, nullptr, "coalesce(w.w_subskript, 0), w.w_bestand", 2,
+     true, false},
+    {"w.w_erzeuger", FieldType::Alpha, "select w_adressid, z_name2 from wadress", "w.w_erzeuger",
+     1, false, false},
+    {"w.w_gebietID", FieldType::Alpha, "select g_gebietID, g_name from wgebiet", "w.w_gebietID",
+     1, false, true},
+    {"w.w_haendler", FieldType::Alpha, "select w_adressid, z_name2 from wadress", "w.w_haendler",
+     1, false, false},
+    {"w.w_jahrgang", FieldType::Integer, nullptr, "w.w_jahrgang", 1, false, false},
+    {"w.w_preis_kauf", FieldType::Number, nullptr, "w.w_preis_kauf", 1, false, false},
+    {"w.w_lagerplatz", FieldType::Alpha, nullptr, "w.w_lagerplatz", 1, false, false},
+    {"w.w_landID", FieldType::Alpha, "select l_landID, l_name from wland", "w.w_landID", 1, false,
+     true},
+    // Not looked up: the grape key, which several grapes may share, names no single grape.
+    {"w.w_praedikat", FieldType::Alpha, nullptr, "w.w_praedikat", 1, false, false},
+    {"w.w_rebID", FieldType::Alpha, "select s_sortenID, s_name from wsorten", "w.w_rebID", 1,
+     false, true},
+    {"w.w_menue", FieldType::Alpha, nullptr, "w.w_menue, w.w_menue_txt", 2, false, false},
+    {"w.w_trinkideal", FieldType::Integer, nullptr, "w.w_trinkideal", 1, false, false},
+    {"w.w_art_id", FieldType::Alpha, "select a_artenid, a_name from warten", "w.w_art_id", 1,
+     false, false},
+    {"w.w_typ", FieldType::Integer, nullptr, "w.w_typ", 1, false, false},
 }};
 
 bool InRange(int view)
@@ -372,6 +376,75 @@ private:
     int m_null = -1;
 };
 
+// The names of the records of a small table by their ids, read once for a build. A wine's id
+// finds its name as the left outer join on it would: an id stored as a whole number, and no
+// name for a null or a text.
+class NameLookup
+{
+public:
+    NameLookup(const dv::db::Database &db, const char *sql)
+    {
+        if (!sql)
+            return;
+        dv::db::Statement statement(db, QString::fromLatin1(sql));
+        while (statement.step()) {
+            if (sqlite3_column_type(statement.s, 0) != SQLITE_INTEGER)
+                continue;
+            m_index.insert(sqlite3_column_int64(statement.s, 0), int(m_names.size()));
+            m_names.push_back(TextAt(statement.s, 1, FieldType::Alpha));
+            m_values.push_back(dv::db::readRow(0, statement.s, 1, 1, std::vector<bool>{false}));
+        }
+    }
+
+    // The index of the name for the id in a column of the statement's current row, or of the
+    // id as a stored cell; -1 for none.
+    int IndexAt(sqlite3_stmt *s, int column) const
+    {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+            return m_index.value(sqlite3_column_int64(s, column), -1);
+        case SQLITE_FLOAT:
+            return IndexOfNumber(sqlite3_column_double(s, column));
+        default:
+            return -1;
+        }
+    }
+    int IndexOf(const dv::db::Cell &id) const
+    {
+        switch (id.type) {
+        case dv::db::CellInt:
+            return m_index.value(id.i, -1);
+        case dv::db::CellReal:
+            return IndexOfNumber(id.d);
+        default:
+            return -1;
+        }
+    }
+    QString Name(int index) const { return index < 0 ? QString() : m_names[size_t(index)]; }
+    // SQLite's order of the names of two indices (no name first).
+    int Compare(int a, int b) const
+    {
+        const bool noA = a < 0 || m_values[size_t(a)]->cells[0].type == dv::db::CellNull;
+        const bool noB = b < 0 || m_values[size_t(b)]->cells[0].type == dv::db::CellNull;
+        if (noA || noB)
+            return noA == noB ? 0 : noA ? -1 : 1;
+        return dv::db::compareCells(*m_values[size_t(a)], 0, *m_values[size_t(b)], false);
+    }
+
+private:
+    int IndexOfNumber(double number) const
+    {
+        const double whole = std::trunc(number);
+        if (whole != number || std::abs(whole) > 9.0e15)
+            return -1;
+        return m_index.value(qint64(whole), -1);
+    }
+
+    QHash<qint64, int> m_index;
+    std::vector<QString> m_names;
+    std::vector<std::unique_ptr<dv::db::Row>> m_values;
+};
+
 // The distinct values of a view's order columns: each is read once, and their places in
 // SQLite's order of them are found once, not for every comparison of two wines.
 class DistinctOrders
@@ -420,6 +493,15 @@ public:
             return 0;
         });
     }
+    // The same for a single id column, ordered by the names the ids have.
+    std::vector<int> RanksByName(const NameLookup &lookup) const
+    {
+        std::vector<int> names(m_values.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = lookup.IndexOf(m_values[i]->cells[0]);
+        return DenseRanks(names.size(),
+                          [&](size_t a, size_t b) { return lookup.Compare(names[a], names[b]); });
+    }
 
 private:
     int m_first;
@@ -450,6 +532,7 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     sqlite3_stmt *s = statement.s;
     dv::db::bindValue(s, sqlite3_bind_parameter_index(s, ":Katalog"),
                       QString::fromLatin1(CatalogMarker));
+    const NameLookup lookup(db, vc.lookup);
     DistinctOrders orders(ColOrder, vc.orderCount);
     DistinctTexts names(FieldType::Alpha), keyTexts(vc.keyType), menuTexts(FieldType::Alpha),
         vintages(FieldType::Integer);
@@ -479,6 +562,8 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
         // The price view groups by the number alone; its text would only be formatted away.
         if (view == 6)
             r.keyFloat = FloatAt(s, ColKey);
+        else if (vc.lookup)
+            r.keyText = lookup.Name(lookup.IndexAt(s, ColKey));
         else
             r.keyText = keyTexts.SharedTextAt(s, ColKey);
         if (view == 11)
@@ -488,32 +573,46 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     read.names = std::move(names.Texts());
     read.nameRanks = CollationRanks(read.names);
 
-    const std::vector<int> orderRanks = orders.Ranks(vc.firstDescending);
-    const std::vector<int> &ranks = read.nameRanks;
-    const std::vector<QString> &text = read.names;
-    const auto less = [&](size_t a, size_t b) {
-        const WineRow &x = rows[a], &y = rows[b];
-        if (orderRanks[size_t(x.order)] != orderRanks[size_t(y.order)])
-            return orderRanks[size_t(x.order)] < orderRanks[size_t(y.order)];
-        if (ranks[size_t(x.name)] != ranks[size_t(y.name)])
-            return ranks[size_t(x.name)] < ranks[size_t(y.name)];
-        // A missing vintage sorts first.
-        if (x.hasVintage != y.hasVintage)
-            return !x.hasVintage;
-        if (x.vintage != y.vintage)
-            return x.vintage < y.vintage;
-        // Names that differ in case alone stand in code order; the same name of one vintage
-        // in the order the wines were entered.
-        if (x.name != y.name)
-            if (const int c = text[size_t(x.name)].compare(text[size_t(y.name)]); c != 0)
-                return c < 0;
-        return x.id < y.id;
+    // The order as places, so that the sort compares numbers side by side in memory. Names
+    // the collation holds equal (they differ in case alone) stand in code order; the same
+    // name of one vintage in the order the wines were entered.
+    const std::vector<int> orderRanks =
+        vc.orderByName ? orders.RanksByName(lookup) : orders.Ranks(vc.firstDescending);
+    const std::vector<QString> &texts = read.names;
+    const std::vector<int> codeRanks = DenseRanks(
+        texts.size(), [&](size_t a, size_t b) { return texts[a].compare(texts[b]); });
+    struct SortKey {
+        qint64 vintage;
+        int order, name, code, id;
+        quint32 row;
+        bool hasVintage;
+        bool operator<(const SortKey &o) const
+        {
+            if (order != o.order)
+                return order < o.order;
+            if (name != o.name)
+                return name < o.name;
+            // A missing vintage sorts first.
+            if (hasVintage != o.hasVintage)
+                return !hasVintage;
+            if (vintage != o.vintage)
+                return vintage < o.vintage;
+            if (code != o.code)
+                return code < o.code;
+            return id < o.id;
+        }
     };
-    std::vector<size_t> &order = read.order;
-    order.resize(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), less);
+    std::vector<SortKey> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const WineRow &r = rows[i];
+        keys.push_back({r.vintage, orderRanks[size_t(r.order)], read.nameRanks[size_t(r.name)],
+                        codeRanks[size_t(r.name)], r.id, quint32(i), r.hasVintage});
+    }
+    std::sort(keys.begin(), keys.end());
+    read.order.reserve(keys.size());
+    for (const SortKey &k : keys)
+        read.order.push_back(k.row);
     return read;
 }
 
@@ -528,13 +627,12 @@ QString SortViewStatement(int view)
     // wine of the catalogue is read, so the statement scans the wine table in its own order
     // ("not indexed"): walking the catalogue index narrows nothing and looks each wine up.
     return QStringLiteral("select w.w_weinid, w.w_name, w.w_typ, w.w_jahrgang, w.w_verstecken, "
-                          "w.w_subskript, %1, %2, %3%4 from wwein w not indexed %5 "
+                          "w.w_subskript, %1, %2, %3%4 from wwein w not indexed "
                           "where w.w_katalog=:Katalog")
         .arg(QLatin1String(vc.key),
              view == 0 ? QStringLiteral("w.w_bestand, w.w_bestand_min") : QStringLiteral("null, null"),
              view == 11 ? QStringLiteral("w.w_menue_txt") : QStringLiteral("null"),
-             vc.orderCount > 0 ? QStringLiteral(", ") + QLatin1String(vc.order) : QString(),
-             QLatin1String(vc.join));
+             vc.orderCount > 0 ? QStringLiteral(", ") + QLatin1String(vc.order) : QString());
 }
 
 int PriceBand(double price)

@@ -89,6 +89,9 @@ struct Cellar
         if (!damo.DaMoCreate(dir.path() + QLatin1Char('/')))
             std::fprintf(stderr, "the data module could not open the cellar\n");
         tree = std::make_unique<TResultTree>(damo, window);
+        // The main window builds its tree once at start; every case then measures a change
+        // of view, not the first touch of a fresh cellar's pages and memory.
+        tree->BuildResultTree(0);
     }
 };
 

@@ -173,6 +173,29 @@ TEST_F(TreeTest, LeavesOfOneGroupStandInNameOrder)
     EXPECT_EQ(roses, (QStringList{QStringLiteral("ROSÉ"), QStringLiteral("Rosé"), QStringLiteral("rosé")}));
 }
 
+// Two regions of one name are one group in the region view, which orders by the region's
+// name, also with another region entered between them: their wines stand in name order
+// across both.
+TEST_F(TreeTest, RegionsOfOneNameShareAGroup)
+{
+    const auto region = [this](const char *name) {
+        return insert(QStringLiteral("WGebiet"), {{QStringLiteral("G_Name"), QString::fromLatin1(name)}});
+    };
+    const qint64 first = region("Wachau"), between = region("Kamptal"), second = region("Wachau");
+    for (const auto &[name, id] : {std::pair{"Zierfandler", first}, std::pair{"Grüner Veltliner", second},
+                                   std::pair{"Neuburger", first}, std::pair{"Riesling", between}})
+        addWine(QString::fromUtf8(name), {{QStringLiteral("W_GebietID"), id}});
+    open(3);
+    const QList<QTreeWidgetItem *> wachau =
+        window.tree->findItems(QStringLiteral("Wachau"), Qt::MatchExactly);
+    ASSERT_EQ(wachau.size(), 1);
+    QStringList leaves;
+    for (int i = 0; i < wachau[0]->childCount(); ++i)
+        leaves << wachau[0]->child(i)->text(0);
+    EXPECT_EQ(leaves, (QStringList{QStringLiteral("Grüner Veltliner"), QStringLiteral("Neuburger"),
+                                   QStringLiteral("Zierfandler")}));
+}
+
 // With vintages in the tree every leaf carries its vintage; a wine without one shows "()".
 TEST_F(TreeTest, VintageInTreeAddsTheVintageToEveryLeaf)
 {
