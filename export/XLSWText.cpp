@@ -161,7 +161,7 @@ void RecordStream::clear()
 namespace {
 
 // A quick hash of the text's UTF-16 bytes, eight at a time. With Copy, the bytes are also
-// copied to dst while they are read, in whole words: up to 7 bytes past the text's end are
+// copied to dst while they are read, in whole words: up to 8 bytes past the text's end are
 // overwritten there.
 template<bool Copy>
 uint32_t hashText(const char16_t *chars, qsizetype length, char *dst = nullptr)
