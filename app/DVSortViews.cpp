@@ -455,7 +455,16 @@ public:
     // The index of the order columns' values in the statement's current row.
     int IndexAt(sqlite3_stmt *s)
     {
-        // The values as their storage class and bytes: a key that equal values share.
+        // One whole number, the most common order, is found by its value.
+        if (m_count == 1 && sqlite3_column_type(s, m_first) == SQLITE_INTEGER) {
+            const qint64 number = sqlite3_column_int64(s, m_first);
+            if (const auto it = m_byNumber.constFind(number); it != m_byNumber.cend())
+                return *it;
+            const int index = Add(s);
+            m_byNumber.insert(number, index);
+            return index;
+        }
+        // Otherwise the values as their storage class and bytes: a key that equal values share.
         m_key.clear();
         for (int column = m_first; column < m_first + m_count; ++column) {
             const int type = sqlite3_column_type(s, column);
@@ -476,8 +485,7 @@ public:
         }
         if (const auto it = m_index.constFind(m_key); it != m_index.cend())
             return *it;
-        m_values.push_back(dv::db::readRow(0, s, m_first, m_count, std::vector<bool>(size_t(m_count), false)));
-        const int index = int(m_values.size() - 1);
+        const int index = Add(s);
         m_index.insert(m_key, index);
         return index;
     }
@@ -504,10 +512,18 @@ public:
     }
 
 private:
+    int Add(sqlite3_stmt *s)
+    {
+        m_values.push_back(
+            dv::db::readRow(0, s, m_first, m_count, std::vector<bool>(size_t(m_count), false)));
+        return int(m_values.size() - 1);
+    }
+
     int m_first;
     int m_count;
     QByteArray m_key;
     QHash<QByteArray, int> m_index;
+    QHash<qint64, int> m_byNumber;
     std::vector<std::unique_ptr<dv::db::Row>> m_values;
 };
 
