@@ -12,7 +12,6 @@
 #include "data/TableDefs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "platform/db/Field.h"
 #include "platform/db/Values.h"
 #include "platform/shell/BusyCursor.h"
 
@@ -233,91 +232,6 @@ struct WineRow {
     int order = 0;       // its index among the distinct values of the view's order columns
 };
 
-// Values of the statement's current row as a field of their type gives them. A value in the
-// storage class of its column is taken as it is; any other goes through the engine's
-// conversion, as a field would convert it.
-qint64 IntegerAt(sqlite3_stmt *s, int column)
-{
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, column);
-    case SQLITE_NULL:
-        return 0;
-    default:
-        break;
-    }
-    const QVariant v = dv::db::columnValue(s, column, FieldType::Integer, false);
-    if (v.typeId() == QMetaType::LongLong)
-        return v.toLongLong();
-    if (v.typeId() == QMetaType::Double)
-        return qint64(std::llround(v.toDouble()));
-    bool ok = v.isValid();
-    const QVariant n = ok ? dv::db::toFieldValue(v, FieldType::Integer, 0, false, ok) : QVariant();
-    return ok ? n.toLongLong() : 0;
-}
-
-bool BooleanAt(sqlite3_stmt *s, int column)
-{
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(s, column) != 0;
-    case SQLITE_NULL:
-        return false;
-    default:
-        break;
-    }
-    const QVariant v = dv::db::columnValue(s, column, FieldType::Logical, false);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    bool ok = v.isValid();
-    const QVariant b = ok ? dv::db::toFieldValue(v, FieldType::Logical, 0, false, ok) : QVariant();
-    return ok && b.toBool();
-}
-
-double FloatAt(sqlite3_stmt *s, int column)
-{
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(s, column);
-    case SQLITE_INTEGER:
-        return double(sqlite3_column_int64(s, column));
-    case SQLITE_NULL:
-        return 0;
-    default:
-        break;
-    }
-    const QVariant v = dv::db::columnValue(s, column, FieldType::Number, false);
-    bool ok = v.isValid();
-    const QVariant n = ok ? dv::db::toFieldValue(v, FieldType::Number, 0, false, ok) : QVariant();
-    return ok ? n.toDouble() : 0;
-}
-
-QString TextAt(sqlite3_stmt *s, int column, FieldType type)
-{
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_TEXT:
-        if (type == FieldType::Alpha)
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
-                                     sqlite3_column_bytes(s, column));
-        break;
-    case SQLITE_INTEGER:
-        if (type == FieldType::Integer)
-            return QString::number(sqlite3_column_int64(s, column));
-        break;
-    case SQLITE_NULL:
-        return QString();
-    default:
-        break;
-    }
-    const QVariant v = dv::db::columnValue(s, column, type, false);
-    if (!v.isValid())
-        return QString();
-    if (v.typeId() == QMetaType::QByteArray)
-        return type == FieldType::Alpha ? QString::fromUtf8(v.toByteArray())
-                                        : QString::fromLatin1(v.toByteArray());
-    return dv::db::Field::defaultText(type, v);
-}
-
 // The texts of a column, each distinct one decoded once and shared by every row that holds it:
 // names and group texts repeat from wine to wine.
 class DistinctTexts
@@ -345,7 +259,7 @@ public:
             const qint64 number = sqlite3_column_int64(s, column);
             if (const auto it = m_byNumber.constFind(number); it != m_byNumber.cend())
                 return *it;
-            const int index = Add(TextAt(s, column, m_type));
+            const int index = Add(dv::db::columnText(s, column, m_type));
             m_byNumber.insert(number, index);
             return index;
         }
@@ -356,7 +270,7 @@ public:
         default:
             break;
         }
-        return Add(TextAt(s, column, m_type));
+        return Add(dv::db::columnText(s, column, m_type));
     }
     const QString &Text(int index) const { return m_texts[size_t(index)]; }
     const QString &SharedTextAt(sqlite3_stmt *s, int column) { return Text(IndexAt(s, column)); }
@@ -391,7 +305,7 @@ public:
             if (sqlite3_column_type(statement.s, 0) != SQLITE_INTEGER)
                 continue;
             m_index.insert(sqlite3_column_int64(statement.s, 0), int(m_names.size()));
-            m_names.push_back(TextAt(statement.s, 1, FieldType::Alpha));
+            m_names.push_back(dv::db::columnText(statement.s, 1, FieldType::Alpha));
             m_values.push_back(dv::db::readRow(0, statement.s, 1, 1, std::vector<bool>{false}));
         }
     }
@@ -556,28 +470,28 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     WineRows read;
     std::vector<WineRow> &rows = read.rows;
     while (statement.step()) {
-        const bool hidden = BooleanAt(s, ColHidden);
+        const bool hidden = dv::db::columnBoolean(s, ColHidden);
         if (hidden && !finishedShown)
             continue;
         // Filled where it stays: a row is large, moving it costs more than filling it.
         WineRow &r = rows.emplace_back();
-        r.id = int(IntegerAt(s, ColId));
-        r.type = IntegerAt(s, ColType);
+        r.id = int(dv::db::columnInteger(s, ColId));
+        r.type = dv::db::columnInteger(s, ColType);
         r.name = names.IndexAt(s, ColName);
         r.hasVintage = sqlite3_column_type(s, ColVintage) != SQLITE_NULL;
-        r.vintage = r.hasVintage ? IntegerAt(s, ColVintage) : 0;
+        r.vintage = r.hasVintage ? dv::db::columnInteger(s, ColVintage) : 0;
         // The vintage's text only where the leaves show it.
         if (vintageText)
             r.vintageText = vintages.SharedTextAt(s, ColVintage);
         r.hidden = hidden;
-        r.subscribed = BooleanAt(s, ColSubscription);
+        r.subscribed = dv::db::columnBoolean(s, ColSubscription);
         if (view == 0) {
-            r.stock = IntegerAt(s, ColStock);
-            r.minimum = IntegerAt(s, ColMinimum);
+            r.stock = dv::db::columnInteger(s, ColStock);
+            r.minimum = dv::db::columnInteger(s, ColMinimum);
         }
         // The price view groups by the number alone; its text would only be formatted away.
         if (view == 6)
-            r.keyFloat = FloatAt(s, ColKey);
+            r.keyFloat = dv::db::columnFloat(s, ColKey);
         else if (vc.lookup)
             r.keyText = lookup.Name(lookup.IndexAt(s, ColKey));
         else

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 namespace dv::db {
@@ -340,6 +342,90 @@ QString Field::formatDateTime(const QDateTime &value, const QString &mask)
         i += n;
     }
     return QLocale(QLocale::German, QLocale::Germany).toString(value, qt);
+}
+
+// Read without a QVariant where the stored class is the field's own: the tree reads tens of
+// thousands of rows this way.
+qint64 columnInteger(sqlite3_stmt *s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        break;
+    }
+    const QVariant v = columnValue(s, column, FieldType::Integer, false);
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    bool ok = v.isValid();
+    const QVariant n = ok ? toFieldValue(v, FieldType::Integer, 0, false, ok) : QVariant();
+    return ok ? n.toLongLong() : 0;
+}
+
+bool columnBoolean(sqlite3_stmt *s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(s, column) != 0;
+    case SQLITE_NULL:
+        return false;
+    default:
+        break;
+    }
+    const QVariant v = columnValue(s, column, FieldType::Logical, false);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    bool ok = v.isValid();
+    const QVariant b = ok ? toFieldValue(v, FieldType::Logical, 0, false, ok) : QVariant();
+    return ok && b.toBool();
+}
+
+double columnFloat(sqlite3_stmt *s, int column)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, column);
+    case SQLITE_INTEGER:
+        return double(sqlite3_column_int64(s, column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        break;
+    }
+    const QVariant v = columnValue(s, column, FieldType::Number, false);
+    bool ok = v.isValid();
+    const QVariant n = ok ? toFieldValue(v, FieldType::Number, 0, false, ok) : QVariant();
+    return ok ? n.toDouble() : 0;
+}
+
+QString columnText(sqlite3_stmt *s, int column, FieldType type)
+{
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_TEXT:
+        if (type == FieldType::Alpha)
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+                                     sqlite3_column_bytes(s, column));
+        break;
+    case SQLITE_INTEGER:
+        if (type == FieldType::Integer)
+            return QString::number(sqlite3_column_int64(s, column));
+        break;
+    case SQLITE_NULL:
+        return QString();
+    default:
+        break;
+    }
+    const QVariant v = columnValue(s, column, type, false);
+    if (!v.isValid())
+        return QString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return type == FieldType::Alpha ? QString::fromUtf8(v.toByteArray())
+                                        : QString::fromLatin1(v.toByteArray());
+    return Field::defaultText(type, v);
 }
 
 } // namespace dv::db

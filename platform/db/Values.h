@@ -71,6 +71,13 @@ std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int co
 QVariant cellValue(const Row &row, int column, FieldType type, bool bytes);
 // A value straight from SQLite (column of a statement) as a typed value.
 QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type, bool bytes);
+// Values of a statement's current row as a field of the type gives them (null as 0, false or
+// an empty text). A value in the storage class of its column is taken as it is; any other goes
+// through the field's conversion.
+qint64 columnInteger(sqlite3_stmt *stmt, int column);
+bool columnBoolean(sqlite3_stmt *stmt, int column);
+double columnFloat(sqlite3_stmt *stmt, int column);
+QString columnText(sqlite3_stmt *stmt, int column, FieldType type);
 
 // Compares two cells as SQLite orders them (null first, numbers, text, blobs); text with the
 // international collation when caseInsensitive.
