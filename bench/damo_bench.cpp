@@ -1,12 +1,11 @@
 // The data module on the large test cellar (50,000 wines, 250,000 cellar-book rows). Goals:
 // the module is ready (every table open) in under 0.5 s; each statistics statement runs in
 // under 100 ms. Each case reports the rows it worked on.
+#include "bench/cellar_module.h"
 #include "bench/generate_cellar.h"
 #include "core/Secrets.h"
 #include "data/DVDBUnit.h"
-#include "platform/shell/ScriptedServices.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -118,12 +117,5 @@ BENCHMARK(BM_StatQuery)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    dv::shell::ScriptedServices shell; // no message box can wait for a user
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dv::bench::RunOffscreenBenchmarks(argc, argv, {});
 }

@@ -1,14 +1,13 @@
 // The search dialog's statements on the large test cellar (50,000 wines, 250,000 cellar-book
 // rows, 10,000 addresses, 20,000 tags). Goal: a search answers in under 0.3 s, so the user waits
 // for no visible time. Each case reports the rows it searched and the hits it found.
+#include "bench/cellar_module.h"
 #include "bench/generate_cellar.h"
 #include "core/Secrets.h"
 #include "dialogs/DVSuchen.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/shell/ScriptedServices.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -93,12 +92,5 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->DenseRange(0, int(std::size
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    dv::shell::ScriptedServices shell; // no message box can wait for a user
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return dv::bench::RunOffscreenBenchmarks(argc, argv, {});
 }
