@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QTreeWidget>
@@ -78,14 +79,18 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The file dialog of a PDF output: takes `pdf` and accepts.
+// The file dialog of a PDF output: types `pdf` into the name field, as a user does, and
+// accepts. QFileDialog::selectFile would leave the field alone once it has the focus, which it
+// gets at some point after showing, so the dialog's own proposal could win the race.
 ModalDriver::Step choosePdfFile(const char *what, const QString &pdf)
 {
     return {what, [pdf](QWidget *w) {
                 auto *dialog = qobject_cast<QFileDialog *>(w);
-                if (!dialog)
+                auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                                    : nullptr;
+                if (!name)
                     return false;
-                dialog->selectFile(pdf);
+                name->setText(pdf);
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 return true;
             }};
