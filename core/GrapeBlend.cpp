@@ -37,6 +37,18 @@ TBlendSlot ParsePart(const QString &rawPart)
     return {name, percent};
 }
 
+// The text without its blanks: the blend's own spacing ("/ Merlot 30%") and that of a string
+// typed by hand ("/Merlot30%") say the same.
+QString WithoutBlanks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
+
 } // namespace
 
 QString BlendPercentText(int percent)
@@ -75,6 +87,16 @@ TBlend ParseBlend(const QString &varietyName, const QString &blend)
     for (int k = 1; k <= BlendSlotCount; ++k)
         grapes[k - 1] = ParseBlendSlot(varietyName, blend, k);
     return grapes;
+}
+
+bool BlendFitsSlots(const TBlend &grapes, const QString &blend)
+{
+    return WithoutBlanks(BuildBlend(grapes)) == WithoutBlanks(blend);
+}
+
+bool BlendFitsSlots(const QString &varietyName, const QString &blend)
+{
+    return BlendFitsSlots(ParseBlend(varietyName, blend), blend);
 }
 
 TBlendCheck CheckBlend(const TBlend &grapes)

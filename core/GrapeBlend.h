@@ -16,6 +16,11 @@
 // name, so names with digits ("Cot 2") come back whole. What cannot come back - a name holding
 // "/" (the separator) or "%", or a string longer than the field - is found by CheckBlend before
 // anything is stored.
+//
+// Not every stored string fits the slots: a blend typed by hand ("Merlot, Cabernet Franc",
+// "Merlot 60%/ Cabernet 40%") holds a name in part 0, where only slot 1's percentage goes, or
+// more parts than there are slots. BlendFitsSlots tells such a string apart, so that it is kept
+// as it stands until the user agrees to replace it.
 #pragma once
 
 #include <QString>
@@ -46,6 +51,11 @@ QString BuildBlend(const TBlend &grapes);
 // are empty slots).
 TBlendSlot ParseBlendSlot(const QString &varietyName, const QString &blend, int slot);
 TBlend ParseBlend(const QString &varietyName, const QString &blend);
+
+// Whether the slots read from the string give the string back (blanks aside): false when
+// reading it would drop or change any of its text.
+bool BlendFitsSlots(const TBlend &grapes, const QString &blend);
+bool BlendFitsSlots(const QString &varietyName, const QString &blend);
 
 enum class BlendFault {
     None,

@@ -61,7 +61,7 @@ const struct {
     {"bd_Speichern", 12010, "Speichern", Qt::Key_F10, false},
 };
 
-// The filter items; the last has no text of the language files.
+// The filter items.
 const struct {
     const char *name;
     int textId;
@@ -70,7 +70,7 @@ const struct {
     {"m_Filter_Ohne", 40560, "- ohne -"},
     {"m_Filter_Rot", 40561, "Rotweintrauben"},
     {"m_Filter_Weiss", 40562, "Weißweintrauben"},
-    {"m_Filter_Syno", 0, "Ohne Synonyme"},
+    {"m_Filter_Syno", 40566, "Ohne Synonyme"},
 };
 
 } // namespace
@@ -350,8 +350,7 @@ void TSorten_Dlg::TranslateCaptions()
     Item("bd_Hilfe")->setText(LangText(12001, "Hilfe"));
     for (int tag = 0; tag < int(std::size(FilterItems)); ++tag) {
         const auto &f = FilterItems[tag];
-        m_filterItems[tag]->setText(f.textId ? LangText(f.textId, f.text)
-                                             : QString::fromUtf8(f.text));
+        m_filterItems[tag]->setText(LangText(f.textId, f.text));
     }
     ApplyHints();
 }

@@ -65,7 +65,9 @@ public:
 
     // --- Fields (the caller's way in and out) --------------------------------------------------
     QString VarietyName;      // in: the main variety's text; out: the text of slot 1
-    QString Blend;            // in: the wine's blend string; out: the string of the slots
+    // in: the wine's blend string; out: the string of the slots, or the one handed in as it
+    // stands when the user changed no blend slot
+    QString Blend;
     int CurrentVarietyID = 0; // in: the wine's main variety (selects its node); 0: by the text
     int VarietyID = 0;        // out: the variety picked into slot 1 in this showing, else 0
     bool Accepted = false;    // out: "Übernehmen" (true) or "Abbrechen"
@@ -137,6 +139,10 @@ private:
     bool m_rebuilding = false;
     int m_rememberedId = 0; // the node selected before the last search by name
     QString m_rememberedText;
+    // The slots as this showing filled them from the wine, and whether they hold its blend
+    // string whole (a string typed by hand may not fit them).
+    TBlend m_filledSlots{};
+    bool m_blendFits = true;
 
     QTreeWidget *TreeViewSorten;
     QSplitter *Splitter1;

@@ -365,6 +365,8 @@ void TSorten_Dlg::FillSlots()
         m_names[k]->setText(grapes[k].Name.left(NameLength));
         m_percents[k]->setValue(grapes[k].Percent);
     }
+    m_filledSlots = Slots();
+    m_blendFits = BlendFitsSlots(m_filledSlots, Blend);
 }
 
 // --- Showing, accepting, closing --------------------------------------------------------------
@@ -398,6 +400,14 @@ void TSorten_Dlg::FormShow()
 void TSorten_Dlg::OKBtnClick()
 {
     const TBlend grapes = Slots();
+    // Slots whose blend part the user left alone keep the wine's string as it stands, also one
+    // the slots could not show whole; only the main variety may have changed.
+    if (BuildBlend(grapes) == BuildBlend(m_filledSlots)) {
+        VarietyName = grapes[0].Name;
+        Accepted = true;
+        accept();
+        return;
+    }
     const TBlendCheck check = CheckBlend(grapes);
     if (check.Fault == BlendFault::NameWithSeparator) {
         dv::shell::messageDlg(
@@ -418,8 +428,25 @@ void TSorten_Dlg::OKBtnClick()
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
     }
+    const QString blend = BuildBlend(grapes);
+    // A string the slots did not hold whole loses text when it is replaced: the user decides.
+    if (!m_blendFits) {
+        const QString question =
+            blend.isEmpty()
+                ? FormatText(QStringLiteral("Die bisherigen Angaben zum Cuvée \"%s\" passen nicht "
+                                            "vollständig in die fünf Rebsorten. Sollen sie "
+                                            "gelöscht werden?"),
+                             Blend)
+                : FormatText(QStringLiteral("Die bisherigen Angaben zum Cuvée \"%s\" passen nicht "
+                                            "vollständig in die fünf Rebsorten. Sollen sie durch "
+                                            "\"%s\" ersetzt werden?"),
+                             Blend, blend);
+        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation,
+                                  dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+            return;
+    }
     VarietyName = grapes[0].Name;
-    Blend = BuildBlend(grapes);
+    Blend = blend;
     Accepted = true;
     accept();
 }

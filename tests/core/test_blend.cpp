@@ -79,13 +79,44 @@ TEST(GrapeBlend, ReadsStringsTypedByHand)
         {"/ Merlot 99999999999999%", 2, {"Merlot", 100}},
         {"60%", 2, {}},             // a part that is not there
         {"60%/ Merlot 30%", 6, {}}, // no such slot
-        {"Main 60%/ Merlot", 1, {"Main", 60}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.blend);
         EXPECT_EQ(ParseBlendSlot(QStringLiteral("Main"), QString::fromUtf8(c.blend), c.slot),
                   c.expected);
     }
+}
+
+TEST(GrapeBlend, TellsStringsTheSlotsCannotHoldWhole)
+{
+    const struct {
+        const char *blend;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"60%/ Merlot 30%/ Cabernet Franc 10%", true},
+        {"/Merlot30%", true}, // other spacing, the same slots
+        {"/ Merlot", true},
+        {"40%/ Clone 5 5% / Nr 7 ", true},
+        {"20%/ B 20%/ C 20%/ D 20%/ E 20%", true},
+        // A name in part 0, where only slot 1's percentage goes.
+        {"Merlot, Cabernet Franc", false},
+        {"Merlot 60%/ Cabernet 40%", false},
+        {"Main 60%/ Merlot", false},
+        // More parts than slots, a percentage without a name, one above 100.
+        {"/ B/ C/ D/ E/ F", false},
+        {"60%/ 40%", false},
+        {"/ Merlot 250%", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.blend);
+        EXPECT_EQ(BlendFitsSlots(QStringLiteral("Main"), QString::fromUtf8(c.blend)), c.fits);
+    }
+    // Slot 1's name is never part of the string: reading it drops "Main".
+    EXPECT_EQ(ParseBlendSlot(QStringLiteral("Main"), QStringLiteral("Main 60%/ Merlot"), 1),
+              (TBlendSlot{"Main", 60}));
+    EXPECT_EQ(BuildBlend(ParseBlend(QStringLiteral("Main"), QStringLiteral("Main 60%/ Merlot"))),
+              QStringLiteral("60%/ Merlot "));
 }
 
 TEST(GrapeBlend, RefusesWhatCannotComeBack)

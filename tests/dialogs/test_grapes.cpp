@@ -7,8 +7,11 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -345,4 +348,84 @@ TEST_F(GrapeDialogTest, APostedGrapeRowIsShownAndSelected)
     EXPECT_EQ(Tree(d)->currentItem()->text(0), QStringLiteral("Blaufränkisch"));
     EXPECT_EQ(currentGrape(), QStringLiteral("Blaufränkisch"));
     d.reject();
+}
+
+// A blend typed by hand that the five slots cannot hold whole: "Übernehmen" without a change of
+// the slots keeps it as it stands; a change replaces it only after the user agreed.
+TEST_F(GrapeDialogTest, AHandTypedBlendStaysUntilTheUserAgreesToReplaceIt)
+{
+    TSorten_Dlg d(nullptr, damo.get());
+    const auto clickOk = [&d] {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    };
+    for (const char *typed : {"Merlot, Cabernet Franc", "Merlot 60%/ Cabernet 40%",
+                              "60%/ Merlot 30%/ Cabernet Franc 10%"}) {
+        SCOPED_TRACE(typed);
+        QTimer::singleShot(0, &d, clickOk);
+        const auto pick = d.PickForWine(QStringLiteral("Merlot"), QString::fromUtf8(typed), merlot);
+        ASSERT_TRUE(pick.has_value());
+        EXPECT_EQ(pick->Blend, QString::fromUtf8(typed));
+        EXPECT_EQ(pick->VarietyID, 0);
+    }
+    // Picking another main variety leaves the blend's slots alone: the text stays too.
+    QTimer::singleShot(0, &d, [&] {
+        d.SelectById(cabernet);
+        QTest::mouseClick(Button(d, "Rebsorte1Btn"), Qt::LeftButton);
+        clickOk();
+    });
+    auto pick = d.PickForWine(QStringLiteral("Merlot"), QStringLiteral("Merlot, Cabernet Franc"),
+                              merlot);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->Blend, QStringLiteral("Merlot, Cabernet Franc"));
+    EXPECT_EQ(pick->VarietyID, cabernet);
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+
+    // A changed percentage: the user is asked; No keeps the dialog open, Yes replaces the text.
+    shell.prompter->answers << dv::shell::MsgResult::No << dv::shell::MsgResult::Yes;
+    bool openAfterNo = false;
+    QTimer::singleShot(0, &d, [&] {
+        QSpinBox *percent = SlotPercent(d, 1);
+        percent->setFocus();
+        QTest::keyClick(percent, Qt::Key_Up);
+        clickOk();
+        openAfterNo = d.isVisible();
+        clickOk();
+    });
+    pick = d.PickForWine(QStringLiteral("Merlot"), QStringLiteral("Merlot 60%/ Cabernet 40%"),
+                         merlot);
+    EXPECT_TRUE(openAfterNo);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->Blend, QStringLiteral("65%/ Cabernet 40%"));
+    ASSERT_EQ(shell.prompter->messages.size(), 2);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Die bisherigen Angaben zum Cuvée \"Merlot 60%/ Cabernet 40%\" passen "
+                             "nicht vollständig in die fünf Rebsorten. Sollen sie durch \"65%/ "
+                             "Cabernet 40%\" ersetzt werden?"));
+    EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kYesNo);
+}
+
+TEST_F(GrapeDialogTest, EveryFilterItemTakesItsTextFromTheLanguageFile)
+{
+    QFile file(folder + QStringLiteral("Test.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[System]\nDescription=English\nFilter=EN\n[Texts]\n40560=- none -\n"
+               "40561=Red grapes\n40562=White grapes\n40566=Without synonyms\n");
+    file.close();
+    TDVLanguage english(folder);
+    english.LoadLanguage(QStringLiteral("Test.lng"));
+    TDVLanguage *previous = Language;
+    Language = &english;
+    {
+        TSorten_Dlg d(nullptr, damo.get());
+        d.show();
+        QStringList items;
+        for (const char *name : {"m_Filter_Ohne", "m_Filter_Rot", "m_Filter_Weiss", "m_Filter_Syno"})
+            items << d.findChild<QAction *>(QString::fromLatin1(name))->text();
+        EXPECT_EQ(items,
+                  (QStringList{"- none -", "Red grapes", "White grapes", "Without synonyms"}));
+        d.findChild<QAction *>(QStringLiteral("m_Filter_Syno"))->trigger();
+        EXPECT_EQ(d.StatusText(2), QStringLiteral(" Filter: Without synonyms"));
+        d.reject();
+    }
+    Language = previous;
 }
