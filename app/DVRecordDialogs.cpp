@@ -26,6 +26,21 @@
 
 using dv::db::Field;
 
+namespace
+{
+
+// The record a reference field of the current wine points at (0: none, or no wine).
+int WineReference(const TDaMo &daMo, const char *field)
+{
+    const dv::db::Table &wine = daMo.TWein;
+    if (!wine.isActive() || (wine.isEmpty() && !wine.isEditing()))
+        return 0;
+    const Field *f = wine.field(QString::fromLatin1(field));
+    return f->isNull() ? 0 : int(f->asInteger());
+}
+
+} // namespace
+
 void TRecordControls::ConnectDialogs()
 {
     const auto onClick = [this](const char *name, auto handler) {
@@ -65,6 +80,7 @@ void TRecordControls::OpenAddressDialog(int kind)
             button->setVisible(true);
     Adress_Dlg->AddressKind = kind;
     Adress_Dlg->ShortName = lookup ? lookup->currentText() : QString();
+    Adress_Dlg->CurrentAddressID = WineReference(m_daMo, kind == 2 ? "W_Haendler" : "W_Erzeuger");
     Adress_Dlg->AddressID = 0;
     if (Run(*Adress_Dlg) != QDialog::Accepted || Adress_Dlg->AddressID == 0)
         return;
@@ -83,6 +99,7 @@ void TRecordControls::OpenKindDialog()
     const auto *lookup = m_form->findChild<QComboBox *>(QStringLiteral("DBLCArt"));
     Arten_Dlg->PickMode = 1;
     Arten_Dlg->KindName = lookup ? lookup->currentText() : QString();
+    Arten_Dlg->CurrentKindID = WineReference(m_daMo, "W_Art_ID");
     Arten_Dlg->KindID = 0;
     if (Run(*Arten_Dlg) != QDialog::Accepted || Arten_Dlg->KindID == 0)
         return;

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
+#include <QRegularExpression>
 
 TAdress_Dlg *Adress_Dlg = nullptr;
 
@@ -181,7 +181,7 @@ void TAdress_Dlg::FormShow()
     if (!Language || !Language->Untranslated)
         setWindowTitle(FormatText(LangText(40120, "Liste der %s bearbeiten"), KindName()));
     m_lastTown.clear();
-    ShowList(ShortName);
+    ShowList(ShortName, CurrentAddressID);
 }
 
 void TAdress_Dlg::ApplyFilter()
@@ -234,15 +234,34 @@ void TAdress_Dlg::PLZEditExit()
     if (postcode == m_postcodeOnEnter || !GermanAddress())
         return;
     m_postcodeOnEnter = postcode;
-    // The postcode goes into its field first: the town's change must not reset the control.
+    LookUpTown(true);
+}
+
+void TAdress_Dlg::LandEditExit()
+{
+    // The country typed after the postcode: the postcode is looked up now. A town the user
+    // typed already stays.
+    const QString country = DBZ_Land->text();
+    if (country == m_countryOnEnter || !GermanAddress() || DBZ_PLZ->text().isEmpty())
+        return;
+    m_countryOnEnter = country;
+    LookUpTown(DBZ_Ort->text().isEmpty());
+}
+
+void TAdress_Dlg::LookUpTown(bool setTown)
+{
+    // The postcode and the country go into their fields first: the town's change must not
+    // reset the controls.
+    DBZ_Land->commit();
     DBZ_PLZ->commit();
     m_lastTown.clear();
     const std::optional<QString> town =
-        TownOfPostcode(AddBackslash(Setup ? Setup->PathDBData : DBPath), postcode);
+        TownOfPostcode(AddBackslash(Setup ? Setup->PathDBData : DBPath), DBZ_PLZ->text());
     if (!town)
         return;
     m_lastTown = *town;
-    SetTown(*town);
+    if (setTown)
+        SetTown(*town);
 }
 
 void TAdress_Dlg::ORTEditEnter()
@@ -265,6 +284,10 @@ bool TAdress_Dlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBZ_PLZ && event->type() == QEvent::FocusIn)
         m_postcodeOnEnter = DBZ_PLZ->text();
+    else if (watched == DBZ_Land && event->type() == QEvent::FocusIn)
+        m_countryOnEnter = DBZ_Land->text();
+    else if (watched == DBZ_Land && event->type() == QEvent::FocusOut)
+        LandEditExit();
     else if (watched == DBZ_PLZ && event->type() == QEvent::FocusOut)
         PLZEditExit();
     else if (watched == DBZ_Ort && event->type() == QEvent::FocusIn)
@@ -284,14 +307,22 @@ void TAdress_Dlg::SPEmail_BtnClick()
 
 void TAdress_Dlg::SPUrl_BtnClick()
 {
-    QString address = DBZ_WWW->text().trimmed();
-    if (address.isEmpty())
+    const QString text = DBZ_WWW->text().trimmed();
+    if (text.isEmpty())
         return;
-    // "www.weingut.de" opens in the browser as the desktop's shell did; any other scheme than
-    // http, https or mailto is refused by the opener.
-    if (QUrl(address).scheme().isEmpty())
+    // "www.weingut.de" and "www.weingut.de:8080" open in the browser as the desktop's shell
+    // did: only an address that names its scheme ("https://...", "mailto:...") keeps it. Any
+    // other scheme than http, https or mailto is refused by the opener.
+    QString address = text;
+    static const QRegularExpression withScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (!withScheme.match(address).hasMatch() &&
+        !address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         address.prepend(QStringLiteral("http://"));
-    dv::shell::openStoredAddress(address);
+    if (!dv::shell::openStoredAddress(address))
+        dv::shell::messageDlg(
+            FormatText(QStringLiteral("Die Internetadresse \"%s\" kann nicht geöffnet werden."),
+                       text),
+            dv::shell::MsgIcon::Information, dv::shell::kOk);
 }
 
 // --- Creation

@@ -5,12 +5,13 @@
 //
 //   Adress_Dlg->AddressKind = 1;                       // 1 producers, 2 merchants
 //   Adress_Dlg->ShortName = producerLookup->currentText();
+//   Adress_Dlg->CurrentAddressID = W_Erzeuger;         // selects the wine's own address
 //   Adress_Dlg->exec();
 //   if (Adress_Dlg->ShortName != producerLookup->currentText())
 //       ... W_Erzeuger := Adress_Dlg->AddressID ...
 //
 // For German addresses (country "D") a changed postcode fills the town from the postcode files
-// of the database folder (DVPostcode.h). The mail and web buttons open the stored address with
+// of the database folder (DVPostcode.h); so does a postcode typed before the country "D". The mail and web buttons open the stored address with
 // the desktop, only as mailto, http or https.
 #pragma once
 
@@ -37,6 +38,8 @@ public:
     // --- Set before showing, read after closing -------------------------------------------------
     int AddressKind = 1; // 1 producers ("E"), 2 merchants ("H")
     QString ShortName;   // in: the wine's text; out (OK): Z_Name2 of the chosen address
+    // in: the wine's address (W_Erzeuger or W_Haendler), selected by its id; 0: by ShortName
+    int CurrentAddressID = 0;
     int AddressID = 0;   // out (OK): W_AdressID of the chosen address; Cancel keeps both
 
     // Opens the search dialog in its address mode for the kind letter, modally; a chosen hit
@@ -56,6 +59,9 @@ public:
     // Leaving the postcode field: a postcode changed since the field was entered fills the town
     // when the country is "D".
     void PLZEditExit();
+    // Leaving the country field after it became "D": a postcode typed before is looked up, and
+    // its town fills an empty town field.
+    void LandEditExit();
     // Entering the town field of a German address while it is empty puts the town found last.
     void ORTEditEnter();
     void SPEmail_BtnClick();
@@ -74,11 +80,15 @@ protected:
 private:
     void FormCreate();
     void SetTown(const QString &town);
+    // Looks the postcode up in the postcode files; the town found becomes the last found town
+    // and, with setTown, the town of the address.
+    void LookUpTown(bool setTown);
     bool GermanAddress() const;
 
     dv::dbui::DBEdit *DBZ_Land, *DBZ_PLZ, *DBZ_Ort, *DBZ_EMail, *DBZ_WWW;
     QToolButton *SPEmail_Btn, *SPUrl_Btn;
     QString m_postcodeOnEnter;
+    QString m_countryOnEnter;
     QString m_lastTown;
 };
 

@@ -62,7 +62,7 @@ void TArten_Dlg::FormCreate()
 
 void TArten_Dlg::FormShow()
 {
-    ShowList(KindName);
+    ShowList(KindName, CurrentKindID);
 }
 
 void TArten_Dlg::TakeResult()

@@ -3,6 +3,7 @@
 // the dialog modally and reads the chosen kind back:
 //
 //   Arten_Dlg->KindName = kindLookup->currentText();
+//   Arten_Dlg->CurrentKindID = W_Art_ID;           // selects the wine's own kind
 //   Arten_Dlg->exec();
 //   if (Arten_Dlg->KindName != kindLookup->currentText())
 //       ... W_Art_ID := Arten_Dlg->KindID ...
@@ -27,6 +28,7 @@ public:
     // --- Set before showing, read after closing -------------------------------------------------
     int PickMode = 0; // set to 1 by callers that pick a kind for a wine; the dialog is the same
     QString KindName; // in: the wine's kind; out (OK): A_Name of the chosen kind
+    int CurrentKindID = 0; // in: the wine's W_Art_ID, selected by its id; 0: by KindName
     int KindID = 0;   // out (OK): A_ArtenID of the chosen kind; Cancel keeps both
 
     // --- The record rules' call (TDaMoKindDialog) -----------------------------------------------

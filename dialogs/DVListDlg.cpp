@@ -2,6 +2,7 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
@@ -238,14 +239,18 @@ void TListDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TListDlg::ShowList(const QString &name)
+void TListDlg::ShowList(const QString &name, qint64 recordId)
 {
     dv::db::Table &t = table();
     m_filterSaved = t.isActive();
     m_savedFilter = t.filter();
     m_savedFiltered = t.isFiltered();
     RefreshTree();
-    SelectByName(name);
+    // The caller's own record, also where another one bears the same name.
+    if (QTreeWidgetItem *own = recordId != 0 ? NodeOfRecord(recordId) : nullptr)
+        SelectNode(m_tree, own);
+    else
+        SelectByName(name);
     // Without a matching name the first record is selected: the fields show it, and OK would
     // return it.
     if (!m_tree->currentItem())
@@ -448,13 +453,15 @@ bool TListDlg::bd_SpeichernClick()
         UpdateNavigation(m_tree->currentItem());
         return false;
     } catch (const dv::db::EngineError &e) {
-        if (e.code() != dv::db::RequiredFieldMissing)
-            throw;
-        const QString caption = m_nameLabel ? m_nameLabel->text() : QString();
-        dv::shell::messageDlg(FormatText("Bitte füllen Sie das Feld \"%s\" aus.", caption),
-                              dv::shell::MsgIcon::Information, dv::shell::kOk);
-        if (m_nameEdit)
-            m_nameEdit->setFocus();
+        if (e.code() == dv::db::RequiredFieldMissing)
+            RequiredNameMissing();
+        else
+            // The row stays in editing, so that nothing typed is lost; the user may correct it
+            // or discard it.
+            dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
+        return false;
+    } catch (const std::exception &e) {
+        dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
         return false;
     }
     const qint64 id = t.field(m_binding.idField)->asInteger();
@@ -463,6 +470,15 @@ bool TListDlg::bd_SpeichernClick()
     t.refresh();
     UpdateNavigation(m_tree->currentItem());
     return true;
+}
+
+void TListDlg::RequiredNameMissing()
+{
+    const QString caption = m_nameLabel ? m_nameLabel->text() : QString();
+    dv::shell::messageDlg(FormatText("Bitte füllen Sie das Feld \"%s\" aus.", caption),
+                          dv::shell::MsgIcon::Information, dv::shell::kOk);
+    if (m_nameEdit)
+        m_nameEdit->setFocus();
 }
 
 void TListDlg::bd_LoeschenClick()

@@ -6,9 +6,10 @@
 //
 // Rules the dialog keeps:
 //  - Every node carries the record id; the table follows the selected node by that id, so
-//    records with equal names stay apart.
+//    records with equal names stay apart. A showing selects the caller's record by its id.
 //  - Before the selection moves to another node a pending change is saved; when the save is
-//    refused (a required field, the user's No to the save question) the selection stays.
+//    refused (a required field left empty or blank, an error of the engine, the user's No to
+//    the save question) the user is told and the selection stays.
 //  - Editing follows the data source: typing starts it, Save or OK posts, Esc or Cancel
 //    discards. A refused or discarded save leaves tree and table in step.
 //  - The table's filter is what the dialog sets while it is shown; closing puts back the
@@ -111,8 +112,9 @@ protected:
     // the OK button's caption differs between the dialogs.
     void TranslateFrame(const TLangText &okText);
     QPushButton *OKButton() const { return m_ok; }
-    // RefreshTree, SelectByName(name), the hint setting and the menu state: the showing's work.
-    void ShowList(const QString &name);
+    // RefreshTree, the node of the record (by its id; by the name when the list has no record
+    // of that id), the hint setting and the menu state: the showing's work.
+    void ShowList(const QString &name, qint64 recordId = 0);
     dv::db::Table &table() const { return *m_binding.table; }
     TDaMo &damo() const { return m_damo; }
     bool hintsShown() const { return m_showHints; }
@@ -149,6 +151,8 @@ private:
     // selection.
     void PlaceInOrder(qint64 recordId);
     void RestoreFilter();
+    // Tells that the name must be filled in and puts the focus on it.
+    void RequiredNameMissing();
     // The node of a saved record (nullptr when the tree has none).
     QTreeWidgetItem *NodeOfRecord(qint64 recordId) const;
 

@@ -7,6 +7,7 @@
 #include "dialogs/DVTamsk95.h"
 #include "dialogs/DVTemp.h"
 #include "tests/app/test_main_fixture.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -329,6 +330,29 @@ TEST_F(RecordPagesTest, AddressWriteBackGoesByTheChosenId)
     EXPECT_EQ(shown, QStringLiteral("Weingut Müller"));
     EXPECT_EQ(wine("W_Erzeuger")->asInteger(), second) << "the same name, another producer";
     EXPECT_TRUE(wine("W_Haendler")->isNull());
+}
+
+// The producer's dialog opened on a wine whose producer shares its name with another: OK at once
+// leaves the wine with its own producer and unedited.
+TEST_F(RecordPagesTest, AddressDialogOpensOnTheWinesOwnRecordAmongEqualNames)
+{
+    const qint64 own = insertRow(
+        QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Weingut Müller', 'E')"));
+    const qint64 other = insertRow(
+        QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Weingut Müller', 'E')"));
+    ASSERT_LT(own, other);
+    damo->TAdressen.refresh();
+    store(QStringLiteral("W_Erzeuger = %1").arg(own));
+    auto dialog = CreateAddressDialog(form.get(), damo.get());
+    QString selected;
+    dv::test::AnswerModalWhenShown<TAdress_Dlg>(form.get(), [&](TAdress_Dlg &d) {
+        selected = damo->TAdressen.field(QStringLiteral("W_AdressID"))->asString();
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QAbstractButton>("Erzeuger_SBtn"), Qt::LeftButton);
+    EXPECT_EQ(selected, QString::number(own));
+    EXPECT_EQ(wine("W_Erzeuger")->asInteger(), own);
+    EXPECT_TRUE(browsing());
 }
 
 TEST_F(RecordPagesTest, TastingCardAndTemperatureWriteTheirResult)

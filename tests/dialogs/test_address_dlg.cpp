@@ -70,17 +70,16 @@ TEST_F(AddressDlgTest, EqualShortNamesEditAndReturnTheirOwnRecords)
     address(QStringLiteral("Adler"), "E");
     address(QStringLiteral("Müller"), "H");
     TAdress_Dlg &d = dialog();
+    // The wine's own producer is selected by its id, not the last of the equal names.
+    d.CurrentAddressID = int(first);
     show(1, QStringLiteral("Müller"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Liste der Erzeuger bearbeiten"));
     EXPECT_EQ(NodeTexts(d), (QStringList{"Adler", "Müller", "Müller"}));
-    // Of equal names the last is selected.
-    EXPECT_EQ(d.Tree()->currentItem(), d.Tree()->topLevelItem(2));
-    EXPECT_EQ(Status(d), QStringLiteral("3/3"));
-    EXPECT_EQ(table().field(QStringLiteral("W_AdressID"))->asInteger(), second);
+    EXPECT_EQ(d.Tree()->currentItem(), d.Tree()->topLevelItem(1));
+    EXPECT_EQ(Status(d), QStringLiteral("2/3"));
+    EXPECT_EQ(table().field(QStringLiteral("W_AdressID"))->asInteger(), first);
 
     // The first "Müller" gets a long name and is taken.
-    d.Tree()->setCurrentItem(d.Tree()->topLevelItem(1));
-    EXPECT_EQ(Status(d), QStringLiteral("2/3"));
     Type(d, "DBZ_Name1", QStringLiteral("Weingut Müller-Erben"));
     EXPECT_TRUE(Enabled(d, "bd_Speichern"));
     EXPECT_FALSE(Enabled(d, "bd_Neu"));
@@ -94,6 +93,7 @@ TEST_F(AddressDlgTest, EqualShortNamesEditAndReturnTheirOwnRecords)
     EXPECT_TRUE(stored(second, "Z_Name1").isNull());
 
     // Shown again, the second one is returned as itself.
+    d.CurrentAddressID = 0;
     show(1, QStringLiteral("Adler"));
     EXPECT_EQ(Selected(d), QStringLiteral("Adler"));
     QTest::keyClick(d.Tree(), Qt::Key_F7); // last
@@ -331,6 +331,26 @@ TEST_F(AddressDlgTest, ChangedGermanPostcodeFillsTheTown)
         EXPECT_EQ(stored(id, "Z_Ort").toString(), QString::fromUtf8(c.town));
     }
 
+    // The country typed after the postcode: leaving the country field looks the postcode up,
+    // and the town fills an empty town field; a town typed already stays.
+    for (const auto &[town, expected] : {std::pair{"", "Dresden"}, std::pair{"Radebeul", "Radebeul"}}) {
+        SCOPED_TRACE(town);
+        Type(d, "DBZ_Land", QString());
+        Type(d, "DBZ_Ort", QString::fromLatin1(town));
+        Focus(d, "DBZ_PLZ", QEvent::FocusIn);
+        Type(d, "DBZ_PLZ", QStringLiteral("01067"));
+        Focus(d, "DBZ_PLZ", QEvent::FocusOut);
+        EXPECT_EQ(Child<QLineEdit>(d, "DBZ_Ort")->text(), QString::fromLatin1(town));
+        Focus(d, "DBZ_Land", QEvent::FocusIn);
+        Type(d, "DBZ_Land", QStringLiteral("D"));
+        Focus(d, "DBZ_Land", QEvent::FocusOut);
+        EXPECT_EQ(Child<QLineEdit>(d, "DBZ_Ort")->text(), QString::fromLatin1(expected));
+        Answer({MsgResult::Yes});
+        ASSERT_TRUE(d.bd_SpeichernClick());
+        EXPECT_EQ(stored(id, "Z_Land").toString(), QStringLiteral("D"));
+        EXPECT_EQ(stored(id, "Z_Ort").toString(), QString::fromLatin1(expected));
+    }
+
     // A town typed after the lookup stays when the postcode field is left unchanged.
     Type(d, "DBZ_Land", QStringLiteral("D"));
     Focus(d, "DBZ_PLZ", QEvent::FocusIn);
@@ -357,6 +377,9 @@ TEST_F(AddressDlgTest, MailAndWebOpenOnlyAsMailtoHttpOrHttps)
     } cases[] = {
         {"info@weingut-aue.de", "www.weingut-aue.de", "mailto:info@weingut-aue.de",
          "http://www.weingut-aue.de"},
+        // A port does not make the host a scheme.
+        {"", "www.weingut.de:8080", nullptr, "http://www.weingut.de:8080"},
+        {"", "weingut.de:8080/shop", nullptr, "http://weingut.de:8080/shop"},
         {"kein-at", "https://weingut.de/shop?a=1", nullptr, "https://weingut.de/shop?a=1"},
         {"x@y.de", "javascript:alert(1)", "mailto:x@y.de", nullptr},
         {"", "file:///etc/passwd", nullptr, nullptr},
@@ -370,11 +393,13 @@ TEST_F(AddressDlgTest, MailAndWebOpenOnlyAsMailtoHttpOrHttps)
         SCOPED_TRACE(c.web);
         show(1, QString::fromLatin1(c.web));
         shell.opener->opened.clear();
+        shell.prompter->messages.clear();
         auto *mail = Child<QToolButton>(d, "SPEmail_Btn");
+        auto *web = Child<QToolButton>(d, "SPUrl_Btn");
         EXPECT_EQ(mail->isEnabled(), *c.mail != 0);
-        EXPECT_TRUE(Child<QToolButton>(d, "SPUrl_Btn")->isEnabled());
-        d.SPEmail_BtnClick();
-        d.SPUrl_BtnClick();
+        EXPECT_TRUE(web->isEnabled());
+        QTest::mouseClick(mail, Qt::LeftButton);
+        QTest::mouseClick(web, Qt::LeftButton);
         QStringList expected;
         for (const char *url : {c.mailOpened, c.webOpened})
             if (url)
@@ -383,6 +408,15 @@ TEST_F(AddressDlgTest, MailAndWebOpenOnlyAsMailtoHttpOrHttps)
         for (const QUrl &u : shell.opener->opened)
             opened << u.toString();
         EXPECT_EQ(opened, expected);
+        // A web address that cannot be opened is not passed over in silence.
+        if (c.webOpened) {
+            EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+        } else {
+            ASSERT_EQ(shell.prompter->messages.size(), 1);
+            EXPECT_EQ(shell.prompter->messages[0].text,
+                      QStringLiteral("Die Internetadresse \"%1\" kann nicht geöffnet werden.")
+                          .arg(QString::fromLatin1(c.web)));
+        }
         d.CancelBtnClick();
     }
 }

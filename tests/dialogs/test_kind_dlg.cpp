@@ -4,6 +4,9 @@
 #include "platform/db/Table.h"
 #include "tests/dialogs/test_listdlg_fixture.h"
 
+#include <QPushButton>
+#include <QTimer>
+
 #include <memory>
 
 class KindDlgTest : public dv::test::ListDlgTest
@@ -161,4 +164,66 @@ TEST_F(KindDlgTest, DeleteAnsweredNoKeepsTheKindYesClearsItFromTheWines)
     d.OKBtnClick();
     EXPECT_EQ(d.KindName, QString());
     EXPECT_EQ(d.KindID, 0);
+}
+
+// Opened on a wine whose kind shares its name with another, OK at once gives the wine's own
+// kind back: the dialog selects by the id, not the last of the equal names.
+TEST_F(KindDlgTest, OkAtOnceReturnsTheWinesOwnKindAmongEqualNames)
+{
+    const qint64 own = kind(QStringLiteral("Rotwein"));
+    const qint64 other = kind(QStringLiteral("Rotwein"));
+    ASSERT_LT(own, other);
+    createModule();
+    dlg = std::make_unique<TArten_Dlg>(nullptr, damo.get());
+    for (const qint64 id : {own, other}) {
+        dlg->KindName = QStringLiteral("Rotwein");
+        dlg->CurrentKindID = int(id);
+        QTimer::singleShot(0, dlg.get(), [this] {
+            QTest::mouseClick(Child<QPushButton>(*dlg, "OKBtn"), Qt::LeftButton);
+        });
+        EXPECT_EQ(dlg->exec(), QDialog::Accepted);
+        EXPECT_EQ(dlg->KindID, id);
+    }
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+// Blanks alone are no name: the engine keeps blank text as none, and the required name is asked
+// for.
+TEST_F(KindDlgTest, ANameOfBlanksOnlyIsRefusedLikeAnEmptyOne)
+{
+    kind(QStringLiteral("Rotwein"));
+    TArten_Dlg &d = show(QStringLiteral("Rotwein"));
+    QTest::keyClick(d.Tree(), Qt::Key_F2);
+    Type(d, "DBA_Name", QStringLiteral("   "));
+    Answer({MsgResult::Yes});
+    QTest::mouseClick(Child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(Questions().last(), QStringLiteral("Bitte füllen Sie das Feld \"Name\" aus."));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(table().state(), dv::db::DatasetState::Insert);
+    EXPECT_EQ(count(), 1);
+}
+
+// A save the engine refuses for another reason than an empty name (here the file refuses every
+// change of a kind) is told in German; the row stays in editing and the selection where it was.
+TEST_F(KindDlgTest, ARefusedSaveIsToldAndTheSelectionStays)
+{
+    kind(QStringLiteral("Rotwein"));
+    kind(QStringLiteral("Weißwein"));
+    db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON WArten "
+                              "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    TArten_Dlg &d = show(QStringLiteral("Rotwein"));
+    Type(d, "DBA_Name", QStringLiteral("Rotweine"));
+    Answer({MsgResult::Yes});
+    QTest::mouseClick(d.Tree()->viewport(), Qt::LeftButton, {},
+                      d.Tree()->visualItemRect(d.Tree()->topLevelItem(1)).center());
+    ASSERT_EQ(shell.prompter->messages.size(), 2) << shell.prompter->shownTexts().toStdString();
+    const dv::shell::MessageRequest &told = shell.prompter->messages[1];
+    EXPECT_EQ(told.icon, dv::shell::MsgIcon::Error);
+    EXPECT_FALSE(told.text.contains(QLatin1String("disk I/O error"))) << told.text.toStdString();
+    EXPECT_FALSE(told.text.isEmpty());
+    EXPECT_EQ(d.Tree()->currentItem(), d.Tree()->topLevelItem(0));
+    EXPECT_EQ(Selected(d), QStringLiteral("Rotweine"));
+    EXPECT_EQ(table().state(), dv::db::DatasetState::Edit);
+    EXPECT_EQ(table().field(QStringLiteral("A_Name"))->asString(), QStringLiteral("Rotweine"));
+    EXPECT_TRUE(d.isVisible());
 }
