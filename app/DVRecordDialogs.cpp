@@ -118,9 +118,11 @@ void TRecordControls::OpenTemperatureDialog()
         dialog = std::make_unique<TTemp_Dlg>(m_form, Setup);
     }
     const bool wine = m_daMo.TWein.isActive() && !m_daMo.TWein.isEmpty();
-    dialog->Temperature = wine ? int(WineField("W_TrinkTemp")->asInteger()) : 0;
+    const int stored = wine ? int(WineField("W_TrinkTemp")->asInteger()) : 0;
+    dialog->Temperature = stored;
     Run(*dialog);
-    if (dialog->Accepted && EditIfNeeded())
+    // Taking over the stored value unchanged leaves the wine as it is.
+    if (dialog->Accepted && (dialog->Temperature != stored || !wine) && EditIfNeeded())
         WineField("W_TrinkTemp")->setText(QString::number(dialog->Temperature));
 }
 

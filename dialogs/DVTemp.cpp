@@ -191,6 +191,8 @@ void TTemp_Dlg::TranslateCaptions()
 
 void TTemp_Dlg::TrackBar1Change()
 {
+    if (!m_showing)
+        m_userMoved = true;
     const int value = TrackBar1->value();
     setWindowTitle(LangText(40650, "Ermittlung der Trinktemperatur") + QLatin1Char(' ') +
                    QString::number(value) + QStringLiteral(" Grad ") + m_unit);
@@ -203,13 +205,17 @@ void TTemp_Dlg::TrackBar1Change()
 
 void TTemp_Dlg::FormShow()
 {
+    m_stored = Temperature;
+    m_userMoved = false;
     if (Temperature <= 0)
         return;
+    m_showing = true;
     // A stored value shows its advice even where the slider already stands on it.
     const int before = TrackBar1->value();
     TrackBar1->setValue(Temperature);
     if (TrackBar1->value() == before)
         TrackBar1Change();
+    m_showing = false;
 }
 
 void TTemp_Dlg::showEvent(QShowEvent *event)
@@ -221,7 +227,9 @@ void TTemp_Dlg::showEvent(QShowEvent *event)
 
 void TTemp_Dlg::done(int result)
 {
-    Temperature = TrackBar1->value();
+    // The slider cannot show a value outside its range: what the user did not move stays.
+    if (m_userMoved || m_stored <= 0)
+        Temperature = TrackBar1->value();
     QDialog::done(result);
 }
 

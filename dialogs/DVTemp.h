@@ -9,7 +9,9 @@
 //
 // W_TrinkTemp holds the number in the unit the settings had when it was chosen; the guide never
 // converts it. What the guide shows depends on the slider's value alone, so a stored value
-// reopens with the same recommendation it was chosen with.
+// reopens with the same recommendation it was chosen with. A stored value outside the slider's
+// range (12 chosen under °C, shown under °F) puts the slider at its nearest end; only a move of
+// the slider changes the value the guide gives back.
 #pragma once
 
 #include <QDialog>
@@ -45,7 +47,8 @@ public:
     ~TTemp_Dlg() override;
 
     // in: the stored temperature (0 or less: none); out: the slider's value when the guide
-    // closed, also after Cancel.
+    // closed, also after Cancel; a stored temperature stays as it was unless the user moved the
+    // slider.
     int Temperature = 0;
     bool Accepted = false;
 
@@ -65,6 +68,9 @@ private:
     void TranslateCaptions();
 
     bool m_celsius = true;
+    int m_stored = 0;          // Temperature as this showing received it
+    bool m_showing = false;    // the showing itself moves the slider
+    bool m_userMoved = false;  // the slider was moved since the showing
     QString m_unit;
     std::array<QString, 8> m_texts; // T1..T8
     QSlider *TrackBar1 = nullptr;

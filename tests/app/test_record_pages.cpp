@@ -355,6 +355,20 @@ TEST_F(RecordPagesTest, AddressDialogOpensOnTheWinesOwnRecordAmongEqualNames)
     EXPECT_TRUE(browsing());
 }
 
+// A temperature chosen under Celsius, opened while the settings say Fahrenheit: taking it over
+// unchanged leaves the wine as it is.
+TEST_F(RecordPagesTest, TemperatureTakenOverUnchangedLeavesTheWineAlone)
+{
+    store(QStringLiteral("W_TrinkTemp = 12"));
+    ::Setup->SetTempUnit(false);
+    dv::test::AnswerModalWhenShown<TTemp_Dlg>(form.get(), [](TTemp_Dlg &d) {
+        QTest::mouseClick(d.findChild<QAbstractButton *>(QStringLiteral("SBOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QAbstractButton>("TempBtn"), Qt::LeftButton);
+    EXPECT_EQ(wine("W_TrinkTemp")->asInteger(), 12);
+    EXPECT_TRUE(browsing());
+}
+
 TEST_F(RecordPagesTest, TastingCardAndTemperatureWriteTheirResult)
 {
     store(QStringLiteral("W_Punkte_20 = '15,5;', W_TrinkTemp = 12, W_Jahrgang = 2019"));

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -210,4 +211,45 @@ TEST_F(TempDlgTest, HelpAndAnotherLanguage)
     d->findChild<QPushButton *>(QStringLiteral("SBHilfe"))->click();
     ASSERT_EQ(shell.help->calls.size(), 1);
     EXPECT_EQ(shell.help->calls[0].context, 365);
+}
+
+// The stored number carries no unit: opened under the other unit, the slider stands at its end,
+// and taking it over without a move gives the stored number back unchanged.
+TEST_F(TempDlgTest, TakingOverWithoutAMoveKeepsTheStoredTemperatureInEitherUnit)
+{
+    const struct {
+        int stored;
+        bool celsius;
+        int shown;
+    } cases[] = {
+        {12, false, 41}, // chosen under °C, opened under °F
+        {54, true, 18},  // chosen under °F, opened under °C
+        {12, true, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + (c.celsius ? " under °C" : " under °F"));
+        setup->SetTempUnit(c.celsius);
+        TTemp_Dlg d;
+        d.Temperature = c.stored;
+        int shown = 0;
+        QTimer::singleShot(0, &d, [&] {
+            shown = slider(d)->value();
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("SBOK")), Qt::LeftButton);
+        });
+        d.exec();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(d.Accepted);
+        EXPECT_EQ(d.Temperature, c.stored);
+
+        // Opened again and moved one step: the user's choice is taken.
+        d.Temperature = c.stored;
+        QTimer::singleShot(0, &d, [&] {
+            slider(d)->setFocus();
+            QTest::keyClick(slider(d), c.shown == slider(d)->maximum() ? Qt::Key_Left : Qt::Key_Right);
+            QTest::keyClick(&d, Qt::Key_Enter, Qt::KeypadModifier);
+        });
+        d.exec();
+        EXPECT_TRUE(d.Accepted);
+        EXPECT_EQ(d.Temperature, c.shown == slider(d)->maximum() ? c.shown - 1 : c.shown + 1);
+    }
 }
