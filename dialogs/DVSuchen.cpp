@@ -113,10 +113,13 @@ QString WindowWord(int mode)
 }
 
 // The history's registry value: as many of the texts, from the newest, as fit the value whole.
+// A text too long for the value on its own is left out; it does not take the others with it.
 QString HistoryValue(const QStringList &texts)
 {
     QStringList kept;
     for (const QString &text : texts) {
+        if (CommaText({text}).size() > TSuchen_Dlg::HistoryValueLimit)
+            continue;
         QStringList next = kept;
         next << text;
         if (CommaText(next).size() > TSuchen_Dlg::HistoryValueLimit)
@@ -167,8 +170,26 @@ QString SearchPattern(const QString &text, bool tolerant, bool caseSensitive)
     pattern.reserve(typed.size() + 4);
     if (tolerant)
         pattern += QLatin1Char('*');
+    bool escaped = false;
     for (QChar c : typed) {
+        // "\" before a character searches the character itself, a wildcard sign included.
+        if (escaped) {
+            escaped = false;
+            switch (c.unicode()) {
+            case '*':
+            case '?':
+            case '[':
+                pattern += QLatin1Char('[') + c + QLatin1Char(']');
+                break;
+            default:
+                pattern += c;
+            }
+            continue;
+        }
         switch (c.unicode()) {
+        case '\\':
+            escaped = true;
+            break;
         case '*':
         case '%':
             pattern += QLatin1Char('*');
@@ -184,6 +205,9 @@ QString SearchPattern(const QString &text, bool tolerant, bool caseSensitive)
             pattern += c;
         }
     }
+    // A "\" at the end stands for itself.
+    if (escaped)
+        pattern += QLatin1Char('\\');
     if (tolerant)
         pattern += QLatin1Char('*');
     return pattern;
@@ -285,6 +309,9 @@ TSuchen_Dlg::TSuchen_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     cbSuchenText->setEditable(true);
     cbSuchenText->setInsertPolicy(QComboBox::NoInsert);
     cbSuchenText->lineEdit()->setMaxLength(255);
+    cbSuchenText->setToolTip(QStringLiteral(
+        "* oder % steht für beliebig viele Zeichen, ? oder _ für ein Zeichen.\n"
+        "Ein \\ davor sucht das Zeichen selbst: 100\\% findet \"100%\"."));
     label1->setBuddy(cbSuchBereich);
     label2->setBuddy(cbSuchenText);
     cbTolerant = Make<QCheckBox>(this, "cbTolerant");

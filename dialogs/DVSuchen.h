@@ -8,7 +8,9 @@
 //
 // Searching, for every mode and area:
 //  - the text is compared with the area's column as a pattern: "*" and "%" stand for any
-//    characters, "?" and "_" for one; "tolerant" finds the text anywhere in the column;
+//    characters, "?" and "_" for one; a "\" before a character searches that character itself
+//    ("100\%" finds "100%" and not "1000", "\\" a backslash; the search field's hint says so);
+//    "tolerant" finds the text anywhere in the column;
 //  - with "Gross-/Kleinschreibung beachten" off, both sides are folded as the engine's
 //    international collation compares names (case and accents: "MERLOT" finds "Merlot",
 //    "Ä" finds "ä" and "a"); with it on, the text must match exactly;
@@ -16,7 +18,8 @@
 //    characters are searched as they are;
 //  - wines are own wines only (W_Katalog "Dorvane"); the areas other than bottle tags and the
 //    cellar book compare only the first 20 characters of their column.
-// The last ten search texts with hits are kept per mode in the registry (View, "HSearch<mode>").
+// The last ten search texts with hits are kept per mode in the registry (View, "HSearch<mode>"),
+// as many of them, newest first, as the value's 255 characters hold.
 #pragma once
 
 #include "platform/db/DataSource.h"

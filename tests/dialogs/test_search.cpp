@@ -11,8 +11,11 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace
@@ -359,4 +362,79 @@ TEST_F(SearchDialogTest, TheAddressDialogsSearchSelectsTheHitsOwnAddress)
     EXPECT_EQ(selected, second);
     EXPECT_EQ(addresses->Tree()->currentItem()->text(0), QStringLiteral("Müller"));
     addresses->CancelBtnClick();
+}
+
+// The wildcards stay; a "\" before a character searches the character itself.
+TEST_F(SearchTest, ABackslashSearchesAWildcardSignItself)
+{
+    for (const char *name : {"100% Merlot", "Müller 1000", "Cuvée a_b", "Cuvée axb", "Stern*",
+                             "Sternchen", "Frage?", "C:\\Wein"})
+        addWine(QString::fromUtf8(name), {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
+    const struct {
+        const char *text;
+        QList<qint64> ids;
+    } cases[] = {
+        {"100%", {1, 2}},          // "%" is a wildcard, as ever
+        {"100\\%", {1}},           // escaped: only the sign itself
+        {"a_b", {3, 4}},
+        {"a\\_b", {3}},
+        {"Stern*", {5, 6}},
+        {"Stern\\*", {5}},
+        {"Frage\\?", {7}},
+        {"C:\\\\Wein", {8}},       // a backslash searched as itself
+        {"Wein\\", {}},            // a backslash at the end stands for itself
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TSearchRequest r;
+        r.Mode = SearchWines;
+        r.Slot = 1;
+        r.Text = QString::fromUtf8(c.text);
+        r.Tolerant = true;
+        EXPECT_EQ(ids(r), c.ids);
+    }
+}
+
+// A newest search text too long for the registry value once quoted is left out of it; the
+// texts before it stay.
+TEST_F(SearchDialogTest, ATextTooLongForTheHistoryValueTakesNoOtherTextWithIt)
+{
+    fillCellar();
+    createModule();
+    {
+        TSuchen_Dlg d(nullptr, damo.get());
+        d.FormShow();
+        search(d, QStringLiteral("12"), 0);
+        // 254 characters that find the storage remark with a quote in it; quoted, the value
+        // would need 257.
+        const QString longText = QString(253, QLatin1Char('*')) + QLatin1Char('"');
+        search(d, longText, 3);
+        ASSERT_EQ(d.HitCount(), 1);
+        EXPECT_EQ(d.History(), (QStringList{longText, QStringLiteral("12")}));
+        d.FormClose();
+    }
+    EXPECT_EQ(RegString(false, QStringLiteral("View"), QStringLiteral("HSearch0")),
+              QStringLiteral("12"));
+}
+
+// Typed as a user types it, the escaped sign finds only the name that holds it.
+TEST_F(SearchDialogTest, TheSearchFieldTellsTheEscapeAndEnterSearchesWithIt)
+{
+    addWine(QStringLiteral("100% Merlot"), {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
+    addWine(QStringLiteral("Müller 1000"), {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
+    createModule();
+    TSuchen_Dlg d(nullptr, damo.get());
+    d.SearchMode = SearchWines;
+    EXPECT_TRUE(Combo(d, "cbSuchenText")->toolTip().contains(QStringLiteral("100\\% findet")));
+    int hits = -1;
+    QTimer::singleShot(0, &d, [&] {
+        Combo(d, "cbSuchBereich")->setCurrentIndex(1);
+        QLineEdit *text = Combo(d, "cbSuchenText")->lineEdit();
+        QTest::keyClicks(text, QStringLiteral("100\\%"));
+        QTest::keyClick(text, Qt::Key_Return);
+        hits = d.HitCount();
+        QTest::keyClick(text, Qt::Key_Escape);
+    });
+    d.exec();
+    EXPECT_EQ(hits, 1);
 }
