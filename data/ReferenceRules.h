@@ -8,8 +8,8 @@
 //  - a country takes its regions, their sites and vintage rows, its quality levels and every
 //    vintage row of the country with it;
 //  - a region takes its sites and its vintage rows: those with its id, and those of its country
-//    without a region id whose region text is its name (rows made in the assistant name their
-//    region only by text);
+//    without a region id whose region text is its name (rows made by older releases of the
+//    assistant name their region only by text);
 //  - wines that pointed at a removed row by id (W_LandID, W_GebietID, W_Klass) lose the
 //    reference; a short key (W_Land, W_Gebiet, W_Lage) goes when no remaining row carries it.
 // Each returns the number of wines changed, so that a caller knows whether the wines it shows

@@ -16,7 +16,8 @@
 //    reported and leaves no half-made row behind.
 //  - Site names are stored enciphered as bytes; the grid and the input box show them in clear.
 //  - Looking at a vintage row never changes it; only the user's own moves of the rating
-//    slider, edits and clicks do.
+//    slider, edits and clicks do. A vintage row made here (new row, INIT) carries the id of the
+//    region shown, whatever region text the user gives it, so that it goes with its region.
 //  - Questions, file choices and messages go through the shell's services.
 #pragma once
 
@@ -150,6 +151,8 @@ private:
     // The text as the field can hold it; a text that does not fit unchanged is cut (and, for
     // a site name, reduced to code page 1252), and the user is told what will be stored.
     QString FittedText(dv::db::Field &field, const QString &text);
+    // G_GebietID of the region shown (null without one), for the vintage rows made here.
+    QVariant CurrentRegionId() const;
 
     // Vintage chart (DVLGLVintage.cpp).
     void DJahrDataChange(dv::db::Field *field);

@@ -121,14 +121,26 @@ void TLGLForm::DrawYearCell(QPainter &painter, const QRect &rect, int column, bo
                                                                             : maturity->asInteger())));
 }
 
+QVariant TLGLForm::CurrentRegionId() const
+{
+    // Rows made here belong to the region shown beside them, whatever their region text says,
+    // so that deleting the region takes them along.
+    if (!HasRow(TGebiet) || TGebiet.state() == dv::db::DatasetState::Insert)
+        return {};
+    return TGebiet.field(QStringLiteral("G_GebietID"))->value();
+}
+
 void TLGLForm::NewVintageRow()
 {
     if (TJahr.state() != dv::db::DatasetState::Insert)
         return;
     try {
         TJahr.field(QStringLiteral("J_Jahr"))->setText(DBCBJahr->itemText(0));
-        TJahr.field(QStringLiteral("J_Gebiet_TXT"))
-            ->setAsString(TGebiet.field(QStringLiteral("G_Name"))->asString());
+        // The region's name may be longer than the row's region text: the user is told.
+        dv::db::Field *regionText = TJahr.field(QStringLiteral("J_Gebiet_TXT"));
+        regionText->setAsString(
+            FittedText(*regionText, TGebiet.field(QStringLiteral("G_Name"))->asString()));
+        TJahr.field(QStringLiteral("J_GebietID"))->setValue(CurrentRegionId());
         TJahr.field(QStringLiteral("J_LandISO"))
             ->setAsString(TLand.field(QStringLiteral("L_ISO3"))->asString());
         TJahr.field(QStringLiteral("J_LandID"))
@@ -168,6 +180,7 @@ void TLGLForm::spBtnINITClick()
         return;
 
     const QVariant countryId = TLand.field(QStringLiteral("L_LandID"))->value();
+    const QVariant regionId = CurrentRegionId();
     const QString iso3 = TLand.field(QStringLiteral("L_ISO3"))->asString();
     try {
         TJahr.checkBrowseMode();
@@ -203,6 +216,7 @@ void TLGLForm::spBtnINITClick()
                 TJahr.append();
                 TJahr.field(QStringLiteral("J_Jahr"))->setAsInteger(y);
                 TJahr.field(QStringLiteral("J_Gebiet_TXT"))->setAsString(region);
+                TJahr.field(QStringLiteral("J_GebietID"))->setValue(regionId);
                 TJahr.field(QStringLiteral("J_LandISO"))->setAsString(iso3);
                 TJahr.field(QStringLiteral("J_LandID"))->setValue(countryId);
                 TJahr.post();

@@ -282,7 +282,7 @@ TEST_F(LGLTest, INITLaysOutEighteenYearsOnceAndNotTwice)
 {
     shell.clock->current = QDateTime(QDate(2004, 6, 1), QTime(12, 0));
     const qint64 land = country(QStringLiteral("Deutschland"), "D", "DEU");
-    region(land, QStringLiteral("Mosel"));
+    const qint64 mosel = region(land, QStringLiteral("Mosel"));
     TLGLForm &f = show();
 
     input(QStringLiteral("Mosel"));
@@ -299,8 +299,8 @@ TEST_F(LGLTest, INITLaysOutEighteenYearsOnceAndNotTwice)
               QStringLiteral("1986-2003"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM WJahr WHERE J_LandID = ? AND J_LandISO = "
                                     "'DEU' AND J_Gebiet_TXT = 'Mosel' AND J_Bewertung IS NULL "
-                                    "AND J_Trinkreife IS NULL AND J_GebietID IS NULL"),
-                     {land})
+                                    "AND J_Trinkreife IS NULL AND J_GebietID = ?"),
+                     {land, mosel})
                   .toInt(),
               18);
     EXPECT_EQ(shown("DBGrid5").size(), 18);
@@ -328,6 +328,46 @@ TEST_F(LGLTest, ANewVintageRowBelongsToTheCountryAndNamesTheRegion)
                                     "FROM WJahr"))
                   .toString(),
               QStringLiteral("2024MoselDEU%1").arg(land));
+}
+
+// The rows made in the window belong to the region shown beside them: a region name longer than
+// the row's region text is cut with the user told, and deleting the region takes its rows along
+// whatever region text they were given.
+TEST_F(LGLTest, VintageRowsMadeHereGoWithTheirRegion)
+{
+    shell.clock->current = QDateTime(QDate(2004, 6, 1), QTime(12, 0));
+    const qint64 land = country(QStringLiteral("Deutschland"), "D", "DEU");
+    const QString longName =
+        QStringLiteral("Mittelrhein zwischen Bingen und Bonn mit den Seitentälern");
+    ASSERT_GT(longName.size(), 32);
+    region(land, QStringLiteral("Ahr"));
+    const qint64 rhine = region(land, longName);
+    TLGLForm &f = show();
+    ASSERT_TRUE(f.TGebiet.locate({QStringLiteral("G_GebietID")}, {rhine}));
+
+    click("DBNavJahrgang", DBNavigator::Insert);
+    EXPECT_EQ(Questions(), QStringList{QStringLiteral("Der Text passt nicht unverändert in das Feld "
+                                                      "und wird als \"%1\" gespeichert.")
+                                           .arg(longName.left(32))});
+    EXPECT_EQ(Child<QLineEdit>(f, "DBedRegionTXT")->text(), longName.left(32));
+    // The user names the row otherwise.
+    QLineEdit *regionText = Child<QLineEdit>(f, "DBedRegionTXT");
+    regionText->selectAll();
+    QTest::keyClicks(regionText, QStringLiteral("Loreley"));
+    click("DBNavJahrgang", DBNavigator::Post);
+    // INIT with a text of the user's own.
+    input(QStringLiteral("Mittelrhein (Süd)"));
+    Answer({MsgResult::Yes});
+    QTest::mouseClick(Child<QPushButton>(f, "spBtnINIT"), Qt::LeftButton);
+    EXPECT_EQ(count("WJahr"), 19);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM WJahr WHERE J_GebietID = ?"), {rhine})
+                  .toInt(),
+              19);
+
+    Answer({MsgResult::Yes});
+    click("DBNavGebiet", DBNavigator::Delete);
+    EXPECT_EQ(shown("DBGrid2"), QStringList{"Ahr"});
+    EXPECT_EQ(count("WJahr"), 0);
 }
 
 TEST_F(LGLTest, EscCancelsTheEditFirstAndClosesTheSecondTime)
