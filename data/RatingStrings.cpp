@@ -4,9 +4,12 @@
 #include "core/NumberFormat.h"
 #include "core/TextFormat.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -161,6 +164,21 @@ QString RemarkField(const QString &remark, int length)
     return text.left(length);
 }
 
+// A total the card can show, in half points: a number from 0 to 20 in steps of one half,
+// written with a comma or a point.
+std::optional<int> TotalHalves(const QString &text)
+{
+    QString number = text.trimmed();
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression plain(QStringLiteral("^[0-9]{1,2}(\\.[0-9]+)?$"));
+    if (!plain.match(number).hasMatch())
+        return std::nullopt;
+    const double halves = number.toDouble() * 2;
+    if (halves < 0 || halves > 2 * 20 || halves != std::floor(halves))
+        return std::nullopt;
+    return int(halves);
+}
+
 QString Fields(const QStringList &fields)
 {
     QString out;
@@ -198,7 +216,7 @@ QString TRating20::Format() const
     static_assert(MaxHalves(1) == 2 * 4 && MaxHalves(2) == 2 * 4 && MaxHalves(3) == 2 * 9 &&
                   MaxHalves(4) == 2 * 3);
     QStringList fields(FieldCount);
-    const QString total = RemoveChar(QLatin1Char(';'), Total).left(TotalLength);
+    const QString total = TotalText();
     fields[0] = total.isEmpty() ? QStringLiteral("0") : total;
     for (int c = 0; c < Rating20CriterionCount; ++c) {
         const int choice = Choice[c] < int(Rating20Criteria[c].Choices.size()) ? Choice[c] : -1;
@@ -210,6 +228,15 @@ QString TRating20::Format() const
     fields[LastPageField] = QString::number(
         LastPage >= 1 && LastPage <= Rating20PageCount ? LastPage : Rating20PageCount);
     return Fields(fields);
+}
+
+QString TRating20::TotalText() const
+{
+    if (Total.trimmed().isEmpty())
+        return {};
+    if (const std::optional<int> halves = TotalHalves(Total))
+        return FormatRatingPoints(*halves / 2.0);
+    return FormatRatingPoints(ChoiceTotal());
 }
 
 int TRating20::CriterionHalves(int criterion) const

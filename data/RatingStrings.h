@@ -85,8 +85,13 @@ public:
     TRating20() { Choice.fill(-1); }
 
     static TRating20 Parse(const QString &stored);
-    // The 19 fields; an empty total is written as "0".
+    // The 19 fields; the total as TotalText gives it, an empty one written as "0".
     QString Format() const;
+
+    // The total as the card shows and stores it: Total when the card can reach it (0 to 20 in
+    // half points; "12.5" is written "12,5"), the total of the choices when Total is any other
+    // text ("999", "1e308", a word), empty when Total is empty.
+    QString TotalText() const;
 
     // Points of the chosen item of the criterion (0 without a choice), in half points.
     int CriterionHalves(int criterion) const;

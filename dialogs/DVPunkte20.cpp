@@ -104,7 +104,7 @@ T_20Punkte_Dlg::T_20Punkte_Dlg(QWidget *parent) : QDialog(parent)
     connect(LeerenBtn, &QPushButton::clicked, this, [this] { LeerenBtnClick(); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
 
-    TranslateCaptions();
+    dv::dialogs::TranslateGuarded([this] { TranslateCaptions(); });
     resize(660, 500);
 }
 
@@ -239,11 +239,12 @@ void T_20Punkte_Dlg::FormShow()
 {
     m_points.fill(0.0);
     m_header.setValues({WineName, Region, Producer, Vintage, TastingDate});
-    m_total->setText(GetToken(Rating, QLatin1Char(';'), 0));
+    const TRating20 stored = TRating20::Parse(Rating);
+    // A stored total the card cannot reach (0 to 20 in half points) shows as the choices' sum.
+    m_total->setText(stored.TotalText());
     for (QLineEdit *e : m_subtotals)
         e->clear();
 
-    const TRating20 stored = TRating20::Parse(Rating);
     for (int c = 0; c < Rating20CriterionCount; ++c) {
         m_groups[c]->setItemIndex(stored.Choice[c]);
         if (stored.Choice[c] >= 0)

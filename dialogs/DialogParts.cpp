@@ -1,5 +1,7 @@
 #include "dialogs/DialogParts.h"
 
+#include "core/ErrorText.h"
+#include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "data/ErrorText.h"
 #include "platform/db/Error.h"
@@ -15,6 +17,19 @@
 
 namespace dv::dialogs
 {
+
+void TranslateGuarded(const std::function<void()> &translate)
+{
+    try {
+        translate();
+    } catch (const std::exception &e) {
+        dv::shell::messageDlg(
+            FormatText(QStringLiteral("Es ist ein Fehler [%s] beim Einlesen der Sprachdatei "
+                                      "aufgetreten..."),
+                       dv::ErrorText(e)),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+    }
+}
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
 {

@@ -26,6 +26,11 @@ namespace dv::dialogs
 using dv::Make;
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text);
+
+// Runs the translation of a window's captions. An error on the way (a language file the texts
+// cannot be taken from) is told to the user, "Es ist ein Fehler [%s] beim Einlesen der
+// Sprachdatei aufgetreten..." with what went wrong; the window opens with the texts it has.
+void TranslateGuarded(const std::function<void()> &translate);
 // The caption of the label or button with this component name below the form; false when the
 // form has no such label or button.
 bool SetChildCaption(QWidget *form, const QString &component, const QString &text);

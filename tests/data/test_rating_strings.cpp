@@ -1,5 +1,6 @@
 // The two rating strings: what a stored W_Punkte_20 or W_Punkte_DLG means, what the cards write,
 // and that a written string always fits its column and reads back field for field.
+#include "core/DVSystem.h"
 #include "data/RatingStrings.h"
 #include "data/TableDefs.h"
 
@@ -112,6 +113,32 @@ TEST(Rating20, StoredStringsReadAndWriteBack)
     }
 }
 
+// Field 0 holds only a total the card can reach: 0 to 20 in half points. Any other text gives
+// way to the total of the choices.
+TEST(Rating20, TheTotalIsZeroToTwentyInHalfPoints)
+{
+    const struct {
+        const char *total;
+        const char *shown;
+        const char *written; // field 0
+    } cases[] = {
+        {"", "", "0"},          {"0", "0", "0"},         {"14", "14", "14"},
+        {"12,5", "12,5", "12,5"}, {"12.5", "12,5", "12,5"}, {" 20 ", "20", "20"},
+        {"999", "3", "3"},      {"1e308", "3", "3"},     {"1e30", "3", "3"},
+        {"20,5", "3", "3"},     {"-1", "3", "3"},        {"12,3", "3", "3"},
+        {"gut", "3", "3"},      {"inf", "3", "3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.total);
+        // Klarheit "funkelnd" (1) and Abgang "nachhaltig" (2) chosen.
+        TRating20 r = TRating20::Parse(QStringLiteral("0;4;"));
+        r.Choice[9] = 3;
+        r.Total = QString::fromUtf8(c.total);
+        EXPECT_EQ(r.TotalText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(GetToken(r.Format(), QLatin1Char(';'), 0), QString::fromUtf8(c.written));
+    }
+}
+
 TEST(Rating20, EveryBestItemMakesTwentyAndEachPageItsMaximum)
 {
     const TRating20 r = AllBest();
@@ -143,7 +170,7 @@ TEST(Rating20, LongestStringFillsTheColumnAndKeepsItsLastFields)
 {
     ASSERT_EQ(ColumnSize("W_Punkte_20"), TRating20::Capacity);
     TRating20 r; // every index -1: two characters each
-    r.Total = QStringLiteral("19,5 Punkte");
+    r.Total = QStringLiteral("19,5");
     for (int p = 0; p < Rating20PageCount; ++p)
         r.Remark[p] = QString(300, QChar(u'ä'));
     r.LastPage = 1;

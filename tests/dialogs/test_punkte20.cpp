@@ -1,6 +1,9 @@
 // The 20-point tasting card as the user works it: what a stored rating opens with, what the
 // clicks add up to, what OK, Clear and Cancel hand back.
+#include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "dialogs/DVPunkte20.h"
+#include "dialogs/DialogParts.h"
 #include "tests/dialogs/dialog_fixture.h"
 
 #include <QGroupBox>
@@ -10,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -237,4 +241,46 @@ TEST_F(Punkte20Test, TextsComeFromTheLanguage)
     EXPECT_EQ(item(*d, "RGKlarheit", 4)->text(), QStringLiteral("sparkling"));
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("LPunkte1"))->text(),
               QStringLiteral("Points (max. 4):"));
+}
+
+// A stored total the card cannot reach is neither shown nor stored again: the card shows and
+// keeps the total of its choices.
+TEST_F(Punkte20Test, ATotalOutsideTheCardGivesWayToTheChoices)
+{
+    for (const char *stored : {"999;-1;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;4;",
+                               "1e308;3;-1;-1;-1;;-1;-1;-1;;-1;-1;-1;-1;-1;;-1;;1;"}) {
+        SCOPED_TRACE(stored);
+        T_20Punkte_Dlg d;
+        d.Rating = QString::fromLatin1(stored);
+        QString shown;
+        QTimer::singleShot(0, &d, [&] {
+            shown = total(d);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        });
+        d.exec();
+        ASSERT_TRUE(d.Accepted);
+        const TRating20 choices = TRating20::Parse(d.Rating);
+        EXPECT_EQ(shown, FormatRatingPoints(choices.ChoiceTotal()));
+        EXPECT_EQ(GetToken(d.Rating, QLatin1Char(';'), 0), shown);
+    }
+}
+
+// An error while the card takes its texts from the language file is told, in German, with
+// what went wrong; the card still opens.
+TEST_F(Punkte20Test, AnErrorWhileTranslatingIsToldWithItsCause)
+{
+    dv::dialogs::TranslateGuarded(
+        [] { throw dv::UserError(QStringLiteral("Die Datei ist beschädigt.")); });
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Es ist ein Fehler [Die Datei ist beschädigt.] beim Einlesen der "
+                             "Sprachdatei aufgetreten..."));
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
+    EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kOk);
+
+    // Translated without an error, nothing is said.
+    bool translated = false;
+    dv::dialogs::TranslateGuarded([&] { translated = true; });
+    EXPECT_TRUE(translated);
+    EXPECT_EQ(shell.prompter->messages.size(), 1);
 }
