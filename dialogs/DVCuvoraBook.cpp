@@ -305,6 +305,11 @@ int TCuvoraBook::FreeTags() const
     return Count(FreeUnlocked, 0);
 }
 
+int TCuvoraBook::UnconsumedTags(int wineId) const
+{
+    return Count(UnconsumedOfWine, wineId);
+}
+
 void TCuvoraBook::Spread(const QList<TagNeed> &wines)
 {
     int given = 0;

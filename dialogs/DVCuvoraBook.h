@@ -108,6 +108,8 @@ public:
     QList<TagNeed> UntaggedWines() const;
     // Free tags that are not locked.
     int FreeTags() const;
+    // The wine's tags that are not consumed (locked ones included): those AssignTags tops up.
+    int UnconsumedTags(int wineId) const;
     // Gives each wine of the list as many free tags as it has bottles, lowest codes first.
     void Spread(const QList<TagNeed> &wines);
 

@@ -183,7 +183,13 @@ void TCuvoraForm::SetLock(bool lock)
 
 void TCuvoraForm::m_tag_MergeClick()
 {
-    if (dv::shell::messageDlg(QString::number(Bottles - ViewCount()) +
+    // The wine's own tags count, whichever filter the window shows.
+    const int missing = Bottles - Book().UnconsumedTags(WineID);
+    if (Mode != 1 || missing <= 0) {
+        UpdateMergeCommand();
+        return;
+    }
+    if (dv::shell::messageDlg(QString::number(missing) +
                                   PadCaption(QStringLiteral("Anhänger \"anhängen\"?")) +
                                   QStringLiteral("\r\n"),
                               MsgIcon::Confirmation, OkCancelHelp, HelpContext()) != MsgResult::Ok)

@@ -513,7 +513,9 @@ void TCuvoraForm::UpdateSequenceCommands()
 
 void TCuvoraForm::UpdateMergeCommand()
 {
-    m_tag_Merge->setEnabled(Mode == 1 && ViewCount() < Bottles);
+    // The wine's unconsumed tags, not the rows of the filter shown: another filter lists the
+    // free or locked tags of the whole table.
+    m_tag_Merge->setEnabled(Mode == 1 && Book().UnconsumedTags(WineID) < Bottles);
 }
 
 void TCuvoraForm::SBCloseClick()

@@ -478,6 +478,33 @@ TEST_F(CuvoraFormTest, MergeGivesTheWineItsMissingTags)
     EXPECT_FALSE(item(*f, "m_tag_Merge")->isEnabled());
 }
 
+// Whichever filter the wine's window shows (here all free tags of the table), the question and
+// the command count the wine's own unconsumed tags.
+TEST_F(CuvoraFormTest, MergeCountsTheWinesTagsNotTheFilterShown)
+{
+    const qint64 w = wine("Riesling", 5);
+    tag(QStringLiteral("M0001000"), w, false, false, true);
+    tag(QStringLiteral("M0001001"), w);
+    tag(QStringLiteral("M0001002"), w, true); // consumed: no longer on a bottle
+    for (int i = 3; i < 12; ++i)
+        tag(TagCode(QStringLiteral("M0001"), i));
+    auto f = form(1, w, 5);
+    item(*f, "m_filter_Unused")->trigger();
+    EXPECT_EQ(view().size(), 9);
+    ASSERT_TRUE(item(*f, "m_tag_Merge")->isEnabled());
+    shell.prompter->answers << MsgResult::Ok;
+    item(*f, "m_tag_Merge")->trigger();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("3  Anhänger \"anhängen\"?  \r\n"));
+    EXPECT_EQ(count(QStringLiteral("V_WeinID = ? and V_Consumed = 0"), {w}), 5);
+    EXPECT_FALSE(item(*f, "m_tag_Merge")->isEnabled());
+
+    // All five bottles tagged: another filter with fewer rows than bottles enables nothing.
+    item(*f, "m_filter_Locked")->trigger();
+    EXPECT_TRUE(view().isEmpty());
+    EXPECT_FALSE(item(*f, "m_tag_Merge")->isEnabled());
+}
+
 TEST_F(CuvoraFormTest, TheBarcodeShownReadsBackAsTheDigitsTheQuickWithdrawalTakes)
 {
     const qint64 w = addWine(QStringLiteral("Riesling"), {{QStringLiteral("W_Bestand"), 2},
