@@ -261,6 +261,17 @@ void TKellerbuch_Dlg::HilfeBtnClick()
     dv::shell::help().showContext(HelpContext);
 }
 
+namespace
+{
+
+// A key pressed alone: the keypad's keys (its Enter) carry a modifier of their own.
+bool WithoutModifiers(const QKeyEvent &key)
+{
+    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
 bool TKellerbuch_Dlg::FormKeyDown(int key)
 {
     switch (key) {
@@ -282,7 +293,7 @@ bool TKellerbuch_Dlg::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         // An open list of a drop-down or the calendar keeps its own keys.
         auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this && key->modifiers() == Qt::NoModifier)
+        if (w && w->window() == this && WithoutModifiers(*key))
             return FormKeyDown(key->key());
     }
     return QDialog::eventFilter(watched, event);
@@ -290,7 +301,7 @@ bool TKellerbuch_Dlg::eventFilter(QObject *watched, QEvent *event)
 
 void TKellerbuch_Dlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::NoModifier && FormKeyDown(event->key()))
+    if (WithoutModifiers(*event) && FormKeyDown(event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 
 using dv::shell::MsgIcon;
 
@@ -131,22 +133,34 @@ TEST_F(KellerbuchDlgTest, OkGivesBackTheInputsCutToTheirFieldsAndCancelGivesNoth
 
 TEST_F(KellerbuchDlgTest, EnterRunsOkAndEscapeCancelsFromAnyControl)
 {
+    // The keys as a keyboard sends them: the keypad's Enter carries the keypad modifier.
     const struct {
-        int key;
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         bool accepted;
         int quantity;
-    } cases[] = {{Qt::Key_Return, true, -2}, {Qt::Key_Enter, true, -2}, {Qt::Key_Escape, false, 0}};
+    } cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, true, -2},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true, -2},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, false, 0},
+    };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         TKellerbuch_Dlg d;
         d.Mode = 2;
         d.Stock = 3;
-        d.FormShow();
-        Quantity(d)->setValue(2);
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
-        QCoreApplication::sendEvent(Combo(d, "CBKellerBem")->lineEdit(), &press);
+        QTimer::singleShot(0, &d, [&] {
+            Quantity(d)->setValue(2);
+            QTest::keyClick(Combo(d, "CBKellerBem")->lineEdit(), c.key, c.modifiers);
+            // A key the dialog did not take leaves it open: closed here, the test fails
+            // instead of waiting.
+            if (d.isVisible())
+                d.done(-1);
+        });
+        EXPECT_EQ(d.exec(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(d.Accepted, c.accepted);
         EXPECT_EQ(d.Quantity, c.quantity);
-        EXPECT_EQ(d.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
     }
 }
 
