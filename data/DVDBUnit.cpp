@@ -387,14 +387,16 @@ namespace
 {
 
 // Adds the first column of every row of the open query; skipDuplicates leaves out a value equal
-// to the one added just before.
+// to the one added just before. The statements sort by the international collation, which holds
+// values differing only in letter case equal ("Keller links", "keller links"): such values are
+// one, and the first of them is kept.
 template <typename Add> void CollectColumn(dv::db::Query &q, bool skipDuplicates, Add add)
 {
     QString last;
     bool any = false;
     for (q.first(); !q.eof(); q.next()) {
         const QString value = q.field(0)->asString();
-        if (skipDuplicates && any && value == last)
+        if (skipDuplicates && any && dv::db::intlCompare(value, last) == 0)
             continue;
         add(value);
         last = value;

@@ -269,6 +269,33 @@ TEST_F(DaMoTest, FillComboFromWinesListsOwnWinesInOrder)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
 
+// The lists sort without regard to letter case, and hold such values once: the first of them.
+TEST_F(DaMoTest, DropDownListsHoldValuesDifferingOnlyInCaseOnce)
+{
+    for (const char *place : {"Keller links", "keller links", "KELLER LINKS", "Keller rechts",
+                              "Kellér links"})
+        addWine(QStringLiteral("Wein"), {{QStringLiteral("W_Lagerplatz"), QString::fromUtf8(place)}});
+    for (const char *occasion : {"Geburtstag", "geburtstag", "Hochzeit"})
+        addBooking(1, 1, QDate(2024, 1, 1), {{QStringLiteral("K_Anlass"), QString::fromUtf8(occasion)}});
+    TDaMo &dm = createModule();
+
+    QComboBox box;
+    dm.FillComboFromWines(&box, QStringLiteral("w_lagerplatz"), 0, true, 0);
+    QStringList places;
+    for (int i = 0; i < box.count(); ++i)
+        places << box.itemText(i);
+    ASSERT_EQ(places.size(), 3) << places.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(places[0].toLower(), QStringLiteral("keller links"));
+    // An accent makes another value.
+    EXPECT_EQ(places.mid(1), (QStringList{QString::fromUtf8("Kellér links"), "Keller rechts"}));
+
+    QStringList occasions;
+    dm.FillListFromTable(occasions, QStringLiteral("wkeller.db"), QStringLiteral("k_anlass"), 0);
+    ASSERT_EQ(occasions.size(), 2) << occasions.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(occasions[0].toLower(), QStringLiteral("geburtstag"));
+    EXPECT_EQ(occasions[1], QStringLiteral("Hochzeit"));
+}
+
 TEST_F(DaMoTest, FillListFromTableAppendsAndKeepsQuery1sFilter)
 {
     insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QStringLiteral("Zeller")},
