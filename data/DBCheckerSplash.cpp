@@ -307,13 +307,24 @@ void TDBCheckerSplash::DVDBCheckerComplete()
                 due << QString::fromLatin1(step.name);
         }
     }
-    // A conversion that failed at an earlier start is due until it has run.
-    for (const QString &name : std::as_const(pending))
-        if (!due.contains(name))
+    // A conversion that failed at an earlier start is due until it has run. A note of one that
+    // is done (noted at a start that found it done already) is stale: it goes without a word,
+    // so that a later start on a matching database leaves no log.
+    QStringList stale;
+    for (const QString &name : std::as_const(pending)) {
+        if (done.contains(name))
+            stale << name;
+        else if (!due.contains(name))
             due << name;
+    }
     if (connected) {
         try {
-            NoteConversionsDue(Connection(), due);
+            QStringList toNote;
+            for (const QString &name : std::as_const(due))
+                if (!done.contains(name))
+                    toNote << name;
+            ClearConversionsDue(Connection(), stale);
+            NoteConversionsDue(Connection(), toNote);
         } catch (const EngineError &e) {
             qCWarning(lcDbUpdate).noquote() << "conversions due not noted:" << e.message();
         }
@@ -368,6 +379,20 @@ void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps
     for (const QString &step : steps) {
         note.setParam(QStringLiteral("Step"), step);
         note.execSql();
+    }
+    tx.commit();
+}
+
+void TDBCheckerSplash::ClearConversionsDue(Database &db, const QStringList &steps)
+{
+    if (steps.isEmpty())
+        return;
+    dv::db::Transaction tx(db);
+    dv::db::Query clear(&db);
+    clear.setSql(QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(DueTable)));
+    for (const QString &step : steps) {
+        clear.setParam(QStringLiteral("Step"), step);
+        clear.execSql();
     }
     tx.commit();
 }

@@ -116,6 +116,8 @@ private:
     void ShowStep(const QString &text, int pauseMs);
     void ConvertError(const QString &message);
     void NoteConversionsDue(dv::db::Database &db, const QStringList &steps);
+    // Takes the notes of these steps away (they are done).
+    void ClearConversionsDue(dv::db::Database &db, const QStringList &steps);
     // Runs one conversion in a transaction together with its record.
     void RunConversion(const char *name, const std::function<void(dv::db::Database &)> &work);
     dv::db::Database &Connection();

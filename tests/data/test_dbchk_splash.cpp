@@ -248,6 +248,36 @@ TEST_F(CheckerWindowTest, ASecondStartRunsNoConversionAgain)
     EXPECT_EQ(Wines({"W_Verstecken", "W_Art_ID"}), QList<QStringList>(2, {"True", "9"}));
 }
 
+// A start with an older version value (a restored settings file) finds every conversion done:
+// nothing is noted as due, so the later starts on the matching database leave no log; a note
+// left by an earlier release goes without a word.
+TEST_F(CheckerWindowTest, ConversionsFoundDoneLeaveNoLogAtLaterStarts)
+{
+    Start(true, QStringLiteral("2.4.50.0"));
+    ASSERT_EQ(TDBCheckerSplash::ConversionsDone(Db()), AllThree);
+    ASSERT_EQ(LogFiles().size(), 1);
+    Start(true, QStringLiteral("2.4.50.0"));
+    EXPECT_TRUE(TDBCheckerSplash::ConversionsDue(Db()).isEmpty());
+
+    for (int minute : {31, 32}) {
+        shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, minute, 15));
+        const QStringList before = LogFiles();
+        const QStringList log = Start(false, QStringLiteral("2.10.0.0"));
+        EXPECT_EQ(log.size(), 3) << Messages(log).join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(LogFiles(), before);
+    }
+
+    // A note of a done conversion that an earlier release left in the database.
+    Execute(QStringLiteral("INSERT INTO dv_conversions_due (step) VALUES ('MakeDBUpdate500')"));
+    ASSERT_EQ(TDBCheckerSplash::ConversionsDue(Db()), QStringList{"MakeDBUpdate500"});
+    shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, 33, 15));
+    const QStringList before = LogFiles();
+    const QStringList log = Start(false, QStringLiteral("2.10.0.0"));
+    EXPECT_EQ(log.size(), 3) << Messages(log).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(LogFiles(), before);
+    EXPECT_TRUE(TDBCheckerSplash::ConversionsDue(Db()).isEmpty());
+}
+
 TEST_F(CheckerWindowTest, AFailedConversionIsUndoneReportedAndTheNextOnesRun)
 {
     Execute(QStringLiteral("DROP TABLE WSorten"));   // the third statement of the last step fails
