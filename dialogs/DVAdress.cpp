@@ -17,9 +17,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QRegularExpression>
 
 TAdress_Dlg *Adress_Dlg = nullptr;
 

@@ -11,8 +11,8 @@
 //       ... W_Erzeuger := Adress_Dlg->AddressID ...
 //
 // For German addresses (country "D") a changed postcode fills the town from the postcode files
-// of the database folder (DVPostcode.h); so does a postcode typed before the country "D". The mail and web buttons open the stored address with
-// the desktop, only as mailto, http or https.
+// of the database folder (DVPostcode.h); so does a postcode typed before the country "D". The mail
+// and web buttons open the stored address with the desktop, only as mailto, http or https.
 #pragma once
 
 #include "data/DaMoHooks.h"

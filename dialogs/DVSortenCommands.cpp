@@ -441,8 +441,8 @@ void TSorten_Dlg::OKBtnClick()
                                             "vollständig in die fünf Rebsorten. Sollen sie durch "
                                             "\"%s\" ersetzt werden?"),
                              Blend, blend);
-        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation,
-                                  dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
+            dv::shell::MsgResult::Yes)
             return;
     }
     VarietyName = grapes[0].Name;

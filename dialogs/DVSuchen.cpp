@@ -309,9 +309,9 @@ TSuchen_Dlg::TSuchen_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     cbSuchenText->setEditable(true);
     cbSuchenText->setInsertPolicy(QComboBox::NoInsert);
     cbSuchenText->lineEdit()->setMaxLength(255);
-    cbSuchenText->setToolTip(QStringLiteral(
-        "* oder % steht für beliebig viele Zeichen, ? oder _ für ein Zeichen.\n"
-        "Ein \\ davor sucht das Zeichen selbst: 100\\% findet \"100%\"."));
+    cbSuchenText->setToolTip(
+        QStringLiteral("* oder % steht für beliebig viele Zeichen, ? oder _ für ein Zeichen.\n"
+                       "Ein \\ davor sucht das Zeichen selbst: 100\\% findet \"100%\"."));
     label1->setBuddy(cbSuchBereich);
     label2->setBuddy(cbSuchenText);
     cbTolerant = Make<QCheckBox>(this, "cbTolerant");

@@ -68,9 +68,9 @@ private:
     void TranslateCaptions();
 
     bool m_celsius = true;
-    int m_stored = 0;          // Temperature as this showing received it
-    bool m_showing = false;    // the showing itself moves the slider
-    bool m_userMoved = false;  // the slider was moved since the showing
+    int m_stored = 0;         // Temperature as this showing received it
+    bool m_showing = false;   // the showing itself moves the slider
+    bool m_userMoved = false; // the slider was moved since the showing
     QString m_unit;
     std::array<QString, 8> m_texts; // T1..T8
     QSlider *TrackBar1 = nullptr;

@@ -272,11 +272,13 @@ TEST_F(DaMoTest, FillComboFromWinesListsOwnWinesInOrder)
 // The lists sort without regard to letter case, and hold such values once: the first of them.
 TEST_F(DaMoTest, DropDownListsHoldValuesDifferingOnlyInCaseOnce)
 {
-    for (const char *place : {"Keller links", "keller links", "KELLER LINKS", "Keller rechts",
-                              "Kellér links"})
-        addWine(QStringLiteral("Wein"), {{QStringLiteral("W_Lagerplatz"), QString::fromUtf8(place)}});
+    for (const char *place :
+         {"Keller links", "keller links", "KELLER LINKS", "Keller rechts", "Kellér links"})
+        addWine(QStringLiteral("Wein"),
+                {{QStringLiteral("W_Lagerplatz"), QString::fromUtf8(place)}});
     for (const char *occasion : {"Geburtstag", "geburtstag", "Hochzeit"})
-        addBooking(1, 1, QDate(2024, 1, 1), {{QStringLiteral("K_Anlass"), QString::fromUtf8(occasion)}});
+        addBooking(1, 1, QDate(2024, 1, 1),
+                   {{QStringLiteral("K_Anlass"), QString::fromUtf8(occasion)}});
     TDaMo &dm = createModule();
 
     QComboBox box;

@@ -333,7 +333,8 @@ TEST_F(AddressDlgTest, ChangedGermanPostcodeFillsTheTown)
 
     // The country typed after the postcode: leaving the country field looks the postcode up,
     // and the town fills an empty town field; a town typed already stays.
-    for (const auto &[town, expected] : {std::pair{"", "Dresden"}, std::pair{"Radebeul", "Radebeul"}}) {
+    for (const auto &[town, expected] :
+         {std::pair{"", "Dresden"}, std::pair{"Radebeul", "Radebeul"}}) {
         SCOPED_TRACE(town);
         Type(d, "DBZ_Land", QString());
         Type(d, "DBZ_Ort", QString::fromLatin1(town));
@@ -410,7 +411,8 @@ TEST_F(AddressDlgTest, MailAndWebOpenOnlyAsMailtoHttpOrHttps)
         EXPECT_EQ(opened, expected);
         // A web address that cannot be opened is not passed over in silence.
         if (c.webOpened) {
-            EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+            EXPECT_TRUE(shell.prompter->messages.isEmpty())
+                << shell.prompter->shownTexts().toStdString();
         } else {
             ASSERT_EQ(shell.prompter->messages.size(), 1);
             EXPECT_EQ(shell.prompter->messages[0].text,

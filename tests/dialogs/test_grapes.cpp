@@ -6,8 +6,8 @@
 #include "tests/data/test_damo_fixture.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -373,8 +373,8 @@ TEST_F(GrapeDialogTest, AHandTypedBlendStaysUntilTheUserAgreesToReplaceIt)
         QTest::mouseClick(Button(d, "Rebsorte1Btn"), Qt::LeftButton);
         clickOk();
     });
-    auto pick = d.PickForWine(QStringLiteral("Merlot"), QStringLiteral("Merlot, Cabernet Franc"),
-                              merlot);
+    auto pick =
+        d.PickForWine(QStringLiteral("Merlot"), QStringLiteral("Merlot, Cabernet Franc"), merlot);
     ASSERT_TRUE(pick.has_value());
     EXPECT_EQ(pick->Blend, QStringLiteral("Merlot, Cabernet Franc"));
     EXPECT_EQ(pick->VarietyID, cabernet);
@@ -391,8 +391,8 @@ TEST_F(GrapeDialogTest, AHandTypedBlendStaysUntilTheUserAgreesToReplaceIt)
         openAfterNo = d.isVisible();
         clickOk();
     });
-    pick = d.PickForWine(QStringLiteral("Merlot"), QStringLiteral("Merlot 60%/ Cabernet 40%"),
-                         merlot);
+    pick =
+        d.PickForWine(QStringLiteral("Merlot"), QStringLiteral("Merlot 60%/ Cabernet 40%"), merlot);
     EXPECT_TRUE(openAfterNo);
     ASSERT_TRUE(pick.has_value());
     EXPECT_EQ(pick->Blend, QStringLiteral("65%/ Cabernet 40%"));
@@ -419,7 +419,8 @@ TEST_F(GrapeDialogTest, EveryFilterItemTakesItsTextFromTheLanguageFile)
         TSorten_Dlg d(nullptr, damo.get());
         d.show();
         QStringList items;
-        for (const char *name : {"m_Filter_Ohne", "m_Filter_Rot", "m_Filter_Weiss", "m_Filter_Syno"})
+        for (const char *name :
+             {"m_Filter_Ohne", "m_Filter_Rot", "m_Filter_Weiss", "m_Filter_Syno"})
             items << d.findChild<QAction *>(QString::fromLatin1(name))->text();
         EXPECT_EQ(items,
                   (QStringList{"- none -", "Red grapes", "White grapes", "Without synonyms"}));

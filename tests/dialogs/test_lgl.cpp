@@ -346,9 +346,10 @@ TEST_F(LGLTest, VintageRowsMadeHereGoWithTheirRegion)
     ASSERT_TRUE(f.TGebiet.locate({QStringLiteral("G_GebietID")}, {rhine}));
 
     click("DBNavJahrgang", DBNavigator::Insert);
-    EXPECT_EQ(Questions(), QStringList{QStringLiteral("Der Text passt nicht unverändert in das Feld "
-                                                      "und wird als \"%1\" gespeichert.")
-                                           .arg(longName.left(32))});
+    EXPECT_EQ(Questions(),
+              QStringList{QStringLiteral("Der Text passt nicht unverändert in das Feld "
+                                         "und wird als \"%1\" gespeichert.")
+                              .arg(longName.left(32))});
     EXPECT_EQ(Child<QLineEdit>(f, "DBedRegionTXT")->text(), longName.left(32));
     // The user names the row otherwise.
     QLineEdit *regionText = Child<QLineEdit>(f, "DBedRegionTXT");
@@ -360,9 +361,9 @@ TEST_F(LGLTest, VintageRowsMadeHereGoWithTheirRegion)
     Answer({MsgResult::Yes});
     QTest::mouseClick(Child<QPushButton>(f, "spBtnINIT"), Qt::LeftButton);
     EXPECT_EQ(count("WJahr"), 19);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM WJahr WHERE J_GebietID = ?"), {rhine})
-                  .toInt(),
-              19);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT count(*) FROM WJahr WHERE J_GebietID = ?"), {rhine}).toInt(),
+        19);
 
     Answer({MsgResult::Yes});
     click("DBNavGebiet", DBNavigator::Delete);

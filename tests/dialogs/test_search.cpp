@@ -369,20 +369,17 @@ TEST_F(SearchTest, ABackslashSearchesAWildcardSignItself)
 {
     for (const char *name : {"100% Merlot", "Müller 1000", "Cuvée a_b", "Cuvée axb", "Stern*",
                              "Sternchen", "Frage?", "C:\\Wein"})
-        addWine(QString::fromUtf8(name), {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
+        addWine(QString::fromUtf8(name),
+                {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
     const struct {
         const char *text;
         QList<qint64> ids;
     } cases[] = {
-        {"100%", {1, 2}},          // "%" is a wildcard, as ever
-        {"100\\%", {1}},           // escaped: only the sign itself
-        {"a_b", {3, 4}},
-        {"a\\_b", {3}},
-        {"Stern*", {5, 6}},
-        {"Stern\\*", {5}},
-        {"Frage\\?", {7}},
-        {"C:\\\\Wein", {8}},       // a backslash searched as itself
-        {"Wein\\", {}},            // a backslash at the end stands for itself
+        {"100%", {1, 2}}, // "%" is a wildcard, as ever
+        {"100\\%", {1}},  // escaped: only the sign itself
+        {"a_b", {3, 4}},   {"a\\_b", {3}},    {"Stern*", {5, 6}},
+        {"Stern\\*", {5}}, {"Frage\\?", {7}}, {"C:\\\\Wein", {8}}, // a backslash searched as itself
+        {"Wein\\", {}}, // a backslash at the end stands for itself
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -420,8 +417,10 @@ TEST_F(SearchDialogTest, ATextTooLongForTheHistoryValueTakesNoOtherTextWithIt)
 // Typed as a user types it, the escaped sign finds only the name that holds it.
 TEST_F(SearchDialogTest, TheSearchFieldTellsTheEscapeAndEnterSearchesWithIt)
 {
-    addWine(QStringLiteral("100% Merlot"), {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
-    addWine(QStringLiteral("Müller 1000"), {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
+    addWine(QStringLiteral("100% Merlot"),
+            {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
+    addWine(QStringLiteral("Müller 1000"),
+            {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")}});
     createModule();
     TSuchen_Dlg d(nullptr, damo.get());
     d.SearchMode = SearchWines;

@@ -245,7 +245,8 @@ TEST_F(TempDlgTest, TakingOverWithoutAMoveKeepsTheStoredTemperatureInEitherUnit)
         d.Temperature = c.stored;
         QTimer::singleShot(0, &d, [&] {
             slider(d)->setFocus();
-            QTest::keyClick(slider(d), c.shown == slider(d)->maximum() ? Qt::Key_Left : Qt::Key_Right);
+            QTest::keyClick(slider(d),
+                            c.shown == slider(d)->maximum() ? Qt::Key_Left : Qt::Key_Right);
             QTest::keyClick(&d, Qt::Key_Enter, Qt::KeypadModifier);
         });
         d.exec();
