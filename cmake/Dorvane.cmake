@@ -107,12 +107,15 @@ function(dv_test target)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# dv_fuzz_target(<name> SOURCES <files> DEPS <libs> CORPUS <dir>)
+# dv_fuzz_target(<name> SOURCES <files> DEPS <libs> CORPUS <dir> [MAX_SECONDS <n>])
 # A fuzz entry point LLVMFuzzerTestOneInput. With DV_FUZZ and clang it is a libFuzzer binary;
 # otherwise it is linked with a driver that replays every file of the corpus, and CTest runs
-# that replay under the sanitizers.
+# that replay under the sanitizers, each input within MAX_SECONDS (default 10).
 function(dv_fuzz_target name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;MAX_SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_MAX_SECONDS)
+    set(ARG_MAX_SECONDS 10)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -121,7 +124,7 @@ function(dv_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    add_test(NAME ${name}.replay COMMAND ${name} ${ARG_CORPUS})
+    add_test(NAME ${name}.replay COMMAND ${name} --max-seconds=${ARG_MAX_SECONDS} ${ARG_CORPUS})
     set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${DV_TEST_ENV}")
   endif()
 endfunction()

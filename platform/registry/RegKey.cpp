@@ -26,7 +26,7 @@ RegKey RegKey::open(std::shared_ptr<RegistryFile> file, Root root, const QString
 {
     const QString norm = normalizeKeyPath(path);
     if (mode == Mode::Create) {
-        if (hasLineBreak(norm))
+        if (hasLineBreak(norm) || !keyPathWithinBounds(norm))
             throw RegistryError(QStringLiteral("Invalid key name \"%1\"").arg(norm));
         file->modify([&](RegTree &tree) {
             if (tree.findKey(root, norm))

@@ -174,6 +174,13 @@ struct LineParser {
         e.kind = remove ? RegScriptEntry::Kind::DeleteKey : RegScriptEntry::Kind::Key;
         e.root = *r;
         e.path = cut < 0 ? QString() : normalizeKeyPath(inner.mid(cut + 1));
+        if (!keyPathWithinBounds(e.path)) {
+            error(lineNo, QStringLiteral("key path deeper than %1 levels or longer than %2 characters")
+                              .arg(MaxKeyDepth)
+                              .arg(MaxKeyPathLength));
+            haveKey = false;
+            return;
+        }
         e.line = lineNo;
         script.entries.append(e);
         // Values after a deleted key have no key to go to.
@@ -255,6 +262,7 @@ struct LineParser {
         e.root = root;
         e.path = path;
         e.line = lineNo;
+        e.atLine = line.startsWith(QLatin1Char('@'));
         e.value.name = name;
         if (data == QLatin1String("-")) {
             e.kind = RegScriptEntry::Kind::DeleteValue;
@@ -312,8 +320,8 @@ RegScript parseRegScript(const QByteArray &bytes)
             parser.keyLine(line, lineNo);
         } else if (line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@'))) {
             // A hex block may go on over several lines, each but the last ending in "\".
-            while (line.endsWith(QLatin1Char('\\')) && line.contains(QLatin1String("=hex")) &&
-                   i + 1 < lines.size()) {
+            const bool hexBlock = line.contains(QLatin1String("=hex"));
+            while (hexBlock && line.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
                 line.chop(1);
                 line += lines[++i].trimmed();
             }

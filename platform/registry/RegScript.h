@@ -6,6 +6,7 @@
 // "name"=... or @=... with a quoted string (\\ and \" escaped), dword:hhhhhhhh, hex:bb,bb,...
 // (binary), hex(n):... (n 1 and 2 read as strings, 4 as a double word, anything else as
 // binary; lines may continue with a trailing backslash) and - (delete the value).
+// A key line whose path is deeper or longer than the tree allows (RegTree.h) is not read.
 // The bytes are decoded as UTF-8 when a byte-order mark or their validity says so, as
 // UTF-16 after its byte-order mark, otherwise as Windows-1252.
 #pragma once
@@ -26,6 +27,7 @@ struct RegScriptEntry {
     QString path;   // normalized key path below the root
     RegValue value; // Value: the value; DeleteValue: its name
     int line = 0;   // 1-based line of the script
+    bool atLine = false; // a value line of the form @=... (the key's default value)
 };
 
 struct RegScript {

@@ -1,19 +1,33 @@
 // The registry's content in memory: keys in the order they were created, each with its values
 // in the order they were first written. Key and value names compare without regard to case,
 // and keep the spelling they were created with.
+//
+// Keys are found through a hash of their case-folded path, and every key knows its direct
+// subkeys, so finding, creating and removing a key costs in proportion to its path (and, for a
+// removal, to what lies below it), never to the number of keys in the tree. The containers are
+// implicitly shared: a copy of a tree is cheap until one of the two changes.
 #pragma once
 
 #include "platform/registry/RegTypes.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 namespace dv::registry
 {
 
+// A key path may have at most this many levels and this many characters: scripts come from
+// outside, and the store's file is read at every start.
+inline constexpr int MaxKeyDepth = 64;
+inline constexpr int MaxKeyPathLength = 1024;
+
 // "\Software\Talvern\\Dorvane\" -> "Software\Talvern\Dorvane": separators at the ends and
 // doubled ones inside carry no meaning.
 QString normalizeKeyPath(const QString &path);
+// Whether a normalized path stays within MaxKeyDepth and MaxKeyPathLength.
+bool keyPathWithinBounds(const QString &normalizedPath);
 
 struct RegKeyData {
     Root root = Root::CurrentUser;
@@ -40,12 +54,25 @@ public:
     // Names of the keys directly below the key, in creation order.
     QStringList subkeyNames(Root root, const QString &path) const;
 
-    const QList<RegKeyData> &keys() const { return m_keys; }
-    bool operator==(const RegTree &) const = default;
+    // Every key in creation order.
+    QList<RegKeyData> keys() const;
+    qsizetype keyCount() const { return m_nodes.size(); }
+    bool operator==(const RegTree &other) const { return keys() == other.keys(); }
 
 private:
-    qsizetype indexOf(Root root, const QString &normalizedPath) const;
-    QList<RegKeyData> m_keys;
+    struct Node {
+        RegKeyData data;
+        quint64 order = 0; // creation order
+    };
+    // The identity of a key: its root and its case-folded normalized path.
+    static QString idOf(Root root, const QString &normalizedPath);
+    static QString parentId(Root root, const QString &normalizedPath);
+    QList<QString> orderedChildren(const QString &id) const;
+
+    QHash<QString, Node> m_nodes;
+    // Direct subkeys of each key, also of a root that was never created as a key itself.
+    QHash<QString, QSet<QString>> m_children;
+    quint64 m_nextOrder = 0;
 };
 
 } // namespace dv::registry

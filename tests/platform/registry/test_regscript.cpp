@@ -147,3 +147,61 @@ TEST(RegScript, WrittenTreeReadsBackUnchanged)
     applyRegScript(back, again);
     EXPECT_EQ(again, tree);
 }
+
+TEST(RegScript, KeyPathsBeyondTheBoundsAreNotRead)
+{
+    const QString deepest = QStringList(MaxKeyDepth, QStringLiteral("a")).join(QLatin1Char('\\'));
+    const QString tooDeep = deepest + QStringLiteral("\\a");
+    const QString tooLong = QString(MaxKeyPathLength + 1, QLatin1Char('x'));
+    struct Case {
+        QString path;
+        bool read;
+    };
+    const Case cases[] = {
+        {deepest, true},
+        {tooDeep, false},
+        {QString(MaxKeyPathLength, QLatin1Char('x')), true},
+        {tooLong, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.size());
+        const QByteArray text = "REGEDIT4\n[HKEY_CURRENT_USER\\" + c.path.toUtf8() +
+                                "]\n\"V\"=\"1\"\n[-HKEY_CURRENT_USER\\" + c.path.toUtf8() + "]\n";
+        const RegScript script = parseRegScript(text);
+        EXPECT_EQ(script.unreadLines, (c.read ? QList<int>{} : QList<int>{2, 4}));
+        RegTree tree;
+        applyRegScript(parseRegScript(text.left(text.lastIndexOf("[-"))), tree);
+        EXPECT_EQ(valueOf(tree, c.path.toUtf8().constData(), "V") != nullptr, c.read);
+    }
+}
+
+TEST(RegTree, KeysKeepTheirOrderThroughRemovalsAndCase)
+{
+    RegTree tree;
+    tree.ensureKey(Root::CurrentUser, "Software\\B\\Tief\\Tiefer");
+    tree.ensureKey(Root::CurrentUser, "Software\\A");
+    tree.ensureKey(Root::LocalMachine, "Software\\C");
+    tree.setValue(Root::CurrentUser, "software\\a", RegValue::string("x", "1"));
+    EXPECT_EQ(tree.subkeyNames(Root::CurrentUser, "SOFTWARE"), (QStringList{"B", "A"}));
+    EXPECT_EQ(tree.subkeyNames(Root::CurrentUser, ""), QStringList{"Software"});
+    EXPECT_NE(tree.findKey(Root::CurrentUser, "\\software\\\\a\\")->findValue("X"), nullptr);
+    EXPECT_EQ(tree.findKey(Root::CurrentUser, "Software\\C"), nullptr); // another root
+
+    // A removed key goes with everything below it; created again, it comes last.
+    EXPECT_TRUE(tree.removeKey(Root::CurrentUser, "software\\b"));
+    EXPECT_FALSE(tree.removeKey(Root::CurrentUser, "Software\\B"));
+    EXPECT_EQ(tree.findKey(Root::CurrentUser, "Software\\B\\Tief\\Tiefer"), nullptr);
+    tree.ensureKey(Root::CurrentUser, "Software\\B");
+    EXPECT_EQ(tree.subkeyNames(Root::CurrentUser, "Software"), (QStringList{"A", "B"}));
+    QStringList order;
+    for (const RegKeyData &k : tree.keys())
+        order.append(rootName(k.root) + QLatin1Char('\\') + k.path);
+    EXPECT_EQ(order, (QStringList{"HKEY_CURRENT_USER\\Software", "HKEY_CURRENT_USER\\Software\\A",
+                                  "HKEY_LOCAL_MACHINE\\Software", "HKEY_LOCAL_MACHINE\\Software\\C",
+                                  "HKEY_CURRENT_USER\\Software\\B"}));
+
+    // Removing a root's own key removes every key of that root, and no other.
+    EXPECT_TRUE(tree.removeKey(Root::CurrentUser, ""));
+    EXPECT_EQ(tree.keyCount(), 2);
+    EXPECT_NE(tree.findKey(Root::LocalMachine, "Software\\C"), nullptr);
+}
