@@ -87,7 +87,8 @@ std::optional<double> ParseCurrencyRate(const QString &text)
     const double value = c.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
-    const double rounded = std::round(value * 10000.0) / 10000.0;
+    // Six decimals, as many as the settings show and keep: a rate like 1,95583 stays whole.
+    const double rounded = std::round(value * 1000000.0) / 1000000.0;
     if (rounded <= 0.0 || rounded > MaxRate)
         return std::nullopt;
     return rounded;

@@ -107,7 +107,7 @@ QString RateDisplayText(const QString &rate)
 {
     if (!ParseCurrencyRate(rate))
         return rate;
-    // Shown with up to six decimals, as stored: the check's rounding to four is not applied.
+    // Shown with up to six decimals, as stored and as read.
     return FormatFloat(QStringLiteral("#0.00####"), QString(rate).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
 }
 

@@ -23,9 +23,11 @@ TEST(CurrencyRate, AcceptsOnlyPositiveDecimalNumbers)
         const char *text;
         double expected;  // 0: refused
     } cases[] = {
-        {"0,95", 0.95},  {"0.95", 0.95}, {" 1,5 ", 1.5}, {"2", 2.0},     {"1.95583", 1.9558},
+        {"0,95", 0.95},  {"0.95", 0.95}, {" 1,5 ", 1.5}, {"2", 2.0},
+        // Six decimals, as the settings keep them: the mark's rate is not cut to 1,9558.
+        {"1.95583", 1.95583}, {"0,000001", 0.000001}, {"1,2345678", 1.234568},
         {",5", 0.5},     {"abc", 0},     {"", 0},        {"0", 0},       {"-1,2", 0},
-        {"1,2,3", 0},    {"1.234,56", 0}, {"1e3", 0},    {"0,00001", 0}, {"nan", 0},
+        {"1,2,3", 0},    {"1.234,56", 0}, {"1e3", 0},    {"0,0000001", 0}, {"nan", 0},
         {"99999999999999999999", 0},
     };
     for (const QLocale &locale : {QLocale(QLocale::German), QLocale::c()}) {
