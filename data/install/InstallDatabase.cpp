@@ -59,6 +59,11 @@ void writeUpdateValues()
         {"CheckKey", QStringLiteral("InstallPath")},
         {"ProxyPath", keyPath("Setup")},
         {"AtomName", QStringLiteral("DV2-X118")},
+        {"DefaultPic", QStringLiteral("dvupdate.gif")},
+        {"HomeURLV", QStringLiteral("https://update.talvern.de/updates/dvupdate%s.ini")},
+        {"VersionPath", keyPath("Version")},
+        {"UpdateProg", QStringLiteral("Update")},
+        {"PackageName", QStringLiteral(".PCK")},
     };
     for (const auto &[name, value] : values)
         if (!key.readString(QString::fromLatin1(name)))

@@ -24,11 +24,14 @@ struct InstallResult
 // Also writes the update assistant's values (writeUpdateValues).
 InstallResult installProgramDirectory(const QString &programDir, const QString &password);
 
-// The values under "Update" that the update assistant needs before its first run: the key that
-// must exist ("CheckPath", the System key) and the value its message names ("CheckKey"), the
-// key of the proxy settings ("ProxyPath": the Setup key, where the settings keep them) and the
-// name of the main program's atom. Each is written only when missing, so a user's own values
-// stay. Throws dv::registry::RegistryError when the registry cannot be written.
+// The values under "Update" that the update assistant reads, so that its first run finds
+// them all: the key that must exist ("CheckPath", the System key) and the value its message
+// names ("CheckKey"), the key of the proxy settings ("ProxyPath": the Setup key, where the
+// settings keep them), the name of the main program's atom, the welcome picture shipped in the
+// program directory ("DefaultPic"), the address of the update list, the key of the recorded
+// versions, the setup program's name and the package mark. Each is written only when missing,
+// so a user's own values stay. Throws dv::registry::RegistryError when the registry cannot be
+// written.
 void writeUpdateValues();
 
 } // namespace dv::data

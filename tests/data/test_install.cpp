@@ -91,6 +91,10 @@ TEST_F(Install, CreatesTheDatabaseAndNamesTheProgramDirectory)
     EXPECT_EQ(update.readString(QStringLiteral("ProxyPath")),
               QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Setup"));
     EXPECT_EQ(update.readString(QStringLiteral("AtomName")), QStringLiteral("DV2-X118"));
+    // The welcome picture it shows is the one the program directory ships.
+    EXPECT_EQ(update.readString(QStringLiteral("DefaultPic")), QStringLiteral("dvupdate.gif"));
+    EXPECT_EQ(update.readString(QStringLiteral("VersionPath")),
+              QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Version"));
 
     Database db;
     openInstalled(db);
