@@ -7,10 +7,12 @@
 #include "core/TextFormat.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/Services.h"
+#include "update/ListSignature.h"
 #include "update/UpdateFiles.h"
 #include "update/WebBrowser.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
@@ -83,6 +85,28 @@ QString TMainForm::UpdateListFile() const
     return ProgramFolder + QStringLiteral("DVUpdate.ini");
 }
 
+QString TMainForm::PublisherKeyPath() const
+{
+    return ProgramFolder + QLatin1String(PublisherKeyFile);
+}
+
+QString TMainForm::PublisherKeyProblem(int result) const
+{
+    const QString nothing = QStringLiteral("\r\n") +
+                            Text(43066, "Ohne ihn kann keine Update-Liste geprüft werden; es wird "
+                                        "nichts installiert.");
+    if (!QFileInfo::exists(PublisherKeyPath()))
+        return FormatText(Text(43064, "Der öffentliche Schlüssel des Herausgebers (\"%s\") fehlt."),
+                          PublisherKeyPath()) +
+               nothing;
+    if (result == 5)
+        return FormatText(Text(43065, "Der öffentliche Schlüssel des Herausgebers (\"%s\") kann "
+                                      "nicht gelesen werden."),
+                          PublisherKeyPath()) +
+               nothing;
+    return {};
+}
+
 void TMainForm::aCheckForUpdatesExecute()
 {
     if (m_installing || HttpClient.Running())
@@ -92,18 +116,44 @@ void TMainForm::aCheckForUpdatesExecute()
         ShowConnectionError();
         return;
     }
+    // Without the publisher's key no list can be trusted: none is fetched.
+    if (!QFileInfo::exists(PublisherKeyPath())) {
+        ErrorBox(PublisherKeyProblem(5));
+        return;
+    }
     aCheckForUpdates->setEnabled(false);
     aCheckForUpdates->setToolTip(QString());
     WaitSteps = 0;
     tiWait.start();
     const QString idAndLanguage = ProductId + Language->Filter;
-    if (!DownloadFile(UpdateListAddress(), UpdateListFile())) {
+    const int boxesBefore = m_errorBoxes;
+    const QString address = UpdateListAddress();
+    const QString signatureFile = UpdateListFile() + QStringLiteral(".sig");
+    // A signature of an earlier list must not stand beside this one.
+    QFile::remove(signatureFile);
+    bool fetched = DownloadFile(address, UpdateListFile(), Bounds.List);
+    if (fetched) {
+        // The signature: a server that has none answers with an error, which says no more
+        // than that the list is not signed.
+        const int before = m_errorBoxes;
+        if (!DownloadFile(address + QStringLiteral(".sig"), signatureFile, Bounds.Signature,
+                          QString(), false)) {
+            QFile::remove(signatureFile);
+            fetched = m_errorBoxes == before && HttpClient.Stopped == TStop::None
+                          ? true // read as unsigned below
+                          : false;
+        }
+    }
+    if (!fetched) {
         tiWait.stop();
-        dv::shell::messageDlg(
-            Text(43023, "Die angeforderten Update-Informationen für die") + QStringLiteral("\r\n") +
-                FormatText(Text(43024, "Produkt-ID \"[%s]\" stehen nicht zur Verfügung!"),
-                           idAndLanguage),
-            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        SetStatusText(0, QString());
+        // One message: a transfer that failed has said why; a cancel needs none.
+        if (m_errorBoxes == boxesBefore && HttpClient.Stopped != TStop::Canceled &&
+            HttpClient.Stopped != TStop::WaitExpired)
+            ErrorBox(Text(43023, "Die angeforderten Update-Informationen für die") +
+                     QStringLiteral("\r\n") +
+                     FormatText(Text(43024, "Produkt-ID \"[%s]\" stehen nicht zur Verfügung!"),
+                                idAndLanguage));
         aCheckForUpdates->setEnabled(true);
         return;
     }
@@ -112,14 +162,24 @@ void TMainForm::aCheckForUpdatesExecute()
     const int result = ReadUpdateList(firstNeeded, anyNeeded);
     if (result != 0) {
         tiWait.stop();
-        if (result == 2)
-            dv::shell::messageDlg(
-                FormatText(Text(43021, "[%s] Ungültiges Format der Update-Information!"),
-                           idAndLanguage),
-                dv::shell::MsgIcon::Error, dv::shell::kOk);
-        else
-            dv::shell::messageDlg(FormatText(Text(43022, "Unbekannter Fehler [%s]!"), result),
-                                  dv::shell::MsgIcon::Error, dv::shell::kOk);
+        SetStatusText(0, QString());
+        switch (result) {
+        case 2:
+            ErrorBox(FormatText(Text(43021, "[%s] Ungültiges Format der Update-Information!"),
+                                idAndLanguage));
+            break;
+        case 3:
+            ErrorBox(Text(43062, "Die Update-Liste ist nicht signiert. Ohne die Signatur des "
+                                 "Herausgebers wird nichts aus ihr installiert."));
+            break;
+        case 4:
+            ErrorBox(Text(43063, "Die Signatur der Update-Liste ist ungültig: Die Liste wurde "
+                                 "verändert oder nicht vom Herausgeber signiert. Es wird nichts "
+                                 "aus ihr installiert."));
+            break;
+        case 5: ErrorBox(PublisherKeyProblem(result)); break;
+        default: ErrorBox(FormatText(Text(43022, "Unbekannter Fehler [%s]!"), result)); break;
+        }
         aCheckForUpdates->setEnabled(true);
         return;
     }
@@ -151,7 +211,24 @@ int TMainForm::ReadUpdateList(int &firstNeeded, bool &anyNeeded)
     QFile file(UpdateListFile());
     if (!file.open(QIODevice::ReadOnly))
         return 2;
-    m_entries = ReadUpdateEntries(file.readAll(), DBPath);
+    const QByteArray list = file.read(MaxUpdateListBytes + 1);
+    if (list.size() > MaxUpdateListBytes)
+        return 2;
+    // The list counts only with its publisher's signature over exactly these bytes.
+    QFile keyFile(PublisherKeyPath());
+    const QByteArray key = keyFile.open(QIODevice::ReadOnly) ? keyFile.read(MaxKeyFileBytes + 1)
+                                                              : QByteArray();
+    QFile signatureFile(UpdateListFile() + QStringLiteral(".sig"));
+    const QByteArray signature = signatureFile.open(QIODevice::ReadOnly)
+                                     ? signatureFile.read(ListSignatureBytes + 1)
+                                     : QByteArray();
+    switch (VerifyListSignature(key, list, signature)) {
+    case SignatureCheck::Valid: break;
+    case SignatureCheck::BadKey: return 5;
+    case SignatureCheck::NoSignature: return signature.isEmpty() ? 3 : 4;
+    case SignatureCheck::Invalid: return 4;
+    }
+    m_entries = ReadUpdateEntries(list, DBPath);
     if (m_entries.isEmpty())
         return 2;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
@@ -202,10 +279,10 @@ void TMainForm::ShowReadme(TUpdateInfo &info)
     if (upper.contains(QLatin1String(".RTF"))) {
         if (cached.isEmpty()) {
             const QString temp = NewTempFile();
-            if (!temp.isEmpty() && DownloadFile(readme, temp)) {
+            if (!temp.isEmpty() && DownloadFile(readme, temp, Bounds.Readme)) {
                 QFile file(temp);
                 if (file.open(QIODevice::ReadOnly))
-                    cached = file.readAll();
+                    cached = file.read(Bounds.Readme.MaxBytes);
             }
             if (!temp.isEmpty())
                 QFile::remove(temp);

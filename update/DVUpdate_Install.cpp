@@ -6,6 +6,7 @@
 #include "platform/ipc/GlobalAtom.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/Services.h"
+#include "update/ListSignature.h"
 #include "update/Package.h"
 #include "update/UpdateFiles.h"
 #include "update/WebBrowser.h"
@@ -17,61 +18,127 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <functional>
+
 namespace dv::update
 {
 
-namespace
-{
+// --- Transfer ------------------------------------------------------------------------------
 
-void errorBox(const QString &text)
+TMainForm::TTransferBounds TMainForm::DefaultBounds()
 {
+    TTransferBounds b;
+    b.List.MaxBytes = MaxUpdateListBytes;
+    b.Signature.MaxBytes = 1024;
+    b.Readme.MaxBytes = 4 * 1024 * 1024;
+    for (TTransferLimits *l : {&b.List, &b.Signature, &b.Readme}) {
+        l->IdleMs = 30 * 1000;
+        l->TotalMs = 2 * 60 * 1000;
+    }
+    // A file to install is as large as its server announces, when there is room for it; a
+    // slow line may take its time, but not forever.
+    b.Entry.RequireLength = true;
+    b.Entry.IdleMs = 60 * 1000;
+    b.Entry.TotalMs = 60 * 60 * 1000;
+    return b;
+}
+
+void TMainForm::ErrorBox(const QString &text)
+{
+    ++m_errorBoxes;
     dv::shell::messageDlg(text, dv::shell::MsgIcon::Error, dv::shell::kOk);
 }
 
-} // namespace
-
-// --- Transfer ------------------------------------------------------------------------------
-
-bool TMainForm::DownloadFile(const QString &address, const QString &fileName)
+bool TMainForm::DownloadFile(const QString &address, const QString &fileName,
+                             const TTransferLimits &limits, const QString &entry,
+                             bool showErrorPage)
 {
+    const auto fail = [&](const QString &text) {
+        LastError = text;
+        ErrorBox(entry.isEmpty() ? text : Refusal(entry, text));
+        return false;
+    };
     LastError.clear();
     DownloadName = fileName;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LastError = FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
-                               fileName);
-        errorBox(LastError);
-        return false;
-    }
-    if (!HttpClient.Get(QUrl(address.trimmed()), &file)) {
-        LastError = FormatText(Text(43059, "Die Adresse \"%s\" kann nicht geladen werden."), address);
-        errorBox(LastError);
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
+                               fileName));
+    HttpClient.Limits = limits;
+    // From the request on, Esc and the exit button cancel it instead of closing the window.
+    SetBusy(true);
+    const bool made = HttpClient.Get(QUrl(address.trimmed()), &file);
+    SetBusy(false);
+    if (!made)
+        return fail(FormatText(Text(43059, "Die Adresse \"%s\" kann nicht geladen werden."), address));
     file.close();
     tiBeenden.start();
     ClearProgress();
     tiWait.stop();
-    return TransferComplete(address);
+    if (TransferComplete(address, entry, showErrorPage))
+        return true;
+    SetStatusText(0, QString());
+    return false;
 }
 
-bool TMainForm::TransferComplete(const QString &address)
+QString TMainForm::TransferStopText(const QString &address) const
 {
-    if (HttpClient.Canceled) {
+    const QString host = QUrl(address.trimmed()).host();
+    const auto text = [this](int id, const char *german) { return Text(id, german); };
+    switch (HttpClient.Stopped) {
+    case TStop::None:
+    case TStop::Canceled:
+    case TStop::WaitExpired: return {};
+    case TStop::SinkFailed:
+        return FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
+                          DownloadName);
+    case TStop::TooLarge:
+        return FormatText(Text(43067, "Die Datei \"%s\" ist größer als erwartet (mehr als %d "
+                                      "Bytes); die Übertragung wurde abgebrochen."),
+                          address, HttpClient.BytesLimit);
+    case TStop::NoLength:
+        return FormatText(Text(43068, "Der Server hat die Länge der Datei \"%s\" nicht "
+                                      "angegeben; sie wurde nicht geladen."),
+                          address);
+    case TStop::NoSpace:
+        return FormatText(Text(43069, "Für die Datei \"%s\" (%d Bytes) ist im Ordner \"%s\" nicht "
+                                      "genug Platz frei; sie wurde nicht geladen."),
+                          address, HttpClient.ContentLength, HttpClient.FullFolder);
+    case TStop::Stalled:
+        return FormatText(Text(43070, "Der Server \"%s\" hat %s lang keine Daten gesendet; die "
+                                      "Übertragung von \"%s\" wurde abgebrochen."),
+                          host, LimitText(HttpClient.Limits.IdleMs, text), address);
+    case TStop::TooSlow:
+        return FormatText(Text(43071, "Die Übertragung von \"%s\" hat länger als %s gedauert und "
+                                      "wurde abgebrochen."),
+                          address, LimitText(HttpClient.Limits.TotalMs, text));
+    }
+    return {};
+}
+
+bool TMainForm::TransferComplete(const QString &address, const QString &entry, bool showErrorPage)
+{
+    const auto fail = [&](const QString &text) {
+        LastError = text;
+        ErrorBox(entry.isEmpty() ? text : Refusal(entry, text));
+        return false;
+    };
+    if (HttpClient.Stopped == TStop::Canceled || HttpClient.Stopped == TStop::WaitExpired) {
         LastError = Text(43061, "Die Übertragung wurde abgebrochen.");
         return false;
     }
-    if (HttpClient.SinkFailed) {
-        LastError = FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
-                               DownloadName);
-        errorBox(LastError);
-        return false;
-    }
+    if (HttpClient.Stopped != TStop::None)
+        return fail(TransferStopText(address));
     const int status = HttpClient.StatusCode;
     const QString statusText = QString::number(status) + QLatin1Char(' ') + HttpClient.ReasonPhrase;
     const QString host = QUrl(address.trimmed()).host();
     if (status > 200)
         SetStatusText(2, FormatText(Text(90008, "Fehler [%s]"), statusText));
+    if (status > 200 && !showErrorPage) {
+        // The caller says what the answer means.
+        LastError = statusText;
+        return false;
+    }
     if (status >= 400 && HttpClient.RcvdCount > 0) {
         // The server's own error page says what went wrong.
         QFile page(DownloadName);
@@ -85,35 +152,28 @@ bool TMainForm::TransferComplete(const QString &address)
     if (status == 0) {
         switch (HttpClient.NetError) {
         case QNetworkReply::ConnectionRefusedError:
-            LastError = FormatText(Text(43055, "Der Server \"%s\" hat die Verbindung abgelehnt."), host);
-            break;
+            return fail(FormatText(Text(43055, "Der Server \"%s\" hat die Verbindung abgelehnt."), host));
         case QNetworkReply::HostNotFoundError:
-            LastError = FormatText(Text(43056, "Der Server \"%s\" wurde nicht gefunden."), host);
-            break;
+            return fail(FormatText(Text(43056, "Der Server \"%s\" wurde nicht gefunden."), host));
         case QNetworkReply::SslHandshakeFailedError:
-            LastError = FormatText(Text(43058, "Die gesicherte Verbindung zum Server \"%s\" konnte "
+            return fail(FormatText(Text(43058, "Die gesicherte Verbindung zum Server \"%s\" konnte "
                                                "nicht aufgebaut werden."),
-                                   host);
-            break;
+                                   host));
         default:
-            LastError = FormatText(Text(43057, "Die Verbindung zum Server \"%s\" ist fehlgeschlagen."),
-                                   host);
-            break;
+            return fail(FormatText(Text(43057, "Die Verbindung zum Server \"%s\" ist fehlgeschlagen."),
+                                   host));
         }
-    } else if (status != 200) {
-        LastError = FormatText(Text(43054, "Der Server hat die Anfrage nach \"%s\" mit \"%s\" "
-                                           "beantwortet."),
-                               address, statusText);
-    } else if ((HttpClient.ContentLength >= 0 && HttpClient.RcvdCount != HttpClient.ContentLength) ||
-               HttpClient.NetError != QNetworkReply::NoError) {
-        LastError = FormatText(Text(43053, "Die Datei \"%s\" wurde nicht vollständig übertragen "
-                                           "(%d von %d Bytes)."),
-                               address, HttpClient.RcvdCount, qMax<qint64>(0, HttpClient.ContentLength));
-    } else {
-        return true;
     }
-    errorBox(LastError);
-    return false;
+    if (status != 200)
+        return fail(FormatText(Text(43054, "Der Server hat die Anfrage nach \"%s\" mit \"%s\" "
+                                           "beantwortet."),
+                               address, statusText));
+    if ((HttpClient.ContentLength >= 0 && HttpClient.RcvdCount != HttpClient.ContentLength) ||
+        HttpClient.NetError != QNetworkReply::NoError)
+        return fail(FormatText(Text(43053, "Die Datei \"%s\" wurde nicht vollständig übertragen "
+                                           "(%d von %d Bytes)."),
+                               address, HttpClient.RcvdCount, qMax<qint64>(0, HttpClient.ContentLength)));
+    return true;
 }
 
 QString TMainForm::NewTempFile()
@@ -171,7 +231,17 @@ void TMainForm::aDownloadSelectedExecute()
     m_installing = false;
     if (ended)
         return; // the download action stays, so that the rest can be tried again
-    CheckListBox->setToolTip(Text(43008, "Ihr System ist aktuell!"));
+    // What is still needed was refused or failed; the hint says which, not that all is well.
+    QStringList left;
+    for (const TUpdateSection &entry : std::as_const(m_entries))
+        if (entry.Info.Needed)
+            left.append(entry.Name);
+    const QString hint =
+        left.isEmpty() ? Text(43008, "Ihr System ist aktuell!")
+                       : FormatText(Text(43072, "Nicht installiert: %s. Die Gründe wurden "
+                                                "gemeldet; eine neue Prüfung bietet sie wieder an."),
+                                    left.join(QStringLiteral(", ")));
+    CheckListBox->setToolTip(hint);
     aDownloadSelected->setEnabled(false);
     aDownloadSelected->setToolTip(QString());
     // A new check shows what is still needed.
@@ -179,9 +249,9 @@ void TMainForm::aDownloadSelectedExecute()
     CheckListBoxClick(CheckListBox->currentRow());
 }
 
-QString TMainForm::Refusal(const TUpdateSection &entry, const QString &why) const
+QString TMainForm::Refusal(const QString &entry, const QString &why) const
 {
-    return FormatText(Text(43040, "Das Update \"%s\" wurde nicht installiert:"), entry.Name) +
+    return FormatText(Text(43040, "Das Update \"%s\" wurde nicht installiert:"), entry) +
            QStringLiteral("\r\n") + why;
 }
 
@@ -191,90 +261,125 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
     SetStatusText(2, FormatText(Text(0, "=> %s"), info.UpdateURL));
     if (!info.WhileDownShow.isEmpty())
         WebBrowser1->Navigate(info.WhileDownShow);
+    const auto refuse = [&](const QString &why) {
+        ErrorBox(Refusal(entry.Name, why));
+        return true; // the run goes on with the next entry; this one stays needed
+    };
 
     const TargetCheck target = CheckTarget(info.SaveAsPath, ProgramFolder, allowedFolders);
     if (!target.ok()) {
         const bool invalid = target.problem == TargetProblem::Invalid ||
                              target.problem == TargetProblem::Folder;
-        errorBox(Refusal(entry, invalid
-                                    ? FormatText(Text(43042, "Das Ziel \"%s\" ist kein gültiger "
-                                                             "Dateiname."),
-                                                 info.SaveAsPath)
-                                    : FormatText(Text(43041, "Das Ziel \"%s\" liegt nicht im "
-                                                             "Programm- oder Datenbankverzeichnis."),
-                                                 info.SaveAsPath)));
-        return true;
+        return refuse(invalid ? FormatText(Text(43042, "Das Ziel \"%s\" ist kein gültiger "
+                                                       "Dateiname."),
+                                           info.SaveAsPath)
+                              : FormatText(Text(43041, "Das Ziel \"%s\" liegt nicht im "
+                                                       "Programm- oder Datenbankverzeichnis."),
+                                           info.SaveAsPath));
     }
+    // The key that decides which lists are trusted is never replaced by one of them.
+    const QString keyPath = QFileInfo(PublisherKeyPath()).canonicalFilePath();
+    const QStringList forbidden = keyPath.isEmpty() ? QStringList() : QStringList{keyPath};
+    if (forbidden.contains(target.path))
+        return refuse(FormatText(Text(43073, "Das Ziel \"%s\" ist der öffentliche Schlüssel des "
+                                             "Herausgebers; er wird durch kein Update ersetzt."),
+                                 info.SaveAsPath));
+    // Only what the signed list vouches for is installed: its digest must be given.
+    const QByteArray expected = QByteArray::fromHex(info.Sha256.toLatin1());
+    if (info.Sha256.isEmpty())
+        return refuse(Text(43074, "Die Update-Information nennt keine SHA-256-Prüfsumme der "
+                                  "Datei."));
+    if (info.Sha256.size() != 64 || expected.size() != 32 ||
+        expected.toHex() != info.Sha256.toLower().toLatin1())
+        return refuse(FormatText(Text(43045, "Die SHA-256-Prüfsumme \"%s\" der Update-Information "
+                                             "ist ungültig."),
+                                 info.Sha256));
 
     info.TempFileName = NewTempFile();
     const QString temp = info.TempFileName;
-    if (temp.isEmpty()) {
-        errorBox(Refusal(entry, FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben "
-                                                       "werden."),
-                                           TempDir)));
-        return true;
-    }
+    if (temp.isEmpty())
+        return refuse(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
+                                 TempDir));
     const auto dropTemp = [&temp] { QFile::remove(temp); };
-    if (!DownloadFile(info.UpdateURL, temp)) {
+    TTransferLimits limits = Bounds.Entry;
+    // Room for the temporary file and for the copy beside the target.
+    limits.SpaceFolders = QStringList{TempDir, QFileInfo(target.path).path()};
+    if (!DownloadFile(info.UpdateURL, temp, limits, entry.Name)) {
         dropTemp();
         return true; // the entry stays needed
     }
 
-    // Only what arrived whole and is known to be what the list offers is put in place.
+    // Only what arrived whole and is what the list offers is put in place.
     QString why;
-    if (HttpClient.ContentLength < 0) {
+    if (HttpClient.ContentLength < 0)
         why = Text(43046, "Der Server hat die Länge der Datei nicht angegeben.");
-    } else if (!info.Sha256.isEmpty()) {
-        const QByteArray expected = QByteArray::fromHex(info.Sha256.toLatin1());
-        if (info.Sha256.size() != 64 || expected.size() != 32 ||
-            expected.toHex() != info.Sha256.toLower().toLatin1())
-            why = FormatText(Text(43045, "Die SHA-256-Prüfsumme \"%s\" der Update-Information ist "
-                                         "ungültig."),
-                             info.Sha256);
-        else if (expected != HttpClient.Sha256)
-            why = Text(43044, "Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
-                              "Update-Information überein.");
-    } else if (!HttpClient.Secure) {
-        why = Text(43043, "Die Datei wurde weder über eine gesicherte Verbindung (https) geladen, "
-                          "noch nennt die Update-Information ihre SHA-256-Prüfsumme.");
-    }
+    else if (expected != HttpClient.Sha256)
+        why = Text(43044, "Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
+                          "Update-Information überein.");
 
     const QString upper = info.SaveAsPath.toUpper();
     const bool script = upper.contains(QLatin1String(".REG"));
     const QString packageMark = FormStorage.PackageName.toUpper();
     const bool package = !packageMark.isEmpty() && upper.contains(packageMark);
-    if (why.isEmpty() && (script || package)) {
+    if (why.isEmpty() && script) {
         QFile file(temp);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (script && IORegistry1.CheckScript(bytes) == TIORegistry::Result::Unreadable)
+        const QByteArray bytes = file.open(QIODevice::ReadOnly)
+                                     ? file.read(TIORegistry::MaxScriptBytes + 1)
+                                     : QByteArray();
+        switch (IORegistry1.CheckScript(bytes)) {
+        case TIORegistry::Result::Unreadable:
             why = FormatText(Text(43047, "Das Registrierungsskript enthält in Zeile %d einen "
                                          "Eintrag, der nicht gelesen werden kann."),
                              IORegistry1.ProblemLine);
-        else if (script && IORegistry1.LastResult == TIORegistry::Result::Outside)
+            break;
+        case TIORegistry::Result::Outside:
             why = FormatText(Text(43048, "Das Registrierungsskript schreibt in Zeile %d außerhalb "
                                          "der Schlüssel des Programms (\"%s\")."),
                              IORegistry1.ProblemLine, IORegistry1.ProblemKey);
-        if (why.isEmpty() && package) {
-            const UnpackResult check =
-                CheckPackage(bytes, QFileInfo(target.path).path(), allowedFolders);
-            if (check.status == UnpackResult::Status::BadMember)
-                why = FormatText(Text(43050, "Das Paket enthält die Datei \"%s\", die außerhalb "
-                                             "seines Verzeichnisses läge."),
-                                 check.member);
-            else if (check.status != UnpackResult::Status::Unpacked)
-                why = FormatText(Text(43049, "Das Paket \"%s\" kann nicht gelesen werden."),
-                                 info.SaveAsPath);
+            break;
+        case TIORegistry::Result::Protected:
+            why = IORegistry1.ProblemValue.isEmpty()
+                      ? FormatText(Text(43077, "Das Registrierungsskript löscht in Zeile %d den "
+                                               "Schlüssel \"%s\", den der Update-Assistent für "
+                                               "seine Arbeit braucht."),
+                                   IORegistry1.ProblemLine, IORegistry1.ProblemKey)
+                      : FormatText(Text(43078, "Das Registrierungsskript ändert in Zeile %d den "
+                                               "Wert \"%s\" im Schlüssel \"%s\", der festlegt, "
+                                               "wohin der Update-Assistent schreibt oder was er "
+                                               "lädt."),
+                                   IORegistry1.ProblemLine, IORegistry1.ProblemValue,
+                                   IORegistry1.ProblemKey);
+            break;
+        case TIORegistry::Result::TooLarge:
+            why = FormatText(Text(43079, "Das Registrierungsskript ist größer als %d Bytes."),
+                             TIORegistry::MaxScriptBytes);
+            break;
+        default: break;
         }
+    }
+    if (why.isEmpty() && package) {
+        QFile file(temp);
+        UnpackResult check;
+        if (file.open(QIODevice::ReadOnly))
+            check = CheckPackage(file, QFileInfo(target.path).path(), allowedFolders, forbidden);
+        else
+            check.status = UnpackResult::Status::Unreadable;
+        if (check.status == UnpackResult::Status::BadMember)
+            why = FormatText(Text(43050, "Das Paket enthält die Datei \"%s\", die außerhalb "
+                                         "seines Verzeichnisses läge."),
+                             check.member);
+        else if (check.status != UnpackResult::Status::Unpacked)
+            why = FormatText(Text(43049, "Das Paket \"%s\" kann nicht gelesen werden."),
+                             info.SaveAsPath);
     }
     if (!why.isEmpty()) {
         dropTemp();
-        errorBox(Refusal(entry, why));
-        return true;
+        return refuse(why);
     }
 
     if (!CopyFileAtomically(temp, target.path)) {
         dropTemp();
-        errorBox(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
+        ErrorBox(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
                             target.path));
         return false;
     }
@@ -290,7 +395,7 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
                                                QFile::ExeUser);
     }
     if (script && !IORegistry1.ImportRegistryFile(target.path)) {
-        errorBox(IORegistry1.LastResult == TIORegistry::Result::WriteFailed
+        ErrorBox(IORegistry1.LastResult == TIORegistry::Result::WriteFailed
                      ? Text(43052, "Die Registrierungsdatenbank konnte nicht geschrieben werden.")
                      : FormatText(Text(43060, "Das Registrierungsskript \"%s\" kann nicht "
                                               "gelesen werden."),
@@ -298,9 +403,9 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
         return false;
     }
     if (package) {
-        const UnpackResult unpacked = UnpackPackage(target.path, allowedFolders);
+        const UnpackResult unpacked = UnpackPackage(target.path, allowedFolders, forbidden);
         if (unpacked.status != UnpackResult::Status::Unpacked) {
-            errorBox(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
+            ErrorBox(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
                                 unpacked.member.isEmpty() ? target.path : unpacked.member));
             return false;
         }

@@ -210,6 +210,7 @@ TMainForm::TMainForm(const QString &programFile, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     IsOnline = [] { return true; };
+    Bounds = DefaultBounds();
     CreateControls();
     ConnectEvents();
     FormCreate();
@@ -338,6 +339,7 @@ void TMainForm::CreateControls()
     TSHelp = pageOf("TSHelp", RichEdit1);
     WebBrowser1 = new TWebBrowser;
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->Text = [this](int id, const char *german) { return Text(id, german); };
     WebBrowser1->setFrameShape(QFrame::NoFrame);
     TSHtml = pageOf("TSHtml", WebBrowser1);
     PageControl->addWidget(TSDefault);
@@ -434,14 +436,19 @@ void TMainForm::FormCreate()
     TempDir = GetTempDir();
     FormStorage.AtomName = updateValue(QStringLiteral("AtomName"), QStringLiteral("DV2-X118"));
     FormStorage.Active = true;
-    const QString checkPath = updateValue(QStringLiteral("CheckPath"), QStringLiteral("."));
+    // Without a stored CheckPath the key of the installation is looked for where it lies: a
+    // bare "." names no key, and the message would blame a key that nobody asked for.
+    const QString checkPath = updateValue(QStringLiteral("CheckPath"), FormStorage.CheckPath);
     const QString checkKey = updateValue(QStringLiteral("CheckKey"), QStringLiteral("InstallPath"));
+    // What the stored values name steers the assistant: no registry script may change it.
+    IORegistry1.Protect(checkPath);
     ProductId = dv::update::ProductId(RegString(false, QStringLiteral("System"), QStringLiteral("ProID")));
 
     if (RegKey::keyExists(Root::CurrentUser, checkPath)) {
         // The stored key name is filled by replacement: it is no format of its own.
         QString proxyPath = updateValue(QStringLiteral("ProxyPath"), QStringLiteral("."));
         proxyPath.replace(QLatin1String("%s"), Language->Website);
+        IORegistry1.Protect(proxyPath, QStringLiteral("Proxy*"));
         const RegKey proxy = RegKey::open(Root::CurrentUser, proxyPath, RegKey::Mode::ReadOnly);
         if (const auto enabled = proxy.readBool(QStringLiteral("ProxyEnabled"))) {
             const auto text = [&proxy](const char *name) {
@@ -465,6 +472,9 @@ void TMainForm::FormCreate()
     ShowWelcomePicture(updateValue(QStringLiteral("DefaultPic"), QStringLiteral("DVUpdate.txt")));
 
     ProgramFolder = AddBackslash(QFileInfo(ProgramFile).absolutePath());
+    // A failed check of the installation's key has said all there is to say.
+    if (m_quitRequested)
+        return;
     const auto sameFolder = [](const QString &a, const QString &b) {
         const auto canonical = [](const QString &f) {
             const QString c = QFileInfo(f).canonicalFilePath();
@@ -535,7 +545,9 @@ void TMainForm::ShowRichTextFile(const QString &path, bool emptyLineFirst)
     if (emptyLineFirst)
         RichEdit1->append(QString());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !LoadRichText(file.readAll()))
+    // A help text is far smaller than this; a larger file is not read whole.
+    constexpr qint64 maxHelpBytes = 4 * 1024 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || !LoadRichText(file.read(maxHelpBytes)))
         RichEdit1->setPlainText(
             FormatText(Text(43012, "Die Datei \"%s\" ist nicht vorhanden!"), path));
 }
@@ -597,7 +609,7 @@ void TMainForm::UpdateCaption()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     // A transfer or an installation under way is cancelled first; the window stays.
-    if (Busy || m_installing) {
+    if (Busy || m_installing || HttpClient.Running()) {
         aExitExecute();
         event->ignore();
         return;
@@ -627,7 +639,7 @@ void TMainForm::FormClose()
 
 void TMainForm::aExitExecute()
 {
-    if (Busy || m_installing) {
+    if (Busy || m_installing || HttpClient.Running()) {
         SetCancel(true);
         HttpClient.Abort();
         WebBrowser1->Stop();
@@ -771,7 +783,7 @@ void TMainForm::tiWaitTimer()
     bar->setValue(qMin(bar->value() + 1, bar->maximum()));
     if (++WaitSteps < WaitStepsMax)
         return;
-    HttpClient.Abort();
+    HttpClient.Abort(TStop::WaitExpired);
     aCheckForUpdates->setEnabled(true);
     tiWait.stop();
     ShowConnectionError();
@@ -779,12 +791,9 @@ void TMainForm::tiWaitTimer()
 
 void TMainForm::ShowConnectionError()
 {
-    dv::shell::messageDlg(Text(43018, "Konnte die Verbindung zum Server nicht herstellen!") +
-                              QStringLiteral("\r\n") +
-                              Text(43019, "Falls Sie einen internen Proxy-Server verwenden,") +
-                              QStringLiteral("\r\n") +
-                              Text(43020, "überprüfen Sie bitte Ihre Einstellungen..."),
-                          dv::shell::MsgIcon::Error, dv::shell::kOk);
+    ErrorBox(Text(43018, "Konnte die Verbindung zum Server nicht herstellen!") +
+             QStringLiteral("\r\n") + Text(43019, "Falls Sie einen internen Proxy-Server verwenden,") +
+             QStringLiteral("\r\n") + Text(43020, "überprüfen Sie bitte Ihre Einstellungen..."));
 }
 
 } // namespace dv::update

@@ -7,11 +7,15 @@
 // (a running main program is asked to end first; cancellable) -> list shown again -> closed,
 // optionally starting the downloaded setup program.
 //
-// Nothing downloaded is put in place unless it arrived whole (status 200, the announced length)
-// and came over https or matches the SHA-256 digest the list gives for it; every target lies
-// inside the program or the database folder (UpdateFiles.h); registry scripts touch only the
-// program's own keys (IORegistry.h); packages are read and checked whole before anything of
-// them is written (Package.h).
+// Only a list that its publisher signed is read (ListSignature.h): its signature, fetched from
+// the list's address plus ".sig", must hold under the public key in the program folder, which
+// no update replaces. Nothing downloaded is put in place unless it arrived whole (status 200,
+// the announced length) and matches the SHA-256 digest that the signed list gives for it;
+// every target lies inside the program or the database folder (UpdateFiles.h); registry
+// scripts touch only the program's own keys, and none of those that steer the assistant
+// (IORegistry.h); packages are checked whole before anything of them is written (Package.h).
+// Every transfer keeps to its bounds (Bounds): the bytes it may take, the free space for them,
+// and how long it may go without data and in all.
 //
 // The window is split over files by area: DVUpdate_Main.cpp (creation, showing, closing, keys,
 // status and timers), DVUpdate_Check.cpp (the check, the list and the readmes),
@@ -106,7 +110,8 @@ public:
     void ImageLogoClick();
 
     // --- The list (DVUpdate_Check.cpp) -----------------------------------------------------
-    // 0: read; 2: the file holds no entry.
+    // 0: read; 2: the file holds no entry; 3: no signature beside it; 4: the signature does
+    // not hold; 5: the publisher's key is missing or cannot be read.
     int ReadUpdateList(int &firstNeeded, bool &anyNeeded);
     bool IsUpdateNeeded(const QString &name, const QString &offered) const;
     void CheckListBoxClick(int row);
@@ -116,7 +121,23 @@ public:
     QString UpdateListFile() const;
 
     // --- Transfers and installation (DVUpdate_Install.cpp) ---------------------------------
-    bool DownloadFile(const QString &address, const QString &fileName);
+    // Fetches `address` into `fileName` within `limits`; a failure is shown in a box (naming
+    // `entry` when given) or, for an error page the server sent, on the browser page unless
+    // `showErrorPage` is false.
+    bool DownloadFile(const QString &address, const QString &fileName, const TTransferLimits &limits,
+                      const QString &entry = QString(), bool showErrorPage = true);
+
+    // The bounds of the four kinds of transfer. The times are the user's patience; tests
+    // shorten them.
+    struct TTransferBounds {
+        TTransferLimits List;      // the update list
+        TTransferLimits Signature; // its signature
+        TTransferLimits Readme;    // a rich-text readme
+        TTransferLimits Entry;     // a file to install: as long as announced, if there is room
+    } Bounds;
+    static TTransferBounds DefaultBounds();
+    // The publisher's public key in the program folder.
+    QString PublisherKeyPath() const;
 
     // --- State -----------------------------------------------------------------------------
     QString ProgramFile;
@@ -181,6 +202,10 @@ private:
     void FormClose();
     void tiWaitTimer();
     void ShowConnectionError();
+    // Every error box of the window goes through here, so that a caller can tell whether a
+    // step it called has already said what went wrong.
+    void ErrorBox(const QString &text);
+    int m_errorBoxes = 0;
 
     // DVUpdate_Check.cpp
     void SetListDelegate();
@@ -190,8 +215,10 @@ private:
     bool AskMainProgramToEnd();
     bool InstallEntry(TUpdateSection &entry, const QStringList &allowedFolders);
     QString NewTempFile();
-    bool TransferComplete(const QString &address);
-    QString Refusal(const TUpdateSection &entry, const QString &why) const;
+    bool TransferComplete(const QString &address, const QString &entry, bool showErrorPage);
+    QString TransferStopText(const QString &address) const;
+    QString Refusal(const QString &entry, const QString &why) const;
+    QString PublisherKeyProblem(int result) const;
 
     QStackedWidget *PageControlLeft = nullptr;
     QWidget *ImageTS = nullptr;

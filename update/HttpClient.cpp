@@ -1,15 +1,76 @@
 #include "update/HttpClient.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QNetworkInformation>
 #include <QNetworkRequest>
+#include <QStorageInfo>
+#include <QTimer>
+
+#include <limits>
 
 namespace dv::update
 {
 
+namespace
+{
+
+// What the client holds of a body at once before it goes to the sink.
+constexpr qint64 ReadBufferBytes = 256 * 1024;
+
+// The nearest folder on the way to `path` that exists.
+QString existingFolder(const QString &path)
+{
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
+} // namespace
+
 THttpClient::THttpClient(QObject *parent) : QObject(parent) {}
+
+bool THttpClient::roomFor(qint64 length)
+{
+    // Folders on one file system share its free space.
+    QHash<QString, int> perVolume;
+    QHash<QString, QString> folderOf;
+    for (const QString &folder : Limits.SpaceFolders) {
+        const QStorageInfo volume(existingFolder(folder));
+        if (!volume.isValid())
+            continue;
+        if (++perVolume[volume.rootPath()] == 1)
+            folderOf.insert(volume.rootPath(), folder);
+    }
+    for (auto it = perVolume.cbegin(); it != perVolume.cend(); ++it) {
+        const QStorageInfo volume(it.key());
+        const qint64 needed = length > std::numeric_limits<qint64>::max() / it.value()
+                                  ? std::numeric_limits<qint64>::max()
+                                  : length * it.value();
+        if (volume.bytesAvailable() < needed) {
+            FullFolder = folderOf.value(it.key());
+            return false;
+        }
+    }
+    return true;
+}
+
+void THttpClient::stop(TStop why)
+{
+    if (!m_reply || Stopped != TStop::None)
+        return;
+    Stopped = why;
+    m_reply->abort();
+}
 
 bool THttpClient::Get(const QUrl &url, QIODevice *sink)
 {
@@ -20,8 +81,9 @@ bool THttpClient::Get(const QUrl &url, QIODevice *sink)
     ContentLength = -1;
     RcvdCount = 0;
     Secure = false;
-    Canceled = false;
-    SinkFailed = false;
+    Stopped = TStop::None;
+    BytesLimit = -1;
+    FullFolder.clear();
     NetError = QNetworkReply::NoError;
     Sha256.clear();
     const QString scheme = url.scheme().toLower();
@@ -54,24 +116,68 @@ bool THttpClient::Get(const QUrl &url, QIODevice *sink)
     emit Trace();
     QNetworkReply *reply = m_net.get(request);
     m_reply = reply;
+    reply->setReadBufferSize(ReadBufferBytes);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     bool begun = false;
+    qint64 bound = Limits.UnannouncedMaxBytes; // the body bytes this answer may have
     QEventLoop loop;
+
+    // No data for too long, or too long in all, ends the request.
+    QTimer idle, total;
+    idle.setSingleShot(true);
+    total.setSingleShot(true);
+    connect(&idle, &QTimer::timeout, &loop, [this] { stop(TStop::Stalled); });
+    connect(&total, &QTimer::timeout, &loop, [this] { stop(TStop::TooSlow); });
+    idle.start(Limits.IdleMs);
+    total.start(Limits.TotalMs);
+    const auto alive = [&idle, this] {
+        if (Stopped == TStop::None)
+            idle.start(Limits.IdleMs);
+    };
+
     const auto begin = [&] {
         if (begun)
             return;
         begun = true;
         StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 announced = length.isValid() ? length.toLongLong() : -1;
+        const bool success = StatusCode >= 200 && StatusCode < 300;
+        if (!success) {
+            // An error page is read, but never more of it than a page needs.
+            bound = Limits.UnannouncedMaxBytes;
+        } else if (Limits.MaxBytes >= 0) {
+            bound = Limits.MaxBytes;
+        } else if (announced >= 0) {
+            bound = announced;
+        }
         emit DocBegin();
+        if (announced > bound) {
+            BytesLimit = bound;
+            stop(TStop::TooLarge);
+        } else if (success && announced < 0 && Limits.RequireLength) {
+            stop(TStop::NoLength);
+        } else if (success && announced > 0 && !roomFor(announced)) {
+            stop(TStop::NoSpace);
+        }
     };
     const auto take = [&] {
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || SinkFailed)
+        // After an abort the reply is closed: there is nothing left to read.
+        if (!reply->isOpen() || Stopped != TStop::None)
+            return;
+        const QByteArray chunk = reply->read(ReadBufferBytes);
+        if (chunk.isEmpty())
             return;
         begin();
+        if (Stopped != TStop::None)
+            return;
+        if (RcvdCount + chunk.size() > bound) {
+            BytesLimit = bound;
+            stop(TStop::TooLarge);
+            return;
+        }
         if (sink->write(chunk) != chunk.size()) {
-            SinkFailed = true;
-            reply->abort();
+            stop(TStop::SinkFailed);
             return;
         }
         hash.addData(chunk);
@@ -79,16 +185,25 @@ bool THttpClient::Get(const QUrl &url, QIODevice *sink)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         emit DocData(RcvdCount, length.isValid() ? length.toLongLong() : -1);
     };
+    const auto drain = [&] {
+        alive();
+        while (reply->isOpen() && Stopped == TStop::None && reply->bytesAvailable() > 0)
+            take();
+    };
     connect(reply, &QNetworkReply::requestSent, this, &THttpClient::SessionConnected);
+    connect(reply, &QNetworkReply::requestSent, &loop, alive);
     connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        alive();
         if (!reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
             begin();
     });
-    connect(reply, &QNetworkReply::readyRead, &loop, take);
+    connect(reply, &QNetworkReply::readyRead, &loop, drain);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    take();
+    drain();
+    idle.stop();
+    total.stop();
 
     StatusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     ReasonPhrase = QString::fromLatin1(
@@ -106,12 +221,19 @@ bool THttpClient::Get(const QUrl &url, QIODevice *sink)
     return true;
 }
 
-void THttpClient::Abort()
+void THttpClient::Abort(TStop why)
 {
-    if (!m_reply)
-        return;
-    Canceled = true;
-    m_reply->abort();
+    stop(why);
+}
+
+QString LimitText(int ms, const std::function<QString(int, const char *)> &text)
+{
+    const int seconds = qMax(1, (ms + 999) / 1000);
+    if (seconds >= 120 && seconds % 60 == 0)
+        return text(43075, "%s Minuten").replace(QLatin1String("%s"), QString::number(seconds / 60));
+    if (seconds == 1)
+        return text(43080, "1 Sekunde");
+    return text(43076, "%s Sekunden").replace(QLatin1String("%s"), QString::number(seconds));
 }
 
 bool SystemIsOnline()

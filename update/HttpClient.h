@@ -5,7 +5,10 @@
 //
 // Only http and https addresses are fetched. The body is not decompressed on the way (the
 // request asks for the identity encoding), so the bytes received are the bytes the server
-// announced in its Content-Length; their SHA-256 digest is computed as they arrive.
+// announced in its Content-Length; their SHA-256 digest is computed as they arrive. The body
+// goes straight into the sink, a piece at a time, and every request keeps to its limits
+// (TTransferLimits): the bytes it takes, the free space for what the server announces, and
+// how long it may go without data and in all.
 #pragma once
 
 #include <QByteArray>
@@ -15,12 +18,43 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QIODevice;
 
 namespace dv::update
 {
+
+struct TTransferLimits {
+    // The most body bytes a success may have; -1: as many as the server announced.
+    qint64 MaxBytes = -1;
+    // The most body bytes of an answer whose length is not announced, and of an error page.
+    qint64 UnannouncedMaxBytes = 1024 * 1024;
+    // A success whose length the server does not announce is ended at its head.
+    bool RequireLength = false;
+    // Folders that must have room for the announced length (each counted once per folder on
+    // the same file system), checked when the head arrives, before the body is written.
+    QStringList SpaceFolders;
+    // How long the request may go without any data, and how long in all (milliseconds).
+    int IdleMs = 30 * 1000;
+    int TotalMs = 2 * 60 * 1000;
+};
+
+// Why a request ended before its answer was complete.
+enum class TStop {
+    None,
+    Canceled,    // Abort() (the user)
+    WaitExpired, // Abort(TStop::WaitExpired): the caller's own wait gave up
+    SinkFailed,  // the body could not be written
+    TooLarge,    // more than the limits allow, announced or received
+    NoLength,    // RequireLength and no announced length
+    NoSpace,     // a folder of SpaceFolders has no room for the announced length
+    Stalled,     // no data for IdleMs
+    TooSlow,     // not done within TotalMs
+};
 
 class THttpClient : public QObject
 {
@@ -36,12 +70,15 @@ public:
     // Fixed values the requests carry.
     static constexpr const char *LocalAddr = "0.0.0.0";
 
+    // The limits of the next request.
+    TTransferLimits Limits;
+
     // GETs `url` into `sink` (open for writing). False when the request could not be made at
     // all (another one runs, the address is not http or https); the outcome of a made request
     // is in the fields below.
     bool Get(const QUrl &url, QIODevice *sink);
-    // Ends the running request; Get then returns with Canceled.
-    void Abort();
+    // Ends the running request; Get then returns with Stopped set to `why`.
+    void Abort(TStop why = TStop::Canceled);
     bool Running() const { return m_reply != nullptr; }
 
     // Outcome of the last request.
@@ -50,8 +87,9 @@ public:
     qint64 ContentLength = -1;   // announced length, -1 when none
     qint64 RcvdCount = 0;        // body bytes received
     bool Secure = false;         // the answer came over https (after redirects)
-    bool Canceled = false;       // Abort ended it
-    bool SinkFailed = false;     // the body could not be written
+    TStop Stopped = TStop::None; // why it ended early
+    qint64 BytesLimit = -1;      // TooLarge: the bound that was passed
+    QString FullFolder;          // NoSpace: the folder without room
     QNetworkReply::NetworkError NetError = QNetworkReply::NoError;
     QByteArray Sha256;           // digest of the body received
 
@@ -64,9 +102,16 @@ signals:
     void RequestDone();
 
 private:
+    void stop(TStop why);
+    // Whether every folder of the limits has room for `length` bytes; sets FullFolder if not.
+    bool roomFor(qint64 length);
     QNetworkAccessManager m_net;
     QPointer<QNetworkReply> m_reply;
 };
+
+// A limit of `ms` milliseconds in words ("1 Sekunde", "30 Sekunden", "60 Minuten"), the texts
+// taken through `text` (id, German text).
+QString LimitText(int ms, const std::function<QString(int, const char *)> &text);
 
 // False only when the system knows that it has no network connection; true when it has one
 // or cannot tell.

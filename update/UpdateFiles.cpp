@@ -112,11 +112,10 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-bool CopyFileAtomically(const QString &from, const QString &path)
+bool CopyRangeAtomically(QIODevice &source, qint64 offset, qint64 size, const QString &path)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        qCWarning(lcUpdate) << "cannot read" << from << source.errorString();
+    if (!source.seek(offset)) {
+        qCWarning(lcUpdate) << "cannot read the source of" << path;
         return false;
     }
     if (!QDir().mkpath(QFileInfo(path).path())) {
@@ -128,16 +127,30 @@ bool CopyFileAtomically(const QString &from, const QString &path)
         qCWarning(lcUpdate) << "cannot write" << path << file.errorString();
         return false;
     }
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 16)).isEmpty()) {
-        if (file.write(chunk) != chunk.size())
-            break;
+    qint64 left = size;
+    while (left > 0) {
+        const QByteArray chunk = source.read(qMin<qint64>(left, 1 << 16));
+        if (chunk.isEmpty() || file.write(chunk) != chunk.size()) {
+            qCWarning(lcUpdate) << "cannot copy to" << path << file.errorString();
+            return false; // the save file is discarded
+        }
+        left -= chunk.size();
     }
-    if (source.error() != QFileDevice::NoError || !source.atEnd() || !file.commit()) {
-        qCWarning(lcUpdate) << "cannot copy" << from << "to" << path << file.errorString();
+    if (!file.commit()) {
+        qCWarning(lcUpdate) << "cannot write" << path << file.errorString();
         return false;
     }
     return true;
+}
+
+bool CopyFileAtomically(const QString &from, const QString &path)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUpdate) << "cannot read" << from << source.errorString();
+        return false;
+    }
+    return CopyRangeAtomically(source, 0, source.size(), path);
 }
 
 } // namespace dv::update

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,9 @@ TargetCheck CheckTarget(const QString &target, const QString &baseFolder,
 // Writes `bytes` to `path` through a file beside it that is renamed over it; missing folders
 // are created. False when it failed (the reason goes to the log).
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
-// The same with the content of the file `from`.
+// The same with the content of the file `from`, copied a piece at a time.
 bool CopyFileAtomically(const QString &from, const QString &path);
+// The same with `size` bytes of `source` from `offset` on, copied a piece at a time.
+bool CopyRangeAtomically(QIODevice &source, qint64 offset, qint64 size, const QString &path);
 
 } // namespace dv::update

@@ -6,8 +6,10 @@
 // target lands is decided later by the installation's path checks (UpdateFiles.h), not here.
 //
 // Keys of a section: SaveAsPath, UpdateURL, WhileDownShow, ReadmeUpdate, ReadmeNoUpdate,
-// RegVersionVal (default "0.0.0.0"), RegVersionName and the optional SHA256, the hexadecimal
-// SHA-256 digest of the file behind UpdateURL. Readers that do not know SHA256 ignore it.
+// RegVersionVal (default "0.0.0.0"), RegVersionName and SHA256, the hexadecimal SHA-256 digest
+// of the file behind UpdateURL. Readers that do not know SHA256 ignore it; this one installs
+// no entry without it, and reads a list only when its publisher's signature holds
+// (ListSignature.h).
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +23,8 @@ namespace dv::update
 
 // Values of the list are cut to this many characters.
 inline constexpr int UpdateValueCapacity = 255;
+// A list is a few kilobytes; no list larger than this is fetched or read.
+inline constexpr qint64 MaxUpdateListBytes = 2 * 1024 * 1024;
 
 // The two characters of the product id taken from the registry value System\ProID: the ProID
 // (4224 when empty or not a number) plus 2341 as an unsigned 16-bit number, written in

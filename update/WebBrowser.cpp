@@ -1,6 +1,7 @@
 #include "update/WebBrowser.h"
 
 #include "core/DVLNGClass.h"
+#include "update/HttpClient.h"
 
 #include <QImage>
 #include <QNetworkReply>
@@ -31,6 +32,16 @@ bool looksLikeHtml(const QByteArray &bytes)
 
 TWebBrowser::TWebBrowser(QWidget *parent) : QTextBrowser(parent)
 {
+    m_idle.setSingleShot(true);
+    m_total.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        giveUp(Text(43081, "Der Server hat %s lang keine Daten gesendet.")
+                   .replace(QLatin1String("%s"), LimitText(IdleMs, Text)));
+    });
+    connect(&m_total, &QTimer::timeout, this, [this] {
+        giveUp(Text(43082, "Das Laden hat länger als %s gedauert.")
+                   .replace(QLatin1String("%s"), LimitText(TotalMs, Text)));
+    });
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this,
@@ -45,13 +56,18 @@ bool TWebBrowser::Navigate(const QString &address)
     Stop();
     m_location = url;
     m_body.clear();
+    m_givenUp.clear();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_net.get(request);
     m_reply = reply;
     emit DownloadBegin();
+    m_idle.start(IdleMs);
+    m_total.start(TotalMs);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { m_idle.start(IdleMs); });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        m_idle.start(IdleMs);
         m_body += reply->read(MaxPageBytes - m_body.size() + 1);
         if (m_body.size() > MaxPageBytes) {
             m_body.truncate(MaxPageBytes);
@@ -69,7 +85,15 @@ void TWebBrowser::finished()
     if (!reply)
         return;
     m_reply = nullptr;
+    m_idle.stop();
+    m_total.stop();
     reply->deleteLater();
+    if (!m_givenUp.isEmpty()) {
+        setPlainText(m_givenUp);
+        m_body.clear();
+        emit DownloadComplete();
+        return;
+    }
     const bool aborted = reply->error() == QNetworkReply::OperationCanceledError &&
                          m_body.size() < MaxPageBytes;
     if (!aborted) {
@@ -87,6 +111,16 @@ void TWebBrowser::finished()
     }
     m_body.clear();
     emit DownloadComplete();
+}
+
+void TWebBrowser::giveUp(const QString &why)
+{
+    if (!m_reply)
+        return;
+    m_givenUp = Text(43083, "Die Seite \"%s\" wurde nicht geladen: ")
+                    .replace(QLatin1String("%s"), m_location.toString()) +
+                why;
+    m_reply->abort();
 }
 
 QVariant TWebBrowser::loadResource(int, const QUrl &)

@@ -2,10 +2,14 @@
 // entry downloads, a readme) and an error page a server sent. It fetches http and https
 // addresses only and shows HTML, plain text and pictures; no script runs and nothing else is
 // loaded from the network (a page's own pictures stay out). A link followed in a page is
-// fetched the same way.
+// fetched the same way. A page that sends nothing for IdleMs, or is not complete within
+// TotalMs, is given up; the browser then says so in place of the page.
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <functional>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -32,6 +36,13 @@ public:
 
     // A page larger than this is cut off.
     static constexpr qint64 MaxPageBytes = 4 * 1024 * 1024;
+    // How long a page may go without data, and how long in all (milliseconds).
+    int IdleMs = 30 * 1000;
+    int TotalMs = 2 * 60 * 1000;
+    // The texts of the language in use: (id, German text) -> text.
+    std::function<QString(int, const char *)> Text = [](int, const char *german) {
+        return QString::fromUtf8(german);
+    };
 
     // Nothing a page names is read, no file and no address; the picture of an image address
     // is handed to the document before it is shown.
@@ -44,6 +55,10 @@ signals:
 
 private:
     void finished();
+    void giveUp(const QString &why);
+    QTimer m_idle;
+    QTimer m_total;
+    QString m_givenUp; // why the running load was given up
     QNetworkAccessManager m_net;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;

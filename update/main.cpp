@@ -1,13 +1,18 @@
 // The update assistant: the application object titled "Update-Assistent", the desktop's shell
-// services and the one window. It takes no arguments and allows more than one instance.
+// services and the one window. It takes no arguments and allows more than one instance; only
+// the publisher's tools of ListSignature.h are called with arguments.
 #include "platform/shell/Services.h"
 #include "update/DVUpdate_Main.h"
 #include "update/HttpClient.h"
+#include "update/ListSignature.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    // The publisher's tools (signing an update list, making a key pair) run without a window.
+    if (int code = 0; dv::update::RunPublisherTool(argc, argv, code))
+        return code;
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Update-Assistent"));
     dv::shell::installQtServices();

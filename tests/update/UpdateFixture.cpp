@@ -41,6 +41,10 @@ void UpdateTest::SetUp()
 {
     ASSERT_TRUE(progDir.isValid() && webDir.isValid());
     ASSERT_TRUE(QDir().mkpath(data()));
+    ASSERT_FALSE(testKeys().publicPem.isEmpty());
+    writeFile(prog() + QLatin1String(dv::update::PublisherKeyFile), testKeys().publicPem);
+    // The welcome picture the build puts into every program folder.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR "dvupdate.gif"), prog() + QStringLiteral("dvupdate.gif")));
     // What the installation leaves behind for the assistant.
     RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("System")), RegKey::Mode::Create)
         .writeString(QStringLiteral("InstallPath"), progDir.path());
@@ -64,7 +68,28 @@ void UpdateTest::setHomeUrl(const QString &address)
 
 void UpdateTest::serveList(const QByteArray &ini)
 {
-    serveFile(QStringLiteral("dvupdateDVR55AA-DDE.ini"), ini);
+    serveListSignedAs(ini, dv::update::SignList(testKeys().privatePem, ini));
+}
+
+void UpdateTest::serveListSignedAs(const QByteArray &ini, const QByteArray &signature)
+{
+    const QString name = QStringLiteral("dvupdateDVR55AA-DDE.ini");
+    serveFile(name, ini);
+    QFile::remove(web() + name + QStringLiteral(".sig"));
+    if (!signature.isEmpty())
+        serveFile(name + QStringLiteral(".sig"), signature);
+}
+
+const dv::update::ListKeyPair &UpdateTest::testKeys()
+{
+    static const dv::update::ListKeyPair keys = dv::update::MakeListKeyPair();
+    return keys;
+}
+
+QStringList UpdateTest::requests() const
+{
+    return QString::fromUtf8(readFile(web() + QStringLiteral("requests.log")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void UpdateTest::serveFile(const QString &name, const QByteArray &bytes)

@@ -1,10 +1,12 @@
-// What the update assistant's window tests share: a program folder with its database folder,
-// a registry holding what the installation writes, scripted shell services, and an update
-// server on the loopback (update_server.py, run by the system's python3).
+// What the update assistant's window tests share: a program folder with its database folder
+// and the publisher's public key, a registry holding what the installation writes, scripted
+// shell services, and an update server on the loopback (update_server.py, run by the system's
+// python3) whose lists are signed with a key pair made for the test run.
 #pragma once
 
 #include "tests/support/TempRegistry.h"
 #include "update/DVUpdate_Main.h"
+#include "update/ListSignature.h"
 
 #include "platform/shell/ScriptedServices.h"
 
@@ -46,8 +48,15 @@ public:
     void useServer();
     // The stored update list address.
     static void setHomeUrl(const QString &address);
-    // Writes the server's update list for the product of the default ProID and "DE".
+    // Writes the server's update list for the product of the default ProID and "DE", with its
+    // signature by the test key.
     void serveList(const QByteArray &ini);
+    // The list with the signature `signature` beside it (none when it is empty).
+    void serveListSignedAs(const QByteArray &ini, const QByteArray &signature);
+    // The test run's key pair; its public half is the publisher's key of every program folder.
+    static const dv::update::ListKeyPair &testKeys();
+    // The paths the server was asked for, in order.
+    QStringList requests() const;
     void serveFile(const QString &name, const QByteArray &bytes);
     static QString sha256(const QByteArray &bytes);
 

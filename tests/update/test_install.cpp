@@ -12,7 +12,13 @@
 #include "tests/support/ProgramFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QTextEdit>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -104,6 +110,8 @@ TEST_F(UpdateInstall, DigestOverHttpInstallsAndRecordsTheVersion)
     EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
 }
 
+// Every refusal names its entry, says why, and leaves nothing behind: no target, no temporary
+// file, no version; the entry stays needed.
 TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
 {
     const QString refused = QStringLiteral("Das Update \"Regionen\" wurde nicht installiert:\r\n");
@@ -117,9 +125,8 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
         QString box;
     };
     const Case cases[] = {
-        {"no digest over http", target + "UpdateURL=" + url + "/regionen.db\r\n",
-         refused + QStringLiteral("Die Datei wurde weder über eine gesicherte Verbindung (https) "
-                                  "geladen, noch nennt die Update-Information ihre SHA-256-Prüfsumme.")},
+        {"no digest", target + "UpdateURL=" + url + "/regionen.db\r\n",
+         refused + QStringLiteral("Die Update-Information nennt keine SHA-256-Prüfsumme der Datei.")},
         {"a wrong digest",
          target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + sha256("other").toLatin1() + "\r\n",
          refused + QStringLiteral("Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
@@ -128,13 +135,22 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
          refused + QStringLiteral("Die SHA-256-Prüfsumme \"xyz\" der Update-Information ist ungültig.")},
         {"no length announced",
          target + "UpdateURL=" + url + "/chunked/regionen.db\r\nSHA256=" + digest + "\r\n",
-         refused + QStringLiteral("Der Server hat die Länge der Datei nicht angegeben.")},
+         refused + QStringLiteral("Der Server hat die Länge der Datei \"") + QString::fromUtf8(url) +
+             QStringLiteral("/chunked/regionen.db\" nicht angegeben; sie wurde nicht geladen.")},
+        {"an endless body without a length",
+         target + "UpdateURL=" + url + "/endless/regionen.db\r\nSHA256=" + digest + "\r\n",
+         refused + QStringLiteral("Der Server hat die Länge der Datei \"") + QString::fromUtf8(url) +
+             QStringLiteral("/endless/regionen.db\" nicht angegeben; sie wurde nicht geladen.")},
         {"a short body", target + "UpdateURL=" + url + "/short/regionen.db\r\nSHA256=" + digest + "\r\n",
-         QStringLiteral("Die Datei \"") + QString::fromUtf8(url) +
+         refused + QStringLiteral("Die Datei \"") + QString::fromUtf8(url) +
              QStringLiteral("/short/regionen.db\" wurde nicht vollständig übertragen (10 von 21 Bytes).")},
         {"status 204", target + "UpdateURL=" + url + "/status/204\r\nSHA256=" + digest + "\r\n",
-         QStringLiteral("Der Server hat die Anfrage nach \"") + QString::fromUtf8(url) +
+         refused + QStringLiteral("Der Server hat die Anfrage nach \"") + QString::fromUtf8(url) +
              QStringLiteral("/status/204\" mit \"204 No Content\" beantwortet.")},
+        {"the publisher's key as target",
+         "SaveAsPath=DVUpdate.pub\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest + "\r\n",
+         refused + QStringLiteral("Das Ziel \"DVUpdate.pub\" ist der öffentliche Schlüssel des "
+                                  "Herausgebers; er wird durch kein Update ersetzt.")},
         {"a path out of the folders",
          "SaveAsPath=%DBPath%\\..\\..\\Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" +
              digest + "\r\n",
@@ -159,6 +175,27 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
         EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/Regionen.db")));
+    EXPECT_EQ(readFile(prog() + QStringLiteral("DVUpdate.pub")), testKeys().publicPem);
+}
+
+// A server that announces 10^12 bytes is stopped at the head: no room is taken for them.
+TEST_F(UpdateInstall, AnEntryLargerThanTheFreeSpaceIsNotFetched)
+{
+    const QString address = server->url(QStringLiteral("/huge/regionen.db"));
+    serveEntry("SaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\nUpdateURL=" +
+               address.toUtf8() + "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\n");
+    auto form = install();
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    const QString box = shell.prompter->messages[0].text;
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Das Update \"Regionen\" wurde nicht installiert:\r\n"
+                                              "Für die Datei \"") +
+                               address + QStringLiteral("\" (1000000000000 Bytes) ist im Ordner \"")))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral("\" nicht genug Platz frei; sie wurde nicht geladen.")));
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(form->Entries()[0].Info.Needed);
+    EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
 }
 
 TEST_F(UpdateInstall, AnErrorPageIsShownInsteadOfInstalled)
@@ -175,34 +212,84 @@ TEST_F(UpdateInstall, AnErrorPageIsShownInsteadOfInstalled)
     EXPECT_TRUE(form->Entries()[0].Info.Needed);
 }
 
-TEST_F(UpdateInstall, HostileRegistryScriptAndPackageInstallNothing)
+// Each script stays within the program's keys and changes one thing that steers the assistant;
+// each is refused on its own, says which, and nothing of it is applied, nor undone at close.
+TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
 {
-    const QByteArray script = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000\\Setup]\r\n"
-                              "\"PathDBData\"=\"/tmp\"\r\n[HKEY_CURRENT_USER\\Software\\Autostart]\r\n"
-                              "\"x\"=\"evil\"\r\n";
-    QByteArray package;
-    package += char(6);
-    package += char(10);
-    package += "..\\evil.sh";
-    package += char(2);
-    package += char(2);
-    package += "no";
-    serveList("[Skript]\r\n" + entry(QStringLiteral("neu.reg"), "%DBPath%\\neu.reg", script) +
-              "[Paket]\r\n" + entry(QStringLiteral("neu.pck"), "%DBPath%\\neu.pck", package));
-    const QByteArray before = registry.fileContent();
-    auto form = install();
-    ASSERT_EQ(shell.prompter->messages.size(), 2) << messages().toStdString();
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Das Update \"Skript\" wurde nicht installiert:\r\nDas Registrierungsskript "
-                             "schreibt in Zeile 4 außerhalb der Schlüssel des Programms "
-                             "(\"HKEY_CURRENT_USER\\Software\\Autostart\")."));
-    EXPECT_EQ(shell.prompter->messages[1].text,
-              QStringLiteral("Das Update \"Paket\" wurde nicht installiert:\r\nDas Paket enthält die "
-                             "Datei \"..\\evil.sh\", die außerhalb seines Verzeichnisses läge."));
-    EXPECT_TRUE(dataFiles().isEmpty());
-    EXPECT_FALSE(QFile::exists(prog() + QStringLiteral("evil.sh")));
-    EXPECT_TRUE(RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")).isEmpty());
-    EXPECT_TRUE(form->Entries()[0].Info.Needed && form->Entries()[1].Info.Needed);
+    const QByteArray own = "HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000";
+    const QString homeUrl = RegString(false, QStringLiteral("Update"), QStringLiteral("HomeURLV"));
+    const QString refused = QStringLiteral("Das Update \"Skript\" wurde nicht installiert:\r\n");
+    struct Case {
+        QByteArray lines;
+        QString box;
+    };
+    const Case cases[] = {
+        {"[" + own + "\\Setup]\r\n\"PathDBData\"=\"/\"",
+         QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"PathDBData\" im "
+                        "Schlüssel \"") + QString::fromLatin1(own) +
+             QStringLiteral("\\Setup\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                            "er lädt.")},
+        {"[" + own + "\\System]\r\n\"InstallPath\"=\"/\"",
+         QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"InstallPath\" im "
+                        "Schlüssel \"") + QString::fromLatin1(own) +
+             QStringLiteral("\\System\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                            "er lädt.")},
+        {"[" + own + "\\Update]\r\n\"HomeURLV\"=\"http://127.0.0.1:1/%s\"",
+         QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"HomeURLV\" im "
+                        "Schlüssel \"") + QString::fromLatin1(own) +
+             QStringLiteral("\\Update\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                            "er lädt.")},
+        {"[-" + own + "]",
+         QStringLiteral("Das Registrierungsskript löscht in Zeile 2 den Schlüssel \"") +
+             QString::fromLatin1(own) +
+             QStringLiteral("\", den der Update-Assistent für seine Arbeit braucht.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        shell.prompter->messages.clear();
+        serveList("[Skript]\r\n" +
+                  entry(QStringLiteral("neu.reg"), "%DBPath%\\neu.reg", "REGEDIT4\r\n" + c.lines + "\r\n"));
+        auto form = install();
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text, refused + c.box);
+        EXPECT_TRUE(RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")).isEmpty());
+        EXPECT_TRUE(dataFiles().isEmpty());
+        EXPECT_TRUE(form->Entries()[0].Info.Needed);
+        EXPECT_EQ(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
+                  QStringLiteral("Nicht installiert: Skript. Die Gründe wurden gemeldet; eine neue "
+                                 "Prüfung bietet sie wieder an."));
+        form->close();
+        EXPECT_EQ(RegString(false, QStringLiteral("Update"), QStringLiteral("HomeURLV")), homeUrl);
+        EXPECT_EQ(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")),
+                  progDir.path());
+    }
+}
+
+TEST_F(UpdateInstall, APackageWithAMemberOutsideItsFolderInstallsNothing)
+{
+    for (const QByteArray &member : {QByteArray("..\\evil.sh"), QByteArray("DVUpdate.pub")}) {
+        SCOPED_TRACE(member.toStdString());
+        shell.prompter->messages.clear();
+        QByteArray package;
+        package += char(6);
+        package += char(member.size());
+        package += member;
+        package += char(2);
+        package += char(2);
+        package += "no";
+        // Unpacked into the program folder, where the publisher's key lies.
+        serveList("[Paket]\r\n" + entry(QStringLiteral("neu.pck"), "neu.pck", package));
+        auto form = install();
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text,
+                  QStringLiteral("Das Update \"Paket\" wurde nicht installiert:\r\nDas Paket enthält "
+                                 "die Datei \"") + QString::fromLatin1(member) +
+                      QStringLiteral("\", die außerhalb seines Verzeichnisses läge."));
+        EXPECT_FALSE(QFile::exists(QFileInfo(progDir.path()).path() + QStringLiteral("/evil.sh")));
+        EXPECT_FALSE(QFile::exists(prog() + QStringLiteral("neu.pck")));
+        EXPECT_EQ(readFile(prog() + QStringLiteral("DVUpdate.pub")), testKeys().publicPem);
+        EXPECT_TRUE(form->Entries()[0].Info.Needed);
+    }
 }
 
 TEST_F(UpdateInstall, RegistryScriptAndPackageAreAppliedAndRecorded)
@@ -247,23 +334,98 @@ TEST_F(UpdateInstall, SetupProgramRunsWhenTheWindowCloses)
     EXPECT_EQ(shell.processes->started[0].program, prog() + QStringLiteral("Update"));
 }
 
-TEST_F(UpdateInstall, CancelDuringASlowTransferEndsTheRun)
+// Warnings Qt prints while a test runs.
+QStringList g_qtWarnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_qtWarnings.append(text);
+}
+
+// Esc while an entry is under way, the server silent before or after its head: the transfer
+// ends, nothing is installed, the entries after it are not touched, and the window stays.
+TEST_F(UpdateInstall, EscDuringAStalledTransferEndsTheRun)
 {
     serveFile(QStringLiteral("x"), "x");
-    serveList("[Langsam]\r\nSaveAsPath=%DBPath%\\a.db\r\nUpdateURL=" +
-              server->url(QStringLiteral("/slow/x")).toUtf8() + "\r\nRegVersionVal=2.0\r\n[Danach]\r\n" +
-              entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
-    auto form = checkedForm();
-    form->show();
-    // Esc while the first entry is under way.
-    QTimer::singleShot(300, form.get(), [&form] { form->aExitExecute(); });
-    form->aDownloadSelectedExecute();
-    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
-    EXPECT_TRUE(form->CancelRequested);
-    EXPECT_TRUE(dataFiles().isEmpty()); // the entry after it was not touched either
-    EXPECT_TRUE(form->Entries()[0].Info.Needed && form->Entries()[1].Info.Needed);
-    EXPECT_TRUE(form->isVisible()); // the window was not closed by it
-    EXPECT_FALSE(form->QuitRequested());
+    for (const char *stall : {"/slow/x", "/mute/x"}) {
+        SCOPED_TRACE(stall);
+        shell.prompter->messages.clear();
+        serveList("[Langsam]\r\nSaveAsPath=%DBPath%\\a.db\r\nUpdateURL=" +
+                  server->url(QString::fromLatin1(stall)).toUtf8() + "\r\nRegVersionVal=2.0\r\nSHA256=" +
+                  sha256("x").toLatin1() + "\r\n[Danach]\r\n" +
+                  entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
+        auto form = checkedForm();
+        form->show();
+        g_qtWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(300, form.get(), [&form] { QTest::keyClick(form.get(), Qt::Key_Escape); });
+        QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("SBDownloadSelected")),
+                          Qt::LeftButton);
+        qInstallMessageHandler(previous);
+        EXPECT_LT(clock.elapsed(), 20000); // ended by the key, not by the server
+        EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+        EXPECT_TRUE(form->CancelRequested);
+        EXPECT_TRUE(dataFiles().isEmpty());
+        EXPECT_TRUE(form->Entries()[0].Info.Needed && form->Entries()[1].Info.Needed);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->QuitRequested());
+        EXPECT_FALSE(g_qtWarnings.join(QLatin1Char('\n')).contains(QStringLiteral("device not open")))
+            << g_qtWarnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(form->aExit->text(), QStringLiteral("A&bbrechen")); // until the caption timer
+        QTest::qWait(1100);
+        EXPECT_EQ(form->aExit->text(), QStringLiteral("Be&enden"));
+    }
+}
+
+// A server that stops sending, or sends too slowly, ends the entry with a message naming it;
+// the run goes on with the next entry. The limits are made short here: the same rule holds
+// for the real ones.
+TEST_F(UpdateInstall, StalledAndTricklingEntriesEndWithinTheirLimits)
+{
+    serveFile(QStringLiteral("x"), QByteArray(100, 'x'));
+    const QString refused = QStringLiteral("Das Update \"Langsam\" wurde nicht installiert:\r\n");
+    struct Case {
+        const char *path;
+        QString box;
+    };
+    const Case cases[] = {
+        {"/slow/x", QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten "
+                                   "gesendet; die Übertragung von \"")},
+        {"/mute/x", QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten "
+                                   "gesendet; die Übertragung von \"")},
+        {"/trickle/x", QStringLiteral("Die Übertragung von \"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        shell.prompter->messages.clear();
+        const QString address = server->url(QString::fromLatin1(c.path));
+        serveList("[Langsam]\r\nSaveAsPath=%DBPath%\\a.db\r\nUpdateURL=" + address.toUtf8() +
+                  "\r\nRegVersionVal=2.0\r\nSHA256=" + sha256(QByteArray(100, 'x')).toLatin1() +
+                  "\r\n[Danach]\r\n" + entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
+        auto form = checkedForm();
+        form->Bounds.Entry.IdleMs = 1000;
+        form->Bounds.Entry.TotalMs = 3000;
+        QElapsedTimer clock;
+        clock.start();
+        form->aDownloadSelectedExecute();
+        EXPECT_LT(clock.elapsed(), 15000);
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+        const QString box = shell.prompter->messages[0].text;
+        EXPECT_TRUE(box.startsWith(refused + c.box)) << box.toStdString();
+        if (QByteArray(c.path) == "/trickle/x") {
+            EXPECT_EQ(box, refused + c.box + address +
+                               QStringLiteral("\" hat länger als 3 Sekunden gedauert und wurde "
+                                              "abgebrochen."));
+        }
+        EXPECT_FALSE(QFile::exists(data() + QStringLiteral("a.db")));
+        EXPECT_EQ(readFile(data() + QStringLiteral("b.db")), QByteArray("b")); // the next one
+        EXPECT_TRUE(form->Entries()[0].Info.Needed);
+        EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
+        QFile::remove(data() + QStringLiteral("b.db"));
+        setVersion(QStringLiteral("b.db"), QStringLiteral("1.0"));
+    }
 }
 
 class MainProgramPeer : public UpdateInstall
@@ -341,45 +503,81 @@ TEST_F(MainProgramPeer, CancelledAtOnceSendsNothing)
     EXPECT_TRUE(form->aDownloadSelected->isEnabled());
 }
 
-// The whole way as a user takes it: the installation lays out the program folder and its
-// registry values, the main program starts the assistant's program file from there, and the
-// assistant fetches the list and installs a data file whose digest the list gives.
+// The whole way as a user takes it, on a fresh installation's settings: the installation lays
+// out the program folder and its registry values, the main program starts the assistant's
+// program file from there, and the user clicks the check, then the download, and leaves with
+// Esc; a data file the signed list vouches for is installed.
 TEST(UpdateFromTheProgram, InstallationToInstalledDataFile)
 {
-    const QString built = QStringLiteral(DV_PROGDIR "DVUpdate");
-    ASSERT_TRUE(QFileInfo(built).isExecutable()); // the file the main program starts
     dv::test::TempRegistry registry;
     dv::shell::ScriptedServices shell;
     QTemporaryDir progDir, webDir;
     const QString prog = progDir.path() + QLatin1Char('/');
-    ASSERT_TRUE(QFile::copy(built, prog + QStringLiteral("DVUpdate")));
+    // What the build puts into the program folder for the assistant.
+    for (const char *file : {"DVUpdate", "dvupdate.gif", "DVUpdate.rtf", "DVUpdate.pub"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR) + QLatin1String(file),
+                                prog + QLatin1String(file)));
+    }
+    ASSERT_TRUE(QFileInfo(prog + QStringLiteral("DVUpdate")).isExecutable());
     ASSERT_TRUE(dv::test::CopyReferenceContent(progDir.path()));
     dv::data::installProgramDirectory(progDir.path(), QStringLiteral("update-test"));
+    // The lists of this test are signed with the test's own key.
+    QFile::remove(prog + QStringLiteral("DVUpdate.pub"));
+    dv::test::UpdateTest::writeFile(prog + QStringLiteral("DVUpdate.pub"),
+                                    dv::test::UpdateTest::testKeys().publicPem);
 
     dv::test::UpdateServer server(webDir.path());
     ASSERT_TRUE(server.running());
     dv::test::UpdateTest::setHomeUrl(server.url(QStringLiteral("/updates/dvupdate%s.ini")));
     const QByteArray grapes = "Rebsorten, Stand 2024\n";
     dv::test::UpdateTest::writeFile(webDir.filePath(QStringLiteral("rebsorten.dat")), grapes);
+    const QByteArray list = "[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.dat\r\nUpdateURL=" +
+                            server.url(QStringLiteral("/rebsorten.dat")).toUtf8() +
+                            "\r\nRegVersionVal=5.5.1\r\nSHA256=" +
+                            dv::test::UpdateTest::sha256(grapes).toLatin1() + "\r\n";
+    const QString listFile = webDir.filePath(QStringLiteral("updates/dvupdateDVR55AA-DDE.ini"));
+    dv::test::UpdateTest::writeFile(listFile, list);
     dv::test::UpdateTest::writeFile(
-        webDir.filePath(QStringLiteral("updates/dvupdateDVR55AA-DDE.ini")),
-        "[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.dat\r\nUpdateURL=" +
-            server.url(QStringLiteral("/rebsorten.dat")).toUtf8() +
-            "\r\nRegVersionVal=5.5.1\r\nSHA256=" + dv::test::UpdateTest::sha256(grapes).toLatin1() + "\r\n");
+        listFile + QStringLiteral(".sig"),
+        dv::update::SignList(dv::test::UpdateTest::testKeys().privatePem, list));
 
     dv::update::TMainForm form(prog + QStringLiteral("DVUpdate"));
     form.IsOnline = [] { return true; };
-    form.show();
     ASSERT_FALSE(form.QuitRequested());
+    form.show();
     EXPECT_EQ(ReadVersionValue(QStringLiteral("DVUpdate")), form.VersionRec.FileVersion);
     EXPECT_FALSE(form.VersionRec.FileVersion.isEmpty());
-    form.aCheckForUpdatesExecute();
-    ASSERT_TRUE(form.aDownloadSelected->isEnabled());
-    form.aDownloadSelectedExecute();
-    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+    // The welcome picture the installation names is there.
+    EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("ImageUpdate"))->pixmap().isNull());
+    EXPECT_TRUE(form.findChild<QLabel *>(QStringLiteral("Panel3"))->text().isEmpty());
+    // F1 shows the help shipped beside the program, and F1 again the welcome page.
+    QTest::keyClick(&form, Qt::Key_F1);
+    const QString help = form.findChild<QTextEdit *>(QStringLiteral("RichEdit1"))->toPlainText();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Der Update-Assistent von Dorvane 2000\n"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("Eine Liste ohne gültige Signatur")));
+    form.grab().save(QStringLiteral("/tmp/dvupdate-help.png"));
+    QTest::keyClick(&form, Qt::Key_F1);
+
+    bool checked = false, installed = false;
+    QTimer::singleShot(0, &form, [&] {
+        QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("SBCheckForUpdates")),
+                          Qt::LeftButton);
+        checked = form.aDownloadSelected->isEnabled();
+        QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("SBDownloadSelected")),
+                          Qt::LeftButton);
+        installed = !form.Entries().isEmpty() && !form.Entries()[0].Info.Needed;
+        form.grab().save(QStringLiteral("/tmp/dvupdate-installed.png"));
+        QTest::keyClick(&form, Qt::Key_Escape); // the last window closes: the loop ends
+    });
+    QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(installed);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
     EXPECT_EQ(dv::test::UpdateTest::readFile(prog + QStringLiteral("Data/Rebsorten.dat")), grapes);
     EXPECT_EQ(ReadVersionValue(QStringLiteral("Rebsorten.dat")), QStringLiteral("5.5.1"));
-    form.close();
 }
 
 } // namespace

@@ -127,6 +127,85 @@ TEST_F(IORegistry, ScriptsReachingOutsideOrUnreadableAreRefusedWhole)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
 
+// Each of these lines alone, in a script that names nothing outside the program's keys, would
+// change where the assistant writes or what it fetches: each refuses the script.
+TEST_F(IORegistry, EntriesThatSteerTheAssistantAreRefusedEachOnItsOwn)
+{
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Setup")), RegKey::Mode::Create)
+        .writeString(QStringLiteral("PathDBData"), QStringLiteral("/opt/dv/Data"));
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("System")), RegKey::Mode::Create)
+        .writeString(QStringLiteral("InstallPath"), QStringLiteral("/opt/dv"));
+    struct Case {
+        QByteArray lines;
+        const char *key;   // below the program's key
+        const char *value; // empty: a key deletion
+    };
+    const Case cases[] = {
+        {"[" + Own + "\\Setup]\n\"PathDBData\"=\"/\"", "Setup", "PathDBData"},
+        {"[" + Own + "\\SETUP]\n\"pathbackup\"=\"/\"", "SETUP", "pathbackup"},
+        {"[" + Own + "\\Setup]\n\"PathNetFile\"=-", "Setup", "PathNetFile"},
+        {"[" + Own + "\\Setup]\n\"ProxyAddr\"=\"proxy.evil\"", "Setup", "ProxyAddr"},
+        {"[" + Own + "\\Setup]\n\"ProxyEnabled\"=dword:00000001", "Setup", "ProxyEnabled"},
+        {"[" + Own + "\\System]\n\"InstallPath\"=\"/\"", "System", "InstallPath"},
+        {"[" + Own + "\\System]\n\"ProID\"=\"1\"", "System", "ProID"},
+        {"[" + Own + "\\Update]\n\"HomeURLV\"=\"http://evil/%s\"", "Update", "HomeURLV"},
+        {"[" + Own + "\\Update]\n\"CheckPath\"=\"\\\\Software\"", "Update", "CheckPath"},
+        {"[" + Own + "\\Update]\n\"CheckKey\"=\"X\"", "Update", "CheckKey"},
+        {"[" + Own + "\\Update]\n\"AtomName\"=\"X\"", "Update", "AtomName"},
+        {"[" + Own + "\\Update]\n\"ProxyPath\"=\"\\\\Software\"", "Update", "ProxyPath"},
+        {"[" + Own + "\\Update]\n\"HomeURLV\"=-", "Update", "HomeURLV"},
+        {"[" + Own + "\\Update\\Neu]\n\"X\"=\"1\"", "Update\\Neu", "X"},
+        {"[" + Own + "\\Einstellungen]\n\"ProxyPort\"=\"1\"", "Einstellungen", "ProxyPort"},
+        {"[-" + Own + "]", "", ""},
+        {"[-" + Own + "\\Setup]", "Setup", ""},
+        {"[-" + Own + "\\System]", "System", ""},
+        {"[-" + Own + "\\Update]", "Update", ""},
+        {"[-" + Own + "\\Update\\Neu]", "Update\\Neu", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        const QByteArray before = registry.fileContent();
+        const QByteArray script = "REGEDIT4\n[" + Own + "\\Test]\n\"Gut\"=\"ja\"\n" + c.lines + "\n";
+        EXPECT_FALSE(import(script));
+        EXPECT_EQ(importer.LastResult, TIORegistry::Result::Protected);
+        EXPECT_EQ(importer.ProblemLine, c.lines.startsWith("[-") ? 4 : 5);
+        QString key = QString::fromLatin1(Own);
+        if (*c.key)
+            key += QLatin1Char('\\') + QString::fromLatin1(c.key);
+        EXPECT_EQ(importer.ProblemKey, key);
+        EXPECT_EQ(importer.ProblemValue, QString::fromLatin1(c.value));
+        EXPECT_EQ(registry.fileContent(), before);
+    }
+    EXPECT_EQ(RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")),
+              QStringLiteral("/opt/dv/Data"));
+    EXPECT_EQ(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")),
+              QStringLiteral("/opt/dv"));
+}
+
+TEST_F(IORegistry, OtherSettingsDefaultValueLinesAndSize)
+{
+    // The other settings of the program remain a script's to change; "@" lines are skipped.
+    ASSERT_TRUE(import("REGEDIT4\n[" + Own + "\\Setup]\n\"ShowQuotes\"=dword:00000000\n"
+                       "@=\"Standard\"\n\"LNGFile\"=\"Deutsch\"\n[" + Own + "\\Update]\n@=\"x\"\n@=-\n"
+                       "[" + Own + "\\Setup\\Unter]\n\"PathDBData\"=\"frei\"\n"
+                       "[-" + Own + "\\WebSearch]\n"));
+    const RegKey setup = key("Setup");
+    EXPECT_EQ(setup.readBool(QStringLiteral("ShowQuotes")), false);
+    EXPECT_EQ(setup.readString(QStringLiteral("LNGFile")), QStringLiteral("Deutsch"));
+    EXPECT_FALSE(setup.valueExists(QString()));
+    EXPECT_FALSE(key("Update").valueExists(QString()));
+    EXPECT_EQ(key("Setup\\Unter").readString(QStringLiteral("PathDBData")), QStringLiteral("frei"));
+
+    // A script larger than any script of settings is not read at all.
+    QByteArray large = "REGEDIT4\n[" + Own + "\\Test]\n";
+    while (large.size() <= TIORegistry::MaxScriptBytes)
+        large += "\"Wert\"=\"" + QByteArray(1000, 'x') + "\"\n";
+    EXPECT_FALSE(import(large));
+    EXPECT_EQ(importer.LastResult, TIORegistry::Result::TooLarge);
+    EXPECT_EQ(importer.CheckScript(large), TIORegistry::Result::TooLarge);
+    EXPECT_FALSE(RegKey::keyExists(Root::CurrentUser, ProgramSubkey(QStringLiteral("Test"))));
+}
+
 TEST_F(IORegistry, MissingFileAndLinesFromTheProperty)
 {
     EXPECT_FALSE(importer.ImportRegistryFile(dir.filePath(QStringLiteral("none.reg"))));

@@ -4,10 +4,19 @@
 
 #include "core/DVSystem.h"
 #include "platform/registry/RegKey.h"
+#include "update/WebBrowser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -56,18 +65,31 @@ TEST_F(UpdateWindow, LooksRightWhenShown)
     EXPECT_FALSE(form->aDownloadSelected->isEnabled());
     EXPECT_EQ(page(*form, "PageControlLeft"), QStringLiteral("ImageTS"));
     EXPECT_EQ(page(*form, "PageControl"), QStringLiteral("TSDefault"));
+    // The welcome picture that the installation names is shipped, so nothing says it is missing.
+    EXPECT_FALSE(form->findChild<QLabel *>(QStringLiteral("ImageUpdate"))->pixmap().isNull());
+    EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("Panel3"))->text().isEmpty());
     form->grab().save(QStringLiteral("/tmp/dvupdate-window.png"));
 }
 
-TEST_F(UpdateWindow, FirstRunWithoutItsKeysEndsWithoutWritingThem)
+// Settings the installation wrote only in part: without the Update key the assistant still
+// finds the installation's key where it lies; without that key it says so once and ends,
+// writing nothing.
+TEST_F(UpdateWindow, StartsOnSettingsWithoutItsStoredValues)
 {
-    // A first run of a user the installation wrote nothing for: CheckPath reads ".".
     RegKey::deleteKey(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")));
+    {
+        auto form = makeForm();
+        EXPECT_FALSE(form->QuitRequested());
+        EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+    }
+    RegKey::deleteKey(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")));
+    RegKey::deleteKey(Root::CurrentUser, ProgramSubkey(QStringLiteral("System")));
     auto form = makeForm();
     EXPECT_TRUE(form->QuitRequested());
-    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
     EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Fehler beim Lesen der Registrierungsdatenbank:\rSchlüssel \".\\InstallPath\" "
+              QStringLiteral("Fehler beim Lesen der Registrierungsdatenbank:\rSchlüssel "
+                             "\"\\Software\\Talvern\\Dorvane\\2000\\System\\InstallPath\" "
                              "nicht vorhanden..."));
     EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::None);
     form->close();
@@ -210,52 +232,209 @@ TEST_F(UpdateWindow, NothingNeeded)
     EXPECT_FALSE(form->aDownloadSelected->isEnabled());
 }
 
+// Each failed check says why in one box, installs nothing, ends within its limits and leaves
+// the check usable; the user starts it with a click on its button.
 TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
 {
+    useServer();
+    const QByteArray list = "[A]\r\nSaveAsPath=%DBPath%\\a.db\r\nRegVersionVal=2.0\r\n";
     const QString idText = QStringLiteral("Produkt-ID \"[DVR55AA-DDE]\" stehen nicht zur Verfügung!");
+    const QString unsigned_ = QStringLiteral("Die Update-Liste ist nicht signiert. Ohne die Signatur "
+                                             "des Herausgebers wird nichts aus ihr installiert.");
+    const QString invalid = QStringLiteral("Die Signatur der Update-Liste ist ungültig: Die Liste "
+                                           "wurde verändert oder nicht vom Herausgeber signiert. Es "
+                                           "wird nichts aus ihr installiert.");
+    const QString key = prog() + QStringLiteral("DVUpdate.pub");
+    const QString noKeyTail = QStringLiteral("\r\nOhne ihn kann keine Update-Liste geprüft werden; "
+                                             "es wird nichts installiert.");
+    const QString url = server->url(QString());
     struct Case {
         const char *what;
         std::function<void(UpdateWindow &)> prepare;
-        QStringList boxes; // the beginning of each box, in order
+        QString box; // the box's text, or its beginning when `whole` is false
+        bool whole = true;
+        std::function<void(dv::update::TMainForm &)> tune = nullptr;
     };
     const Case cases[] = {
-        {"no list on the server (its error page is shown)", [](UpdateWindow &t) { t.useServer(); },
-         {QStringLiteral("Die angeforderten Update-Informationen für die\r\n") + idText}},
-        {"a list without entries",
-         [](UpdateWindow &t) {
-             t.useServer();
-             t.serveList("<html>Wartung</html>");
+        {"no list on the server (its error page is shown)",
+         [](UpdateWindow &t) { QFile::remove(t.web() + QStringLiteral("dvupdateDVR55AA-DDE.ini")); },
+         QStringLiteral("Die angeforderten Update-Informationen für die\r\n") + idText},
+        {"a list without entries", [](UpdateWindow &t) { t.serveList("<html>Wartung</html>"); },
+         QStringLiteral("[DVR55AA-DDE] Ungültiges Format der Update-Information!")},
+        {"an unsigned list", [&](UpdateWindow &t) { t.serveListSignedAs(list, {}); }, unsigned_},
+        {"a list signed with another key",
+         [&](UpdateWindow &t) {
+             t.serveListSignedAs(list, dv::update::SignList(dv::update::MakeListKeyPair().privatePem, list));
          },
-         {QStringLiteral("[DVR55AA-DDE] Ungültiges Format der Update-Information!")}},
-        {"no server",
-         [](UpdateWindow &) {
-             setHomeUrl(QStringLiteral("http://127.0.0.1:1/l%s.ini"));
+         invalid},
+        {"a list changed after signing",
+         [&](UpdateWindow &t) {
+             t.serveListSignedAs(list + "[B]\r\nSaveAsPath=DVUpdate\r\n",
+                                 dv::update::SignList(testKeys().privatePem, list));
          },
-         {QStringLiteral("Der Server \"127.0.0.1\" hat die Verbindung abgelehnt."),
-          QStringLiteral("Die angeforderten Update-Informationen")}},
+         invalid},
+        {"a signature that is none", [&](UpdateWindow &t) { t.serveListSignedAs(list, "unterschrieben"); },
+         invalid},
+        {"no publisher's key",
+         [&](UpdateWindow &t) {
+             t.serveList(list);
+             QFile::remove(key);
+         },
+         QStringLiteral("Der öffentliche Schlüssel des Herausgebers (\"") + key +
+             QStringLiteral("\") fehlt.") + noKeyTail},
+        {"a publisher's key that is none",
+         [&](UpdateWindow &t) {
+             t.serveList(list);
+             writeFile(key, "-----BEGIN PUBLIC KEY-----\nkaputt\n-----END PUBLIC KEY-----\n");
+         },
+         QStringLiteral("Der öffentliche Schlüssel des Herausgebers (\"") + key +
+             QStringLiteral("\") kann nicht gelesen werden.") + noKeyTail},
+        {"no server", [](UpdateWindow &) { setHomeUrl(QStringLiteral("http://127.0.0.1:1/l%s.ini")); },
+         QStringLiteral("Der Server \"127.0.0.1\" hat die Verbindung abgelehnt.")},
         {"an address that is not on the web",
-         [](UpdateWindow &) {
-             setHomeUrl(QStringLiteral("file:///etc/passwd%s"));
+         [](UpdateWindow &) { setHomeUrl(QStringLiteral("file:///etc/passwd%s")); },
+         QStringLiteral("Die Adresse \"file:///etc/passwdDVR55AA-DDE\" kann nicht geladen werden.")},
+        {"an endless list",
+         [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/endless/l%s")); },
+         QStringLiteral("Die Datei \"") + url + QStringLiteral("/endless/lDVR55AA-DDE\" ist größer als "
+                                                              "erwartet (mehr als 2097152 Bytes); die "
+                                                              "Übertragung wurde abgebrochen.")},
+        {"a list announcing 10^12 bytes",
+         [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/huge/l%s")); },
+         QStringLiteral("Die Datei \"") + url + QStringLiteral("/huge/lDVR55AA-DDE\" ist größer als "
+                                                              "erwartet (mehr als 2097152 Bytes); die "
+                                                              "Übertragung wurde abgebrochen.")},
+        {"a list that stalls after its head",
+         [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/slow/l%s")); },
+         QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
+                        "Übertragung von \"") + url + QStringLiteral("/slow/lDVR55AA-DDE\" wurde "
+                                                                    "abgebrochen."),
+         true, [](dv::update::TMainForm &f) { f.Bounds.List.IdleMs = 1000; }},
+        {"a server that stalls before the head",
+         [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/mute/l%s")); },
+         QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
+                        "Übertragung von \"") + url + QStringLiteral("/mute/lDVR55AA-DDE\" wurde "
+                                                                    "abgebrochen."),
+         true, [](dv::update::TMainForm &f) { f.Bounds.List.IdleMs = 1000; }},
+        {"a trickling list",
+         [&](UpdateWindow &t) {
+             t.serveList(list);
+             setHomeUrl(url + QStringLiteral("/trickle/dvupdate%s.ini"));
          },
-         {QStringLiteral("Die Adresse \"file:///etc/passwdDVR55AA-DDE\" kann nicht geladen werden."),
-          QStringLiteral("Die angeforderten Update-Informationen")}},
+         QStringLiteral("Die Übertragung von \"") + url + QStringLiteral("/trickle/dvupdateDVR55AA-"
+                                                                        "DDE.ini\" hat länger als 2 "
+                                                                        "Sekunden gedauert und wurde "
+                                                                        "abgebrochen."),
+         true, [](dv::update::TMainForm &f) {
+             f.Bounds.List.IdleMs = 1000;
+             f.Bounds.List.TotalMs = 2000;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         shell.prompter->messages.clear();
+        writeFile(key, testKeys().publicPem);
+        setHomeUrl(server->url(QStringLiteral("/dvupdate%s.ini")));
+        serveList(list);
         c.prepare(*this);
-        auto form = checkedForm();
-        ASSERT_EQ(shell.prompter->messages.size(), c.boxes.size()) << messages().toStdString();
-        for (qsizetype i = 0; i < c.boxes.size(); ++i) {
-            EXPECT_TRUE(shell.prompter->messages[i].text.startsWith(c.boxes[i]))
-                << shell.prompter->messages[i].text.toStdString();
-            EXPECT_EQ(shell.prompter->messages[i].icon, MsgIcon::Error);
-        }
+        auto form = makeForm();
+        if (c.tune)
+            c.tune(*form);
+        form->show();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("SBCheckForUpdates")),
+                          Qt::LeftButton);
+        EXPECT_LT(clock.elapsed(), 15000);
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text, c.box);
+        EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(form->Entries().isEmpty());
         EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
         EXPECT_FALSE(form->aDownloadSelected->isEnabled());
+        EXPECT_TRUE(form->StatusText(0).isEmpty()) << form->StatusText(0).toStdString();
         EXPECT_FALSE(form->QuitRequested());
-        server.reset();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_LE(QFileInfo(form->UpdateListFile()).size(), dv::update::MaxUpdateListBytes);
     }
+}
+
+// Without the publisher's key the assistant does not even ask the server.
+TEST_F(UpdateWindow, WithoutThePublishersKeyNothingIsFetched)
+{
+    useServer();
+    serveList("[A]\r\nSaveAsPath=%DBPath%\\a.db\r\nRegVersionVal=2.0\r\n");
+    QFile::remove(prog() + QStringLiteral("DVUpdate.pub"));
+    auto form = checkedForm();
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_TRUE(requests().isEmpty()) << requests().join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFile::exists(form->UpdateListFile()));
+}
+
+// Esc while the server has not answered yet cancels the request; the window stays.
+TEST_F(UpdateWindow, EscCancelsACheckBeforeTheServerAnswers)
+{
+    useServer();
+    setHomeUrl(server->url(QStringLiteral("/mute/l%s")));
+    auto form = makeForm();
+    form->show();
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(300, form.get(), [&form] { QTest::keyClick(form.get(), Qt::Key_Escape); });
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->QuitRequested());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+    EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
+    // Idle again, Esc closes.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+}
+
+// A readme is fetched inside the check; when its server stalls, the box says so and the list
+// stays, ready to install.
+TEST_F(UpdateWindow, AStalledReadmeEndsWithAMessage)
+{
+    useServer();
+    const QString readme = server->url(QStringLiteral("/mute/neu.rtf"));
+    serveList("[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\nReadmeUpdate=" +
+              readme.toUtf8() + "\r\n");
+    auto form = makeForm();
+    form->Bounds.Readme.IdleMs = 1000;
+    QElapsedTimer clock;
+    clock.start();
+    form->aCheckForUpdatesExecute();
+    EXPECT_LT(clock.elapsed(), 15000);
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
+                             "Übertragung von \"") + readme + QStringLiteral("\" wurde abgebrochen."));
+    ASSERT_EQ(form->Entries().size(), 1);
+    EXPECT_TRUE(form->aDownloadSelected->isEnabled());
+    EXPECT_FALSE(form->Busy);
+}
+
+// A page the browser shows (a readme, a page during a download) whose server stalls is given
+// up, and the page says so; the window goes on.
+TEST_F(UpdateWindow, AStalledPageIsGivenUpWithAMessage)
+{
+    useServer();
+    const QString address = server->url(QStringLiteral("/mute/liesmich.html"));
+    serveList("[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\nReadmeUpdate=" +
+              address.toUtf8() + "\r\n");
+    auto form = makeForm();
+    auto *browser = form->findChild<dv::update::TWebBrowser *>(QStringLiteral("WebBrowser1"));
+    browser->IdleMs = 500;
+    QSignalSpy done(browser, &dv::update::TWebBrowser::DownloadComplete);
+    form->aCheckForUpdatesExecute();
+    EXPECT_EQ(page(*form, "PageControl"), QStringLiteral("TSHtml"));
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(browser->toPlainText(), QStringLiteral("Die Seite \"") + address +
+                                          QStringLiteral("\" wurde nicht geladen: Der Server hat 1 "
+                                                         "Sekunde lang keine Daten gesendet."));
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+    EXPECT_TRUE(form->aDownloadSelected->isEnabled());
 }
 
 TEST_F(UpdateWindow, NoConnectionKeepsTheProgramRunning)
