@@ -440,14 +440,13 @@ void TMainForm::FormCreate()
     // bare "." names no key, and the message would blame a key that nobody asked for.
     const QString checkPath = updateValue(QStringLiteral("CheckPath"), FormStorage.CheckPath);
     const QString checkKey = updateValue(QStringLiteral("CheckKey"), QStringLiteral("InstallPath"));
-    // What the stored values name steers the assistant: no registry script may change it.
-    IORegistry1.Protect(checkPath);
     ProductId = dv::update::ProductId(RegString(false, QStringLiteral("System"), QStringLiteral("ProID")));
 
     if (RegKey::keyExists(Root::CurrentUser, checkPath)) {
         // The stored key name is filled by replacement: it is no format of its own.
         QString proxyPath = updateValue(QStringLiteral("ProxyPath"), QStringLiteral("."));
         proxyPath.replace(QLatin1String("%s"), Language->Website);
+        // The proxy decides where every request goes: no registry script may change it.
         IORegistry1.Protect(proxyPath, QStringLiteral("Proxy*"));
         const RegKey proxy = RegKey::open(Root::CurrentUser, proxyPath, RegKey::Mode::ReadOnly);
         if (const auto enabled = proxy.readBool(QStringLiteral("ProxyEnabled"))) {
