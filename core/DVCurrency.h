@@ -25,8 +25,8 @@ inline constexpr const char *EuroCurrencyLine = "Euro=€=1";
 
 // A rate as the user types it or the registry holds it: a positive decimal number with "," or
 // "." as its decimal separator, whatever the locale; rounded to six decimals, as many as the
-// settings show and keep. Anything else (empty, text, zero, negative, too large) gives nothing: the settings
-// dialog refuses it, the reader treats the rate as missing.
+// settings show and keep. Anything else (empty, text, zero, negative, too large) gives nothing: the
+// settings dialog refuses it, the reader treats the rate as missing.
 std::optional<double> ParseCurrencyRate(const QString &text);
 
 // Fills CurrencyList and Currencies from the "Currency" key below root (the euro first).

@@ -177,8 +177,12 @@ void TMainForm::aCheckForUpdatesExecute()
                                  "verändert oder nicht vom Herausgeber signiert. Es wird nichts "
                                  "aus ihr installiert."));
             break;
-        case 5: ErrorBox(PublisherKeyProblem(result)); break;
-        default: ErrorBox(FormatText(Text(43022, "Unbekannter Fehler [%s]!"), result)); break;
+        case 5:
+            ErrorBox(PublisherKeyProblem(result));
+            break;
+        default:
+            ErrorBox(FormatText(Text(43022, "Unbekannter Fehler [%s]!"), result));
+            break;
         }
         aCheckForUpdates->setEnabled(true);
         return;
@@ -216,17 +220,21 @@ int TMainForm::ReadUpdateList(int &firstNeeded, bool &anyNeeded)
         return 2;
     // The list counts only with its publisher's signature over exactly these bytes.
     QFile keyFile(PublisherKeyPath());
-    const QByteArray key = keyFile.open(QIODevice::ReadOnly) ? keyFile.read(MaxKeyFileBytes + 1)
-                                                              : QByteArray();
+    const QByteArray key =
+        keyFile.open(QIODevice::ReadOnly) ? keyFile.read(MaxKeyFileBytes + 1) : QByteArray();
     QFile signatureFile(UpdateListFile() + QStringLiteral(".sig"));
     const QByteArray signature = signatureFile.open(QIODevice::ReadOnly)
                                      ? signatureFile.read(ListSignatureBytes + 1)
                                      : QByteArray();
     switch (VerifyListSignature(key, list, signature)) {
-    case SignatureCheck::Valid: break;
-    case SignatureCheck::BadKey: return 5;
-    case SignatureCheck::NoSignature: return signature.isEmpty() ? 3 : 4;
-    case SignatureCheck::Invalid: return 4;
+    case SignatureCheck::Valid:
+        break;
+    case SignatureCheck::BadKey:
+        return 5;
+    case SignatureCheck::NoSignature:
+        return signature.isEmpty() ? 3 : 4;
+    case SignatureCheck::Invalid:
+        return 4;
     }
     m_entries = ReadUpdateEntries(list, DBPath);
     if (m_entries.isEmpty())

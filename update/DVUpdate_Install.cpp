@@ -62,15 +62,16 @@ bool TMainForm::DownloadFile(const QString &address, const QString &fileName,
     DownloadName = fileName;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
-                               fileName));
+        return fail(
+            FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."), fileName));
     HttpClient.Limits = limits;
     // From the request on, Esc and the exit button cancel it instead of closing the window.
     SetBusy(true);
     const bool made = HttpClient.Get(QUrl(address.trimmed()), &file);
     SetBusy(false);
     if (!made)
-        return fail(FormatText(Text(43059, "Die Adresse \"%s\" kann nicht geladen werden."), address));
+        return fail(
+            FormatText(Text(43059, "Die Adresse \"%s\" kann nicht geladen werden."), address));
     file.close();
     tiBeenden.start();
     ClearProgress();
@@ -88,7 +89,8 @@ QString TMainForm::TransferStopText(const QString &address) const
     switch (HttpClient.Stopped) {
     case TStop::None:
     case TStop::Canceled:
-    case TStop::WaitExpired: return {};
+    case TStop::WaitExpired:
+        return {};
     case TStop::SinkFailed:
         return FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
                           DownloadName);
@@ -152,7 +154,8 @@ bool TMainForm::TransferComplete(const QString &address, const QString &entry, b
     if (status == 0) {
         switch (HttpClient.NetError) {
         case QNetworkReply::ConnectionRefusedError:
-            return fail(FormatText(Text(43055, "Der Server \"%s\" hat die Verbindung abgelehnt."), host));
+            return fail(
+                FormatText(Text(43055, "Der Server \"%s\" hat die Verbindung abgelehnt."), host));
         case QNetworkReply::HostNotFoundError:
             return fail(FormatText(Text(43056, "Der Server \"%s\" wurde nicht gefunden."), host));
         case QNetworkReply::SslHandshakeFailedError:
@@ -160,8 +163,8 @@ bool TMainForm::TransferComplete(const QString &address, const QString &entry, b
                                                "nicht aufgebaut werden."),
                                    host));
         default:
-            return fail(FormatText(Text(43057, "Die Verbindung zum Server \"%s\" ist fehlgeschlagen."),
-                                   host));
+            return fail(FormatText(
+                Text(43057, "Die Verbindung zum Server \"%s\" ist fehlgeschlagen."), host));
         }
     }
     if (status != 200)
@@ -172,7 +175,8 @@ bool TMainForm::TransferComplete(const QString &address, const QString &entry, b
         HttpClient.NetError != QNetworkReply::NoError)
         return fail(FormatText(Text(43053, "Die Datei \"%s\" wurde nicht vollständig übertragen "
                                            "(%d von %d Bytes)."),
-                               address, HttpClient.RcvdCount, qMax<qint64>(0, HttpClient.ContentLength)));
+                               address, HttpClient.RcvdCount,
+                               qMax<qint64>(0, HttpClient.ContentLength)));
     return true;
 }
 
@@ -237,10 +241,11 @@ void TMainForm::aDownloadSelectedExecute()
         if (entry.Info.Needed)
             left.append(entry.Name);
     const QString hint =
-        left.isEmpty() ? Text(43008, "Ihr System ist aktuell!")
-                       : FormatText(Text(43072, "Nicht installiert: %s. Die Gründe wurden "
-                                                "gemeldet; eine neue Prüfung bietet sie wieder an."),
-                                    left.join(QStringLiteral(", ")));
+        left.isEmpty()
+            ? Text(43008, "Ihr System ist aktuell!")
+            : FormatText(Text(43072, "Nicht installiert: %s. Die Gründe wurden "
+                                     "gemeldet; eine neue Prüfung bietet sie wieder an."),
+                         left.join(QStringLiteral(", ")));
     CheckListBox->setToolTip(hint);
     aDownloadSelected->setEnabled(false);
     aDownloadSelected->setToolTip(QString());
@@ -298,8 +303,8 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
     info.TempFileName = NewTempFile();
     const QString temp = info.TempFileName;
     if (temp.isEmpty())
-        return refuse(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
-                                 TempDir));
+        return refuse(
+            FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."), TempDir));
     const auto dropTemp = [&temp] { QFile::remove(temp); };
     TTransferLimits limits = Bounds.Entry;
     // Room for the temporary file and for the copy beside the target.
@@ -354,7 +359,8 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
             why = FormatText(Text(43079, "Das Registrierungsskript ist größer als %d Bytes."),
                              TIORegistry::MaxScriptBytes);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (why.isEmpty() && package) {

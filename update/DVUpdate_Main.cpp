@@ -791,7 +791,8 @@ void TMainForm::tiWaitTimer()
 void TMainForm::ShowConnectionError()
 {
     ErrorBox(Text(43018, "Konnte die Verbindung zum Server nicht herstellen!") +
-             QStringLiteral("\r\n") + Text(43019, "Falls Sie einen internen Proxy-Server verwenden,") +
+             QStringLiteral("\r\n") +
+             Text(43019, "Falls Sie einen internen Proxy-Server verwenden,") +
              QStringLiteral("\r\n") + Text(43020, "überprüfen Sie bitte Ihre Einstellungen..."));
 }
 

@@ -124,8 +124,9 @@ public:
     // Fetches `address` into `fileName` within `limits`; a failure is shown in a box (naming
     // `entry` when given) or, for an error page the server sent, on the browser page unless
     // `showErrorPage` is false.
-    bool DownloadFile(const QString &address, const QString &fileName, const TTransferLimits &limits,
-                      const QString &entry = QString(), bool showErrorPage = true);
+    bool DownloadFile(const QString &address, const QString &fileName,
+                      const TTransferLimits &limits, const QString &entry = QString(),
+                      bool showErrorPage = true);
 
     // The bounds of the four kinds of transfer. The times are the user's patience; tests
     // shorten them.

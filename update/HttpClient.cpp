@@ -230,7 +230,8 @@ QString LimitText(int ms, const std::function<QString(int, const char *)> &text)
 {
     const int seconds = qMax(1, (ms + 999) / 1000);
     if (seconds >= 120 && seconds % 60 == 0)
-        return text(43075, "%s Minuten").replace(QLatin1String("%s"), QString::number(seconds / 60));
+        return text(43075, "%s Minuten")
+            .replace(QLatin1String("%s"), QString::number(seconds / 60));
     if (seconds == 1)
         return text(43080, "1 Sekunde");
     return text(43076, "%s Sekunden").replace(QLatin1String("%s"), QString::number(seconds));

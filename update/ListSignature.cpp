@@ -65,7 +65,8 @@ Key privateKey(const QByteArray &pem)
     if (pem.isEmpty() || pem.size() > MaxKeyFileBytes)
         return {};
     const Bio bio = memoryOf(pem);
-    return ed25519(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    return ed25519(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr)
+                       : nullptr);
 }
 
 QByteArray pemOf(const std::function<int(BIO *)> &write)
@@ -146,7 +147,8 @@ int SignListFile(const QString &privateKeyFile, const QString &listFile, QString
 {
     QByteArray keyPem;
     if (!readSmallFile(privateKeyFile, MaxKeyFileBytes, keyPem)) {
-        report = QStringLiteral("Der private Schlüssel \"%1\" kann nicht gelesen werden.").arg(privateKeyFile);
+        report = QStringLiteral("Der private Schlüssel \"%1\" kann nicht gelesen werden.")
+                     .arg(privateKeyFile);
         return 1;
     }
     QFile list(listFile);
@@ -183,7 +185,8 @@ int MakeKeyFiles(const QString &privateKeyFile, const QString &publicKeyFile, QS
 {
     for (const QString &path : {privateKeyFile, publicKeyFile}) {
         if (QFile::exists(path)) {
-            report = QStringLiteral("\"%1\" besteht bereits und wird nicht überschrieben.").arg(path);
+            report =
+                QStringLiteral("\"%1\" besteht bereits und wird nicht überschrieben.").arg(path);
             return 1;
         }
     }
@@ -194,7 +197,8 @@ int MakeKeyFiles(const QString &privateKeyFile, const QString &publicKeyFile, QS
     }
     QFile priv(privateKeyFile);
     // Readable by its owner alone from the start.
-    if (!priv.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner) ||
+    if (!priv.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner) ||
         priv.write(pair.privatePem) != pair.privatePem.size() || !priv.flush()) {
         report = QStringLiteral("\"%1\" kann nicht geschrieben werden.").arg(privateKeyFile);
         return 1;
@@ -220,8 +224,9 @@ bool RunPublisherTool(int argc, char **argv, int &exitCode)
         return false;
     QString report;
     if (argc != 4) {
-        report = QStringLiteral("Aufruf: DVUpdate --sign-list <privater Schlüssel> <Update-Liste>\n"
-                                "       DVUpdate --make-keys <privater Schlüssel> <öffentlicher Schlüssel>");
+        report = QStringLiteral(
+            "Aufruf: DVUpdate --sign-list <privater Schlüssel> <Update-Liste>\n"
+            "       DVUpdate --make-keys <privater Schlüssel> <öffentlicher Schlüssel>");
         exitCode = 2;
     } else {
         const QString first = QString::fromLocal8Bit(argv[2]);

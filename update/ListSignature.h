@@ -25,9 +25,9 @@ inline constexpr qint64 ListSignatureBytes = 64;
 
 enum class SignatureCheck {
     Valid,
-    BadKey,       // the public key cannot be read as an Ed25519 key
-    NoSignature,  // no signature at all (empty, or not 64 bytes)
-    Invalid,      // the signature does not belong to these bytes under this key
+    BadKey,      // the public key cannot be read as an Ed25519 key
+    NoSignature, // no signature at all (empty, or not 64 bytes)
+    Invalid,     // the signature does not belong to these bytes under this key
 };
 
 // Checks `signature` of `list` with the PEM public key `publicKeyPem`.

@@ -52,9 +52,12 @@ public:
         for (int i = 0; i < width; ++i)
             u |= quint32(static_cast<quint8>(raw[i])) << (8 * i);
         switch (width) {
-        case 1: return static_cast<qint8>(u);
-        case 2: return static_cast<qint16>(u);
-        default: return static_cast<qint32>(u);
+        case 1:
+            return static_cast<qint8>(u);
+        case 2:
+            return static_cast<qint16>(u);
+        default:
+            return static_cast<qint32>(u);
         }
     }
 
@@ -77,14 +80,19 @@ QString readName(Reader &in)
     qint64 length = 0;
     int unit = 1;
     switch (type) {
-    case 6: length = in.byte(); break;
+    case 6:
+        length = in.byte();
+        break;
     case 12:
-    case 20: length = in.number(4); break;
+    case 20:
+        length = in.number(4);
+        break;
     case 18:
         length = in.number(4);
         unit = 2;
         break;
-    default: throw Failure{PackageError::BadType};
+    default:
+        throw Failure{PackageError::BadType};
     }
     if (length < 0)
         throw Failure{PackageError::BadLength};

@@ -42,9 +42,9 @@ struct PackageMember {
 
 enum class PackageError {
     None,
-    Truncated,   // a name, size or content runs past the end (also: an empty package)
-    BadType,     // a type byte that is none of the above
-    BadLength,   // a negative length or size, or a name longer than MaxMemberNameBytes
+    Truncated, // a name, size or content runs past the end (also: an empty package)
+    BadType,   // a type byte that is none of the above
+    BadLength, // a negative length or size, or a name longer than MaxMemberNameBytes
 };
 
 struct PackageContents {

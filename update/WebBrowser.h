@@ -9,10 +9,10 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
-#include <functional>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
+#include <functional>
 
 class QNetworkReply;
 

@@ -175,9 +175,10 @@ struct LineParser {
         e.root = *r;
         e.path = cut < 0 ? QString() : normalizeKeyPath(inner.mid(cut + 1));
         if (!keyPathWithinBounds(e.path)) {
-            error(lineNo, QStringLiteral("key path deeper than %1 levels or longer than %2 characters")
-                              .arg(MaxKeyDepth)
-                              .arg(MaxKeyPathLength));
+            error(lineNo,
+                  QStringLiteral("key path deeper than %1 levels or longer than %2 characters")
+                      .arg(MaxKeyDepth)
+                      .arg(MaxKeyPathLength));
             haveKey = false;
             return;
         }

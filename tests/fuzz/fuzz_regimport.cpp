@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const struct {
         const char *key;
         const char *prefix;
-    } guarded[] = {{"System", ""}, {"Update", ""}, {"Update\\Sub", ""}, {"Setup", "Path"},
-                   {"Setup", "Proxy"}, {"Einstellungen", "Proxy"}};
+    } guarded[] = {{"System", ""},    {"Update", ""},     {"Update\\Sub", ""},
+                   {"Setup", "Path"}, {"Setup", "Proxy"}, {"Einstellungen", "Proxy"}};
     for (const auto &g : guarded) {
         const QString key = ProgramSubkey(QString::fromLatin1(g.key));
         const QString prefix = QString::fromLatin1(g.prefix);

@@ -44,7 +44,8 @@ void UpdateTest::SetUp()
     ASSERT_FALSE(testKeys().publicPem.isEmpty());
     writeFile(prog() + QLatin1String(dv::update::PublisherKeyFile), testKeys().publicPem);
     // The welcome picture the build puts into every program folder.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR "dvupdate.gif"), prog() + QStringLiteral("dvupdate.gif")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR "dvupdate.gif"),
+                            prog() + QStringLiteral("dvupdate.gif")));
     // What the installation leaves behind for the assistant.
     RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("System")), RegKey::Mode::Create)
         .writeString(QStringLiteral("InstallPath"), progDir.path());

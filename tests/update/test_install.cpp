@@ -14,16 +14,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QTextEdit>
-#include <QElapsedTimer>
-#include <QTest>
-#include <QToolButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -126,38 +126,48 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
     };
     const Case cases[] = {
         {"no digest", target + "UpdateURL=" + url + "/regionen.db\r\n",
-         refused + QStringLiteral("Die Update-Information nennt keine SHA-256-Prüfsumme der Datei.")},
+         refused +
+             QStringLiteral("Die Update-Information nennt keine SHA-256-Prüfsumme der Datei.")},
         {"a wrong digest",
-         target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + sha256("other").toLatin1() + "\r\n",
+         target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + sha256("other").toLatin1() +
+             "\r\n",
          refused + QStringLiteral("Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
                                   "Update-Information überein.")},
         {"a digest that is none", target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=xyz\r\n",
-         refused + QStringLiteral("Die SHA-256-Prüfsumme \"xyz\" der Update-Information ist ungültig.")},
+         refused +
+             QStringLiteral("Die SHA-256-Prüfsumme \"xyz\" der Update-Information ist ungültig.")},
         {"no length announced",
          target + "UpdateURL=" + url + "/chunked/regionen.db\r\nSHA256=" + digest + "\r\n",
-         refused + QStringLiteral("Der Server hat die Länge der Datei \"") + QString::fromUtf8(url) +
+         refused + QStringLiteral("Der Server hat die Länge der Datei \"") +
+             QString::fromUtf8(url) +
              QStringLiteral("/chunked/regionen.db\" nicht angegeben; sie wurde nicht geladen.")},
         {"an endless body without a length",
          target + "UpdateURL=" + url + "/endless/regionen.db\r\nSHA256=" + digest + "\r\n",
-         refused + QStringLiteral("Der Server hat die Länge der Datei \"") + QString::fromUtf8(url) +
+         refused + QStringLiteral("Der Server hat die Länge der Datei \"") +
+             QString::fromUtf8(url) +
              QStringLiteral("/endless/regionen.db\" nicht angegeben; sie wurde nicht geladen.")},
-        {"a short body", target + "UpdateURL=" + url + "/short/regionen.db\r\nSHA256=" + digest + "\r\n",
+        {"a short body",
+         target + "UpdateURL=" + url + "/short/regionen.db\r\nSHA256=" + digest + "\r\n",
          refused + QStringLiteral("Die Datei \"") + QString::fromUtf8(url) +
-             QStringLiteral("/short/regionen.db\" wurde nicht vollständig übertragen (10 von 21 Bytes).")},
+             QStringLiteral(
+                 "/short/regionen.db\" wurde nicht vollständig übertragen (10 von 21 Bytes).")},
         {"status 204", target + "UpdateURL=" + url + "/status/204\r\nSHA256=" + digest + "\r\n",
          refused + QStringLiteral("Der Server hat die Anfrage nach \"") + QString::fromUtf8(url) +
              QStringLiteral("/status/204\" mit \"204 No Content\" beantwortet.")},
         {"the publisher's key as target",
-         "SaveAsPath=DVUpdate.pub\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest + "\r\n",
+         "SaveAsPath=DVUpdate.pub\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest +
+             "\r\n",
          refused + QStringLiteral("Das Ziel \"DVUpdate.pub\" ist der öffentliche Schlüssel des "
                                   "Herausgebers; er wird durch kein Update ersetzt.")},
         {"a path out of the folders",
-         "SaveAsPath=%DBPath%\\..\\..\\Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" +
-             digest + "\r\n",
+         "SaveAsPath=%DBPath%\\..\\..\\Regionen.db\r\nUpdateURL=" + url +
+             "/regionen.db\r\nSHA256=" + digest + "\r\n",
          refused + QStringLiteral("Das Ziel \"") + data() +
-             QStringLiteral("../../Regionen.db\" liegt nicht im Programm- oder Datenbankverzeichnis.")},
+             QStringLiteral(
+                 "../../Regionen.db\" liegt nicht im Programm- oder Datenbankverzeichnis.")},
         {"an absolute path elsewhere",
-         "SaveAsPath=/tmp/Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest + "\r\n",
+         "SaveAsPath=/tmp/Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest +
+             "\r\n",
          refused + QStringLiteral("Das Ziel \"/tmp/Regionen.db\" liegt nicht im Programm- oder "
                                   "Datenbankverzeichnis.")},
     };
@@ -189,9 +199,11 @@ TEST_F(UpdateInstall, AnEntryLargerThanTheFreeSpaceIsNotFetched)
     const QString box = shell.prompter->messages[0].text;
     EXPECT_TRUE(box.startsWith(QStringLiteral("Das Update \"Regionen\" wurde nicht installiert:\r\n"
                                               "Für die Datei \"") +
-                               address + QStringLiteral("\" (1000000000000 Bytes) ist im Ordner \"")))
+                               address +
+                               QStringLiteral("\" (1000000000000 Bytes) ist im Ordner \"")))
         << box.toStdString();
-    EXPECT_TRUE(box.endsWith(QStringLiteral("\" nicht genug Platz frei; sie wurde nicht geladen.")));
+    EXPECT_TRUE(
+        box.endsWith(QStringLiteral("\" nicht genug Platz frei; sie wurde nicht geladen.")));
     EXPECT_TRUE(dataFiles().isEmpty());
     EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
     EXPECT_TRUE(form->Entries()[0].Info.Needed);
@@ -226,19 +238,24 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
     const Case cases[] = {
         {"[" + own + "\\Setup]\r\n\"PathDBData\"=\"/\"",
          QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"PathDBData\" im "
-                        "Schlüssel \"") + QString::fromLatin1(own) +
+                        "Schlüssel \"") +
+             QString::fromLatin1(own) +
              QStringLiteral("\\Setup\", der festlegt, wohin der Update-Assistent schreibt oder was "
                             "er lädt.")},
         {"[" + own + "\\System]\r\n\"InstallPath\"=\"/\"",
          QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"InstallPath\" im "
-                        "Schlüssel \"") + QString::fromLatin1(own) +
-             QStringLiteral("\\System\", der festlegt, wohin der Update-Assistent schreibt oder was "
-                            "er lädt.")},
+                        "Schlüssel \"") +
+             QString::fromLatin1(own) +
+             QStringLiteral(
+                 "\\System\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                 "er lädt.")},
         {"[" + own + "\\Update]\r\n\"HomeURLV\"=\"http://127.0.0.1:1/%s\"",
          QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"HomeURLV\" im "
-                        "Schlüssel \"") + QString::fromLatin1(own) +
-             QStringLiteral("\\Update\", der festlegt, wohin der Update-Assistent schreibt oder was "
-                            "er lädt.")},
+                        "Schlüssel \"") +
+             QString::fromLatin1(own) +
+             QStringLiteral(
+                 "\\Update\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                 "er lädt.")},
         {"[-" + own + "]",
          QStringLiteral("Das Registrierungsskript löscht in Zeile 2 den Schlüssel \"") +
              QString::fromLatin1(own) +
@@ -247,12 +264,13 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.toStdString());
         shell.prompter->messages.clear();
-        serveList("[Skript]\r\n" +
-                  entry(QStringLiteral("neu.reg"), "%DBPath%\\neu.reg", "REGEDIT4\r\n" + c.lines + "\r\n"));
+        serveList("[Skript]\r\n" + entry(QStringLiteral("neu.reg"), "%DBPath%\\neu.reg",
+                                         "REGEDIT4\r\n" + c.lines + "\r\n"));
         auto form = install();
         ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
         EXPECT_EQ(shell.prompter->messages[0].text, refused + c.box);
-        EXPECT_TRUE(RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")).isEmpty());
+        EXPECT_TRUE(
+            RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")).isEmpty());
         EXPECT_TRUE(dataFiles().isEmpty());
         EXPECT_TRUE(form->Entries()[0].Info.Needed);
         EXPECT_EQ(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
@@ -281,10 +299,12 @@ TEST_F(UpdateInstall, APackageWithAMemberOutsideItsFolderInstallsNothing)
         serveList("[Paket]\r\n" + entry(QStringLiteral("neu.pck"), "neu.pck", package));
         auto form = install();
         ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
-        EXPECT_EQ(shell.prompter->messages[0].text,
-                  QStringLiteral("Das Update \"Paket\" wurde nicht installiert:\r\nDas Paket enthält "
-                                 "die Datei \"") + QString::fromLatin1(member) +
-                      QStringLiteral("\", die außerhalb seines Verzeichnisses läge."));
+        EXPECT_EQ(
+            shell.prompter->messages[0].text,
+            QStringLiteral("Das Update \"Paket\" wurde nicht installiert:\r\nDas Paket enthält "
+                           "die Datei \"") +
+                QString::fromLatin1(member) +
+                QStringLiteral("\", die außerhalb seines Verzeichnisses läge."));
         EXPECT_FALSE(QFile::exists(QFileInfo(progDir.path()).path() + QStringLiteral("/evil.sh")));
         EXPECT_FALSE(QFile::exists(prog() + QStringLiteral("neu.pck")));
         EXPECT_EQ(readFile(prog() + QStringLiteral("DVUpdate.pub")), testKeys().publicPem);
@@ -351,8 +371,8 @@ TEST_F(UpdateInstall, EscDuringAStalledTransferEndsTheRun)
         SCOPED_TRACE(stall);
         shell.prompter->messages.clear();
         serveList("[Langsam]\r\nSaveAsPath=%DBPath%\\a.db\r\nUpdateURL=" +
-                  server->url(QString::fromLatin1(stall)).toUtf8() + "\r\nRegVersionVal=2.0\r\nSHA256=" +
-                  sha256("x").toLatin1() + "\r\n[Danach]\r\n" +
+                  server->url(QString::fromLatin1(stall)).toUtf8() +
+                  "\r\nRegVersionVal=2.0\r\nSHA256=" + sha256("x").toLatin1() + "\r\n[Danach]\r\n" +
                   entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
         auto form = checkedForm();
         form->show();
@@ -360,7 +380,8 @@ TEST_F(UpdateInstall, EscDuringAStalledTransferEndsTheRun)
         const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
         QElapsedTimer clock;
         clock.start();
-        QTimer::singleShot(300, form.get(), [&form] { QTest::keyClick(form.get(), Qt::Key_Escape); });
+        QTimer::singleShot(300, form.get(),
+                           [&form] { QTest::keyClick(form.get(), Qt::Key_Escape); });
         QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("SBDownloadSelected")),
                           Qt::LeftButton);
         qInstallMessageHandler(previous);
@@ -371,7 +392,8 @@ TEST_F(UpdateInstall, EscDuringAStalledTransferEndsTheRun)
         EXPECT_TRUE(form->Entries()[0].Info.Needed && form->Entries()[1].Info.Needed);
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(form->QuitRequested());
-        EXPECT_FALSE(g_qtWarnings.join(QLatin1Char('\n')).contains(QStringLiteral("device not open")))
+        EXPECT_FALSE(
+            g_qtWarnings.join(QLatin1Char('\n')).contains(QStringLiteral("device not open")))
             << g_qtWarnings.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(form->aExit->text(), QStringLiteral("A&bbrechen")); // until the caption timer
         QTest::qWait(1100);
@@ -532,10 +554,11 @@ TEST(UpdateFromTheProgram, InstallationToInstalledDataFile)
     dv::test::UpdateTest::setHomeUrl(server.url(QStringLiteral("/updates/dvupdate%s.ini")));
     const QByteArray grapes = "Rebsorten, Stand 2024\n";
     dv::test::UpdateTest::writeFile(webDir.filePath(QStringLiteral("rebsorten.dat")), grapes);
-    const QByteArray list = "[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.dat\r\nUpdateURL=" +
-                            server.url(QStringLiteral("/rebsorten.dat")).toUtf8() +
-                            "\r\nRegVersionVal=5.5.1\r\nSHA256=" +
-                            dv::test::UpdateTest::sha256(grapes).toLatin1() + "\r\n";
+    const QByteArray list =
+        "[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.dat\r\nUpdateURL=" +
+        server.url(QStringLiteral("/rebsorten.dat")).toUtf8() +
+        "\r\nRegVersionVal=5.5.1\r\nSHA256=" + dv::test::UpdateTest::sha256(grapes).toLatin1() +
+        "\r\n";
     const QString listFile = webDir.filePath(QStringLiteral("updates/dvupdateDVR55AA-DDE.ini"));
     dv::test::UpdateTest::writeFile(listFile, list);
     dv::test::UpdateTest::writeFile(
@@ -554,7 +577,8 @@ TEST(UpdateFromTheProgram, InstallationToInstalledDataFile)
     // F1 shows the help shipped beside the program, and F1 again the welcome page.
     QTest::keyClick(&form, Qt::Key_F1);
     const QString help = form.findChild<QTextEdit *>(QStringLiteral("RichEdit1"))->toPlainText();
-    EXPECT_TRUE(help.startsWith(QStringLiteral("Der Update-Assistent von Dorvane 2000\n"))) << help.toStdString();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Der Update-Assistent von Dorvane 2000\n")))
+        << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("Eine Liste ohne gültige Signatur")));
     form.grab().save(QStringLiteral("/tmp/dvupdate-help.png"));
     QTest::keyClick(&form, Qt::Key_F1);

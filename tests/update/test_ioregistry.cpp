@@ -165,7 +165,8 @@ TEST_F(IORegistry, EntriesThatSteerTheAssistantAreRefusedEachOnItsOwn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.toStdString());
         const QByteArray before = registry.fileContent();
-        const QByteArray script = "REGEDIT4\n[" + Own + "\\Test]\n\"Gut\"=\"ja\"\n" + c.lines + "\n";
+        const QByteArray script =
+            "REGEDIT4\n[" + Own + "\\Test]\n\"Gut\"=\"ja\"\n" + c.lines + "\n";
         EXPECT_FALSE(import(script));
         EXPECT_EQ(importer.LastResult, TIORegistry::Result::Protected);
         EXPECT_EQ(importer.ProblemLine, c.lines.startsWith("[-") ? 4 : 5);
@@ -185,10 +186,16 @@ TEST_F(IORegistry, EntriesThatSteerTheAssistantAreRefusedEachOnItsOwn)
 TEST_F(IORegistry, OtherSettingsDefaultValueLinesAndSize)
 {
     // The other settings of the program remain a script's to change; "@" lines are skipped.
-    ASSERT_TRUE(import("REGEDIT4\n[" + Own + "\\Setup]\n\"ShowQuotes\"=dword:00000000\n"
-                       "@=\"Standard\"\n\"LNGFile\"=\"Deutsch\"\n[" + Own + "\\Update]\n@=\"x\"\n@=-\n"
-                       "[" + Own + "\\Setup\\Unter]\n\"PathDBData\"=\"frei\"\n"
-                       "[-" + Own + "\\WebSearch]\n"));
+    ASSERT_TRUE(import("REGEDIT4\n[" + Own +
+                       "\\Setup]\n\"ShowQuotes\"=dword:00000000\n"
+                       "@=\"Standard\"\n\"LNGFile\"=\"Deutsch\"\n[" +
+                       Own +
+                       "\\Update]\n@=\"x\"\n@=-\n"
+                       "[" +
+                       Own +
+                       "\\Setup\\Unter]\n\"PathDBData\"=\"frei\"\n"
+                       "[-" +
+                       Own + "\\WebSearch]\n"));
     const RegKey setup = key("Setup");
     EXPECT_EQ(setup.readBool(QStringLiteral("ShowQuotes")), false);
     EXPECT_EQ(setup.readString(QStringLiteral("LNGFile")), QStringLiteral("Deutsch"));

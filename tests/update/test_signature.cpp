@@ -69,16 +69,18 @@ TEST(ListSignature, HoldsOnlyForTheSignedBytesUnderTheSignersKey)
     };
     const Case cases[] = {
         {"as signed", keys.publicPem, list, signature, SignatureCheck::Valid},
-        {"one bit of the list changed", keys.publicPem, flipped, signature, SignatureCheck::Invalid},
+        {"one bit of the list changed", keys.publicPem, flipped, signature,
+         SignatureCheck::Invalid},
         {"a byte more", keys.publicPem, list + "\n", signature, SignatureCheck::Invalid},
         {"another key", other.publicPem, list, signature, SignatureCheck::Invalid},
         {"a damaged signature", keys.publicPem, list, damaged, SignatureCheck::Invalid},
-        {"a signature cut short", keys.publicPem, list, signature.left(63), SignatureCheck::NoSignature},
+        {"a signature cut short", keys.publicPem, list, signature.left(63),
+         SignatureCheck::NoSignature},
         {"no signature", keys.publicPem, list, QByteArray(), SignatureCheck::NoSignature},
         {"the private key as public key", keys.privatePem, list, signature, SignatureCheck::BadKey},
         {"no key", QByteArray(), list, signature, SignatureCheck::BadKey},
-        {"text that is no key", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n", list,
-         signature, SignatureCheck::BadKey},
+        {"text that is no key", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n",
+         list, signature, SignatureCheck::BadKey},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,10 +96,13 @@ TEST(ListSignature, OnlyEd25519KeysCount)
     const QString priv = dir.filePath(QStringLiteral("rsa.pem"));
     const QString pub = dir.filePath(QStringLiteral("rsa.pub"));
     ASSERT_EQ(run(OpenSsl, {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024",
-                            "-out", priv}).code, 0);
+                            "-out", priv})
+                  .code,
+              0);
     ASSERT_EQ(run(OpenSsl, {"pkey", "-in", priv, "-pubout", "-out", pub}).code, 0);
     EXPECT_TRUE(SignList(readFile(priv), "list").isEmpty());
-    EXPECT_EQ(VerifyListSignature(readFile(pub), "list", QByteArray(64, 'x')), SignatureCheck::BadKey);
+    EXPECT_EQ(VerifyListSignature(readFile(pub), "list", QByteArray(64, 'x')),
+              SignatureCheck::BadKey);
 }
 
 // The publisher's tools, as a publisher calls them; OpenSSL's command-line tool judges their
@@ -112,8 +117,8 @@ TEST(ListSignature, PublishersToolsAgreeWithOpenSsl)
 
     ToolRun r = run(Assistant, {QStringLiteral("--make-keys"), priv, pub});
     ASSERT_EQ(r.code, 0) << r.out.toStdString();
-    EXPECT_EQ(QFileInfo(priv).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
-                                                QFile::WriteOther),
+    EXPECT_EQ(QFileInfo(priv).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     r = run(Assistant, {QStringLiteral("--sign-list"), priv, list});
     ASSERT_EQ(r.code, 0) << r.out.toStdString();
@@ -127,28 +132,35 @@ TEST(ListSignature, PublishersToolsAgreeWithOpenSsl)
     const QString sslSig = dir.filePath(QStringLiteral("openssl.sig"));
     r = run(OpenSsl, {"pkeyutl", "-sign", "-inkey", priv, "-rawin", "-in", list, "-out", sslSig});
     ASSERT_EQ(r.code, 0) << r.out.toStdString();
-    EXPECT_EQ(VerifyListSignature(readFile(pub), readFile(list), readFile(sslSig)), SignatureCheck::Valid);
+    EXPECT_EQ(VerifyListSignature(readFile(pub), readFile(list), readFile(sslSig)),
+              SignatureCheck::Valid);
 
     // What the tools refuse.
-    r = run(Assistant, {QStringLiteral("--make-keys"), priv, dir.filePath(QStringLiteral("neu.pub"))});
+    r = run(Assistant,
+            {QStringLiteral("--make-keys"), priv, dir.filePath(QStringLiteral("neu.pub"))});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, QStringLiteral("\"") + priv + QStringLiteral("\" besteht bereits und wird nicht überschrieben."));
+    EXPECT_EQ(r.out, QStringLiteral("\"") + priv +
+                         QStringLiteral("\" besteht bereits und wird nicht überschrieben."));
     r = run(Assistant, {QStringLiteral("--sign-list"), pub, list});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, QStringLiteral("\"") + pub + QStringLiteral("\" ist kein privater Ed25519-Schlüssel ohne Passwort."));
+    EXPECT_EQ(r.out, QStringLiteral("\"") + pub +
+                         QStringLiteral("\" ist kein privater Ed25519-Schlüssel ohne Passwort."));
     writeFile(list, QByteArray(MaxUpdateListBytes + 1, ';'));
     r = run(Assistant, {QStringLiteral("--sign-list"), priv, list});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("ist größer als 2097152 Bytes"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ist größer als 2097152 Bytes")))
+        << r.out.toStdString();
     r = run(Assistant, {QStringLiteral("--sign-list"), priv});
     EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Aufruf: DVUpdate --sign-list"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Aufruf: DVUpdate --sign-list")))
+        << r.out.toStdString();
 }
 
 // The key the installation ships is an Ed25519 public key; its private half is not shipped.
 TEST(ListSignature, TheShippedKeyIsAPublicEd25519Key)
 {
-    const QByteArray shipped = readFile(QStringLiteral(DV_PROGDIR) + QLatin1String(PublisherKeyFile));
+    const QByteArray shipped =
+        readFile(QStringLiteral(DV_PROGDIR) + QLatin1String(PublisherKeyFile));
     ASSERT_TRUE(shipped.startsWith("-----BEGIN PUBLIC KEY-----")) << shipped.constData();
     EXPECT_EQ(VerifyListSignature(shipped, "x", QByteArray(64, '\0')), SignatureCheck::Invalid);
     EXPECT_TRUE(SignList(shipped, "x").isEmpty());

@@ -11,15 +11,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 using dv::registry::RegKey;
 using dv::registry::Root;
@@ -239,11 +239,13 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
     useServer();
     const QByteArray list = "[A]\r\nSaveAsPath=%DBPath%\\a.db\r\nRegVersionVal=2.0\r\n";
     const QString idText = QStringLiteral("Produkt-ID \"[DVR55AA-DDE]\" stehen nicht zur Verfügung!");
-    const QString unsigned_ = QStringLiteral("Die Update-Liste ist nicht signiert. Ohne die Signatur "
-                                             "des Herausgebers wird nichts aus ihr installiert.");
-    const QString invalid = QStringLiteral("Die Signatur der Update-Liste ist ungültig: Die Liste "
-                                           "wurde verändert oder nicht vom Herausgeber signiert. Es "
-                                           "wird nichts aus ihr installiert.");
+    const QString unsigned_ =
+        QStringLiteral("Die Update-Liste ist nicht signiert. Ohne die Signatur "
+                       "des Herausgebers wird nichts aus ihr installiert.");
+    const QString invalid =
+        QStringLiteral("Die Signatur der Update-Liste ist ungültig: Die Liste "
+                       "wurde verändert oder nicht vom Herausgeber signiert. Es "
+                       "wird nichts aus ihr installiert.");
     const QString key = prog() + QStringLiteral("DVUpdate.pub");
     const QString noKeyTail = QStringLiteral("\r\nOhne ihn kann keine Update-Liste geprüft werden; "
                                              "es wird nichts installiert.");
@@ -257,14 +259,17 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
     };
     const Case cases[] = {
         {"no list on the server (its error page is shown)",
-         [](UpdateWindow &t) { QFile::remove(t.web() + QStringLiteral("dvupdateDVR55AA-DDE.ini")); },
+         [](UpdateWindow &t) {
+             QFile::remove(t.web() + QStringLiteral("dvupdateDVR55AA-DDE.ini"));
+         },
          QStringLiteral("Die angeforderten Update-Informationen für die\r\n") + idText},
         {"a list without entries", [](UpdateWindow &t) { t.serveList("<html>Wartung</html>"); },
          QStringLiteral("[DVR55AA-DDE] Ungültiges Format der Update-Information!")},
         {"an unsigned list", [&](UpdateWindow &t) { t.serveListSignedAs(list, {}); }, unsigned_},
         {"a list signed with another key",
          [&](UpdateWindow &t) {
-             t.serveListSignedAs(list, dv::update::SignList(dv::update::MakeListKeyPair().privatePem, list));
+             t.serveListSignedAs(
+                 list, dv::update::SignList(dv::update::MakeListKeyPair().privatePem, list));
          },
          invalid},
         {"a list changed after signing",
@@ -273,8 +278,8 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
                                  dv::update::SignList(testKeys().privatePem, list));
          },
          invalid},
-        {"a signature that is none", [&](UpdateWindow &t) { t.serveListSignedAs(list, "unterschrieben"); },
-         invalid},
+        {"a signature that is none",
+         [&](UpdateWindow &t) { t.serveListSignedAs(list, "unterschrieben"); }, invalid},
         {"no publisher's key",
          [&](UpdateWindow &t) {
              t.serveList(list);
@@ -289,43 +294,53 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
          },
          QStringLiteral("Der öffentliche Schlüssel des Herausgebers (\"") + key +
              QStringLiteral("\") kann nicht gelesen werden.") + noKeyTail},
-        {"no server", [](UpdateWindow &) { setHomeUrl(QStringLiteral("http://127.0.0.1:1/l%s.ini")); },
+        {"no server",
+         [](UpdateWindow &) { setHomeUrl(QStringLiteral("http://127.0.0.1:1/l%s.ini")); },
          QStringLiteral("Der Server \"127.0.0.1\" hat die Verbindung abgelehnt.")},
         {"an address that is not on the web",
          [](UpdateWindow &) { setHomeUrl(QStringLiteral("file:///etc/passwd%s")); },
-         QStringLiteral("Die Adresse \"file:///etc/passwdDVR55AA-DDE\" kann nicht geladen werden.")},
+         QStringLiteral(
+             "Die Adresse \"file:///etc/passwdDVR55AA-DDE\" kann nicht geladen werden.")},
         {"an endless list",
          [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/endless/l%s")); },
-         QStringLiteral("Die Datei \"") + url + QStringLiteral("/endless/lDVR55AA-DDE\" ist größer als "
-                                                              "erwartet (mehr als 2097152 Bytes); die "
-                                                              "Übertragung wurde abgebrochen.")},
+         QStringLiteral("Die Datei \"") + url +
+             QStringLiteral("/endless/lDVR55AA-DDE\" ist größer als "
+                            "erwartet (mehr als 2097152 Bytes); die "
+                            "Übertragung wurde abgebrochen.")},
         {"a list announcing 10^12 bytes",
          [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/huge/l%s")); },
-         QStringLiteral("Die Datei \"") + url + QStringLiteral("/huge/lDVR55AA-DDE\" ist größer als "
-                                                              "erwartet (mehr als 2097152 Bytes); die "
-                                                              "Übertragung wurde abgebrochen.")},
+         QStringLiteral("Die Datei \"") + url +
+             QStringLiteral("/huge/lDVR55AA-DDE\" ist größer als "
+                            "erwartet (mehr als 2097152 Bytes); die "
+                            "Übertragung wurde abgebrochen.")},
         {"a list that stalls after its head",
          [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/slow/l%s")); },
          QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
-                        "Übertragung von \"") + url + QStringLiteral("/slow/lDVR55AA-DDE\" wurde "
-                                                                    "abgebrochen."),
+                        "Übertragung von \"") +
+             url +
+             QStringLiteral("/slow/lDVR55AA-DDE\" wurde "
+                            "abgebrochen."),
          true, [](dv::update::TMainForm &f) { f.Bounds.List.IdleMs = 1000; }},
         {"a server that stalls before the head",
          [&](UpdateWindow &) { setHomeUrl(url + QStringLiteral("/mute/l%s")); },
          QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
-                        "Übertragung von \"") + url + QStringLiteral("/mute/lDVR55AA-DDE\" wurde "
-                                                                    "abgebrochen."),
+                        "Übertragung von \"") +
+             url +
+             QStringLiteral("/mute/lDVR55AA-DDE\" wurde "
+                            "abgebrochen."),
          true, [](dv::update::TMainForm &f) { f.Bounds.List.IdleMs = 1000; }},
         {"a trickling list",
          [&](UpdateWindow &t) {
              t.serveList(list);
              setHomeUrl(url + QStringLiteral("/trickle/dvupdate%s.ini"));
          },
-         QStringLiteral("Die Übertragung von \"") + url + QStringLiteral("/trickle/dvupdateDVR55AA-"
-                                                                        "DDE.ini\" hat länger als 2 "
-                                                                        "Sekunden gedauert und wurde "
-                                                                        "abgebrochen."),
-         true, [](dv::update::TMainForm &f) {
+         QStringLiteral("Die Übertragung von \"") + url +
+             QStringLiteral("/trickle/dvupdateDVR55AA-"
+                            "DDE.ini\" hat länger als 2 "
+                            "Sekunden gedauert und wurde "
+                            "abgebrochen."),
+         true,
+         [](dv::update::TMainForm &f) {
              f.Bounds.List.IdleMs = 1000;
              f.Bounds.List.TotalMs = 2000;
          }},
@@ -398,8 +413,9 @@ TEST_F(UpdateWindow, AStalledReadmeEndsWithAMessage)
 {
     useServer();
     const QString readme = server->url(QStringLiteral("/mute/neu.rtf"));
-    serveList("[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\nReadmeUpdate=" +
-              readme.toUtf8() + "\r\n");
+    serveList(
+        "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\nReadmeUpdate=" +
+        readme.toUtf8() + "\r\n");
     auto form = makeForm();
     form->Bounds.Readme.IdleMs = 1000;
     QElapsedTimer clock;
@@ -407,9 +423,11 @@ TEST_F(UpdateWindow, AStalledReadmeEndsWithAMessage)
     form->aCheckForUpdatesExecute();
     EXPECT_LT(clock.elapsed(), 15000);
     ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
-                             "Übertragung von \"") + readme + QStringLiteral("\" wurde abgebrochen."));
+    EXPECT_EQ(
+        shell.prompter->messages[0].text,
+        QStringLiteral("Der Server \"127.0.0.1\" hat 1 Sekunde lang keine Daten gesendet; die "
+                       "Übertragung von \"") +
+            readme + QStringLiteral("\" wurde abgebrochen."));
     ASSERT_EQ(form->Entries().size(), 1);
     EXPECT_TRUE(form->aDownloadSelected->isEnabled());
     EXPECT_FALSE(form->Busy);
@@ -421,8 +439,9 @@ TEST_F(UpdateWindow, AStalledPageIsGivenUpWithAMessage)
 {
     useServer();
     const QString address = server->url(QStringLiteral("/mute/liesmich.html"));
-    serveList("[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\nReadmeUpdate=" +
-              address.toUtf8() + "\r\n");
+    serveList(
+        "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\nReadmeUpdate=" +
+        address.toUtf8() + "\r\n");
     auto form = makeForm();
     auto *browser = form->findChild<dv::update::TWebBrowser *>(QStringLiteral("WebBrowser1"));
     browser->IdleMs = 500;
