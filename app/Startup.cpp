@@ -108,6 +108,9 @@ void SetCurrentHelpFile(const QString &fileName)
 {
     if (qApp)
         qApp->setProperty("HelpFile", fileName);
+    // F1, the help menu and every Hilfe button of the program ask the help service.
+    if (dv::shell::servicesInstalled() && dv::shell::services().help)
+        dv::shell::help().setHelpFile(fileName);
 }
 
 std::optional<QString> DefaultEngineTest()

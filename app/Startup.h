@@ -29,7 +29,8 @@ inline constexpr const char *ApplicationHelpFile = "Dorvane.hlp";
 inline constexpr const char *UpdateSwitch = "-upd";
 inline constexpr int SplashPauseMs = 555;
 
-// The help file of the running program is the application object's property "HelpFile".
+// The help file of the running program is the application object's property "HelpFile"; the
+// installed help service shows its topics.
 QString CurrentHelpFile();
 void SetCurrentHelpFile(const QString &fileName);
 

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -253,15 +255,66 @@ LibraryLoad QtLibraryLoader::load(const QString &absolutePath)
     return result;
 }
 
+QtHelpService::~QtHelpService()
+{
+    // A library's copy of this service goes when the library is unloaded: its window must go
+    // first. After the application object is gone there is nothing left to delete it with.
+    if (m_window && QCoreApplication::instance())
+        delete m_window.data();
+}
+
+HelpWindow *QtHelpService::windowFor(QWidget *owner)
+{
+    // The window belongs to the window that asked: a modal dialog would otherwise block it,
+    // and it goes with a dialog that is closed for good.
+    if (m_window && owner == m_window)
+        owner = m_window->parentWidget();
+    if (!m_window)
+        m_window = new HelpWindow(owner);
+    else if (m_window->parentWidget() != owner)
+        m_window->setParent(owner, m_window->windowFlags());
+    return m_window;
+}
+
 bool QtHelpService::showHelp(const QString &helpFile, int context)
 {
-    Q_UNUSED(context)
-    if (helpFile.isEmpty())
+    const QString name = helpFile.trimmed().isEmpty() ? QString::fromLatin1(DefaultHelpFile)
+                                                      : helpFile.trimmed();
+    const auto tell = [](const QString &text) {
+        messageDlg(text, MsgIcon::Information, kOk);
         return false;
-    const QString path = m_folder + helpFile;
-    if (!QFileInfo(path).isFile())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    const QString missing =
+        QStringLiteral("Die Hilfedatei \"%1\" ist im Programmverzeichnis \"%2\" nicht vorhanden.")
+            .arg(name, QDir::toNativeSeparators(m_folder));
+    // The name comes from a language file: only a file of the program folder is read.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String(".") || name == QLatin1String(".."))
+        return tell(missing);
+    QFile file(m_folder + name);
+    if (!QFileInfo(file.fileName()).isFile())
+        return tell(missing);
+    const QString unreadable =
+        QStringLiteral("Die Hilfedatei \"%1\" kann nicht gelesen werden.").arg(name);
+    if (file.size() > MaxHelpFileSize || !file.open(QIODevice::ReadOnly))
+        return tell(unreadable);
+    const QByteArray bytes = file.read(MaxHelpFileSize + 1);
+    if (bytes.size() > MaxHelpFileSize)
+        return tell(unreadable);
+    const QMap<int, QString> topics = parseHelpTopics(QString::fromUtf8(bytes));
+    if (!topics.contains(context))
+        return tell(missingHelpTopicText(name, context));
+
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    HelpWindow *window = windowFor(owner);
+    window->setTopics(topics, name);
+    window->showTopic(context);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
 }
 
 void QtSoundPlayer::play(Sound sound)

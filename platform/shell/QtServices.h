@@ -1,7 +1,10 @@
 // The Qt implementations of the shell services, used by the running program.
 #pragma once
 
+#include "platform/shell/HelpViewer.h"
 #include "platform/shell/Services.h"
+
+#include <QPointer>
 
 namespace dv::shell
 {
@@ -49,14 +52,23 @@ public:
     LibraryLoad load(const QString &absolutePath) override;
 };
 
+// Shows the topic in the help window (HelpViewer.h). A missing, unreadable or misnamed help
+// file and a missing topic are told in a message box; false then.
 class QtHelpService : public HelpService
 {
 public:
     explicit QtHelpService(QString programFolder) : m_folder(std::move(programFolder)) {}
+    ~QtHelpService() override;
     bool showHelp(const QString &helpFile, int context) override;
 
+    // The window of the last topic shown (null before the first, or once its owner is gone).
+    HelpWindow *window() const { return m_window; }
+
 private:
+    HelpWindow *windowFor(QWidget *owner);
+
     QString m_folder;
+    QPointer<HelpWindow> m_window;
 };
 
 // The platform has no named system sounds: every kind is the desktop's beep.

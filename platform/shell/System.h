@@ -68,8 +68,9 @@ class HelpService
 {
 public:
     virtual ~HelpService() = default;
-    // Opens `helpFile` (a file name in the program folder) at `context`. Nothing happens, and
-    // false is returned, when the name is empty or the file does not exist.
+    // Shows the topic `context` of `helpFile` (a file name in the program folder; empty: the
+    // programs' own help file). False when the file or the topic is missing; the user has
+    // then been told why.
     virtual bool showHelp(const QString &helpFile, int context) = 0;
 
     // The help file of the language in use; the language object sets it when it loads.

@@ -1,8 +1,15 @@
+#include "platform/shell/HelpViewer.h"
 #include "platform/shell/QtServices.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/ScriptedShell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QTextBrowser>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,12 +146,163 @@ TEST(QtShell, LibraryLoaderTakesOnlyExistingAbsolutePaths)
     EXPECT_FALSE(loader.load("/nonexistent/libDVExport.so").library);
 }
 
-TEST(QtShell, HelpOpensNothingWithoutAHelpFile)
+TEST(HelpTopics, AFileIsCutIntoNumberedTopicsEachWithTheCommonHead)
 {
+    const QMap<int, QString> topics = parseHelpTopics(
+        "<style>h1{}</style>\n<!-- topic 0 -->Inhalt\n<!--topic 110-->Haupt<a href=\"#0\">x</a>"
+        "\n<!--  TOPIC   7  -->Sieben<!-- topic 110 -->zweimal");
+    EXPECT_EQ(topics.keys(), (QList<int>{0, 7, 110}));
+    EXPECT_EQ(topics.value(0), "<style>h1{}</style>\nInhalt\n");
+    EXPECT_EQ(topics.value(110), "<style>h1{}</style>\nHaupt<a href=\"#0\">x</a>\n")
+        << "a number given twice keeps its first topic";
+    EXPECT_EQ(topics.value(7), "<style>h1{}</style>\nSieben");
+    EXPECT_TRUE(parseHelpTopics("<h1>Nur Text</h1>").isEmpty());
+}
+
+namespace
+{
+// The real help service over a folder of the test, with every other service scripted.
+class QtHelp : public dv::test::ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // The program folder one level down, so that "../" stays inside the test's folder.
+        folder = dir.path() + "/prog/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        help = std::make_unique<QtHelpService>(folder);
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void writeHelp()
+    {
+        write("Dorvane.hlp",
+              "<!-- topic 0 --><h1>Inhalt</h1><a href=\"#110\">Hauptfenster</a>"
+              "<!-- topic 110 --><h1>Das Hauptfenster</h1><p>Links die Weine.</p>"
+              "<a href=\"#371\">Suchen</a> <a href=\"#999\">fehlt</a>"
+              "<!-- topic 371 --><h1>Suchen</h1><p>Suchbegriff eingeben.</p>");
+    }
+    QString shownText() const { return help->window()->browser()->toPlainText(); }
+    void clickLink(const char *href)
+    {
+        emit help->window()->browser()->anchorClicked(QUrl(QString::fromLatin1(href)));
+    }
+    QAbstractButton *button(const char *name) const
+    {
+        return help->window()->findChild<QAbstractButton *>(QString::fromLatin1(name));
+    }
+
     QTemporaryDir dir;
-    QtHelpService help(dir.path() + "/");
-    EXPECT_FALSE(help.showContext(110)) << "no help file set";
-    EXPECT_FALSE(help.showHelp("Dorvane.hlp", 110)) << "file not in the program folder";
+    QString folder;
+    std::unique_ptr<QtHelpService> help;
+};
+} // namespace
+
+TEST_F(QtHelp, ShowsTheTopicOfTheContextInItsWindowAndFollowsItsLinks)
+{
+    writeHelp();
+    ASSERT_TRUE(help->showHelp("Dorvane.hlp", 110));
+    ASSERT_NE(help->window(), nullptr);
+    EXPECT_TRUE(help->window()->isVisible());
+    EXPECT_EQ(help->window()->windowTitle(), "Hilfe - Das Hauptfenster");
+    EXPECT_TRUE(shownText().contains("Links die Weine."));
+    EXPECT_FALSE(shownText().contains("Suchbegriff")) << "one topic at a time";
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
+
+    // A link to another topic, back, forward and the contents.
+    clickLink("#371");
+    EXPECT_TRUE(shownText().contains("Suchbegriff eingeben."));
+    QTest::mouseClick(button("HelpBack"), Qt::LeftButton);
+    EXPECT_EQ(help->window()->currentTopic(), 110);
+    EXPECT_FALSE(button("HelpBack")->isEnabled());
+    QTest::mouseClick(button("HelpForward"), Qt::LeftButton);
+    EXPECT_EQ(help->window()->currentTopic(), 371);
+    QTest::mouseClick(button("HelpContents"), Qt::LeftButton);
+    EXPECT_TRUE(shownText().contains("Inhalt"));
+    EXPECT_EQ(help->window()->windowTitle(), "Hilfe - Inhalt");
+
+    // A link to a topic the file lacks is told, and the page stays.
+    clickLink("#999");
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              "Zu diesem Thema (Nr. 999) enthält die Hilfedatei \"Dorvane.hlp\" keine Seite.");
+    EXPECT_EQ(help->window()->currentTopic(), 0);
+
+    // The next call reuses the window; a closed window opens again.
+    QPointer<HelpWindow> first = help->window();
+    QTest::mouseClick(button("HelpClose"), Qt::LeftButton);
+    EXPECT_FALSE(first->isVisible());
+    ASSERT_TRUE(help->showContext(0)) << "no help file named: the programs' own";
+    EXPECT_EQ(help->window(), first.data());
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(QtHelp, AMissingFileTopicOrUnsafeNameIsToldInGermanAndShowsNothing)
+{
+    struct Case {
+        const char *name;
+        int context;
+        const char *told;
+    } cases[] = {
+        {"Dorvane.hlp", 110, "Die Hilfedatei \"Dorvane.hlp\" ist im Programmverzeichnis"},
+        {"", 110, "Die Hilfedatei \"Dorvane.hlp\" ist im Programmverzeichnis"},
+        // The name comes from a language file: nothing outside the program folder is read.
+        {"../outside.hlp", 110, "Die Hilfedatei \"../outside.hlp\" ist im Programmverzeichnis"},
+        {"sub/inner.hlp", 110, "Die Hilfedatei \"sub/inner.hlp\" ist im Programmverzeichnis"},
+        {"Leer.hlp", 110, "Zu diesem Thema (Nr. 110) enthält die Hilfedatei \"Leer.hlp\" keine Seite."},
+        {"Eigen.hlp", 368, "Zu diesem Thema (Nr. 368) enthält die Hilfedatei \"Eigen.hlp\" keine Seite."},
+        {"Riesig.hlp", 110, "Die Hilfedatei \"Riesig.hlp\" kann nicht gelesen werden."},
+    };
+    const QByteArray page = "<!-- topic 110 --><h1>Haupt</h1>";
+    QDir().mkpath(folder + "sub");
+    write("../outside.hlp", page);
+    write("sub/inner.hlp", page);
+    write("Leer.hlp", "<h1>Keine Themen</h1>");
+    write("Eigen.hlp", page);
+    write("Riesig.hlp", page + QByteArray(MaxHelpFileSize, ' '));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.prompter->messages.clear();
+        EXPECT_FALSE(help->showHelp(QString::fromUtf8(c.name), c.context));
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(QString::fromUtf8(c.told)))
+            << shell.prompter->messages[0].text.toStdString();
+        EXPECT_EQ(help->window(), nullptr);
+    }
+}
+
+TEST_F(QtHelp, TheWindowBelongsToTheModalBoxThatAskedSoTheBoxDoesNotBlockIt)
+{
+    writeHelp();
+    auto installed = services();
+    installed.help = std::shared_ptr<QtHelpService>(help.get(), [](QtHelpService *) {});
+    installed.help->setHelpFile("Dorvane.hlp");
+    ServicesScope scope(installed);
+    QPointer<QWidget> owner;
+    bool shownOverTheBox = false;
+    QTimer::singleShot(0, [&] {
+        owner = QApplication::activeModalWidget();
+        ASSERT_NE(owner, nullptr);
+        QPushButton *helpButton = nullptr;
+        for (QPushButton *b : owner->findChildren<QPushButton *>())
+            if (b->text() == "&Hilfe")
+                helpButton = b;
+        ASSERT_NE(helpButton, nullptr);
+        QTest::mouseClick(helpButton, Qt::LeftButton);
+        shownOverTheBox = help->window() && help->window()->isVisible() &&
+                          help->window()->parentWidget() == owner;
+        static_cast<QDialog *>(owner.data())->reject();
+    });
+    QtPrompter prompter;
+    prompter.message({"", "Wirklich?", MsgIcon::Confirmation, kOk | MsgButton::Help, 371});
+    EXPECT_TRUE(shownOverTheBox);
+    EXPECT_EQ(owner, nullptr) << "the box is gone";
+    EXPECT_EQ(help->window(), nullptr) << "and its help window with it";
 }
 
 namespace
