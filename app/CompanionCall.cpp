@@ -53,6 +53,7 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
 {
     const QString name = QString::fromLatin1(file);
     bool called = false;
+    bool loaded = false;
     {
         HiddenOwner hidden(owner);
         std::optional<dv::shell::BusyCursor> hourglass;
@@ -60,6 +61,7 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
             hourglass.emplace();
         // Declared inside the frame: the library is unloaded before the window comes back.
         dv::shell::LibraryLoad load = dv::shell::libraries().load(ProgDir + name);
+        loaded = load.library != nullptr;
         void *symbol = load.library ? load.library->resolve(entry) : nullptr;
         if (!load.library)
             qCWarning(lcLibraries) << name << "not loaded:" << load.error;
@@ -85,7 +87,9 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
             QCoreApplication::processEvents();
         }
     }
-    if (!called && !options.quietWhenMissing)
+    if (!called && !loaded && options.onLoadFailure)
+        options.onLoadFailure();
+    else if (!called && !options.quietWhenMissing)
         dv::shell::messageDlg(
             FormatText(LangText(90018, "Funktion oder DLL %s nicht gefunden!"), name),
             dv::shell::MsgIcon::Error, dv::shell::kOk);

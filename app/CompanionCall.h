@@ -26,6 +26,9 @@ struct CallOptions {
     bool hourglass = true;
     // Nothing is told when the library or its entry is missing (the settings dialog).
     bool quietWhenMissing = false;
+    // Runs instead of 90018 when the library itself could not be loaded (the quotations tell
+    // that with a message of their own); after the window is shown again.
+    std::function<void()> onLoadFailure;
 };
 
 // Runs `call` with the entry point `entry` of ProgDir + `file`. Returns false when the library

@@ -95,27 +95,41 @@ bool TMainForm::m_Datei_EinstellungenClick()
 
 void TMainForm::Zitate_BtnClick()
 {
-    // The quotations library is delivered separately: without it the user learns that it could
-    // not be loaded, with the system's number for a missing file.
-    if (!QFile::exists(ProgDir + QLatin1String(dv::companion::QuotesLibrary))) {
+    // The quotations library is delivered separately: without it, or when it cannot be loaded,
+    // the user learns that it could not be loaded, with the system's number for the reason (a
+    // missing file, or a file that is no loadable library).
+    const QString path = ProgDir + QLatin1String(dv::companion::QuotesLibrary);
+    const auto tellLoadError = [path] {
         dv::shell::messageDlg(LangText(90021, "DLL-Ladefehler") + QLatin1Char(' ') +
-                                  QString::number(ENOENT),
+                                  QString::number(QFile::exists(path) ? ENOEXEC : ENOENT),
                               dv::shell::MsgIcon::Error, dv::shell::kOk);
+    };
+    if (!QFile::exists(path)) {
+        tellLoadError();
         return;
     }
     dv::companion::CallEntry<StartTipsDialogFn>(
         this, dv::companion::QuotesLibrary, dv::companion::StartTipsDialogName,
-        [](StartTipsDialogFn show) { show(1, 1, nullptr, 364); });
+        [](StartTipsDialogFn show) { show(1, 1, nullptr, 364); },
+        {.onLoadFailure = tellLoadError});
 }
 
 void TMainForm::bd_UpdateClick()
 {
     const QString path = ProgDir + QLatin1String(dv::companion::UpdateProgram);
-    if (QFile::exists(path) && dv::shell::processes().startDetached(path, {}, QString()))
+    if (!QFile::exists(path)) {
+        dv::shell::messageDlg(
+            FormatText(LangText(90011, "Der Dorvane-Update-Assistent \"%s\" konnte im "
+                                           "Verzeichnis \"%s\" nicht gefunden werden!"),
+                       QLatin1String(dv::companion::UpdateProgram) + QLatin1Char('\n'), ProgDir),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
-    dv::shell::messageDlg(
-        FormatText(LangText(90011, "Der Dorvane-Update-Assistent \"%s\" konnte im "
-                                       "Verzeichnis \"%s\" nicht gefunden werden!"),
-                   QLatin1String(dv::companion::UpdateProgram) + QLatin1Char('\n'), ProgDir),
-        dv::shell::MsgIcon::Warning, dv::shell::kOk);
+    }
+    // There, but it does not start (not executable, damaged): that is no "not found".
+    if (!dv::shell::processes().startDetached(path, {}, QString()))
+        dv::shell::messageDlg(
+            FormatText(LangText(90211, "Der Dorvane-Update-Assistent \"%s\" konnte nicht "
+                                           "gestartet werden!"),
+                       path),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk);
 }

@@ -194,6 +194,48 @@ TEST_F(MainCommandsTest, UpdateAssistantStartsWhenThereAndIsToldWhenNot)
     ASSERT_EQ(shell.processes->started.size(), 1);
     EXPECT_EQ(shell.processes->started[0].program, folder + QStringLiteral("DVUpdate"));
     EXPECT_TRUE(shell.processes->started[0].arguments.isEmpty());
+
+    // There, but it does not start: the user is not told that it is missing.
+    shell.processes->result = false;
+    item("m_Fkt_UpdateAssi")->trigger();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Warning);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Der Dorvane-Update-Assistent \"%1DVUpdate\" konnte nicht gestartet "
+                             "werden!")
+                  .arg(folder));
+}
+
+TEST_F(MainCommandsTest, QuotationsTellWhyTheirLibraryCouldNotBeCalled)
+{
+    show();
+    realLibraries();
+    const struct {
+        const char *stub; // nullptr: a file that is no library
+        const char *told;
+        bool called;
+    } cases[] = {
+        {nullptr, "DLL-Ladefehler 8", false},
+        {DV_STUB_WITHOUT_ENTRIES, "Funktion oder DLL libDVZitate.so nicht gefunden!", false},
+        {DV_STUB_WITH_ENTRIES, "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        QFile::remove(folder + QStringLiteral("libDVZitate.so"));
+        QFile::remove(log);
+        if (c.stub) {
+            install(c.stub, "libDVZitate.so");
+        } else {
+            QFile text(folder + QStringLiteral("libDVZitate.so"));
+            ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+            text.write("Zitate folgen.\n");
+        }
+        shell.prompter->messages.clear();
+        item("m_Fkt_Weinzitate")->trigger();
+        EXPECT_EQ(shell.prompter->shownTexts(), QString::fromUtf8(c.told));
+        EXPECT_EQ(logged().contains(QStringLiteral("StartTipsDialog 1 1 0 364")), c.called);
+        EXPECT_TRUE(form->isVisible());
+    }
 }
 
 TEST_F(MainCommandsTest, QuotationsWithoutTheirLibraryAreToldOnceAfterShowing)
