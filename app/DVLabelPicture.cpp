@@ -59,28 +59,48 @@ QByteArray LabelJpeg(const QImage &image)
     return bytes;
 }
 
-std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size)
+std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size,
+                                        LabelFileProblem *problem)
 {
+    const auto fail = [problem](LabelFileProblem why) -> std::optional<QByteArray> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    if (problem)
+        *problem = LabelFileProblem::None;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
+        return fail(LabelFileProblem::Unreadable);
+    if (file.size() > MaxLabelFileSize)
+        return fail(LabelFileProblem::TooLarge);
     const bool bitmap = QFileInfo(fileName).suffix().toUpper() == QLatin1String("BMP");
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, bitmap ? QByteArrayLiteral("BMP") : QByteArrayLiteral("JPEG"));
+    // The kind is the extension's; the reader looks at the header first, so neither a file of
+    // another kind nor a picture too large to hold is decoded.
+    QImageReader reader(&file, bitmap ? QByteArrayLiteral("BMP") : QByteArrayLiteral("JPEG"));
     reader.setDecideFormatFromContent(false);
+    const QSize dimensions = reader.size();
+    if (!dimensions.isValid() || dimensions.isEmpty())
+        return fail(LabelFileProblem::Unreadable);
+    if (qint64(dimensions.width()) * dimensions.height() > MaxLabelPixels)
+        return fail(LabelFileProblem::TooLarge);
     const QImage image = reader.read();
     if (image.isNull())
-        return std::nullopt;
+        return fail(LabelFileProblem::Unreadable);
     if (size)
         *size = image.size();
-    if (!bitmap)
+    if (!bitmap) {
+        // A JPEG is stored as it is.
+        if (!file.seek(0))
+            return fail(LabelFileProblem::Unreadable);
+        QByteArray bytes = file.read(MaxLabelFileSize + 1);
+        if (bytes.size() > MaxLabelFileSize)
+            return fail(LabelFileProblem::TooLarge);
         return bytes;
+    }
     QByteArray jpeg = LabelJpeg(image);
     if (jpeg.isEmpty())
-        return std::nullopt;
+        return fail(LabelFileProblem::Unreadable);
     return jpeg;
 }
 
@@ -168,11 +188,18 @@ void TLabelPicture::puEtikett_importClick()
     if (!fileName)
         return;
     // The file is read before the wine is touched: one that cannot be read leaves the wine as
-    // it was (the Part's behaviour is silent here, and so are we).
+    // it was, without a word; one that is far too large for a label is told.
     QSize size;
-    const std::optional<QByteArray> jpeg = ReadLabelFile(*fileName, &size);
+    LabelFileProblem problem = LabelFileProblem::None;
+    const std::optional<QByteArray> jpeg = ReadLabelFile(*fileName, &size, &problem);
     if (!jpeg) {
-        qCInfo(lcLabel) << "label file not readable:" << *fileName;
+        qCInfo(lcLabel) << "label file not taken:" << *fileName;
+        if (problem == LabelFileProblem::TooLarge)
+            dv::shell::messageDlg(
+                FormatText(LangText(90213, "Die Bilddatei \"%s\" ist zu groß, um als Etikett "
+                                           "gespeichert zu werden."),
+                           *fileName),
+                dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
     }
     if (!EditWineIfNeeded(m_daMo))
@@ -215,8 +242,19 @@ void TLabelPicture::DeleteSourceWhenSaved()
         qCWarning(lcLabel) << "stored label unreadable:" << e.what();
         return;
     }
-    if (!QFile::remove(pending.fileName))
-        qCWarning(lcLabel) << "source file not deleted:" << pending.fileName;
+    if (QFile::remove(pending.fileName) || !QFileInfo::exists(pending.fileName))
+        return;
+    qCWarning(lcLabel) << "source file not deleted:" << pending.fileName;
+    // Told once the save has committed, so that the box never holds the database's write lock.
+    const QString fileName = pending.fileName;
+    m_daMo.DbDV.afterCommit([fileName] {
+        dv::shell::messageDlg(
+            FormatText(LangText(90212, "Die Quelldatei \"%s\" konnte nicht gelöscht werden. "
+                                       "Das Etikett ist gespeichert; bitte löschen Sie die "
+                                       "Datei selbst."),
+                       fileName),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk);
+    });
 }
 
 void TLabelPicture::puEtikett_exportClick()

@@ -7,9 +7,9 @@
 // - A JPEG file is stored as it is; a bitmap (from a ".bmp" file or the clipboard) is stored
 //   as a JPEG of quality 90.
 // - A file that cannot be read as its kind changes nothing, the wine's other unsaved changes
-//   included.
+//   included; one that is too large to be a label is refused with a message.
 // - The source file the user wants deleted is deleted only once the wine was saved with the
-//   picture; a cancelled edit keeps it.
+//   picture; a cancelled edit keeps it. A file that cannot be deleted is told.
 // - The exported file holds the stored bytes unchanged.
 #pragma once
 
@@ -27,10 +27,20 @@ class TDaMo;
 // directions.
 bool LabelTooLarge(const QSize &picture, const QSize &control);
 
+// Label files larger than this, or pictures of more pixels, are refused before they are read:
+// a label photograph is far smaller, and the whole file and picture are held in memory.
+inline constexpr qint64 MaxLabelFileSize = 100 * 1024 * 1024;
+inline constexpr qint64 MaxLabelPixels = 60'000'000;
+
+enum class LabelFileProblem { None, Unreadable, TooLarge };
+
 // The JPEG bytes of a label file: the file itself when it is a readable JPEG, the converted
-// picture when it is a readable bitmap (".bmp", in any case); nothing when it is neither.
-// size receives the picture's size.
-std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size = nullptr);
+// picture when it is a readable bitmap (".bmp", in any case); nothing when it is neither, or
+// when the file or its picture exceeds the limits above (checked from the file's size and the
+// picture's header before anything else is read). size receives the picture's size, problem
+// why nothing came back.
+std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size = nullptr,
+                                        LabelFileProblem *problem = nullptr);
 // A picture as JPEG bytes (quality 90).
 QByteArray LabelJpeg(const QImage &image);
 

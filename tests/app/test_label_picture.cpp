@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -171,6 +172,68 @@ TEST_F(LabelPictureTest, SourceFileIsDeletedOnlyOnceTheWineIsSavedWithThePicture
     save();
     EXPECT_TRUE(QFile::exists(second));
     EXPECT_TRUE(shell.prompter->messages.size() == 1) << "only the save question";
+}
+
+TEST_F(LabelPictureTest, ASourceFileThatCannotBeDeletedIsTold)
+{
+    const QString source = picture("bleibt.jpg", "JPEG", 20, 20);
+    shell.prompter->answers << MsgResult::Yes;
+    import(source);
+    // Before the save the file's place is taken by a folder with something in it, which no
+    // delete of a file removes.
+    ASSERT_TRUE(QFile::remove(source));
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/inhalt")));
+    shell.prompter->messages.clear();
+    save();
+    ASSERT_EQ(shell.prompter->messages.size(), 2) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Warning);
+    EXPECT_EQ(shell.prompter->messages[1].text,
+              QStringLiteral("Die Quelldatei \"%1\" konnte nicht gelöscht werden. Das Etikett ist "
+                             "gespeichert; bitte löschen Sie die Datei selbst.")
+                  .arg(source));
+    EXPECT_FALSE(storedEmpty());
+}
+
+TEST_F(LabelPictureTest, AFileOrPictureTooLargeForALabelIsRefusedBeforeItIsRead)
+{
+    // A file beyond the size limit (sparse: it takes no room on the disk).
+    const QString huge = folder + QStringLiteral("riesig.jpg");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxLabelFileSize + 1));
+    }
+    // A small JPEG whose header claims 30000 x 30000 pixels.
+    const QString bomb = picture("bombe.jpg", "JPEG", 16, 16);
+    {
+        QFile f(bomb);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+        ASSERT_GT(sof, 0);
+        // Marker, length (2), precision (1), then height and width, big-endian.
+        bytes[sof + 5] = char(0x75);
+        bytes[sof + 6] = char(0x30);
+        bytes[sof + 7] = char(0x75);
+        bytes[sof + 8] = char(0x30);
+        f.seek(0);
+        f.write(bytes);
+    }
+    for (const QString &path : {huge, bomb}) {
+        SCOPED_TRACE(path.toStdString());
+        shell.prompter->messages.clear();
+        LabelFileProblem problem = LabelFileProblem::None;
+        EXPECT_FALSE(ReadLabelFile(path, nullptr, &problem));
+        EXPECT_EQ(problem, LabelFileProblem::TooLarge);
+        import(path);
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_EQ(shell.prompter->messages[0].text,
+                  QStringLiteral("Die Bilddatei \"%1\" ist zu groß, um als Etikett gespeichert zu "
+                                 "werden.")
+                      .arg(path));
+        EXPECT_FALSE(damo->TWein.isEditing());
+        EXPECT_TRUE(storedEmpty());
+    }
 }
 
 TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
