@@ -2,6 +2,7 @@
 
 #include "app/DVSplash.h"
 #include "core/DVTypes.h"
+#include "core/OpenAddress.h"
 #include "platform/shell/System.h"
 
 #include <QFrame>
@@ -213,7 +214,7 @@ bool TAbout_Dlg::eventFilter(QObject *watched, QEvent *event)
     if (watched == lbWWW) {
         if (IsClick(event))
             // Only an http address with a host is handed to the desktop.
-            dv::shell::openStoredAddress(QStringLiteral("http://") + lbWWW->text());
+            OpenAddressForUser(QStringLiteral("http://") + lbWWW->text());
         return press || IsClick(event);
     }
     if (watched == LVersion)

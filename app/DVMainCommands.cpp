@@ -10,6 +10,7 @@
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/Mnemonic.h"
+#include "core/OpenAddress.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
@@ -124,8 +125,8 @@ void TMainForm::ConnectCommands()
         on(item, [](QAction *a) {
             const int tag = a->property("Tag").toInt();
             if (tag >= 1 && tag <= 4)
-                dv::shell::openStoredAddress(FormatText(QString::fromLatin1(kPages[tag - 1]),
-                                                        Language ? Language->Website : QString()));
+                OpenAddressForUser(FormatText(QString::fromLatin1(kPages[tag - 1]),
+                                              Language ? Language->Website : QString()));
         });
     on("m_Hilfe_Info", [this](QAction *) { m_Hilfe_InfoClick(); });
 
@@ -394,7 +395,7 @@ void TMainForm::LMDSpeedButton1Click()
     // A stored address that names its scheme keeps it (https stays https).
     if (!address.contains(QLatin1String("://")))
         address.prepend(QLatin1String("http://"));
-    dv::shell::openStoredAddress(address);
+    OpenAddressForUser(address);
 }
 
 bool TMainForm::SBWebSearchClick(bool fromButton)
@@ -414,9 +415,28 @@ bool TMainForm::SBWebSearchClick(bool fromButton)
     }
     const QString term = box->currentText();
     const int index = child<QToolButton>("LMDSpeedButton1")->property("Tag").toInt();
-    // Without stored engines there is no template: nothing is opened.
+    // Without stored engines (a new user's settings) there is no template to search with.
     if (index < 0 || index >= int(WebSearchEntries.size()) ||
-        !OpenWebSearch(WebSearchEntries.at(size_t(index)), term))
+        (WebSearchEntries.at(size_t(index)).Name.isEmpty() &&
+         WebSearchEntries.at(size_t(index)).QueryURL.trimmed().isEmpty())) {
+        dv::shell::messageDlg(LangText(90214, "Es ist keine Suchmaschine eingerichtet. Bitte "
+                                              "legen Sie unter Datei → Einstellungen → "
+                                              "Web-Suche eine an."),
+                              dv::shell::MsgIcon::Information, dv::shell::kOk);
+        return false;
+    }
+    const TWebSearchRec &engine = WebSearchEntries.at(size_t(index));
+    const std::optional<QUrl> url = WebSearchUrl(engine, term);
+    if (!url) {
+        dv::shell::messageDlg(
+            FormatText(LangText(90215, "Die Suchmaschine \"%s\" hat keine gültige Suchadresse. "
+                                       "Bitte prüfen Sie sie unter Datei → Einstellungen → "
+                                       "Web-Suche."),
+                       engine.Name),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk);
+        return false;
+    }
+    if (!OpenUrlForUser(*url))
         return false;
     // The history holds each term once, the latest on top.
     const int known = box->findText(term);

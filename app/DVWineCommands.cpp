@@ -6,6 +6,7 @@
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
+#include "core/OpenAddress.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
@@ -339,7 +340,7 @@ bool TWineCommands::OpenURL(const QString &address)
 {
     if (address.isEmpty() || address == QLatin1String("http://"))
         return false;
-    return dv::shell::openStoredAddress(address);
+    return OpenAddressForUser(address);
 }
 
 void TWineCommands::URLButtonClick()

@@ -3,6 +3,7 @@
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/OpenAddress.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
@@ -135,6 +136,9 @@ void TAdress_Dlg::FormCreate()
             [this](const QString &text) { SPEmail_Btn->setEnabled(!text.isEmpty()); });
     connect(DBZ_WWW, &QLineEdit::textChanged, this,
             [this](const QString &text) { SPUrl_Btn->setEnabled(!text.isEmpty()); });
+    // The edits may already hold the current address's texts: no change would enable them.
+    SPEmail_Btn->setEnabled(!DBZ_EMail->text().isEmpty());
+    SPUrl_Btn->setEnabled(!DBZ_WWW->text().isEmpty());
     connect(SPEmail_Btn, &QToolButton::clicked, this, [this] { SPEmail_BtnClick(); });
     connect(SPUrl_Btn, &QToolButton::clicked, this, [this] { SPUrl_BtnClick(); });
 
@@ -302,7 +306,7 @@ void TAdress_Dlg::SPEmail_BtnClick()
 {
     const QString address = DBZ_EMail->text().trimmed();
     if (address.contains(QLatin1Char('@')))
-        dv::shell::openStoredAddress(QStringLiteral("mailto:") + address);
+        OpenAddressForUser(QStringLiteral("mailto:") + address);
 }
 
 void TAdress_Dlg::SPUrl_BtnClick()
@@ -318,11 +322,16 @@ void TAdress_Dlg::SPUrl_BtnClick()
     if (!withScheme.match(address).hasMatch() &&
         !address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         address.prepend(QStringLiteral("http://"));
-    if (!dv::shell::openStoredAddress(address))
+    const std::optional<QUrl> url = dv::shell::storedAddressUrl(address);
+    if (!url) {
         dv::shell::messageDlg(
             FormatText(QStringLiteral("Die Internetadresse \"%s\" kann nicht geöffnet werden."),
                        text),
             dv::shell::MsgIcon::Information, dv::shell::kOk);
+        return;
+    }
+    // An address the desktop has no browser for is told as well.
+    OpenUrlForUser(*url);
 }
 
 // --- Creation

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace
 {
 
@@ -308,12 +310,60 @@ TEST_F(WebSearchWindowTest, EmptyBoxAsksForTheWineNameAndHistoryKeepsEachTermOnc
     EXPECT_EQ(history, (QStringList{"Rioja & Co #1 +", "Grüner Veltliner"}));
 }
 
+TEST_F(WebSearchWindowTest, ASearchThatOpensNothingIsTold)
+{
+    createModule();
+    addWine(QStringLiteral("Rioja"));
+    show();
+    auto *search = form->findChild<QToolButton *>(QStringLiteral("SBWebSearch"));
+    const QString noEngine = QStringLiteral(
+        "Es ist keine Suchmaschine eingerichtet. Bitte legen Sie unter Datei → Einstellungen → "
+        "Web-Suche eine an.");
+    const struct {
+        const char *what;
+        std::function<void()> arrange;
+        QString told;
+    } cases[] = {
+        {"a new user: no engine at all", [] { WebSearchEntries.clear(); }, noEngine},
+        {"the window's empty first entry", [] { WebSearchEntries.assign(1, TWebSearchRec{}); },
+         noEngine},
+        {"a template without an address",
+         [] {
+             TWebSearchRec rec;
+             rec.Name = QStringLiteral("Kaputt");
+             rec.QueryURL = QStringLiteral("http://");
+             WebSearchEntries.assign(1, rec);
+         },
+         QStringLiteral("Die Suchmaschine \"Kaputt\" hat keine gültige Suchadresse. Bitte prüfen "
+                        "Sie sie unter Datei → Einstellungen → Web-Suche.")},
+        {"no browser",
+         [this] {
+             engines(1);
+             shell.opener->result = false;
+         },
+         QStringLiteral("Die Adresse \"https://finder0.example/?q=Rioja\" konnte nicht geöffnet "
+                        "werden: Es wurde kein Internetbrowser gefunden.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.prompter->messages.clear();
+        form->findChild<QToolButton *>(QStringLiteral("LMDSpeedButton1"))->setProperty("Tag", 0);
+        c.arrange();
+        box()->clear();
+        box()->setEditText(QStringLiteral("Rioja"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        EXPECT_EQ(shell.prompter->shownTexts(), c.told);
+        EXPECT_EQ(box()->count(), 0) << "nothing searched, nothing in the history";
+    }
+}
+
 TEST_F(WebSearchWindowTest, EngineButtonAndAnEmptyEngineList)
 {
     show();
     language->Website = QStringLiteral("www.dorvane.example");
     auto *engine = form->findChild<QToolButton *>(QStringLiteral("LMDSpeedButton1"));
-    // No engine stored: nothing to fill in, nothing opened, nothing read past the list.
+    // No engine stored: nothing to fill in, nothing opened (the user is told), nothing read
+    // past the list.
     WebSearchEntries.clear();
     engine->setProperty("Tag", 3);
     box()->setEditText(QStringLiteral("Rioja"));

@@ -291,8 +291,12 @@ TEST_F(TreeTest, StoredAddressesOpenOnlyAsWebOrMail)
     };
     for (const auto &c : cases) {
         shell.opener->opened.clear();
+        shell.prompter->messages.clear();
         EXPECT_EQ(commands->OpenURL(QString::fromLatin1(c.address)), c.opened) << c.address;
         EXPECT_EQ(shell.opener->opened.size(), c.opened ? 1 : 0) << c.address;
+        // An empty field says nothing; any other address that is not opened is told.
+        const bool told = !c.opened && *c.address && QLatin1String(c.address) != "http://";
+        EXPECT_EQ(shell.prompter->messages.size(), told ? 1 : 0) << c.address;
         if (c.opened) {
             EXPECT_EQ(shell.opener->opened[0].toString(), QString::fromLatin1(c.address));
         }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -421,4 +422,25 @@ TEST_F(AddressDlgTest, MailAndWebOpenOnlyAsMailtoHttpOrHttps)
         }
         d.CancelBtnClick();
     }
+}
+
+TEST_F(AddressDlgTest, MailAndWebButtonsTellWhatCannotBeOpened)
+{
+    address(QStringLiteral("Aue"), "E",
+            {{QStringLiteral("Z_EMail"), QStringLiteral("info@weingut-aue.de")},
+             {QStringLiteral("Z_WWW"), QStringLiteral("www.weingut-aue.de")}});
+    TAdress_Dlg &d = dialog();
+
+    // No browser and no mail program on the desktop. (The first address is the current one
+    // when the dialog is made: its buttons work all the same.)
+    show(1, QStringLiteral("Aue"));
+    shell.opener->result = false;
+    QTest::mouseClick(Child<QToolButton>(d, "SPEmail_Btn"), Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(d, "SPUrl_Btn"), Qt::LeftButton);
+    EXPECT_EQ(shell.prompter->shownTexts(),
+              QStringLiteral("Die E-Mail an \"info@weingut-aue.de\" konnte nicht begonnen werden: "
+                             "Es wurde kein E-Mail-Programm gefunden.\n---\n"
+                             "Die Adresse \"http://www.weingut-aue.de\" konnte nicht geöffnet "
+                             "werden: Es wurde kein Internetbrowser gefunden."));
+    d.CancelBtnClick();
 }
