@@ -245,18 +245,24 @@ void TMainForm::RunMaintenance(bool pack)
             // exclusive use the rewrite needs.
             dm->OpenTables(false);
             dm->DbDV.open();
-            for (const QString &table : dm->TableNames) {
-                dm->TPack.close();
-                dm->TPack.setTableName(table);
+            const auto tell = [this, pack](const QString &table) {
                 StatusBar1->setPanelText(
                     0, FormatText(pack ? LangText(1026, "Tabelle \"%s\" wird reorganisiert...")
                                        : LangText(1028, "Tabelle \"%s\" wird neu indiziert..."),
                                   table));
                 StatusBar1->repaint();
-                if (pack)
-                    PackTable(dm->TPack);
-                else
+            };
+            if (pack) {
+                // The tables share one file: it is rewritten once, not once per table.
+                dm->TPack.close();
+                PackTables(dm->TPack, dm->TableNames, tell);
+            } else {
+                for (const QString &table : dm->TableNames) {
+                    dm->TPack.close();
+                    dm->TPack.setTableName(table);
+                    tell(table);
                     RegenIndexes(dm->TPack);
+                }
             }
         } catch (...) {
             failure = std::current_exception();

@@ -226,6 +226,11 @@ bool ShowLabelImage(QLabel *image, dv::db::Dataset &table, const QString &fieldN
 // Rewrites the table without free space. Needs exclusive use (TableInUse otherwise). The table
 // is left closed and not exclusive, also when an error is thrown.
 void PackTable(dv::db::Table &table);
+// Packs the named tables through `spare` (each set as its table name, taken exclusively and left
+// closed, as PackTable does). `before` runs with each name before its table is taken. The
+// tables share one database file, so the file is rewritten once, after all are held.
+void PackTables(dv::db::Table &spare, const QStringList &tables,
+                const std::function<void(const QString &table)> &before);
 // Rebuilds every index of the table with exclusive use and opens it again (shared).
 void RegenIndexes(dv::db::Table &table);
 // The memo's text area moves in by left pixels on the left and right pixels on the right.

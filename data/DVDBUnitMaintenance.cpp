@@ -68,6 +68,19 @@ void PackTable(dv::db::Table &table)
     db->pack(name);
 }
 
+void PackTables(dv::db::Table &spare, const QStringList &tables,
+                const std::function<void(const QString &table)> &before)
+{
+    for (const QString &name : tables) {
+        if (before)
+            before(name);
+        spare.setTableName(name);
+        // Fails with the engine's error while anybody else has the table open.
+        ExclusiveUse use(spare);
+    }
+    spare.database()->pack(tables);
+}
+
 void RegenIndexes(dv::db::Table &table)
 {
     dv::db::Database *db = table.database();

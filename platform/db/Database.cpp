@@ -865,14 +865,23 @@ void Database::copyTo(const QString &file) const
 
 void Database::pack(const QString &table)
 {
+    pack(QStringList{table});
+}
+
+void Database::pack(const QStringList &tables)
+{
     ensureOpen();
-    const QString name = canonicalName(table);
-    if (!hasTable(name))
-        throw EngineError(TableNotFound,
-                          QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
-    TableLock lock = lockExclusive(name);
+    std::vector<TableLock> locks;
+    for (const QString &table : tables) {
+        const QString name = canonicalName(table);
+        if (!hasTable(name))
+            throw EngineError(TableNotFound,
+                              QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
+        locks.push_back(lockExclusive(name));
+    }
     if (m_txDepth > 0)
         throw EngineError(TableInUse, QStringLiteral("A table cannot be packed inside a transaction."));
+    // VACUUM rewrites the whole file: once packs every table in it.
     execute(QStringLiteral("VACUUM"));
 }
 

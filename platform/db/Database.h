@@ -141,6 +141,9 @@ public:
     void copyTo(const QString &file) const;
     // Rewrites the table without free space (VACUUM of the file). Needs exclusive use.
     void pack(const QString &table);
+    // The same for several tables at once: every one is held exclusively, and the file, which
+    // holds them all, is rewritten once.
+    void pack(const QStringList &tables);
     // Rebuilds every index of the table. Needs exclusive use.
     void regenerateIndexes(const QString &table);
     // Exclusive use of a table while the returned lock lives.

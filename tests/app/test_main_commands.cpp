@@ -14,6 +14,8 @@
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/AnswerModal.h"
 
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -550,6 +552,56 @@ TEST_F(MainCommandsTest, ReorganiseAndReindexReopenTheTablesAlsoAfterAFailure)
     shell.prompter->answers << MsgResult::No;
     form->RunMaintenance(false);
     EXPECT_EQ(shell.prompter->messages.size(), 1);
+}
+
+namespace
+{
+// Counts the VACUUM statements that any connection runs while it lives.
+class VacuumCounter
+{
+public:
+    explicit VacuumCounter(sqlite3 *open)
+    {
+        s_count = 0;
+        watch(open);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+    }
+    ~VacuumCounter() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&onOpen)); }
+    int count() const { return s_count; }
+
+private:
+    static void watch(sqlite3 *db)
+    {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *, void *, void *sql) {
+                if (QByteArray(static_cast<const char *>(sql)).trimmed().toUpper().startsWith("VACUUM"))
+                    ++s_count;
+                return 0;
+            },
+            nullptr);
+    }
+    static int onOpen(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        watch(db);
+        return SQLITE_OK;
+    }
+    static inline int s_count = 0;
+};
+} // namespace
+
+TEST_F(MainCommandsTest, ReorganiseRewritesTheDatabaseFileOnce)
+{
+    createModule();
+    for (int i = 0; i < 30; ++i)
+        addWine(QStringLiteral("Wein %1").arg(i));
+    show();
+    VacuumCounter vacuums(damo->DbDV.handle());
+    shell.prompter->answers << MsgResult::Yes;
+    form->RunMaintenance(true);
+    EXPECT_EQ(vacuums.count(), 1) << "the twelve tables live in one file";
+    EXPECT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(damo->TWein.recordCount(), 30);
 }
 
 // --- Duplicate -------------------------------------------------------------------------------

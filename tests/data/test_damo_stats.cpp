@@ -313,6 +313,18 @@ TEST_F(DaMoTest, PackAndReindexLeaveTheTableAsDocumented)
         EXPECT_FALSE(dm.TPack.isActive());
         EXPECT_FALSE(dm.TPack.isExclusive());
     }
+    // Several tables at once: one held elsewhere stops them all before anything is rewritten.
+    QStringList told;
+    try {
+        PackTables(dm.TPack, {QStringLiteral("WCuvora.DB"), QStringLiteral("WWein.DB")},
+                   [&told](const QString &t) { told << t; });
+        ADD_FAILURE() << "exclusive use granted while the table is open elsewhere";
+    } catch (const dv::db::EngineError &e) {
+        EXPECT_EQ(e.code(), dv::db::TableInUse);
+    }
+    EXPECT_EQ(told, (QStringList{"WCuvora.DB", "WWein.DB"}));
+    EXPECT_FALSE(dm.TPack.isActive());
+    EXPECT_FALSE(dm.TPack.isExclusive());
     EXPECT_EQ(other.recordCount(), 20);
 }
 
