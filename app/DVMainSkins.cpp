@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QBitmap>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -123,9 +124,23 @@ void TMainForm::LoadButtonSkin(const QString &folder)
 void TMainForm::BuildSkinMenu(const QString &root)
 {
     auto *menu = child<QMenu>("m_ansicht_btn");
+    const QList<TSkinEntry> skins = ScanSkinFolder(root);
+    // The View menu asks at every opening. The folders are listed again (a skin may have been
+    // added), but the pictures are decoded and the entries made again only when a skin, or the
+    // picture that stands for it, changed since the last time.
+    QStringList scan;
+    for (const TSkinEntry &skin : skins) {
+        const QFileInfo picture(SkinFile(skin.Folder, QStringLiteral("F1.bmp")));
+        scan << skin.Caption + QLatin1Char('|') + picture.filePath() + QLatin1Char('|') +
+                    QString::number(picture.size()) + QLatin1Char('|') +
+                    QString::number(picture.lastModified().toMSecsSinceEpoch());
+    }
+    const QString signature = scan.join(QLatin1Char('\n'));
+    if (menu->property("SkinScan").toString() == signature && !menu->actions().isEmpty())
+        return;
+    menu->setProperty("SkinScan", signature);
     menu->clear();
     SkinFolders.clear();
-    const QList<TSkinEntry> skins = ScanSkinFolder(root);
     for (int i = 0; i < skins.size(); ++i) {
         QAction *item = menu->addAction(skins.at(i).Caption);
         item->setProperty("Tag", i);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace
@@ -127,6 +128,44 @@ TEST_F(SkinWindowTest, ChosenSkinChangesItsPicturesIsStoredAndNeedsTheStyleSwitc
     menu->actions()[0]->trigger();
     form->ApplySettings();
     EXPECT_EQ(picture("bd_neu").pixelColor(4, 4), QColor(Qt::red));
+}
+
+TEST_F(SkinWindowTest, TheSkinListIsMadeAgainOnlyWhenASkinChanged)
+{
+    show();
+    auto *view = form->findChild<QMenu *>(QStringLiteral("M_Ansicht"));
+    auto *menu = form->findChild<QMenu *>(QStringLiteral("m_ansicht_btn"));
+    emit view->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 1);
+    const QPointer<QAction> first = menu->actions()[0];
+
+    // Opening the menu again keeps the entries and their pictures as they are.
+    emit view->aboutToShow();
+    emit view->aboutToShow();
+    ASSERT_FALSE(first.isNull()) << "the entry was made again";
+    EXPECT_EQ(menu->actions()[0], first.data());
+    EXPECT_FALSE(first->icon().isNull());
+
+    // A new skin shows at the next opening.
+    QDir().mkpath(folder + QStringLiteral("Buttons/Blau"));
+    WriteBmp(folder + QStringLiteral("Buttons/Blau/F1.bmp"), Qt::blue);
+    emit view->aboutToShow();
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Blau", "Rot"}));
+    EXPECT_TRUE(first.isNull());
+
+    // So does a changed picture.
+    const QPointer<QAction> red = menu->actions()[1];
+    QImage bigger(16, 16, QImage::Format_RGB32);
+    bigger.fill(Qt::green);
+    bigger.setPixelColor(0, 15, Qt::magenta);
+    ASSERT_TRUE(bigger.save(folder + QStringLiteral("Buttons/Rot/F1.bmp"), "BMP"));
+    emit view->aboutToShow();
+    EXPECT_TRUE(red.isNull());
+    EXPECT_EQ(menu->actions()[1]->icon().pixmap(16, 16).toImage().pixelColor(8, 8),
+              QColor(Qt::green));
 }
 
 TEST_F(SkinWindowTest, ADeletedStoredSkinLoadsNothingAndSaysNothing)
