@@ -13,8 +13,11 @@ namespace dv::ipc
 {
 
 NamedMutex::NamedMutex(const QString &name)
-    : m_path(runtimeFolder() + QLatin1Char('/') + fileNameOf(name) + QStringLiteral(".lock"))
 {
+    const QString session = sessionName();
+    m_path = runtimeFolder() + QLatin1Char('/') + fileNameOf(name) +
+             (session.isEmpty() ? QString() : QLatin1Char('.') + session) +
+             QStringLiteral(".lock");
 }
 
 NamedMutex::~NamedMutex()

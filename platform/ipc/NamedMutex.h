@@ -1,6 +1,8 @@
-// A named mutex between the processes of one user, for refusing a second running instance.
-// It is an exclusive lock on a file in the runtime folder: the system drops the lock when the
-// process ends, however it ends, so a crashed instance never blocks the next start.
+// A named mutex between the processes of one user's session (one display), for refusing a
+// second running instance there while the same user may run the program on another display.
+// It is an exclusive lock on a file in the runtime folder, named after the mutex and the
+// display (RuntimeFolder.h): the system drops the lock when the process ends, however it
+// ends, so a crashed instance never blocks the next start.
 #pragma once
 
 #include <QString>

@@ -19,6 +19,14 @@ QString runtimeFolder()
     return dir;
 }
 
+QString sessionName()
+{
+    QString display = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+    if (display.isEmpty())
+        display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    return display.isEmpty() ? QString() : fileNameOf(display);
+}
+
 QString fileNameOf(const QString &name)
 {
     QString out = name;

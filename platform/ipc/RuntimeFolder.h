@@ -9,6 +9,11 @@ namespace dv::ipc
 // (mode 0700) in the temporary folder when that is not set. Ends without a separator.
 QString runtimeFolder();
 
+// The display this process shows its windows on, made safe as a file name: $WAYLAND_DISPLAY,
+// else $DISPLAY; empty without either. The runtime folder belongs to the user, not to one of
+// the user's sessions, so what must be one per session carries this in its name.
+QString sessionName();
+
 // A name made safe as a file name: characters other than letters, digits, ".", "-" and "_"
 // become "_" ("Dorvane 2000" -> "Dorvane_2000").
 QString fileNameOf(const QString &name);

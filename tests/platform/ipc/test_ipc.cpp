@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace dv::ipc;
 
@@ -78,8 +79,8 @@ TEST(NamedMutex, SecondHolderIsRefusedUntilTheFirstEndsEvenByCrash)
     {
         NamedMutex first(kMutex), second(kMutex);
         EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), runtimeFolder());
-        EXPECT_TRUE(first.lockPath().endsWith(
-            QStringLiteral("/Dorvane_2000_test_%1.lock").arg(QCoreApplication::applicationPid())));
+        EXPECT_TRUE(QFileInfo(first.lockPath()).fileName().startsWith(
+            QStringLiteral("Dorvane_2000_test_%1").arg(QCoreApplication::applicationPid())));
         ASSERT_TRUE(first.tryAcquire());
         EXPECT_FALSE(second.tryAcquire());
         first.release();
@@ -94,6 +95,46 @@ TEST(NamedMutex, SecondHolderIsRefusedUntilTheFirstEndsEvenByCrash)
     child.kill(); // no clean-up code runs in the child
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_TRUE(mine.tryAcquire());
+}
+
+TEST(NamedMutex, EachDisplayOfTheUserHasItsOwnAlsoWithoutARuntimeFolder)
+{
+    const QByteArray saved[] = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("DISPLAY"),
+                                qgetenv("WAYLAND_DISPLAY")};
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto on = [](const char *wayland, const char *x11) {
+        if (wayland)
+            qputenv("WAYLAND_DISPLAY", wayland);
+        else
+            qunsetenv("WAYLAND_DISPLAY");
+        if (x11)
+            qputenv("DISPLAY", x11);
+        else
+            qunsetenv("DISPLAY");
+        return std::make_unique<NamedMutex>(kMutex);
+    };
+    {
+        const auto first = on(nullptr, ":0");
+        const auto second = on(nullptr, "localhost:10.0");
+        const auto again = on(nullptr, ":0");
+        const auto waylandA = on("wayland-0", ":0");
+        const auto waylandB = on("wayland-1", ":0");
+        const auto console = on(nullptr, nullptr);
+        ASSERT_TRUE(first->tryAcquire());
+        EXPECT_TRUE(second->tryAcquire()) << "another display of the same user";
+        EXPECT_FALSE(again->tryAcquire()) << "the same display";
+        EXPECT_TRUE(again->heldElsewhere());
+        EXPECT_TRUE(waylandA->tryAcquire());
+        EXPECT_TRUE(waylandB->tryAcquire());
+        EXPECT_TRUE(console->tryAcquire());
+    }
+    const char *names[] = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
 }
 
 TEST(GlobalAtom, BroadcastEndsTheHolderAndTheAtomGoesWithIt)
