@@ -14,12 +14,30 @@
 
 #include <cstdio>
 
+namespace
+{
+const char kUsage[] = "usage: generate_cellar <folder> [wines]\n"
+                      "Builds a test cellar of the given number of wines (default 50000) in\n"
+                      "<folder>, which must not hold a database yet.\n";
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // An option is never taken for the folder: "-x" would become a cellar named "-x".
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (args.at(i).startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "generate_cellar: unknown option %s\n%s", qPrintable(args.at(i)),
+                         kUsage);
+            return 2;
+        }
     if (args.size() < 2 || args.size() > 3) {
-        std::fprintf(stderr, "usage: generate_cellar <folder> [wines]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     dv::bench::CellarSize size;
