@@ -110,8 +110,7 @@ void TMainForm::Zitate_BtnClick()
     }
     dv::companion::CallEntry<StartTipsDialogFn>(
         this, dv::companion::QuotesLibrary, dv::companion::StartTipsDialogName,
-        [](StartTipsDialogFn show) { show(1, 1, nullptr, 364); },
-        {.onLoadFailure = tellLoadError});
+        [](StartTipsDialogFn show) { show(1, 1, nullptr, 364); }, {.onLoadFailure = tellLoadError});
 }
 
 void TMainForm::bd_UpdateClick()
@@ -120,7 +119,7 @@ void TMainForm::bd_UpdateClick()
     if (!QFile::exists(path)) {
         dv::shell::messageDlg(
             FormatText(LangText(90011, "Der Dorvane-Update-Assistent \"%s\" konnte im "
-                                           "Verzeichnis \"%s\" nicht gefunden werden!"),
+                                       "Verzeichnis \"%s\" nicht gefunden werden!"),
                        QLatin1String(dv::companion::UpdateProgram) + QLatin1Char('\n'), ProgDir),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
@@ -129,7 +128,7 @@ void TMainForm::bd_UpdateClick()
     if (!dv::shell::processes().startDetached(path, {}, QString()))
         dv::shell::messageDlg(
             FormatText(LangText(90211, "Der Dorvane-Update-Assistent \"%s\" konnte nicht "
-                                           "gestartet werden!"),
+                                       "gestartet werden!"),
                        path),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
 }

@@ -16,8 +16,7 @@ NamedMutex::NamedMutex(const QString &name)
 {
     const QString session = sessionName();
     m_path = runtimeFolder() + QLatin1Char('/') + fileNameOf(name) +
-             (session.isEmpty() ? QString() : QLatin1Char('.') + session) +
-             QStringLiteral(".lock");
+             (session.isEmpty() ? QString() : QLatin1Char('.') + session) + QStringLiteral(".lock");
 }
 
 NamedMutex::~NamedMutex()

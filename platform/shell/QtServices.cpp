@@ -278,8 +278,8 @@ HelpWindow *QtHelpService::windowFor(QWidget *owner)
 
 bool QtHelpService::showHelp(const QString &helpFile, int context)
 {
-    const QString name = helpFile.trimmed().isEmpty() ? QString::fromLatin1(DefaultHelpFile)
-                                                      : helpFile.trimmed();
+    const QString name =
+        helpFile.trimmed().isEmpty() ? QString::fromLatin1(DefaultHelpFile) : helpFile.trimmed();
     const auto tell = [](const QString &text) {
         messageDlg(text, MsgIcon::Information, kOk);
         return false;

@@ -575,7 +575,10 @@ private:
         sqlite3_trace_v2(
             db, SQLITE_TRACE_STMT,
             [](unsigned, void *, void *, void *sql) {
-                if (QByteArray(static_cast<const char *>(sql)).trimmed().toUpper().startsWith("VACUUM"))
+                if (QByteArray(static_cast<const char *>(sql))
+                        .trimmed()
+                        .toUpper()
+                        .startsWith("VACUUM"))
                     ++s_count;
                 return 0;
             },

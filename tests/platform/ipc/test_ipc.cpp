@@ -79,8 +79,10 @@ TEST(NamedMutex, SecondHolderIsRefusedUntilTheFirstEndsEvenByCrash)
     {
         NamedMutex first(kMutex), second(kMutex);
         EXPECT_EQ(QFileInfo(first.lockPath()).absolutePath(), runtimeFolder());
-        EXPECT_TRUE(QFileInfo(first.lockPath()).fileName().startsWith(
-            QStringLiteral("Dorvane_2000_test_%1").arg(QCoreApplication::applicationPid())));
+        EXPECT_TRUE(QFileInfo(first.lockPath())
+                        .fileName()
+                        .startsWith(QStringLiteral("Dorvane_2000_test_%1")
+                                        .arg(QCoreApplication::applicationPid())));
         ASSERT_TRUE(first.tryAcquire());
         EXPECT_FALSE(second.tryAcquire());
         first.release();

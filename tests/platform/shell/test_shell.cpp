@@ -5,15 +5,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
-#include <QTest>
-#include <QTextBrowser>
-#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,11 +181,10 @@ protected:
     }
     void writeHelp()
     {
-        write("Dorvane.hlp",
-              "<!-- topic 0 --><h1>Inhalt</h1><a href=\"#110\">Hauptfenster</a>"
-              "<!-- topic 110 --><h1>Das Hauptfenster</h1><p>Links die Weine.</p>"
-              "<a href=\"#371\">Suchen</a> <a href=\"#999\">fehlt</a>"
-              "<!-- topic 371 --><h1>Suchen</h1><p>Suchbegriff eingeben.</p>");
+        write("Dorvane.hlp", "<!-- topic 0 --><h1>Inhalt</h1><a href=\"#110\">Hauptfenster</a>"
+                             "<!-- topic 110 --><h1>Das Hauptfenster</h1><p>Links die Weine.</p>"
+                             "<a href=\"#371\">Suchen</a> <a href=\"#999\">fehlt</a>"
+                             "<!-- topic 371 --><h1>Suchen</h1><p>Suchbegriff eingeben.</p>");
     }
     QString shownText() const { return help->window()->browser()->toPlainText(); }
     void clickLink(const char *href)
@@ -254,8 +253,10 @@ TEST_F(QtHelp, AMissingFileTopicOrUnsafeNameIsToldInGermanAndShowsNothing)
         // The name comes from a language file: nothing outside the program folder is read.
         {"../outside.hlp", 110, "Die Hilfedatei \"../outside.hlp\" ist im Programmverzeichnis"},
         {"sub/inner.hlp", 110, "Die Hilfedatei \"sub/inner.hlp\" ist im Programmverzeichnis"},
-        {"Leer.hlp", 110, "Zu diesem Thema (Nr. 110) enthält die Hilfedatei \"Leer.hlp\" keine Seite."},
-        {"Eigen.hlp", 368, "Zu diesem Thema (Nr. 368) enthält die Hilfedatei \"Eigen.hlp\" keine Seite."},
+        {"Leer.hlp", 110,
+         "Zu diesem Thema (Nr. 110) enthält die Hilfedatei \"Leer.hlp\" keine Seite."},
+        {"Eigen.hlp", 368,
+         "Zu diesem Thema (Nr. 368) enthält die Hilfedatei \"Eigen.hlp\" keine Seite."},
         {"Riesig.hlp", 110, "Die Hilfedatei \"Riesig.hlp\" kann nicht gelesen werden."},
     };
     const QByteArray page = "<!-- topic 110 --><h1>Haupt</h1>";
