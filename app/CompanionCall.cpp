@@ -8,7 +8,7 @@
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -24,20 +24,29 @@ namespace dv::companion
 
 namespace
 {
-// Shows the owner again on every way out of the call.
+// Shows the owner again on every way out of the call. While the owner is hidden, the
+// library's window is the only one on screen: closing it must not count as closing the
+// program's last window, which would end the program behind the user's back (no closing
+// questions, an unsaved wine lost).
 class HiddenOwner
 {
 public:
     explicit HiddenOwner(QWidget *owner) : m_window(owner ? owner->window() : nullptr)
     {
         m_wasVisible = m_window && m_window->isVisible();
-        if (m_wasVisible)
+        if (m_wasVisible) {
+            m_quitOnLastClosed = QApplication::quitOnLastWindowClosed();
+            QApplication::setQuitOnLastWindowClosed(false);
             m_window->hide();
+        }
     }
     ~HiddenOwner()
     {
-        if (m_wasVisible && m_window)
+        if (!m_wasVisible)
+            return;
+        if (m_window)
             m_window->show();
+        QApplication::setQuitOnLastWindowClosed(m_quitOnLastClosed);
     }
     HiddenOwner(const HiddenOwner &) = delete;
     HiddenOwner &operator=(const HiddenOwner &) = delete;
@@ -45,6 +54,7 @@ public:
 private:
     QPointer<QWidget> m_window;
     bool m_wasVisible = false;
+    bool m_quitOnLastClosed = true;
 };
 } // namespace
 
@@ -83,8 +93,8 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
             }
             // Deferred deletions and posted events of the library's window run while its code
             // is still loaded.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
         }
     }
     if (!called && !loaded && options.onLoadFailure)

@@ -1,0 +1,383 @@
+// The main window driven as the user drives it: inside the application's own event loop, with
+// clicks on the toolbar, the menu bar and the libraries' buttons and with the function keys.
+// What a direct call of a handler cannot show is looked at here: a library window that ends the
+// whole program when it closes, a command that a menu left switched off.
+#include "core/Mnemonic.h"
+#include "platform/db/Query.h"
+#include "platform/shell/QtServices.h"
+#include "tests/app/test_main_fixture.h"
+#include "tests/support/TypeText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QTest>
+#include <QDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace
+{
+
+constexpr int BodyDone = 42;
+
+// Runs `body` inside QApplication::exec(), as the program runs. The loop is ended with BodyDone
+// a little while after the body returned; any other result means that something else ended the
+// loop (the program quit). A guard ends a loop that hangs.
+int RunInEventLoop(const std::function<void()> &body)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
+    guard.start(60000);
+    QTimer::singleShot(0, qApp, [&body] {
+        body();
+        // Not at once: a quit the body's work asked for must get its chance to end the loop.
+        QTimer::singleShot(300, qApp, [] { QApplication::exit(BodyDone); });
+    });
+    return QApplication::exec();
+}
+
+// Plays the user in the next window that comes up modally: `answer` gets it once it shows. The
+// watch ends with its owner.
+void AnswerNextWindow(QObject *owner, std::function<void(QWidget &)> answer, bool *answered,
+                      const QWidget *notThis = nullptr)
+{
+    auto *poll = new QTimer(owner);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, answer = std::move(answer), answered, notThis] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible() || window == notThis)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (answered)
+            *answered = true;
+        answer(*window);
+    });
+    poll->start();
+}
+
+QAbstractButton *ButtonCalled(QWidget &window, const QString &caption)
+{
+    for (QAbstractButton *b : window.findChildren<QAbstractButton *>())
+        if (b->isVisible() && StripMnemonic(b->text()) == caption)
+            return b;
+    return nullptr;
+}
+
+// Clicks the button with this caption, or presses Escape when the caption is empty.
+void Press(QWidget &window, const QString &caption)
+{
+    if (caption.isEmpty()) {
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return;
+    }
+    QAbstractButton *b = ButtonCalled(window, caption);
+    ASSERT_NE(b, nullptr) << caption.toStdString() << " in "
+                          << window.metaObject()->className();
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Answers the windows that come up one after the other, each with its caption (see Press). A
+// file name field gets `fileName` first.
+void AnswerInTurn(QObject *owner, const QStringList &captions, bool *answered,
+                  const QString &fileName = {}, const QWidget *notThis = nullptr)
+{
+    AnswerNextWindow(
+        owner,
+        [owner, captions, fileName](QWidget &window) {
+            if (!fileName.isEmpty())
+                if (auto *edit = window.findChild<QLineEdit *>(QStringLiteral("FilenameEdit")))
+                    edit->setText(fileName);
+            if (captions.size() > 1)
+                AnswerInTurn(owner, captions.mid(1), nullptr, fileName, &window);
+            Press(window, captions.first());
+        },
+        answered, notThis);
+}
+
+class MainEventLoopTest : public MainFormTest
+{
+protected:
+    void TearDown() override
+    {
+        answerers.reset();
+        if (!savedProgDir.isNull())
+            ProgDir = savedProgDir;
+        MainFormTest::TearDown();
+    }
+
+    // The menu of the menu bar opened with a click on its title.
+    QMenu *openMenu(const char *name)
+    {
+        auto *menu = form->findChild<QMenu *>(QString::fromLatin1(name));
+        QMenuBar *bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        EXPECT_TRUE(menu->isVisible()) << name;
+        return menu;
+    }
+    // An item clicked in an open menu.
+    void clickItem(QMenu *menu, const char *item)
+    {
+        QAction *a = form->findChild<QAction *>(QString::fromLatin1(item));
+        ASSERT_TRUE(a->isEnabled()) << item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    }
+    void closeMenu(QMenu *menu)
+    {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    void click(const char *button)
+    {
+        auto *b = form->findChild<QToolButton *>(QString::fromLatin1(button));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void useProgramFolder(const QString &programFolder)
+    {
+        savedProgDir = ProgDir;
+        ProgDir = programFolder;
+        dv::shell::Services s = dv::shell::services();
+        s.libraries = std::make_shared<dv::shell::QtLibraryLoader>();
+        libraries = std::make_unique<dv::shell::ServicesScope>(s);
+    }
+    QString storedName(qint64 id)
+    {
+        dv::db::Query q(&damo->DbDV);
+        q.setSql(QStringLiteral("select W_Name from WWein where W_WeinID = :id"));
+        q.setParam(QStringLiteral("id"), id);
+        q.open();
+        return q.fields().front()->asString();
+    }
+
+    QString savedProgDir;
+    std::unique_ptr<dv::shell::ServicesScope> libraries;
+    std::unique_ptr<QObject> answerers = std::make_unique<QObject>();
+};
+
+// --- Library windows --------------------------------------------------------------------------
+
+struct LibraryWindowCase {
+    const char *what;
+    // How the user calls the library: a toolbar button, or a menu and its item (a submenu
+    // first when named).
+    const char *button;
+    const char *menu;
+    const char *submenu;
+    const char *item;
+    // The captions clicked in the windows that come up, in turn; empty: Escape.
+    QStringList answers;
+};
+
+const LibraryWindowCase kLibraryWindows[] = {
+    {"print assistant, Schließen", "bd_drucken", nullptr, nullptr, nullptr, {"Schließen"}},
+    {"print assistant, Esc", "bd_drucken", nullptr, nullptr, nullptr, {""}},
+    // The export's report of its work comes up after OK.
+    {"spreadsheet export, OK", nullptr, "M_Datei", "m_Datei_Export", "m_ExcelEx97",
+     {"OK", "OK"}},
+    {"spreadsheet export, Abbrechen", nullptr, "M_Datei", "m_Datei_Export", "m_ExcelEx95",
+     {"Abbrechen"}},
+    {"lexicon, Esc", "bd_lexikon", nullptr, nullptr, nullptr, {""}},
+    {"settings, OK", nullptr, "M_Datei", nullptr, "m_Datei_Einstellungen", {"OK"}},
+    // Without the handheld's synchronisation software the export tells so first.
+    {"handheld export, Abbrechen", nullptr, "M_Datei", "m_Datei_Export", "m_PalmEx",
+     {"OK", "Abbrechen"}},
+};
+
+TEST_F(MainEventLoopTest, ClosingALibraryWindowLeavesTheProgramRunning)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    // The real libraries of the build's program folder, over the test's database.
+    useProgramFolder(QStringLiteral(DV_PROGDIR));
+    DBPath = folder;
+    // The settings dialog's OK looks for the database where the settings say it is.
+    setup->PathDBData = folder;
+    ASSERT_TRUE(setup->SaveToRegistry());
+    show();
+    for (const LibraryWindowCase &c : kLibraryWindows) {
+        SCOPED_TRACE(c.what);
+        bool answered = false;
+        const int result = RunInEventLoop([&] {
+            AnswerInTurn(answerers.get(), c.answers, &answered,
+                         folder + QStringLiteral("Weine.xls"));
+            if (c.button) {
+                click(c.button);
+                return;
+            }
+            QMenu *menu = openMenu(c.menu);
+            if (c.submenu) {
+                // The submenu's item highlighted, and opened with the arrow key.
+                QMenu *sub = form->findChild<QMenu *>(QString::fromLatin1(c.submenu));
+                menu->setActiveAction(sub->menuAction());
+                QTest::keyClick(menu, Qt::Key_Right);
+                ASSERT_TRUE(sub->isVisible());
+                menu = sub;
+            }
+            clickItem(menu, c.item);
+        });
+        EXPECT_TRUE(answered) << "the library's window came up";
+        EXPECT_EQ(result, BodyDone) << "the program ended when the library's window closed";
+        EXPECT_TRUE(form->isVisible());
+    }
+}
+
+TEST_F(MainEventLoopTest, ARemarkTypedBeforeTheLexiconIsStillThereAfterIt)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    useProgramFolder(QStringLiteral(DV_PROGDIR));
+    DBPath = folder;
+    auto *remark = form->findChild<QPlainTextEdit *>(QStringLiteral("DBMemo5"));
+    bool answered = false;
+    const int result = RunInEventLoop([&] {
+        remark->setFocus();
+        dv::test::typeText(remark, QStringLiteral("kühl lagern"));
+        AnswerInTurn(answerers.get(), {QString()}, &answered);
+        QTest::keyClick(form.get(), Qt::Key_F11);
+    });
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(result, BodyDone);
+    EXPECT_EQ(remark->toPlainText(), QStringLiteral("kühl lagern"));
+    EXPECT_TRUE(damo->TWein.isEditing()) << "the remark is still waiting to be saved";
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+}
+
+// --- Commands after a menu was opened -----------------------------------------------------------
+
+TEST_F(MainEventLoopTest, SaveWorksAfterTheRecordMenuWasOpenedWhileNothingWasEdited)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    const qint64 id = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "F10" : "Speichern");
+        const QString typed = byKey ? QStringLiteral(" Riserva") : QStringLiteral(" DOCG");
+        const QString before = storedName(id);
+        ASSERT_EQ(RunInEventLoop([&] {
+                      closeMenu(openMenu("M_Datensatz"));
+                      name->setFocus();
+                      name->end(false);
+                      dv::test::typeText(name, typed);
+                      ASSERT_TRUE(damo->TWein.isEditing());
+                      shell.prompter->answers << MsgResult::Yes; // 90009: save the changes
+                      if (byKey)
+                          QTest::keyClick(form.get(), Qt::Key_F10);
+                      else
+                          click("bd_speichern");
+                  }),
+                  BodyDone);
+        EXPECT_EQ(storedName(id), before + typed);
+        EXPECT_FALSE(damo->TWein.isEditing());
+    }
+}
+
+TEST_F(MainEventLoopTest, RecordCommandsWorkAfterTheirMenusWereOpenedDuringAnEdit)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    addWine(QStringLiteral("Amarone"));
+    show();
+    // The print assistant is the stand-in library that records its call.
+    const QString programFolder = folder + QStringLiteral("prog/");
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DV_STUB_WITH_ENTRIES),
+                            programFolder + QStringLiteral("libDVExport.so")));
+    const QString log = folder + QStringLiteral("stub.log");
+    qputenv("DV_STUB_LOG", log.toLocal8Bit());
+    useProgramFolder(programFolder);
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
+
+    // While a wine is edited, New, Search, Delete and Print are off; each menu opened then
+    // shows them off. Saved, they are on again, and so are their buttons and keys.
+    auto editAndLookAtTheMenus = [&] {
+        name->setFocus();
+        dv::test::typeText(name, QStringLiteral("x"));
+        ASSERT_TRUE(damo->TWein.isEditing());
+        QMenu *record = openMenu("M_Datensatz");
+        EXPECT_FALSE(form->findChild<QAction *>(QStringLiteral("m_Data_neu"))->isEnabled());
+        closeMenu(record);
+        closeMenu(openMenu("M_Datei"));
+        shell.prompter->answers << MsgResult::Yes;
+        QTest::keyClick(form.get(), Qt::Key_F10);
+        ASSERT_FALSE(damo->TWein.isEditing());
+    };
+
+    struct CommandCase {
+        const char *what;
+        std::function<void()> command;
+        std::function<void()> check;
+    };
+    bool searchShown = false;
+    const CommandCase cases[] = {
+        {"Neu", [&] { click("bd_neu"); },
+         [&] { EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert); }},
+        {"F2", [&] { QTest::keyClick(form.get(), Qt::Key_F2); },
+         [&] { EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert); }},
+        {"Suchen",
+         [&] {
+             AnswerInTurn(answerers.get(), {QString()}, &searchShown);
+             click("bd_suchen");
+         },
+         [&] { EXPECT_TRUE(searchShown); }},
+        {"Löschen",
+         [&] {
+             shell.prompter->answers << MsgResult::No;
+             click("bd_loeschen");
+         },
+         [&] {
+             ASSERT_FALSE(shell.prompter->messages.isEmpty());
+             EXPECT_TRUE(shell.prompter->messages.last().text.startsWith(
+                 QStringLiteral("Wollen Sie den Datensatz")));
+         }},
+        {"F8",
+         [&] {
+             shell.prompter->answers << MsgResult::No;
+             QTest::keyClick(form.get(), Qt::Key_F8);
+         },
+         [&] {
+             ASSERT_FALSE(shell.prompter->messages.isEmpty());
+             EXPECT_TRUE(shell.prompter->messages.last().text.startsWith(
+                 QStringLiteral("Wollen Sie den Datensatz")));
+         }},
+        {"Drucken", [&] { click("bd_drucken"); },
+         [&] {
+             QFile f(log);
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the print assistant was not called";
+             EXPECT_TRUE(f.readAll().contains("ShowExportDLL"));
+         }},
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        shell.prompter->messages.clear();
+        ASSERT_EQ(RunInEventLoop([&] {
+                      editAndLookAtTheMenus();
+                      shell.prompter->messages.clear();
+                      c.command();
+                  }),
+                  BodyDone);
+        c.check();
+        // Back to browsing for the next case: a new wine is dropped again.
+        if (damo->TWein.isEditing())
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        ASSERT_FALSE(damo->TWein.isEditing());
+    }
+    qunsetenv("DV_STUB_LOG");
+}
+
+} // namespace
