@@ -288,6 +288,7 @@ private:
     void BindDataControls();
     void AssembleMenus();
     void ConnectCommands();
+    void FollowCommandStates();
     void ConnectStatistics();
     void ConnectVintagePage();
     void ShowStatisticsSheet(const char *sheet);

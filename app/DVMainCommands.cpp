@@ -31,10 +31,45 @@
 #include <QTreeWidget>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace
 {
+// Keeps menu items switched on exactly while a widget is: the item's shortcut and the toolbar
+// button that triggers the item then work whenever the button does, not only after the item's
+// menu was opened last while the button was on.
+class EnabledFollower : public QObject
+{
+public:
+    EnabledFollower(QWidget *source, QList<QAction *> items, std::function<bool()> also)
+        : QObject(source), m_source(source), m_items(std::move(items)), m_also(std::move(also))
+    {
+        source->installEventFilter(this);
+        sync();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_source && event->type() == QEvent::EnabledChange)
+            sync();
+        return false;
+    }
+
+private:
+    void sync()
+    {
+        const bool on = m_source->isEnabled() && (!m_also || m_also());
+        for (QAction *item : m_items)
+            if (item)
+                item->setEnabled(on);
+    }
+    QWidget *m_source;
+    QList<QAction *> m_items;
+    std::function<bool()> m_also;
+};
+
 void WriteViewValue(const char *name, bool value)
 {
     try {
@@ -144,6 +179,34 @@ void TMainForm::ConnectCommands()
     connect(child<QMenu>("M_Datensatz"), &QMenu::aboutToShow, this,
             [this] { MenuDatensatzClick(); });
     connect(child<QMenu>("M_Ansicht"), &QMenu::aboutToShow, this, [this] { M_AnsichtClick(); });
+    FollowCommandStates();
+}
+
+// The items that the menus' opening handlers above set from the toolbar and the cellar-book
+// buttons follow those buttons at all times as well.
+void TMainForm::FollowCommandStates()
+{
+    auto follow = [this](const char *source, std::initializer_list<const char *> items,
+                         std::function<bool()> also = {}) {
+        QList<QAction *> actions;
+        for (const char *item : items)
+            actions << action(item);
+        new EnabledFollower(widget(source), actions, std::move(also));
+    };
+    follow("bd_neu", {"m_Data_neu", "m_Datei_Datensicherung", "m_Datei_Importieren",
+                      "m_Datei_Export_Item", "m_Datei_Druckassistent", "m_Datei_Einstellungen",
+                      "m_Bearb_Duplizieren"});
+    follow("bd_neu", {"m_Datei_Reorganisieren", "m_Datei_Indexdateien"},
+           [this] { return !DatabaseFailed(); });
+    follow("bd_suchen", {"m_Data_suchen"});
+    follow("bd_erster", {"m_Data_erster"});
+    follow("bd_zurueck", {"m_Data_zurueck"});
+    follow("bd_vorwaerts", {"m_Data_vor"});
+    follow("bd_letzter", {"m_Data_letzter"});
+    follow("bd_loeschen", {"m_Data_loeschen"});
+    follow("bd_speichern", {"m_Data_speichern"});
+    follow("SBEntnehmen", {"m_Bearb_Abgangbuchen"});
+    follow("SBEinlagern", {"m_Bearb_Zugangbuchen"});
 }
 
 // --- Menu enabling ---------------------------------------------------------------------------
