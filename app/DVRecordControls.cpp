@@ -75,6 +75,33 @@ Field *TRecordControls::WineField(const char *name) const
     return m_daMo.TWein.field(QString::fromLatin1(name));
 }
 
+bool TRecordControls::ListOnWineKey(const char *wineField, const char *listKey,
+                                    const dv::db::Dataset *list) const
+{
+    if (!list)
+        list = &m_daMo.TLand;
+    if (!list->isActive() || !m_daMo.TWein.isActive() || m_daMo.TWein.isEmpty())
+        return false;
+    const Field *key = m_daMo.TWein.findField(QString::fromLatin1(wineField));
+    const Field *row = list->findField(QString::fromLatin1(listKey));
+    return key && row && !key->isNull() && !row->isNull() && row->value() == key->value();
+}
+
+void TRecordControls::ShowSheetRecord(QWidget *sheet, dv::db::DataSource *source, bool found)
+{
+    for (QWidget *control : sheet->findChildren<QWidget *>()) {
+        auto *link = dynamic_cast<DataLink *>(control);
+        if (!link)
+            continue;
+        if (found && !link->dataSource() && m_emptied.contains(link))
+            link->setDataSource(m_emptied.take(link));
+        else if (!found && link->dataSource() == source) {
+            m_emptied.insert(link, source);
+            link->setDataSource(nullptr);
+        }
+    }
+}
+
 int TRecordControls::Run(QDialog &dialog) { return ShowDialog ? ShowDialog(dialog) : dialog.exec(); }
 
 bool EditWineIfNeeded(TDaMo &daMo)
@@ -177,16 +204,24 @@ void TRecordControls::PageControlChange()
     }
 
     const int view = mainForm ? mainForm->CurrentView() : -1;
-    if (name == QLatin1String("TSAdress") && (view == 2 || view == 4) &&
-        m_daMo.TAdressen.isActive() && m_daMo.TWein.isActive() && !m_daMo.TWein.isEmpty()) {
-        auto *tree = m_form->findChild<QTreeWidget *>(QStringLiteral("TreeViewWeine"));
-        const QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
-        const Field *id = WineField(view == 2 ? "W_Erzeuger" : "W_Haendler");
-        if (node && !id->isNull()) {
-            m_daMo.TAdressen.setIndexName(QStringLiteral("Z_Name2_Idx"));
-            m_daMo.TAdressen.findKey({node->text(0), id->value()});
+    if (name == QLatin1String("TSAdress")) {
+        // The address of the group's producer or merchant; a group of wines without one (or a
+        // view of another kind) has no address to show, and none other is shown in its place.
+        bool found = false;
+        if ((view == 2 || view == 4) && m_daMo.TAdressen.isActive() && m_daMo.TWein.isActive() &&
+            !m_daMo.TWein.isEmpty()) {
+            auto *tree = m_form->findChild<QTreeWidget *>(QStringLiteral("TreeViewWeine"));
+            const QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
+            const Field *id = WineField(view == 2 ? "W_Erzeuger" : "W_Haendler");
+            if (node && !id->isNull()) {
+                m_daMo.TAdressen.setIndexName(QStringLiteral("Z_Name2_Idx"));
+                found = m_daMo.TAdressen.findKey({node->text(0), id->value()});
+            }
         }
+        ShowSheetRecord(active, &m_daMo.DAdressen, found);
     }
+    if (name == QLatin1String("TSLand"))
+        ShowSheetRecord(active, &m_daMo.DLand, ListOnWineKey("W_LandID", "L_LandID"));
 
     if (name == QLatin1String("TSDetails")) {
         active->setProperty("HelpContext", DetailSheet.HelpContext);
@@ -198,9 +233,17 @@ void TRecordControls::PageControlChange()
         for (DataLink *link : std::initializer_list<DataLink *>{text, memo})
             if (link)
                 link->bind(nullptr, QString());
-        if (text)
+        // The wine's region, grape or kind: a group of wines without one shows none.
+        static constexpr const char *kKeys[][2] = {{"W_GebietID", "G_GebietID"},
+                                                   {"W_RebID", "S_SortenID"},
+                                                   {"W_Art_ID", "A_ArtenID"}};
+        const int sheet = view == 3 ? 0 : view == 10 ? 1 : view == 13 ? 2 : -1;
+        const bool found =
+            sheet >= 0 && DetailSheet.DataSource &&
+            ListOnWineKey(kKeys[sheet][0], kKeys[sheet][1], DetailSheet.DataSource->dataset());
+        if (text && found)
             text->bind(DetailSheet.DataSource, DetailSheet.TextField);
-        if (memo)
+        if (memo && found)
             memo->bind(DetailSheet.DataSource, DetailSheet.MemoField);
         if (auto *grid = m_form->findChild<DBGrid *>(QStringLiteral("DBGW_Detail"))) {
             grid->setDataSource(DetailSheet.DataSource);

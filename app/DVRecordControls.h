@@ -16,6 +16,7 @@
 // owned by the form (created at its first showing, once the data module is bound).
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,8 @@ class QDialog;
 class QWidget;
 class TDaMo;
 
-namespace dv::db { class Field; }
+namespace dv::db { class DataSource; class Dataset; class Field; }
+namespace dv::dbui { class DataLink; }
 
 // Puts the wine into edit state unless it is already being edited or inserted; false when
 // there is no wine to edit (the list is empty).
@@ -84,9 +86,17 @@ private:
     void LookupEnter(QWidget *lookup);
     void LookupExit(QWidget *lookup);
     dv::db::Field *WineField(const char *name) const;
+    // Whether the list's current row (the country table when none is named) is the row of the
+    // wine's key: an information sheet then shows that row.
+    bool ListOnWineKey(const char *wineField, const char *listKey,
+                       const dv::db::Dataset *list = nullptr) const;
+    // The record fields of an information sheet show the source's row (found) or stay empty.
+    void ShowSheetRecord(QWidget *sheet, dv::db::DataSource *source, bool found);
     QWidget *Control(const char *name) const;
     int Run(QDialog &dialog);
 
     QWidget *m_form;
     TDaMo &m_daMo;
+    // Controls of information sheets shown empty, with the source they show otherwise.
+    QHash<dv::dbui::DataLink *, dv::db::DataSource *> m_emptied;
 };

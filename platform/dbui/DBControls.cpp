@@ -269,10 +269,30 @@ void DBLookupComboBox::showPopup()
     QComboBox::showPopup();
 }
 
+void DBLookupComboBox::positionList(const QVariant &key)
+{
+    db::Dataset *list = m_listSource ? m_listSource->dataset() : nullptr;
+    // A list row being edited elsewhere is not moved away from (that would post it).
+    if (!list || !list->isActive() || list->isEditing() || !key.isValid() || m_keyField.isEmpty())
+        return;
+    const db::Field *listKey = list->findField(m_keyField);
+    if (!listKey || (!listKey->isNull() && listKey->value() == key))
+        return;
+    try {
+        list->locate({m_keyField}, {key});
+    } catch (const std::exception &) {
+        // A list that cannot be searched stays where it is; the box shows the key's text all
+        // the same.
+    }
+}
+
 void DBLookupComboBox::readValue(const db::Field *field)
 {
     const QSignalBlocker block(this);
     const QVariant key = field ? field->value() : QVariant();
+    // The list's current row is the row of the field's key, as the pages and windows that
+    // show the list's row (the country's flag, the region's text) expect.
+    positionList(key);
     int index = -1;
     for (int i = 0; i < count() && key.isValid(); ++i)
         if (itemData(i) == key)

@@ -87,7 +87,8 @@ private:
 // A key field chosen by the text of another table: the list shows listField of the rows of
 // listSource's dataset (its filter applies) and writing stores their keyField. The list is
 // read again each time it drops down (onDropDown runs first, e.g. to set the list's filter);
-// the shown text is looked up over all rows of the list dataset.
+// the shown text is looked up over all rows of the list dataset. Whenever the field's value is
+// shown, the list dataset moves to the key's row (when its filter lets it be found).
 class DBLookupComboBox : public QComboBox, public DataLink
 {
     Q_OBJECT
@@ -114,6 +115,8 @@ protected:
 
 private:
     QString textOfKey(const QVariant &key) const;
+    // Moves the list dataset to the row of the key (when it has one and is not being edited).
+    void positionList(const QVariant &key);
     QPointer<db::DataSource> m_listSource;
     QMetaObject::Connection m_listChanged;
     QString m_keyField;

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/shell/QtServices.h"
 #include "tests/app/test_main_fixture.h"
+#include "tests/support/InsertRow.h"
 #include "tests/support/TypeText.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,10 @@
 #include <QDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QComboBox>
+#include <QLabel>
 
 #include <functional>
 
@@ -378,6 +383,138 @@ TEST_F(MainEventLoopTest, RecordCommandsWorkAfterTheirMenusWereOpenedDuringAnEdi
         ASSERT_FALSE(damo->TWein.isEditing());
     }
     qunsetenv("DV_STUB_LOG");
+}
+
+// --- Information pages ------------------------------------------------------------------------
+
+class InformationPagesTest : public MainEventLoopTest
+{
+protected:
+    // Reference rows that sort before the wine's own, so that a page left on the first row of
+    // its table shows something else than the wine's.
+    void SetUp() override
+    {
+        MainEventLoopTest::SetUp();
+        createModule();
+        dv::db::Database &db = damo->DbDV;
+        auto row = [&db](const char *table, QList<QPair<QString, QVariant>> values) {
+            return dv::test::insertRow(db, QString::fromLatin1(table), values);
+        };
+        const qint64 afghanistan = row("WLand", {{"L_Name", "Afghanistan"}});
+        const qint64 germany = row("WLand", {{"L_Name", "Deutschland"}});
+        row("WGebiet", {{"G_Name", "Catamarca"}, {"G_LandID", afghanistan}});
+        const qint64 rheinhessen = row("WGebiet", {{"G_Name", "Rheinhessen"}, {"G_LandID", germany}});
+        row("WSorten", {{"S_Name", "Abouriou"}});
+        const qint64 riesling = row("WSorten", {{"S_Name", "Riesling"}});
+        row("WArten", {{"A_Name", "Aperitifwein"}});
+        const qint64 kind = row("WArten", {{"A_Name", "Qualitätswein"}});
+        const qint64 producer =
+            row("WAdress", {{"Z_Name2", "Gut Hermannsberg"}, {"Z_HE_Kennz", "E"}});
+        const qint64 merchant = row("WAdress", {{"Z_Name2", "Weinhaus Kurz"}, {"Z_HE_Kennz", "H"}});
+        for (dv::db::Table *t : {&damo->TLand, &damo->TGebiet, &damo->TSorten, &damo->TArten,
+                                 &damo->TAdressen})
+            t->refresh();
+        // One wine with everything, bought from the producer (no merchant); one with a
+        // merchant and nothing else.
+        addWine(QStringLiteral("Riesling Kabinett"));
+        db.execute(QStringLiteral("update WWein set W_LandID = %1, W_GebietID = %2, W_RebID = %3, "
+                                  "W_Art_ID = %4, W_Erzeuger = %5 where W_Name = 'Riesling Kabinett'")
+                       .arg(germany)
+                       .arg(rheinhessen)
+                       .arg(riesling)
+                       .arg(kind)
+                       .arg(producer));
+        addWine(QStringLiteral("Tafelwein"));
+        db.execute(QStringLiteral("update WWein set W_Haendler = %1 where W_Name = 'Tafelwein'")
+                       .arg(merchant));
+        damo->TWein.refresh();
+        show();
+    }
+
+    // The view chosen in the view box with the keyboard, as a user picks it.
+    void chooseView(int view)
+    {
+        QComboBox *box = form->CBAnsicht;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < view; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentIndex(), view);
+    }
+    // A click on the tree's node with this text.
+    void clickNode(const QString &text)
+    {
+        QTreeWidget *tree = form->TreeViewWeine;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0) != text)
+                continue;
+            tree->scrollToItem(*it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(*it).center());
+            ASSERT_EQ(tree->currentItem(), *it);
+            return;
+        }
+        FAIL() << "no node " << text.toStdString();
+    }
+    QString shown(const char *label) const
+    {
+        return form->findChild<QLabel *>(QString::fromLatin1(label))->text();
+    }
+    QString sheet() const { return form->PageControl->activePage()->objectName(); }
+    QString edit(const char *name) const
+    {
+        return form->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+    }
+};
+
+TEST_F(InformationPagesTest, EachGroupShowsTheRecordOfItsNode)
+{
+    struct PageCase {
+        int view;
+        const char *node;
+        const char *sheet;
+        const char *control; // a label, or the address edit
+        const char *expected;
+    };
+    const char *detail = "DBTextDetail";
+    const char *country = "DBL_Name";
+    const char *address = "DBZ_Name2";
+    const PageCase cases[] = {
+        {3, "Rheinhessen", "TSDetails", detail, "Rheinhessen"},
+        {3, "- ohne -", "TSDetails", detail, ""},
+        {10, "Riesling", "TSDetails", detail, "Riesling"},
+        {8, "Deutschland", "TSLand", country, "Deutschland"},
+        {8, "- ohne -", "TSLand", country, ""},
+        {13, "Qualitätswein", "TSDetails", detail, "Qualitätswein"},
+        {13, "- ohne -", "TSDetails", detail, ""},
+        {4, "Weinhaus Kurz", "TSAdress", address, "Weinhaus Kurz"},
+        {4, "- ohne -", "TSAdress", address, ""},
+        {2, "Gut Hermannsberg", "TSAdress", address, "Gut Hermannsberg"},
+    };
+    for (const PageCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.view) + " " + c.node);
+        ASSERT_EQ(RunInEventLoop([&] {
+                      chooseView(c.view);
+                      clickNode(QString::fromUtf8(c.node));
+                  }),
+                  BodyDone);
+        EXPECT_EQ(sheet(), QLatin1String(c.sheet));
+        const QString text = c.control == address ? edit(c.control) : shown(c.control);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(InformationPagesTest, TheCountryTableFollowsTheWineShown)
+{
+    // The country assistant and the flag read the country table's row: it is the wine's.
+    ASSERT_EQ(RunInEventLoop([&] {
+                  chooseView(0);
+                  clickNode(QStringLiteral("Riesling Kabinett"));
+              }),
+              BodyDone);
+    EXPECT_EQ(damo->TLand.field(QStringLiteral("L_Name"))->asString(), QStringLiteral("Deutschland"));
+    EXPECT_EQ(damo->TGebiet.field(QStringLiteral("G_Name"))->asString(),
+              QStringLiteral("Rheinhessen"));
 }
 
 } // namespace
