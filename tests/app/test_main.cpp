@@ -250,7 +250,9 @@ void sendKey(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
 {
     createModule();
+    // Two wines: F6 has a wine to go on to (its item is off, as its button, with one).
     addWine(QStringLiteral("Amarone"));
+    addWine(QStringLiteral("Barolo"));
     show();
     QStringList run;
     for (QAction *a : form->findChildren<QAction *>())
@@ -293,7 +295,7 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
 
         sendKey(form->TreeViewWeine, Qt::Key_Escape);
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
-        EXPECT_EQ(damo->TWein.recordCount(), 1);
+        EXPECT_EQ(damo->TWein.recordCount(), 2);
     }
 }
 
