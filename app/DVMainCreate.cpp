@@ -296,6 +296,8 @@ void TMainForm::FormShow()
     TDaMo *dm = DataModule();
     if (dm && !dm->DatabaseFailed) {
         dm->Hooks.MainWindow = this;
+        // The data module read the sizes when it opened, before this window was its own.
+        SetBottleTypes(dm->BottleTypes);
         SetCatalogFilter(0, QString::fromLatin1(CatalogMarker));
         dm->TAdressen.setFiltered(true);
     }

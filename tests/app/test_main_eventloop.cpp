@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QDir>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -383,6 +384,37 @@ TEST_F(MainEventLoopTest, RecordCommandsWorkAfterTheirMenusWereOpenedDuringAnEdi
         ASSERT_FALSE(damo->TWein.isEditing());
     }
     qunsetenv("DV_STUB_LOG");
+}
+
+// --- Bottle sizes -------------------------------------------------------------------------------
+
+TEST_F(MainEventLoopTest, TheBottleSizeListOffersTheSizesOfTheSystemTexts)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    auto *sizes = form->findChild<QComboBox *>(QStringLiteral("DBFlasche"));
+    const qint64 id = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTabBar *tabs = form->PageControl->tabBar();
+                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                  ASSERT_EQ(form->PageControl->activePage()->objectName(), "TSLager");
+                  sizes->setFocus();
+                  QTest::keyClick(sizes, Qt::Key_Home);
+                  shell.prompter->answers << MsgResult::Yes;
+                  QTest::keyClick(form.get(), Qt::Key_F10);
+              }),
+              BodyDone);
+    QStringList items;
+    for (int i = 0; i < sizes->count(); ++i)
+        items << sizes->itemText(i);
+    EXPECT_EQ(items, damo->BottleTypes);
+    ASSERT_FALSE(items.isEmpty());
+    dv::db::Query q(&damo->DbDV);
+    q.setSql(QStringLiteral("select W_Flasche from WWein where W_WeinID = :id"));
+    q.setParam(QStringLiteral("id"), id);
+    q.open();
+    EXPECT_EQ(q.fields().front()->asString(), items.first()) << "the size chosen is stored";
 }
 
 // --- Information pages ------------------------------------------------------------------------
