@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QDir>
+#include <QChartView>
+#include <QPieSeries>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -415,6 +417,28 @@ TEST_F(MainEventLoopTest, TheBottleSizeListOffersTheSizesOfTheSystemTexts)
     q.setParam(QStringLiteral("id"), id);
     q.open();
     EXPECT_EQ(q.fields().front()->asString(), items.first()) << "the size chosen is stored";
+}
+
+// --- Statistics -------------------------------------------------------------------------------
+
+TEST_F(MainEventLoopTest, TheWineTypePieCountsTheWinesWithoutAType)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    addWine(QStringLiteral("Hauswein"));
+    damo->DbDV.execute(QStringLiteral("update WWein set W_Typ = 1 where W_Name = 'Barolo'"));
+    damo->TWein.refresh();
+    show();
+    ASSERT_EQ(RunInEventLoop([&] { clickItem(openMenu("M_Statistik"), "m_Stat_Weintyp"); }),
+              BodyDone);
+    auto *view = form->findChild<QChartView *>(QStringLiteral("Chart1"));
+    EXPECT_EQ(view->chart()->title(), QStringLiteral("Verteilung von 2 EINZELNER Weine im Bestand"));
+    QStringList labels;
+    for (QAbstractSeries *series : view->chart()->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            for (QPieSlice *slice : pie->slices())
+                labels << slice->label();
+    EXPECT_EQ(labels, QStringList({QStringLiteral("- ohne - 1"), QStringLiteral("Rotwein 1")}));
 }
 
 // --- Information pages ------------------------------------------------------------------------

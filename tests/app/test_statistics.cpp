@@ -458,11 +458,12 @@ TEST_F(StatisticsTest, PieChartsHoldOneSlicePerTypeInItsColour)
     trigger("m_Stat_Weintyp");
     pie = series<QPieSeries>("Series1");
     ASSERT_NE(pie, nullptr);
-    // Wines of each type, the finished one too; a wine without a type is not counted. The
-    // slices keep showing shares.
-    EXPECT_EQ(chart()->title(), QStringLiteral("Verteilung von 4 EINZELNER Weine im Bestand"));
-    ASSERT_EQ(pie->count(), 4);
-    EXPECT_EQ(pie->slices()[3]->label(), QStringLiteral("Perl- / Schaumwein 25 %"));
+    // Wines of each type, the finished one and the one without a type too. The slices keep
+    // showing shares.
+    EXPECT_EQ(chart()->title(), QStringLiteral("Verteilung von 5 EINZELNER Weine im Bestand"));
+    ASSERT_EQ(pie->count(), 5);
+    EXPECT_EQ(pie->slices()[0]->label(), QStringLiteral("- ohne - 20 %"));
+    EXPECT_EQ(pie->slices()[4]->label(), QStringLiteral("Perl- / Schaumwein 20 %"));
 }
 
 TEST_F(StatisticsTest, IdealYearPieOfATreeGroup)
