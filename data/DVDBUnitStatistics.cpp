@@ -48,7 +48,8 @@ QString StatStatement(int kind, int flag, int value)
                               "and w_trinkideal <= :Jahr")
             .arg(OwnWines, NotFinished);
     case 5:
-        return QStringLiteral("select w_typ, count(w_typ) from wwein where w_katalog = :Katalog "
+        // count(*): the wines without a type are a group of their own and count too.
+        return QStringLiteral("select w_typ, count(*) from wwein where w_katalog = :Katalog "
                               "group by w_typ order by w_typ");
     case 6:
         return QStringLiteral("select max(k_datum) from wkeller where w_weinid = :ID and "
