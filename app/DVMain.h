@@ -119,6 +119,8 @@ public:
     void FormShow();
     void ApplySettings();
     void TranslateCaptions();
+    // Each wine field takes the caption beside its control as the name the user reads.
+    void NameFieldsByCaptions();
     // The update assistant's message: ends the program after the usual closing questions.
     void UpdateMessage();
     bool AtomHeld() const;

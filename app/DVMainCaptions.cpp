@@ -385,4 +385,5 @@ void TMainForm::TranslateCaptions()
     SetCurrentHelpFile(Language->HelpFile);
     applyCaptions(
         this, [](int id, const QString &text) { return Language->Translate(id, text); }, true);
+    NameFieldsByCaptions();
 }

@@ -473,6 +473,8 @@ void TMainForm::ApplySettings()
                            [this](QAction *item) { WebSearchMenuClick(item); });
         if (!search->actions().isEmpty())
             WebSearchMenuClick(search->actions().constFirst());
+        // The captions of the valuations and the must weight may have changed.
+        NameFieldsByCaptions();
     } catch (const std::exception &) {
         // Settings that cannot be applied leave the window as it was (silently).
     }

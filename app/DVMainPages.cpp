@@ -1,6 +1,7 @@
 // The record pages and information sheets of the main window, and their data connections.
 #include "app/DVMain.h"
 
+#include "core/Mnemonic.h"
 #include "data/DVDBUnit.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
@@ -20,6 +21,9 @@
 using namespace dv::dbui;
 
 namespace {
+
+// The property of a data-aware control that holds the label beside it.
+constexpr const char *kCaptionLabel = "dvCaptionLabel";
 
 // Builds one page as a grid of rows: a label and its controls.
 class PageBuilder
@@ -61,6 +65,11 @@ public:
     // A row: the label in column 0, the widgets side by side in column 1.
     void row(QWidget *label, std::initializer_list<QWidget *> widgets)
     {
+        // The label names the row's fields to the user (NameFieldsByCaptions).
+        if (label)
+            for (QWidget *w : widgets)
+                if (dynamic_cast<DataLink *>(w))
+                    w->setProperty(kCaptionLabel, QVariant::fromValue<QObject *>(label));
         const int r = m_grid->rowCount();
         if (label)
             m_grid->addWidget(label, r, 0);
@@ -501,4 +510,26 @@ void TMainForm::BindDataControls()
                           {QStringLiteral("j_bewertung"), QStringLiteral("Bewertung"),
                            Qt::AlignCenter},
                           {QStringLiteral("j_memo"), QStringLiteral("Memo")}});
+    NameFieldsByCaptions();
+}
+
+// A wine field is named to the user by the caption beside its control, in the errors of the
+// table engine too ("abc" ist kein gültiger Wert für das Feld "Zeitwert"). Run again whenever
+// the captions change.
+void TMainForm::NameFieldsByCaptions()
+{
+    for (const auto &[link, source] : m_links) {
+        auto *control = dynamic_cast<QWidget *>(link);
+        dv::db::Field *field = link->field();
+        if (!control || !field || source != QLatin1String("DWein"))
+            continue;
+        const auto *label = qobject_cast<QLabel *>(control->property(kCaptionLabel).value<QObject *>());
+        if (!label)
+            continue;
+        QString caption = StripMnemonic(label->text()).trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        if (!caption.trimmed().isEmpty())
+            field->displayLabel = caption.trimmed();
+    }
 }

@@ -569,7 +569,7 @@ qint64 Dataset::post()
         if (!v.isValid() || v.isNull())
             throw EngineError(RequiredFieldMissing,
                               QStringLiteral("Field '%1' must have a value.").arg(f->m_name),
-                              {f->m_name});
+                              {f->displayName()});
     }
     qint64 rowid = 0;
     {

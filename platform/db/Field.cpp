@@ -121,7 +121,7 @@ QVariant Field::convert(const QVariant &in) const
         throw EngineError(
             InvalidValue,
             QStringLiteral("'%1' is not a valid value for field '%2'.").arg(in.toString(), m_name),
-            {in.toString(), m_name});
+            {in.toString(), displayName()});
     return v;
 }
 
@@ -158,7 +158,7 @@ void Field::checkRange(const QVariant &v) const
     const QString high = hi.isValid() ? defaultText(m_type, hi) : QString();
     const QString range = QStringLiteral("%1 to %2").arg(low, high);
     // args: the value, the field, the lowest and the highest value allowed.
-    const QStringList args{defaultText(m_type, v), m_name, low, high};
+    const QStringList args{defaultText(m_type, v), displayName(), low, high};
     if (lo.isValid() && compareForRange(v, lo) < 0)
         throw EngineError(
             MinValueError,

@@ -81,6 +81,10 @@ public:
     QVariant maxValue;
     int displaySize = 0;            // a smaller size of the field's component: controls show
                                     // and assignments keep at most this many characters
+    QString displayLabel;           // the field's name for the user (the caption beside its
+                                    // control); errors name the field by it
+    // displayLabel, or the field's own name while it has none.
+    QString displayName() const { return displayLabel.isEmpty() ? m_name : displayLabel; }
 
     // Handlers. onGetText(field, text, forDisplay) fills text; onSetText(field, text) stores;
     // onValidate(field) runs before a new value is kept; onChange(field) after.

@@ -290,7 +290,7 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
         press(Qt::Key_F10, shortcut);
         ASSERT_EQ(shell.prompter->messages.size(), 2) << "shortcut " << shortcut;
         EXPECT_EQ(shell.prompter->messages[0].text, "Wollen Sie die Änderung jetzt speichern?");
-        EXPECT_EQ(shell.prompter->messages[1].text, "Das Feld \"W_Name\" muss einen Wert haben.");
+        EXPECT_EQ(shell.prompter->messages[1].text, "Das Feld \"Name\" muss einen Wert haben.");
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
 
         sendKey(form->TreeViewWeine, Qt::Key_Escape);

@@ -441,6 +441,72 @@ TEST_F(MainEventLoopTest, TheWineTypePieCountsTheWinesWithoutAType)
     EXPECT_EQ(labels, QStringList({QStringLiteral("- ohne - 1"), QStringLiteral("Rotwein 1")}));
 }
 
+// --- Errors in German ----------------------------------------------------------------------------
+
+TEST_F(MainEventLoopTest, ErrorsNameTheFieldByItsCaption)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    struct FieldCase {
+        int tab;
+        const char *edit;
+        const char *typed;
+        const char *shown;
+    };
+    const FieldCase cases[] = {
+        {1, "DBPreis_Zeit", "abc", "\"abc\" ist kein gültiger Wert für das Feld \"Zeitwert\"."},
+        {1, "DBBestand_Min", "viele",
+         "\"viele\" ist kein gültiger Wert für das Feld \"Mindestbestand\"."},
+        {2, "DBPunkte_100", "gut",
+         "\"gut\" ist kein gültiger Wert für das Feld \"Punkte von 100\"."},
+        {2, "DBAlkohol", "stark", "\"stark\" ist kein gültiger Wert für das Feld \"Alkohol %\"."},
+    };
+    // The field is left as the user leaves it: the focus moves on in the active window.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTabBar *tabs = form->PageControl->tabBar();
+    for (const FieldCase &c : cases) {
+        SCOPED_TRACE(c.edit);
+        shell.prompter->messages.clear();
+        ASSERT_EQ(RunInEventLoop([&] {
+                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+                      auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(c.edit));
+                      edit->setFocus();
+                      edit->selectAll();
+                      // Delivered as the program's application object delivers events.
+                      DeliverShowingErrors([&] {
+                          dv::test::typeText(edit, QString::fromUtf8(c.typed));
+                          QTest::keyClick(edit, Qt::Key_Tab);
+                          return true;
+                      });
+                  }),
+                  BodyDone);
+        ASSERT_FALSE(shell.prompter->messages.isEmpty());
+        EXPECT_EQ(shell.prompter->messages.first().text, QString::fromUtf8(c.shown));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    }
+
+    // A wine saved without a name.
+    shell.prompter->messages.clear();
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+                  auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
+                  name->setFocus();
+                  name->selectAll();
+                  DeliverShowingErrors([&] {
+                      QTest::keyClick(name, Qt::Key_Delete);
+                      shell.prompter->answers << MsgResult::Yes;
+                      QTest::keyClick(form.get(), Qt::Key_F10);
+                      return true;
+                  });
+              }),
+              BodyDone);
+    ASSERT_FALSE(shell.prompter->messages.isEmpty());
+    EXPECT_EQ(shell.prompter->messages.last().text,
+              QStringLiteral("Das Feld \"Name\" muss einen Wert haben."));
+}
+
 // --- Information pages ------------------------------------------------------------------------
 
 class InformationPagesTest : public MainEventLoopTest
