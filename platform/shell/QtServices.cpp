@@ -1,4 +1,5 @@
 #include "platform/shell/QtServices.h"
+#include "platform/shell/QtTranslations.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -336,6 +337,8 @@ void SystemClock::sleep(int milliseconds)
 
 void installQtServices(const QString &programFolder)
 {
+    // Qt's own windows and key names speak German as the program does.
+    installQtTranslations();
     QString folder = programFolder;
     if (folder.isEmpty())
         folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');

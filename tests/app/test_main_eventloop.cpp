@@ -5,6 +5,7 @@
 #include "core/Mnemonic.h"
 #include "platform/db/Query.h"
 #include "platform/shell/QtServices.h"
+#include "platform/shell/QtTranslations.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/InsertRow.h"
 #include "tests/support/TypeText.h"
@@ -505,6 +506,92 @@ TEST_F(MainEventLoopTest, ErrorsNameTheFieldByItsCaption)
     ASSERT_FALSE(shell.prompter->messages.isEmpty());
     EXPECT_EQ(shell.prompter->messages.last().text,
               QStringLiteral("Das Feld \"Name\" muss einen Wert haben."));
+}
+
+// --- Qt's own texts ------------------------------------------------------------------------------
+
+// Every text a window shows: its labels and its buttons.
+QStringList TextsOf(QWidget &window)
+{
+    QStringList texts;
+    for (QLabel *l : window.findChildren<QLabel *>())
+        if (l->isVisible())
+            texts << StripMnemonic(l->text());
+    for (QAbstractButton *b : window.findChildren<QAbstractButton *>())
+        if (b->isVisible())
+            texts << StripMnemonic(b->text());
+    return texts;
+}
+
+TEST_F(MainEventLoopTest, QtsOwnWindowsAndKeyNamesSpeakGerman)
+{
+    // As dorvane and DVUpdate start (the libraries run inside them); the test's scripted
+    // services stay in place for the window.
+    const dv::shell::Services scripted = dv::shell::services();
+    dv::shell::installQtServices();
+    dv::shell::installServices(scripted);
+    struct Removal {
+        ~Removal() { dv::shell::removeQtTranslations(); }
+    } removal;
+    createModule();
+    show();
+
+    // Shortcuts as the menus show them.
+    const auto shortcut = [this](const char *item) {
+        return form->findChild<QAction *>(QString::fromLatin1(item))
+            ->shortcut()
+            .toString(QKeySequence::NativeText);
+    };
+    EXPECT_EQ(shortcut("m_Bearb_Zugangbuchen"), QStringLiteral("Strg+Einfg"));
+    EXPECT_EQ(shortcut("m_Bearb_Abgangbuchen"), QStringLiteral("Strg+Entf"));
+    EXPECT_EQ(shortcut("m_sort_Auf"), QStringLiteral("Umschalt+F5"));
+    EXPECT_EQ(shortcut("m_Bearb_CuvoraTagInfo"), QStringLiteral("Strg+Umschalt+O"));
+
+    dv::shell::QtPrompter prompter;
+    dv::shell::QtFileDialogs files;
+    QStringList inputTexts, openTexts, replaceTexts;
+    const QString existing = folder + QStringLiteral("Weine.xls");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(RunInEventLoop([&] {
+                  AnswerNextWindow(answerers.get(), [&](QWidget &w) {
+                      inputTexts = TextsOf(w);
+                      QTest::keyClick(&w, Qt::Key_Escape);
+                  }, nullptr);
+                  prompter.input({QStringLiteral("Neu"), QStringLiteral("Name:"), QString()});
+
+                  AnswerNextWindow(answerers.get(), [&](QWidget &w) {
+                      openTexts = TextsOf(w);
+                      QTest::keyClick(&w, Qt::Key_Escape);
+                  }, nullptr);
+                  files.openFile({QStringLiteral("Öffnen"), folder, QString(), QString(), QString()});
+
+                  // Saving over a file that exists: the dialog asks first; No keeps the file.
+                  AnswerNextWindow(answerers.get(), [&](QWidget &dialog) {
+                      AnswerNextWindow(answerers.get(), [&](QWidget &question) {
+                          replaceTexts = TextsOf(question);
+                          QTest::keyClick(&question, Qt::Key_Escape);
+                          QTimer::singleShot(0, &dialog, [&dialog] {
+                              QTest::keyClick(&dialog, Qt::Key_Escape);
+                          });
+                      }, nullptr, &dialog);
+                      auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                      ASSERT_NE(name, nullptr);
+                      name->setText(QStringLiteral("Weine.xls"));
+                      QTest::keyClick(name, Qt::Key_Return);
+                  }, nullptr);
+                  files.saveFile({QStringLiteral("Speichern"), folder, QStringLiteral("Weine.xls"),
+                                  QString(), QString(), false, true});
+              }),
+              BodyDone);
+    EXPECT_TRUE(inputTexts.contains(QStringLiteral("Abbrechen"))) << inputTexts.join('|').toStdString();
+    EXPECT_FALSE(inputTexts.contains(QStringLiteral("Cancel")));
+    EXPECT_TRUE(openTexts.contains(QStringLiteral("Suchen in:"))) << openTexts.join('|').toStdString();
+    EXPECT_TRUE(openTexts.contains(QStringLiteral("Dateiname:"))) << openTexts.join('|').toStdString();
+    EXPECT_TRUE(openTexts.contains(QStringLiteral("Abbrechen")));
+    EXPECT_TRUE(replaceTexts.join(' ').contains(QStringLiteral("existiert bereits")))
+        << replaceTexts.join('|').toStdString();
 }
 
 // --- Information pages ------------------------------------------------------------------------
