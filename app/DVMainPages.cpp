@@ -523,7 +523,8 @@ void TMainForm::NameFieldsByCaptions()
         dv::db::Field *field = link->field();
         if (!control || !field || source != QLatin1String("DWein"))
             continue;
-        const auto *label = qobject_cast<QLabel *>(control->property(kCaptionLabel).value<QObject *>());
+        const auto *label =
+            qobject_cast<QLabel *>(control->property(kCaptionLabel).value<QObject *>());
         if (!label)
             continue;
         QString caption = StripMnemonic(label->text()).trimmed();

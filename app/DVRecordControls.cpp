@@ -234,9 +234,8 @@ void TRecordControls::PageControlChange()
             if (link)
                 link->bind(nullptr, QString());
         // The wine's region, grape or kind: a group of wines without one shows none.
-        static constexpr const char *kKeys[][2] = {{"W_GebietID", "G_GebietID"},
-                                                   {"W_RebID", "S_SortenID"},
-                                                   {"W_Art_ID", "A_ArtenID"}};
+        static constexpr const char *kKeys[][2] = {
+            {"W_GebietID", "G_GebietID"}, {"W_RebID", "S_SortenID"}, {"W_Art_ID", "A_ArtenID"}};
         const int sheet = view == 3 ? 0 : view == 10 ? 1 : view == 13 ? 2 : -1;
         const bool found =
             sheet >= 0 && DetailSheet.DataSource &&

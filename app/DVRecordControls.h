@@ -27,8 +27,16 @@ class QDialog;
 class QWidget;
 class TDaMo;
 
-namespace dv::db { class DataSource; class Dataset; class Field; }
-namespace dv::dbui { class DataLink; }
+namespace dv::db
+{
+class DataSource;
+class Dataset;
+class Field;
+} // namespace dv::db
+namespace dv::dbui
+{
+class DataLink;
+}
 
 // Puts the wine into edit state unless it is already being edited or inserted; false when
 // there is no wine to edit (the list is empty).

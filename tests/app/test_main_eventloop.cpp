@@ -12,23 +12,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChartView>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QLineEdit>
-#include <QTest>
-#include <QDir>
-#include <QChartView>
 #include <QPieSeries>
+#include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QComboBox>
-#include <QLabel>
 
 #include <functional>
 
@@ -63,15 +63,15 @@ void AnswerNextWindow(QObject *owner, std::function<void(QWidget &)> answer, boo
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll,
                      [poll, answer = std::move(answer), answered, notThis] {
-        QWidget *window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible() || window == notThis)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (answered)
-            *answered = true;
-        answer(*window);
-    });
+                         QWidget *window = QApplication::activeModalWidget();
+                         if (!window || !window->isVisible() || window == notThis)
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         if (answered)
+                             *answered = true;
+                         answer(*window);
+                     });
     poll->start();
 }
 
@@ -91,8 +91,7 @@ void Press(QWidget &window, const QString &caption)
         return;
     }
     QAbstractButton *b = ButtonCalled(window, caption);
-    ASSERT_NE(b, nullptr) << caption.toStdString() << " in "
-                          << window.metaObject()->className();
+    ASSERT_NE(b, nullptr) << caption.toStdString() << " in " << window.metaObject()->className();
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -193,14 +192,21 @@ const LibraryWindowCase kLibraryWindows[] = {
     {"print assistant, Schließen", "bd_drucken", nullptr, nullptr, nullptr, {"Schließen"}},
     {"print assistant, Esc", "bd_drucken", nullptr, nullptr, nullptr, {""}},
     // The export's report of its work comes up after OK.
-    {"spreadsheet export, OK", nullptr, "M_Datei", "m_Datei_Export", "m_ExcelEx97",
-     {"OK", "OK"}},
-    {"spreadsheet export, Abbrechen", nullptr, "M_Datei", "m_Datei_Export", "m_ExcelEx95",
+    {"spreadsheet export, OK", nullptr, "M_Datei", "m_Datei_Export", "m_ExcelEx97", {"OK", "OK"}},
+    {"spreadsheet export, Abbrechen",
+     nullptr,
+     "M_Datei",
+     "m_Datei_Export",
+     "m_ExcelEx95",
      {"Abbrechen"}},
     {"lexicon, Esc", "bd_lexikon", nullptr, nullptr, nullptr, {""}},
     {"settings, OK", nullptr, "M_Datei", nullptr, "m_Datei_Einstellungen", {"OK"}},
     // Without the handheld's synchronisation software the export tells so first.
-    {"handheld export, Abbrechen", nullptr, "M_Datei", "m_Datei_Export", "m_PalmEx",
+    {"handheld export, Abbrechen",
+     nullptr,
+     "M_Datei",
+     "m_Datei_Export",
+     "m_PalmEx",
      {"OK", "Abbrechen"}},
 };
 
@@ -433,7 +439,8 @@ TEST_F(MainEventLoopTest, TheWineTypePieCountsTheWinesWithoutAType)
     ASSERT_EQ(RunInEventLoop([&] { clickItem(openMenu("M_Statistik"), "m_Stat_Weintyp"); }),
               BodyDone);
     auto *view = form->findChild<QChartView *>(QStringLiteral("Chart1"));
-    EXPECT_EQ(view->chart()->title(), QStringLiteral("Verteilung von 2 EINZELNER Weine im Bestand"));
+    EXPECT_EQ(view->chart()->title(),
+              QStringLiteral("Verteilung von 2 EINZELNER Weine im Bestand"));
     QStringList labels;
     for (QAbstractSeries *series : view->chart()->series())
         if (auto *pie = qobject_cast<QPieSeries *>(series))
@@ -554,41 +561,57 @@ TEST_F(MainEventLoopTest, QtsOwnWindowsAndKeyNamesSpeakGerman)
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_EQ(RunInEventLoop([&] {
-                  AnswerNextWindow(answerers.get(), [&](QWidget &w) {
-                      inputTexts = TextsOf(w);
-                      QTest::keyClick(&w, Qt::Key_Escape);
-                  }, nullptr);
-                  prompter.input({QStringLiteral("Neu"), QStringLiteral("Name:"), QString()});
+    ASSERT_EQ(
+        RunInEventLoop([&] {
+            AnswerNextWindow(
+                answerers.get(),
+                [&](QWidget &w) {
+                    inputTexts = TextsOf(w);
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                },
+                nullptr);
+            prompter.input({QStringLiteral("Neu"), QStringLiteral("Name:"), QString()});
 
-                  AnswerNextWindow(answerers.get(), [&](QWidget &w) {
-                      openTexts = TextsOf(w);
-                      QTest::keyClick(&w, Qt::Key_Escape);
-                  }, nullptr);
-                  files.openFile({QStringLiteral("Öffnen"), folder, QString(), QString(), QString()});
+            AnswerNextWindow(
+                answerers.get(),
+                [&](QWidget &w) {
+                    openTexts = TextsOf(w);
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                },
+                nullptr);
+            files.openFile({QStringLiteral("Öffnen"), folder, QString(), QString(), QString()});
 
-                  // Saving over a file that exists: the dialog asks first; No keeps the file.
-                  AnswerNextWindow(answerers.get(), [&](QWidget &dialog) {
-                      AnswerNextWindow(answerers.get(), [&](QWidget &question) {
-                          replaceTexts = TextsOf(question);
-                          QTest::keyClick(&question, Qt::Key_Escape);
-                          QTimer::singleShot(0, &dialog, [&dialog] {
-                              QTest::keyClick(&dialog, Qt::Key_Escape);
-                          });
-                      }, nullptr, &dialog);
-                      auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                      ASSERT_NE(name, nullptr);
-                      name->setText(QStringLiteral("Weine.xls"));
-                      QTest::keyClick(name, Qt::Key_Return);
-                  }, nullptr);
-                  files.saveFile({QStringLiteral("Speichern"), folder, QStringLiteral("Weine.xls"),
-                                  QString(), QString(), false, true});
-              }),
-              BodyDone);
-    EXPECT_TRUE(inputTexts.contains(QStringLiteral("Abbrechen"))) << inputTexts.join('|').toStdString();
+            // Saving over a file that exists: the dialog asks first; No keeps the file.
+            AnswerNextWindow(
+                answerers.get(),
+                [&](QWidget &dialog) {
+                    AnswerNextWindow(
+                        answerers.get(),
+                        [&](QWidget &question) {
+                            replaceTexts = TextsOf(question);
+                            QTest::keyClick(&question, Qt::Key_Escape);
+                            QTimer::singleShot(0, &dialog, [&dialog] {
+                                QTest::keyClick(&dialog, Qt::Key_Escape);
+                            });
+                        },
+                        nullptr, &dialog);
+                    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(QStringLiteral("Weine.xls"));
+                    QTest::keyClick(name, Qt::Key_Return);
+                },
+                nullptr);
+            files.saveFile({QStringLiteral("Speichern"), folder, QStringLiteral("Weine.xls"),
+                            QString(), QString(), false, true});
+        }),
+        BodyDone);
+    EXPECT_TRUE(inputTexts.contains(QStringLiteral("Abbrechen")))
+        << inputTexts.join('|').toStdString();
     EXPECT_FALSE(inputTexts.contains(QStringLiteral("Cancel")));
-    EXPECT_TRUE(openTexts.contains(QStringLiteral("Suchen in:"))) << openTexts.join('|').toStdString();
-    EXPECT_TRUE(openTexts.contains(QStringLiteral("Dateiname:"))) << openTexts.join('|').toStdString();
+    EXPECT_TRUE(openTexts.contains(QStringLiteral("Suchen in:")))
+        << openTexts.join('|').toStdString();
+    EXPECT_TRUE(openTexts.contains(QStringLiteral("Dateiname:")))
+        << openTexts.join('|').toStdString();
     EXPECT_TRUE(openTexts.contains(QStringLiteral("Abbrechen")));
     EXPECT_TRUE(replaceTexts.join(' ').contains(QStringLiteral("existiert bereits")))
         << replaceTexts.join('|').toStdString();
@@ -612,7 +635,8 @@ protected:
         const qint64 afghanistan = row("WLand", {{"L_Name", "Afghanistan"}});
         const qint64 germany = row("WLand", {{"L_Name", "Deutschland"}});
         row("WGebiet", {{"G_Name", "Catamarca"}, {"G_LandID", afghanistan}});
-        const qint64 rheinhessen = row("WGebiet", {{"G_Name", "Rheinhessen"}, {"G_LandID", germany}});
+        const qint64 rheinhessen =
+            row("WGebiet", {{"G_Name", "Rheinhessen"}, {"G_LandID", germany}});
         row("WSorten", {{"S_Name", "Abouriou"}});
         const qint64 riesling = row("WSorten", {{"S_Name", "Riesling"}});
         row("WArten", {{"A_Name", "Aperitifwein"}});
@@ -620,19 +644,20 @@ protected:
         const qint64 producer =
             row("WAdress", {{"Z_Name2", "Gut Hermannsberg"}, {"Z_HE_Kennz", "E"}});
         const qint64 merchant = row("WAdress", {{"Z_Name2", "Weinhaus Kurz"}, {"Z_HE_Kennz", "H"}});
-        for (dv::db::Table *t : {&damo->TLand, &damo->TGebiet, &damo->TSorten, &damo->TArten,
-                                 &damo->TAdressen})
+        for (dv::db::Table *t :
+             {&damo->TLand, &damo->TGebiet, &damo->TSorten, &damo->TArten, &damo->TAdressen})
             t->refresh();
         // One wine with everything, bought from the producer (no merchant); one with a
         // merchant and nothing else.
         addWine(QStringLiteral("Riesling Kabinett"));
-        db.execute(QStringLiteral("update WWein set W_LandID = %1, W_GebietID = %2, W_RebID = %3, "
-                                  "W_Art_ID = %4, W_Erzeuger = %5 where W_Name = 'Riesling Kabinett'")
-                       .arg(germany)
-                       .arg(rheinhessen)
-                       .arg(riesling)
-                       .arg(kind)
-                       .arg(producer));
+        db.execute(
+            QStringLiteral("update WWein set W_LandID = %1, W_GebietID = %2, W_RebID = %3, "
+                           "W_Art_ID = %4, W_Erzeuger = %5 where W_Name = 'Riesling Kabinett'")
+                .arg(germany)
+                .arg(rheinhessen)
+                .arg(riesling)
+                .arg(kind)
+                .arg(producer));
         addWine(QStringLiteral("Tafelwein"));
         db.execute(QStringLiteral("update WWein set W_Haendler = %1 where W_Name = 'Tafelwein'")
                        .arg(merchant));
@@ -721,7 +746,8 @@ TEST_F(InformationPagesTest, TheCountryTableFollowsTheWineShown)
                   clickNode(QStringLiteral("Riesling Kabinett"));
               }),
               BodyDone);
-    EXPECT_EQ(damo->TLand.field(QStringLiteral("L_Name"))->asString(), QStringLiteral("Deutschland"));
+    EXPECT_EQ(damo->TLand.field(QStringLiteral("L_Name"))->asString(),
+              QStringLiteral("Deutschland"));
     EXPECT_EQ(damo->TGebiet.field(QStringLiteral("G_Name"))->asString(),
               QStringLiteral("Rheinhessen"));
 }
