@@ -56,7 +56,7 @@ r = {
  "2": [[total(w["W_Bestand"] * w["W_Preis_Kauf"] for w in own if w["W_Bestand"] > 0)]],
  "3": [[len(ready)]],
  "4": [[total(w["W_Bestand"] for w in ready)]],
- "5": by_type(own, lambda g: len([w for w in g if w["W_Typ"] is not None])),
+ "5": by_type(own, lambda g: len(g)),
  "6": [[extreme(max, (b["K_Datum"][:10] for b in books if b["W_WeinID"] == wine and b["K_Status"] == "E"))]],
  "7": [[extreme(max, (b["K_Datum"][:10] for b in own_books if b["K_Anzahl"] > 0))]],
  "8": [[extreme(max, (b["K_Datum"][:10] for b in own_books if b["K_Anzahl"] < 0))]],
