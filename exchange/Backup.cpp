@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <cstdio>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcBackup, "dorvane.backup")
 
@@ -73,6 +75,42 @@ private:
     QString m_path;
 };
 
+// Whether two names lead to the same file (a link or another spelling of the folder included).
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat sa = {};
+    struct stat sb = {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The desktop's trash takes files only where the user's data folder exists; without it, Qt's
+// trash would make its "files" and "info" folders in the working directory.
+bool TrashUsable()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return !data.isEmpty() && QFileInfo(data).isDir();
+}
+
+// Gives a complete archive its name. An older archive of that name goes to the trash first,
+// from where the user can take it back, or, without a trash, is replaced; when the new one
+// cannot take the name after all, the older one comes back.
+bool PutInPlace(const PartFile &file, const QString &target, bool replace)
+{
+    QString trashed;
+    if (replace && TrashUsable() && !QFile::moveToTrash(target, &trashed)) {
+        qCInfo(lcBackup) << "no trash for" << target << "- it is replaced";
+        trashed.clear();
+    }
+    if (file.renameTo(target))
+        return true;
+    if (!trashed.isEmpty() && std::rename(QFile::encodeName(trashed).constData(),
+                                          QFile::encodeName(target).constData()) != 0)
+        qCWarning(lcBackup) << "the older archive stays in the trash as" << trashed;
+    return false;
+}
+
 QString CannotWrite(const QString &file)
 {
     return FormatText(LangText(40065, "Die Sicherungskopie \"%s\" kann nicht geschrieben werden."),
@@ -116,6 +154,17 @@ TBackupResult TDatabaseBackup::Run()
     result.File = finalPath;
     const TBackupResult::Outcome failed = Zip ? TBackupResult::ZipFailed : TBackupResult::Failed;
 
+    // The plain copy into the database folder would take the place of the open database
+    // itself, under the feet of the connection and beside its write-ahead log.
+    if (SameFile(finalPath, m_daMo.DbDV.filePath())) {
+        result.Result = failed;
+        result.Reason = FormatText(
+            LangText(40067, "Die Sicherungskopie kann nicht die geöffnete Datenbank \"%s\" "
+                            "ersetzen. Bitte wählen Sie ein anderes Ziel."),
+            QDir::toNativeSeparators(finalPath));
+        return result;
+    }
+
     bool replace = false;
     if (QFileInfo::exists(finalPath)) {
         const QString question =
@@ -128,10 +177,6 @@ TBackupResult TDatabaseBackup::Run()
                 result.Result = TBackupResult::Cancelled;
             return result;
         }
-        // The older archive goes to the trash, from where it can be taken back; where there is
-        // no trash it is replaced only once the new archive is complete.
-        if (Zip && !QFile::moveToTrash(finalPath))
-            qCInfo(lcBackup) << "no trash for" << finalPath << "- it is replaced at the end";
         replace = true;
     }
 
@@ -193,6 +238,10 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
     const QFileInfo target(finalPath);
     const PartFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".part"));
+    // The archive is written beside its final name too, and takes that name only when it is
+    // complete; the older archive of that name leaves only then.
+    const PartFile zipPart(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".new"));
 
     m_daMo.OpenTables(false);
     try {
@@ -202,15 +251,19 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
             if (OnStatus)
                 OnStatus(FormatText(LangText(90030, "Komprimiere \"%s\" => \"%s\" ..."),
                                     QStringList{QString::fromLatin1(CopyName), target.fileName()}));
-            dv::zip::ZipWriter zip(finalPath, replace ? dv::zip::ZipWriter::Replace
-                                                      : dv::zip::ZipWriter::CreateNew);
+            dv::zip::ZipWriter zip(zipPart.path(), dv::zip::ZipWriter::CreateNew);
             zip.addFile(QString::fromLatin1(CopyName), part.path());
             zip.finish([this](double done) {
                 if (OnProgress)
                     OnProgress(int(done * 100));
                 return true;
             });
-            result.Result = TBackupResult::Done;
+            if (PutInPlace(zipPart, finalPath, replace)) {
+                result.Result = TBackupResult::Done;
+            } else {
+                result.Result = failed;
+                result.Reason = CannotWrite(finalPath);
+            }
         } else if (part.renameTo(finalPath)) {
             result.Result = TBackupResult::Done;
         } else {

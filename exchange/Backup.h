@@ -7,8 +7,11 @@
 // SQLite's backup interface (consistent even while another program has it open), and the
 // tables are opened again whatever happened. Nothing appears under the final name until it is
 // complete: the copy and the archive are written beside it and renamed at the end, so a failure
-// leaves the previous backup of that name as it was and no partial one. Free space is checked
-// before anything is written. A backup that would replace a file of the same name asks first.
+// leaves the previous backup of that name as it was and no partial one; an older archive that a
+// new one replaces goes to the desktop's trash where there is one. Free space is checked before
+// anything is written. A backup that would replace a file of the same name asks first; a plain
+// copy whose target is the open database itself (the backup folder being the database folder)
+// is refused.
 #pragma once
 
 #include <QDateTime>

@@ -24,6 +24,26 @@
 
 using dv::Make;
 
+namespace
+{
+
+// The list of removable drives is built anew each time it drops down, so that a stick put in
+// while the dialog is open is offered.
+class DriveComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown)
+            onDropDown();
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
 TBackup_Dlg::TBackup_Dlg(QWidget *parent, TDaMo *daMo)
     : QDialog(parent), DriveList(RemovableDrives), m_daMo(daMo ? daMo : DaMo)
 {
@@ -39,7 +59,9 @@ TBackup_Dlg::TBackup_Dlg(QWidget *parent, TDaMo *daMo)
     PanelTarget->setFrameShadow(QFrame::Sunken);
     PanelTarget->setTextInteractionFlags(Qt::TextSelectableByMouse);
     PanelTarget->setMinimumWidth(260);
-    CBDisk = Make<QComboBox>(RGroupTarget, "CBDisk");
+    auto *drives = Make<DriveComboBox>(RGroupTarget, "CBDisk");
+    drives->onDropDown = [this] { CBDiskDropDown(); };
+    CBDisk = drives;
     CBDisk->setEnabled(false);
     auto *targetGrid = new QGridLayout(RGroupTarget);
     targetGrid->addWidget(RGroupTargetHD, 0, 0);
@@ -152,7 +174,7 @@ void TBackup_Dlg::FormShow()
 
 void TBackup_Dlg::CBDiskDropDown()
 {
-    const QString chosen = CBDisk->currentText();
+    const QString chosen = CBDisk->currentData().toString();
     CBDisk->clear();
     if (DriveList)
         for (const QString &drive : DriveList())

@@ -4,6 +4,7 @@
 #include "exchange/Backup.h"
 #include "exchange/DVBackup.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/PdfTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -217,6 +221,104 @@ TEST_F(BackupTest, FailuresAreReportedAndLeaveNoFile)
     }
 }
 
+TEST_F(BackupTest, APlainCopyNeverTakesThePlaceOfTheOpenDatabase)
+{
+    // The backup folder set to the database folder, once by its own name and once through a
+    // link: the plain copy would be Dorvane.db itself. The ZIP archive has a name of its own.
+    const QString link = target + QStringLiteral("daten");
+    ASSERT_TRUE(QFile::link(folder, link));
+    struct Case {
+        const char *name;
+        QString to;
+        bool zip;
+        bool refused;
+    };
+    for (const Case &c : {Case{"copy into the database folder", folder, false, true},
+                          Case{"copy through a link", link, false, true},
+                          Case{"archive into the database folder", folder, true, false}}) {
+        SCOPED_TRACE(c.name);
+        shell.prompter->messages.clear();
+        const TBackupResult result = backup(c.zip, c.to);
+        if (c.refused) {
+            EXPECT_EQ(result.Result, TBackupResult::Failed);
+            EXPECT_EQ(result.StatusText(),
+                      QStringLiteral("Es ist ein Fehler aufgetreten! Error# Die Sicherungskopie "
+                                     "kann nicht die geöffnete Datenbank \"%1\" ersetzen. Bitte "
+                                     "wählen Sie ein anderes Ziel.")
+                          .arg(AddBackslash(c.to) + QStringLiteral("Dorvane.db")));
+            EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "no question to overwrite it";
+        } else {
+            EXPECT_EQ(result.Result, TBackupResult::Done);
+        }
+        EXPECT_TRUE(damo->TWein.isActive());
+
+        // The program goes on working on its database, and the file stays sound.
+        for (int n = 0; n < 200; ++n)
+            addWine(QStringLiteral("Nachher %1").arg(n));
+        damo->TWein.refresh();
+        EXPECT_EQ(inspectCopy(folder),
+                  std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
+    }
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(BackupTest, AnOlderArchiveLeavesOnlyOnceTheNewOneIsComplete)
+{
+    // The program may be started from any folder: nothing of the backup lands there.
+    QTemporaryDir workDir;
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workDir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(started); });
+    const QString archive = target + QStringLiteral("dvbackup_2403151030.zip");
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    ASSERT_EQ(backup(true).Result, TBackupResult::Done);
+    const QByteArray first = bytes(archive);
+    ASSERT_FALSE(first.isEmpty());
+
+    // Overwrite, Yes, and the new archive fails (no room): the first one is still there.
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
+    freeSpace = 1000;
+    EXPECT_EQ(backup(true).Result, TBackupResult::ZipFailed);
+    EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
+    EXPECT_EQ(bytes(archive), first);
+
+    // A home without a data folder has no trash: the new archive replaces the old one, and
+    // nothing is written into the working folder.
+    freeSpace = -1;
+    addWine(QStringLiteral("Zweiter"));
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
+    ASSERT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.local/share")));
+    ASSERT_TRUE(qgetenv("XDG_DATA_HOME").isEmpty());
+    EXPECT_EQ(backup(true).Result, TBackupResult::Done);
+    EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
+    const QByteArray second = bytes(archive);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}), 0);
+    EXPECT_TRUE(QDir(workDir.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+
+    // With the user's data folder the older archive goes to the trash, where it can be taken
+    // back from.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    shell.prompter->answers << dv::shell::MsgResult::Yes;
+    EXPECT_EQ(backup(true).Result, TBackupResult::Done);
+    EXPECT_EQ(bytes(data.filePath(QStringLiteral("Trash/files/dvbackup_2403151030.zip"))),
+              second);
+    EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}), 0);
+    EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
+    EXPECT_TRUE(QDir(workDir.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+}
+
 TEST(RemovableDrives, TheKernelsFlagOfTheDiskDecides)
 {
     // A sysfs tree as the kernel lays it out: partitions below their disk.
@@ -338,6 +440,44 @@ TEST_F(BackupDialogTest, OkBacksUpToTheChosenTargetAndTellsTheOutcome)
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Datensicherung erfolgreich beendet...")});
     EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
     EXPECT_EQ(child<QProgressBar>(second, "ZIPProgressBar")->value(), 100);
+}
+
+TEST_F(BackupDialogTest, TheDriveListIsReadWhenItDropsDownAndTheOpenDatabaseIsNoTarget)
+{
+    // The user opens the dialog, puts a stick in, looks at the drive list; then chooses the
+    // backup folder, which is the database folder, as a plain copy, and presses OK.
+    QTemporaryDir stick;
+    QStringList drives;
+    TBackup_Dlg dlg(nullptr, damo.get());
+    dlg.BackupDir = folder;
+    dlg.DriveList = [&] { return drives; };
+    auto *disk = child<QComboBox>(dlg, "CBDisk");
+    int offeredAtOpening = -1, offeredOnDropDown = -1;
+    QTimer::singleShot(0, &dlg, [&] {
+        offeredAtOpening = disk->count();
+        drives << stick.path();
+        QTest::mouseClick(child<QRadioButton>(dlg, "RGroupTarget_1"), Qt::LeftButton);
+        QTest::mouseClick(disk, Qt::LeftButton);
+        offeredOnDropDown = disk->count();
+        dv::test::saveShot(dlg, QStringLiteral("backup-drives"));
+        disk->hidePopup();
+        QTest::mouseClick(child<QRadioButton>(dlg, "RGroupTarget_0"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(dlg, "CBZippen"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dlg, "SBOk"), Qt::LeftButton);
+    });
+    dlg.exec();
+    EXPECT_EQ(offeredAtOpening, 0);
+    EXPECT_EQ(offeredOnDropDown, 1);
+    EXPECT_EQ(disk->currentText(), stick.path());
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral(
+                              "Es ist ein Fehler aufgetreten! Error# Die Sicherungskopie kann "
+                              "nicht die geöffnete Datenbank \"%1Dorvane.db\" ersetzen. Bitte "
+                              "wählen Sie ein anderes Ziel.")
+                              .arg(folder)});
+    EXPECT_TRUE(damo->TWein.isActive());
+    EXPECT_EQ(inspectCopy(folder),
+              std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
 }
 
 } // namespace
