@@ -116,6 +116,10 @@ public:
     virtual void ReleaseTags(int bookingId, int wineId, int quantity, QChar status) = 0;
     // A data change of DCuvora, for the bottle-tag window that is open, if any.
     virtual void DCuvoraDataChange() = 0;
+    // Many bookings in a row (an import): between these two calls the warnings of the
+    // operations are held back and then told once, summed up. Holds may nest.
+    virtual void HoldWarnings() {}
+    virtual void ReleaseWarnings() {}
 };
 
 struct TDaMoHooks {

@@ -117,26 +117,36 @@ void TCuvoraBook::RefreshView()
     m_view->refresh();
 }
 
+QString TCuvoraBook::ShortageText(int given, int wanted)
+{
+    return FormatText(LangText(40832, "Es sind nicht genügend freie Anhänger (nur %s) zum "
+                                      "\"anhängen\" an %s Weinflaschen verfügbar!"),
+                      QString::number(given), QString::number(wanted));
+}
+
 void TCuvoraBook::AssignTags(int wineId, int quantity, int stock)
 {
     m_changed = 0;
     if (!HasTags())
         return;
     // A wine that had bottles without tags (stored before tags were used, or while the option
-    // was off) is topped up to a tag for every bottle at its next store-in.
-    const int tagged = Count(UnconsumedOfWine, wineId);
+    // was off) is topped up to a tag for every bottle at its next store-in. Without stock
+    // there is nothing to top up.
+    const int tagged = stock > 0 ? Count(UnconsumedOfWine, wineId) : 0;
     const int count = stock > tagged ? stock - tagged + quantity : quantity;
     if (count <= 0)
         return;
     Assign(wineId, count);
-    if (m_changed < count) {
-        qCInfo(lcTags) << "wine" << wineId << "got" << m_changed << "of" << count << "tags";
-        // Told once the booking is stored: no box while it holds the write lock.
-        const QString text =
-            FormatText(LangText(40832, "Es sind nicht genügend freie Anhänger (nur %s) zum "
-                                       "\"anhängen\" an %s Weinflaschen verfügbar!"),
-                       QString::number(m_changed), QString::number(count));
-        m_db.afterCommit([text] {
+    const int given = m_changed;
+    // Told once the booking is stored: no box while it holds the write lock, and nothing of a
+    // booking that is rolled back.
+    if (OnAssigned) {
+        m_db.afterCommit([report = OnAssigned, given, count] { report(given, count); });
+        return;
+    }
+    if (given < count) {
+        qCInfo(lcTags) << "wine" << wineId << "got" << given << "of" << count << "tags";
+        m_db.afterCommit([text = ShortageText(given, count)] {
             dv::shell::messageDlg(text, dv::shell::MsgIcon::Warning,
                                   dv::shell::kOk | dv::shell::MsgButton::Help,
                                   TCuvoraBookkeeping::HelpContext);
@@ -146,11 +156,49 @@ void TCuvoraBook::AssignTags(int wineId, int quantity, int stock)
 
 void TCuvoraBook::Assign(int wineId, int count)
 {
-    Run(QStringLiteral("V_WeinID = :wine, V_BuchID = :booking, V_DInUse = :now"), FreeUnlocked,
-        false, count,
-        {{QStringLiteral("wine"), wineId},
-         {QStringLiteral("booking"), BookingID},
-         {QStringLiteral("now"), dv::shell::clockService().now()}});
+    const Params params{{QStringLiteral("wine"), wineId},
+                        {QStringLiteral("booking"), BookingID},
+                        {QStringLiteral("now"), dv::shell::clockService().now()}};
+    const QString set = QStringLiteral("V_WeinID = :wine, V_BuchID = :booking, V_DInUse = :now");
+    if (!Hint || !m_db.inTransaction()) {
+        Run(set, FreeUnlocked, false, count, params);
+        return;
+    }
+    // Many bookings in one transaction: the tags taken so far have the lowest free codes, so
+    // the search for the next ones starts above them instead of at the first tag.
+    m_changed = 0;
+    if (!Hint->Known || Hint->Serial != m_db.transactionSerial())
+        *Hint = {m_db.transactionSerial(), true, false, QString()};
+    if (Hint->NoneLeft)
+        return;
+    const bool above = !Hint->After.isNull();
+    const char *where = above ? "V_WeinID is null and V_Locked = 0 and V_TagCode > :after"
+                              : FreeUnlocked;
+    Params bound = params;
+    if (above)
+        bound.append({QStringLiteral("after"), Hint->After});
+    dv::db::Query last(&m_db);
+    last.setSql(QStringLiteral("select V_TagCode from (select V_TagCode, rowid from WCuvora "
+                               "where %1 order by V_TagCode, rowid limit :limit) order by "
+                               "V_TagCode desc, rowid desc limit 1")
+                    .arg(QString::fromLatin1(where)));
+    if (above)
+        last.setParam(QStringLiteral("after"), Hint->After);
+    last.setParam(QStringLiteral("limit"), count);
+    last.open();
+    if (last.isEmpty()) {
+        Hint->NoneLeft = true;
+        return;
+    }
+    const QString highest = last.field(0)->asString();
+    last.close();
+    Run(set, where, false, count, bound);
+    // Codes sort before their absence, so a highest code that is there leaves no free tag
+    // without a code behind it.
+    if (!highest.isEmpty())
+        Hint->After = highest;
+    if (m_changed < count)
+        Hint->NoneLeft = true;
 }
 
 void TCuvoraBook::ConsumeTags(int wineId, int quantity)
@@ -344,18 +392,65 @@ TCuvoraBookkeeping::~TCuvoraBookkeeping()
         m_daMo->Hooks.Tags = nullptr;
 }
 
+namespace
+{
+
+void TellNoTags()
+{
+    dv::shell::messageDlg(QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"),
+                          dv::shell::MsgIcon::Information,
+                          dv::shell::kOk | dv::shell::MsgButton::Help,
+                          TCuvoraBookkeeping::HelpContext);
+}
+
+} // namespace
+
 TCuvoraBook TCuvoraBookkeeping::Book(int bookingId)
 {
     TCuvoraBook book(m_daMo->DbDV, &m_daMo->TCuvora);
     book.BookingID = bookingId;
     book.ViewShown = bool(OnDataChange);
-    if (!book.HasTags())
-        m_daMo->DbDV.afterCommit([] {
-            dv::shell::messageDlg(QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"),
-                                  dv::shell::MsgIcon::Information,
-                                  dv::shell::kOk | dv::shell::MsgButton::Help, HelpContext);
-        });
+    if (m_held > 0) {
+        // Summed once each booking is stored; a booking rolled back is not counted.
+        book.OnAssigned = [this](int given, int wanted) {
+            m_given += given;
+            m_wanted += wanted;
+        };
+        book.Hint = &m_hint;
+    }
+    if (!book.HasTags()) {
+        if (m_held > 0)
+            m_daMo->DbDV.afterCommit([this] { m_noTags = true; });
+        else
+            m_daMo->DbDV.afterCommit(TellNoTags);
+    }
     return book;
+}
+
+void TCuvoraBookkeeping::HoldWarnings()
+{
+    if (m_held++ > 0)
+        return;
+    m_given = m_wanted = 0;
+    m_noTags = false;
+    m_hint = {};
+}
+
+void TCuvoraBookkeeping::ReleaseWarnings()
+{
+    if (m_held == 0 || --m_held > 0)
+        return;
+    m_hint = {};
+    if (m_noTags) {
+        TellNoTags();
+    } else if (m_given < m_wanted) {
+        qCInfo(lcTags) << "bookings got" << m_given << "of" << m_wanted << "tags";
+        dv::shell::messageDlg(TCuvoraBook::ShortageText(m_given, m_wanted),
+                              dv::shell::MsgIcon::Warning,
+                              dv::shell::kOk | dv::shell::MsgButton::Help, HelpContext);
+    }
+    m_given = m_wanted = 0;
+    m_noTags = false;
 }
 
 void TCuvoraBookkeeping::AssignTags(int bookingId, int wineId, int quantity, int stock)
@@ -372,6 +467,8 @@ void TCuvoraBookkeeping::ConsumeTags(int bookingId, int wineId, int quantity)
 
 void TCuvoraBookkeeping::ReleaseTags(int bookingId, int wineId, int quantity, QChar status)
 {
+    // Freed tags may lie below what the held bookings learned of the free ones.
+    m_hint = {};
     TCuvoraBook book = Book(bookingId);
     book.ReleaseTags(wineId, quantity, status);
 }

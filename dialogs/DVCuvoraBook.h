@@ -66,8 +66,25 @@ public:
     // when the wine had more bottles (stock) than unconsumed tags, enough to give every bottle
     // of stock + quantity a tag. An empty tag table changes nothing. When too few free tags are
     // left, those there are are given and message 40832 says how many were missing, once the
-    // caller's transaction has committed (Database::afterCommit).
+    // caller's transaction has committed (Database::afterCommit). With OnAssigned set, every
+    // assignment is told to it instead, with the tags given and wanted, and no message shows.
     void AssignTags(int wineId, int quantity, int stock);
+    std::function<void(int given, int wanted)> OnAssigned;
+    // Message 40832 for a booking that got `given` of the `wanted` tags.
+    static QString ShortageText(int given, int wanted);
+
+    // What many bookings in a row learn of the free tags, so that each need not look through
+    // the whole tag table again: every free, unlocked tag has a code above After (none is left
+    // at all when NoneLeft). Valid only within one transaction serial of the connection
+    // (Database::transactionSerial), in which nothing but AssignTags frees or takes tags.
+    struct FreeTagsHint {
+        quint64 Serial = 0;
+        bool Known = false;
+        bool NoneLeft = false;
+        QString After;
+    };
+    // Kept up to date by AssignTags when set.
+    FreeTagsHint *Hint = nullptr;
     // A withdrawal (quantity < 0): the wine's unconsumed, unlocked tags with the lowest codes are
     // marked consumed, one per bottle, as far as there are such tags.
     void ConsumeTags(int wineId, int quantity);
@@ -153,6 +170,10 @@ public:
     void ConsumeTags(int bookingId, int wineId, int quantity) override;
     void ReleaseTags(int bookingId, int wineId, int quantity, QChar status) override;
     void DCuvoraDataChange() override;
+    // While held, the bookings' warnings (too few free tags, no tags at all) are gathered and
+    // told once when the last hold is released: one message with the sums.
+    void HoldWarnings() override;
+    void ReleaseWarnings() override;
 
     // The open tag window's handler of data changes of DCuvora; none while no tag window is
     // open (the shared tag view is then closed after a change instead of re-read).
@@ -163,4 +184,9 @@ private:
     TCuvoraBook Book(int bookingId);
 
     QPointer<TDaMo> m_daMo;
+    int m_held = 0;
+    int m_given = 0;  // summed while held: the tags given to the bookings ...
+    int m_wanted = 0; // ... and the tags they wanted
+    bool m_noTags = false;
+    TCuvoraBook::FreeTagsHint m_hint;
 };

@@ -429,6 +429,7 @@ void Database::close()
         m_txDepth = 0;
     }
     m_afterCommit.clear();
+    ++m_serial;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -909,6 +910,8 @@ Transaction::Transaction(Database &db) : m_db(db), m_level(db.m_txDepth)
     db.ensureOpen();
     db.execute(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT dv_sp%1").arg(m_level));
     ++db.m_txDepth;
+    if (m_level == 0)
+        ++db.m_serial;
 }
 
 Transaction::~Transaction()
@@ -943,6 +946,7 @@ void Transaction::rollback()
         return;
     m_done = true;
     m_db.m_txDepth = m_level;
+    ++m_db.m_serial;
     auto &actions = m_db.m_afterCommit;
     actions.erase(std::remove_if(actions.begin(), actions.end(),
                                  [this](const auto &a) { return a.first > m_level; }),

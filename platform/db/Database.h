@@ -157,6 +157,11 @@ public:
     // a rollback drops it. What the user is told of a change (a message box) thus never shows
     // while the change holds the write lock.
     void afterCommit(std::function<void()> action);
+    // Changes whenever what the connection sees may have changed other than by its own writes
+    // going on: an outermost transaction begins, a transaction or savepoint is rolled back, the
+    // connection closes. Within one value a caller may keep what it learned of a table it alone
+    // writes.
+    quint64 transactionSerial() const { return m_serial; }
     sqlite3 *handle() const { return m_db; }
 
     // Canonical table name: without ".DB", in the catalogue's spelling when the table exists.
@@ -180,6 +185,7 @@ private:
     sqlite3 *m_db = nullptr;
     QList<Dataset *> m_datasets;
     int m_txDepth = 0;
+    quint64 m_serial = 0;
     // Actions waiting for the commit, each with the depth it was queued at.
     std::vector<std::pair<int, std::function<void()>>> m_afterCommit;
 };

@@ -154,6 +154,30 @@ TEST_F(DbTest, ActionsAfterCommitRunOnlyForWhatWasCommitted)
     EXPECT_EQ(ran.size(), 3);
 }
 
+// The serial stays while one transaction goes on forward, savepoints released included, and
+// changes with a new transaction and with any rollback.
+TEST_F(DbTest, TransactionSerialChangesWhereWhatWasSeenMayHaveChanged)
+{
+    const quint64 before = db.transactionSerial();
+    Transaction tx(db);
+    const quint64 inTx = db.transactionSerial();
+    EXPECT_NE(inTx, before);
+    {
+        Transaction kept(db);
+        kept.commit();
+    }
+    EXPECT_EQ(db.transactionSerial(), inTx);
+    {
+        Transaction dropped(db);
+    }
+    const quint64 afterRollback = db.transactionSerial();
+    EXPECT_NE(afterRollback, inTx);
+    tx.commit();
+    EXPECT_EQ(db.transactionSerial(), afterRollback);
+    Transaction next(db);
+    EXPECT_NE(db.transactionSerial(), afterRollback);
+}
+
 // A copy of the database is a database of its own; an existing file is never overwritten.
 TEST_F(DbTest, CopyIsADatabaseOfItsOwn)
 {
