@@ -279,8 +279,12 @@ void TMainForm::m_Datei_ImportierenClick()
         dlg->exec();
         cancelled = dlg->Cancelled;
     }
-    if (!cancelled)
+    if (!cancelled) {
         CBAnsichtChange(CBAnsicht);
+        // The record rules did not call into the window while the rows came in: a cellar that
+        // was empty before has wines now, and its record pages and commands open up.
+        UpdateRecordControls();
+    }
     TreeViewWeine->viewport()->update();
 }
 

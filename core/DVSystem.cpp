@@ -301,15 +301,16 @@ bool officeLockFileBeside(const QFileInfo &info)
 
 } // namespace
 
-bool FileInUse(const QString &fileName)
+bool FileInUse(const QString &fileName, FileAccess access)
 {
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.exists() || info.isDir())
         return false;
     const QByteArray native = QFile::encodeName(info.absoluteFilePath());
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int mode = access == FileAccess::Read ? O_RDONLY : O_RDWR;
+    const int fd = ::open(native.constData(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return true;
+        return access == FileAccess::ReadWrite;
     const bool locked = lockedByOther(fd);
     ::close(fd);
     return locked || officeLockFileBeside(info);

@@ -73,8 +73,10 @@ void SetGlyph(QAbstractButton *button, const QList<QIcon> &images, int index);
 bool DirExists(const QString &path);
 // True when the file exists but is held by another program: it cannot be opened for reading
 // and writing, another process holds a lock on it, or an office program's lock file lies
-// beside it. False when it does not exist or is free.
-bool FileInUse(const QString &fileName);
+// beside it. False when it does not exist or is free. A file that is only to be read is opened
+// for reading alone: that it is read-only, or cannot be read at all, is no sign of use.
+enum class FileAccess { Read, ReadWrite };
+bool FileInUse(const QString &fileName, FileAccess access = FileAccess::ReadWrite);
 // The system's temporary folder, ending in "/".
 QString GetTempDir();
 

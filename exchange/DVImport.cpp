@@ -114,9 +114,11 @@ TImport_DLG::TImport_DLG(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     lblStatusUpdate = Make<QLabel>(TabSheetReady, "lblStatusUpdate");
     lblStatusNothing = Make<QLabel>(TabSheetReady, "lblStatusNothing");
     lblStatusError = Make<QLabel>(TabSheetReady, "lblStatusError");
+    lblStatusLost = Make<QLabel>(TabSheetReady, "lblStatusLost");
     auto *page3 = new QVBoxLayout(TabSheetReady);
     page3->addWidget(lbImport);
-    for (QLabel *l : {lblStatusInsert, lblStatusUpdate, lblStatusNothing, lblStatusError}) {
+    for (QLabel *l :
+         {lblStatusInsert, lblStatusUpdate, lblStatusNothing, lblStatusError, lblStatusLost}) {
         page3->addWidget(l);
         l->hide();
     }
@@ -255,7 +257,7 @@ void TImport_DLG::SBOKClick()
         ShowPage(TabSheetImport, 40406, "2. Schritt: Datensätze importieren...");
         lblSchritt2->setText(LangText(40407, "Datensätze werden eingelesen..."));
         lblSchritt2->repaint();
-        if (FileInUse(m_importFileName)) {
+        if (FileInUse(m_importFileName, FileAccess::Read)) {
             dv::shell::messageDlg(
                 LangText(40408, "Die Datei ist bereits geöffnet... Bitte zum Import schließen!!"),
                 dv::shell::MsgIcon::Warning, dv::shell::kOk);
@@ -296,10 +298,15 @@ void TImport_DLG::EinlesenBtnClick()
         const dv::shell::BusyCursor hourglass;
         XLSRead.FileName = m_importFileName;
         m_sheet.Connect(XLSRead);
+        m_damagedRecord.clear();
         try {
             XLSRead.Read();
             if (!XLSRead.Complete())
-                failure = ReadFailure(XLSRead.StopReason());
+                failure = m_damagedRecord.isEmpty()
+                              ? ReadFailure(XLSRead.StopReason())
+                              : FormatText(LangText(40432, "die Datei ist im Satz Nr. %s "
+                                                           "beschädigt"),
+                                           m_damagedRecord);
         } catch (const std::exception &e) {
             failure = ReadFailure(QString::fromUtf8(e.what()));
         }
@@ -313,14 +320,17 @@ void TImport_DLG::EinlesenBtnClick()
     }
     if (m_sheet.HeadingError()) {
         const TImportHeadingError &e = m_sheet.ErrorRec();
+        // The wrong heading's cell in row 1 ("B1"); language files of older versions put the
+        // letter "A" before it in the text, which would name another cell.
+        QString wrongCell = LangText(40415, "Der Spaltenname in Zelle %s in der Exceldatei "
+                                            "\"%s\" ist falsch definiert !!!");
+        wrongCell.replace(QStringLiteral("A%s"), QStringLiteral("%s"));
+        const QString cell = QChar(QLatin1Char('A').unicode() + e.Column) + QStringLiteral("1");
         dv::shell::messageDlg(
-            FormatText(
-                LangText(40415, "Der Spaltenname in Zelle A%s in der Exceldatei \"%s\" "
-                                "ist falsch definiert !!!") +
-                    QStringLiteral("\r\n") +
-                    LangText(40416, "Anstelle der Spalte \"%s\" wird \"%s\" erwartet...") +
-                    QStringLiteral("\r\n"),
-                QStringList{QString::number(e.Column), m_importFileName, e.Found, e.Expected}),
+            FormatText(wrongCell + QStringLiteral("\r\n") +
+                           LangText(40416, "Anstelle der Spalte \"%s\" wird \"%s\" erwartet...") +
+                           QStringLiteral("\r\n"),
+                       QStringList{cell, m_importFileName, e.Found, e.Expected}),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         RefuseSheet(QString());
         return;
@@ -342,17 +352,15 @@ void TImport_DLG::RefuseSheet(const QString &reason)
 
 bool TImport_DLG::ReaderPrompt(const QString &text, TXLSErrorButtons buttons)
 {
-    // The reader's own texts are English; the user reads where the file is damaged. What it
-    // reports with an OK button alone (an encrypted file) ends the reading and is told then.
-    if (buttons != TXLSErrorButtons::YesNo)
-        return false;
-    const QRegularExpressionMatch record =
-        QRegularExpression(QStringLiteral("Rec# (\\d+)")).match(text);
-    return dv::shell::messageDlg(
-               FormatText(LangText(40427, "Die Importdatei ist im Satz Nr. %s beschädigt.\r\n"
-                                          "Soll die Prüfung fortgesetzt werden?"),
-                          record.hasMatch() ? record.captured(1) : QStringLiteral("?")),
-               dv::shell::MsgIcon::Error, dv::shell::kYesNo) == dv::shell::MsgResult::Yes;
+    // Only a sheet read whole is imported, so going on past a damaged record could lead
+    // nowhere: the reading stops there without a question, and the refusal names the record.
+    // What the reader reports with an OK button alone (an encrypted file) is told then too.
+    if (buttons == TXLSErrorButtons::YesNo) {
+        const QRegularExpressionMatch record =
+            QRegularExpression(QStringLiteral("Rec# (\\d+)")).match(text);
+        m_damagedRecord = record.hasMatch() ? record.captured(1) : QStringLiteral("?");
+    }
+    return false;
 }
 
 void TImport_DLG::SBImportClick()
@@ -383,6 +391,17 @@ void TImport_DLG::SBImportClick()
             dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
                                   dv::shell::kOk);
         }
+        m_notStored = m_import->NotStored();
+        if (!m_import->Failure().isEmpty())
+            dv::shell::messageDlg(
+                FormatText(LangText(40430, "Der Import wurde abgebrochen, weil die Datenbank "
+                                           "nicht speichern konnte: %s\r\n%s Datensätze sind "
+                                           "gespeichert, %s Datensätze wurden nicht "
+                                           "gespeichert."),
+                           QStringList{m_import->Failure(),
+                                       QString::number(m_counts.Imported + m_counts.Updated),
+                                       QString::number(m_notStored)}),
+                dv::shell::MsgIcon::Error, dv::shell::kOk);
         // Ends the disabling the main window did before it showed the wizard.
         m_daMo->TWein.enableControls();
     }
@@ -400,6 +419,8 @@ void TImport_DLG::ShowImportSummary()
     line(lblStatusUpdate, 40419, "Datensätze aktualisiert:", m_counts.Updated);
     line(lblStatusNothing, 40420, "Datensätze übergangen:", m_counts.Skipped);
     line(lblStatusError, 40421, "Datensätze ungültig:", m_counts.Invalid);
+    if (m_notStored > 0)
+        line(lblStatusLost, 40431, "Datensätze nicht gespeichert:", m_notStored);
 }
 
 void TImport_DLG::SBCancelClick()

@@ -73,7 +73,9 @@ private:
     TImportSheet m_sheet;
     std::unique_ptr<TWineImport> m_import;
     TImportCounts m_counts;
+    int m_notStored = 0; // rows not stored when the database refused a commit
     QString m_importFileName;
+    QString m_damagedRecord; // the number of the record that stopped the reading, if any
     bool m_shown = false;
 
     QLabel *lbStatusHeader;
@@ -96,6 +98,7 @@ private:
     QLabel *lblStatusUpdate;
     QLabel *lblStatusNothing;
     QLabel *lblStatusError;
+    QLabel *lblStatusLost; // rows not stored after a failed commit, shown only then
     QPushButton *SBOK;
     QPushButton *SBCancel;
     QPushButton *SBHilfe;

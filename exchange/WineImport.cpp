@@ -175,6 +175,10 @@ public:
         m_filtered = wine.isFiltered();
         if (m_filtered)
             wine.setFiltered(false);
+        // Too few bottle tags are told once for the whole run, not once per row.
+        m_tags = daMo.Hooks.Tags;
+        if (m_tags)
+            m_tags->HoldWarnings();
     }
 
     ~RunState()
@@ -192,6 +196,8 @@ public:
         } catch (const std::exception &e) {
             qWarning("the wine filter was not switched on again: %s", e.what());
         }
+        if (m_tags)
+            m_tags->ReleaseWarnings();
     }
     RunState(const RunState &) = delete;
     RunState &operator=(const RunState &) = delete;
@@ -201,6 +207,7 @@ private:
     dv::db::ControlsDisabled m_wineControls, m_bookControls, m_addressControls;
     std::optional<bool> m_askOnChange;
     TDaMoMainWindow *m_mainWindow = nullptr;
+    TDaMoTagBookkeeping *m_tags = nullptr;
     std::array<QVariant, DrinkWindowFields.size()> m_minimums;
     bool m_filtered = false;
 };
@@ -406,6 +413,8 @@ qint64 TWineImport::FindOrCreateAddress(const QString &name, const QString &kind
 TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
 {
     TImportCounts stored;
+    m_failure.clear();
+    m_notStored = 0;
     if (records.isEmpty())
         return stored;
     const RunState state(m_daMo);
@@ -425,15 +434,25 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
         rowsInBatch = 0;
     };
 
+    // The wine of the cellar a row updates (0: none), and whether the row writes at all.
+    const auto knownWine = [this](const TImportRecord &rec) {
+        const QString order = OrderKey(rec.Text[icOrderNumber]);
+        return order.isEmpty() ? 0 : m_orderNumbers.value(order);
+    };
+    const auto writes = [&](const TImportRecord &rec) {
+        return rec.RunningNumber != 0 && !rec.Text[icName].isEmpty() &&
+               (Update || knownWine(rec) == 0);
+    };
+
+    int i = 0;
     try {
-        for (int i = 0; i < records.size(); ++i) {
+        for (; i < records.size(); ++i) {
             const TImportRecord &rec = records.at(i);
             if (rec.RunningNumber == 0 || rec.Text[icName].isEmpty())
                 continue;
             if (OnProgress)
                 OnProgress(i);
-            const QString order = OrderKey(rec.Text[icOrderNumber]);
-            const qint64 known = order.isEmpty() ? 0 : m_orderNumbers.value(order);
+            const qint64 known = knownWine(rec);
             if (known && !Update) {
                 ++stored.Skipped;
                 continue;
@@ -461,20 +480,23 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
                 break;
         }
         commit();
-    } catch (...) {
-        // A commit failed: the rows of that batch are not stored, and the cursors must not
-        // show them.
+    } catch (const std::exception &e) {
+        // A commit failed (a full disk): the rows of that batch are not stored, and the cursors
+        // must not show them. What is stored stays counted; the rest is told as not stored.
         batch.reset();
         for (Table *t : {&m_daMo.TWein, &m_daMo.TKeller, &m_daMo.TAdressen}) {
             try {
                 t->cancel();
                 if (t->isActive())
                     t->refresh();
-            } catch (const std::exception &e) {
-                qWarning("cursor not re-read after a failed import: %s", e.what());
+            } catch (const std::exception &refresh) {
+                qWarning("cursor not re-read after a failed import: %s", refresh.what());
             }
         }
-        throw;
+        m_failure = dv::data::UserErrorText(e);
+        m_notStored = pending.Imported + pending.Updated;
+        for (int rest = i + 1; rest < records.size(); ++rest)
+            m_notStored += writes(records.at(rest)) ? 1 : 0;
     }
     return stored;
 }
@@ -512,10 +534,14 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
             const auto logLine = [&](int col, const QString &value) {
                 log << m_headings.value(col) + QStringLiteral(": ") + value;
             };
-            F(wine, "W_Katalog")->setAsString(QString::fromLatin1(CatalogMarker));
-            for (const char *flag : {"W_Verstecken", "W_System", "W_Subskript"})
-                F(wine, flag)->setAsBoolean(false);
-            F(wine, "W_Datum_A")->setAsDateTime(now);
+            // A new wine is the user's own, shown, and entered now; an updated one keeps what
+            // the sheet does not name (finished, subscribed, when it was entered).
+            if (!updated) {
+                F(wine, "W_Katalog")->setAsString(QString::fromLatin1(CatalogMarker));
+                for (const char *flag : {"W_Verstecken", "W_System", "W_Subskript"})
+                    F(wine, flag)->setAsBoolean(false);
+                F(wine, "W_Datum_A")->setAsDateTime(now);
+            }
             logLine(icNumber, QString::number(index));
 
             const qint64 oldCountry = F(wine, "W_LandID")->asInteger();

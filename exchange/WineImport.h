@@ -16,7 +16,8 @@
 // column L books the bottles of a wine that has no cellar book yet. A row whose order number
 // (column V) names a wine of the cellar updates exactly that wine, or is passed over; any other
 // row becomes a new wine. On update an empty cell leaves the wine's links (type, country, region,
-// grape, producer, merchant) as they were.
+// grape, producer, merchant) as they were, and what the sheet has no column for (the catalogue,
+// the finished, system and subscription flags, the date of entry) stays as it is.
 #pragma once
 
 #include <QHash>
@@ -140,7 +141,15 @@ public:
     // Imports the rows. While it runs, the wine table shows every wine (its filter is off),
     // the questions before a save are off, the drink-window years accept 1900 and later, and
     // the rules' calls into the main window rest; all of it is put back however the run ends.
+    // Rows are committed in groups; a commit that fails ends the run (see Failure). The counts
+    // are what is stored.
     TImportCounts Run(const QList<TImportRecord> &records);
+
+    // After a run that the database ended by refusing to store a group of rows (a full disk):
+    // why, and how many rows that would have been written are not stored (that group's and
+    // the rows after it, which were not tried). Empty and 0 after a run that ended normally.
+    QString Failure() const { return m_failure; }
+    int NotStored() const { return m_notStored; }
 
     // Text with which the rows are logged and booked ("Exelimport", "Excelimport": the log
     // and the booking have different defaults).
@@ -174,4 +183,6 @@ private:
     QHash<QString, int> m_wineTypes;         // folded caption -> 1 to 8
     QHash<QString, qint64> m_addresses;      // kind + name -> W_AdressID
     QList<Address> m_rowAddresses;           // created by the row being written
+    QString m_failure;
+    int m_notStored = 0;
 };

@@ -454,6 +454,36 @@ TEST_F(MainCommandsTest, ImportFromTheFileMenuRebuildsTheTreeAndACancelLeavesItA
     EXPECT_TRUE(after.contains(QStringLiteral("Chablis")));
 }
 
+TEST_F(MainCommandsTest, ImportIntoAnEmptyCellarOpensTheRecordPagesAndCommands)
+{
+    // A new user's first step: an empty cellar, filled from a sheet.
+    createModule();
+    show();
+    const auto recordControls = [this] {
+        QList<bool> states{form->PageControl->tabBar()->isTabEnabled(0),
+                           form->findChild<QMenu *>(QStringLiteral("M_Sortieren"))->isEnabled(),
+                           form->findChild<QMenu *>(QStringLiteral("M_Statistik"))->isEnabled(),
+                           enabled("bd_suchen"), enabled("CBAnsicht")};
+        return states;
+    };
+    ASSERT_EQ(recordControls(), (QList<bool>{false, false, false, false, false}));
+
+    const QString file = QStringLiteral(DV_SOURCE_DIR "/tests/exchange/fixtures/import_update.xls");
+    dv::test::AnswerModalWhenShown<TImport_DLG>(form.get(), [&](TImport_DLG &dlg) {
+        auto *edit = dlg.findChild<QLineEdit *>(QStringLiteral("edReadDlg"));
+        edit->selectAll();
+        QTest::keyClicks(edit, file);
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("SBOK"));
+        QTest::mouseClick(ok, Qt::LeftButton); // read and check the file
+        QTest::mouseClick(ok, Qt::LeftButton); // import
+        QTest::mouseClick(ok, Qt::LeftButton); // close the report
+    });
+    item("m_Datei_Importieren")->trigger();
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(damo->TWein.recordCount(), 4);
+    EXPECT_EQ(recordControls(), (QList<bool>{true, true, true, true, true}));
+}
+
 // --- Maintenance -----------------------------------------------------------------------------
 
 TEST_F(MainCommandsTest, ReferencesItemShowsOnlyAtTheNextOpeningAndAsksBeforeDeleting)

@@ -227,6 +227,7 @@ TEST(Files, FileInUseSeesLocksOfOthers)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     EXPECT_TRUE(FileInUse(name)) << "flock held";
+    EXPECT_TRUE(FileInUse(name, FileAccess::Read)) << "flock held, seen by a reader";
     ::close(fd);
     EXPECT_FALSE(FileInUse(name)) << "lock released";
 
@@ -238,6 +239,7 @@ TEST(Files, FileInUseSeesLocksOfOthers)
     lk.l_whence = SEEK_SET;
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
     EXPECT_TRUE(FileInUse(name)) << "record lock held";
+    EXPECT_TRUE(FileInUse(name, FileAccess::Read)) << "record lock held, seen by a reader";
     ::close(fd);
 
     // A record lock of another process.

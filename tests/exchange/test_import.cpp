@@ -7,13 +7,21 @@
 #include "exchange/XLSRead.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/exchange/test_xlsread_support.h"
+#include "tests/support/PdfTools.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
+#include <linux/fs.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using testing::HasSubstr;
 using xlsread_test::fixture;
@@ -271,9 +279,13 @@ TEST_F(ImportTest, UpdatesTouchOnlyTheMatchedWine)
                                   {QStringLiteral("W_LandID"), germany},
                                   {QStringLiteral("W_Typ"), 2},
                                   {QStringLiteral("W_Bestand"), 3}});
+    // A-200 is also a subscription, entered long ago: the sheet names none of that.
     const qint64 hidden = addWine(QStringLiteral("Versteckt alt"),
                                   {{QStringLiteral("W_Bestell_Nr"), QStringLiteral("a-200")},
-                                   {QStringLiteral("W_Verstecken"), true}});
+                                   {QStringLiteral("W_Verstecken"), true},
+                                   {QStringLiteral("W_Subskript"), true},
+                                   {QStringLiteral("W_Datum_A"),
+                                    QDateTime(QDate(2019, 11, 4), QTime(18, 5))}});
     addBooking(hidden, 4, QDate(2023, 1, 2));
     const qint64 after = addWine(QStringLiteral("Nachbar danach"));
 
@@ -315,6 +327,18 @@ TEST_F(ImportTest, UpdatesTouchOnlyTheMatchedWine)
               QStringLiteral("5 0"));
     // The finished wine outside the filter was the one updated; its cellar book stays alone.
     EXPECT_EQ(wineValue(hidden, "w_name").toString(), QStringLiteral("Versteckt neu"));
+    // The update keeps what the sheet does not name: still finished, still a subscription,
+    // entered when it was; a new wine is shown, bought normally and entered now.
+    EXPECT_EQ(wineValue(hidden, "w_verstecken").toInt(), 1);
+    EXPECT_EQ(wineValue(hidden, "w_subskript").toInt(), 1);
+    EXPECT_EQ(wineValue(hidden, "w_datum_a").toDateTime(),
+              QDateTime(QDate(2019, 11, 4), QTime(18, 5)));
+    const qint64 added = wineNamed(QStringLiteral("Neuer Wein"));
+    EXPECT_EQ(wineValue(added, "w_verstecken").toInt(), 0);
+    EXPECT_EQ(wineValue(added, "w_subskript").toInt(), 0);
+    EXPECT_EQ(wineValue(added, "w_datum_a").toDateTime(),
+              QDateTime(QDate(2024, 3, 15), QTime(10, 30)));
+    EXPECT_EQ(wineValue(added, "w_katalog").toString(), QStringLiteral("Dorvane"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller where w_weinid = ?"), {hidden}),
               1);
     EXPECT_EQ(wineValue(hidden, "w_bestand").toInt(), 4);
@@ -343,6 +367,78 @@ TEST_F(ImportTest, ImportedBookingsGiveTheirBottlesTags)
     EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_consumed = 1")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid is not null")), 8);
     EXPECT_EQ(damo->TKeller.tag, 0);
+}
+
+TEST_F(ImportTest, TooFewBottleTagsAreToldOnceForTheWholeImport)
+{
+    // 250 new wines of one bottle each, with the tag option on.
+    setup->DefSetCuvora = true;
+    struct Case {
+        int tags;
+        const char *message;
+    };
+    for (const Case &c : {Case{3, "Es sind nicht genügend freie Anhänger (nur 3) zum "
+                                  "\"anhängen\" an 250 Weinflaschen verfügbar!"},
+                          Case{0, "Bitte legen Sie zuerst eine Sequence an!"}}) {
+        SCOPED_TRACE(c.tags);
+        damo.reset();
+        for (const char *sql : {"delete from wkeller", "delete from wwein", "delete from wcuvora"})
+            db.execute(QString::fromLatin1(sql));
+        for (int n = 0; n < c.tags; ++n)
+            insert(QStringLiteral("WCuvora"),
+                   {{QStringLiteral("V_TagCode"),
+                     QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
+                    {QStringLiteral("V_Consumed"), false},
+                    {QStringLiteral("V_Locked"), false}});
+        createModule();
+        TCuvoraBookkeeping tagHook(*damo);
+        shell.prompter->messages.clear();
+        EXPECT_EQ(runImport("import_many.xls"), (TImportCounts{250, 0, 0, 0}));
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid is not null")),
+                  c.tags);
+        EXPECT_EQ(stockOffBook(), 0);
+    }
+
+    // A booking of its own, outside an import, still says it at once.
+    insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0002000")},
+                                       {QStringLiteral("V_Consumed"), false},
+                                       {QStringLiteral("V_Locked"), false}});
+    TCuvoraBookkeeping tagHook(*damo);
+    shell.prompter->messages.clear();
+    tagHook.AssignTags(0, int(wineNamed(QStringLiteral("Wein 1"))), 2, 0);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Es sind nicht genügend freie Anhänger (nur 1) zum \"anhängen\" an "
+                             "2 Weinflaschen verfügbar!"));
+}
+
+TEST_F(ImportTest, ACommitThatFailsKeepsTheCountsOfWhatIsStored)
+{
+    // The disk fills up while the second group of rows is committed.
+    createModule();
+    TImportSheet sheet;
+    const QList<TImportRecord> records = ReadSheet("import_many.xls", sheet);
+    ASSERT_EQ(records.size(), 250);
+    int commits = 0;
+    sqlite3_commit_hook(
+        damo->DbDV.handle(), [](void *n) { return ++*static_cast<int *>(n) == 2 ? 1 : 0; },
+        &commits);
+    TWineImport importer(*damo, TypeCaptions);
+    const TImportCounts counts = importer.Run(records);
+    sqlite3_commit_hook(damo->DbDV.handle(), nullptr, nullptr);
+
+    EXPECT_EQ(counts, (TImportCounts{100, 0, 0, 0}));
+    EXPECT_EQ(importer.NotStored(), 150);
+    EXPECT_FALSE(importer.Failure().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 100);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wkeller")), 100);
+    EXPECT_EQ(wineNamed(QStringLiteral("Wein 101")), 0);
+    EXPECT_EQ(stockOffBook(), 0);
+    // The window's cursor shows what is stored, and the next import goes on from there.
+    EXPECT_EQ(damo->TWein.recordCount(), 100);
+    EXPECT_EQ(runImport("import_many.xls"), (TImportCounts{250, 0, 0, 0}));
 }
 
 TEST_F(ImportTest, EmptySheetsAndAStoppedImportStoreWhatTheyShould)
@@ -483,7 +579,7 @@ TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
     };
     const Case cases[] = {
         {"import_heading.xls",
-         "Der Spaltenname in Zelle A1 in der Exceldatei \"%1\" ist falsch definiert !!!\r\n"
+         "Der Spaltenname in Zelle B1 in der Exceldatei \"%1\" ist falsch definiert !!!\r\n"
          "Anstelle der Spalte \"name\" wird \"Name\" erwartet...\r\n"},
         {"import_bad.xls",
          "Die Datei \"import_bad.xls\" kann nicht vollständig gelesen werden: die Datei ist "
@@ -505,6 +601,28 @@ TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
         EXPECT_EQ(text(dlg, "lblRecords"), QStringLiteral("Datensätze: - "));
     }
 
+    // A damaged record stops the reading: nothing is asked, since the rest could not be
+    // imported anyway, and the refusal names the record.
+    {
+        const QByteArray number = xlsread_test::record(
+            0x0203, QByteArray("\x05\x00\x00\x00\x00\x00", 6) +
+                        QByteArray::fromHex("000000000000f03f"));
+        const QByteArray badLabel = xlsread_test::record(
+            0x0204, QByteArray("\x05\x00\x00\x00\x00\x00\x20\x00"
+                               "abc",
+                               11));
+        const QByteArray biff4 = xlsread_test::fixtureBytes("biff4.xls");
+        const xlsread_test::TempFile damaged(biff4.left(10) + number + badLabel + biff4.mid(10));
+        shell.prompter->messages.clear();
+        TImport_DLG dlg(nullptr, damo.get());
+        readFile(dlg, damaged.path);
+        EXPECT_EQ(messages(),
+                  QStringList{QStringLiteral(
+                      "Die Datei \"book.xls\" kann nicht vollständig gelesen werden: die Datei "
+                      "ist im Satz Nr. 2 beschädigt.\r\nEs wird nichts importiert.")});
+        EXPECT_FALSE(child<QPushButton>(dlg, "SBOK")->isEnabled());
+    }
+
     // A file that is not there: step 1 stays, with the reason.
     shell.prompter->messages.clear();
     TImport_DLG dlg(nullptr, damo.get());
@@ -519,6 +637,126 @@ TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
     click(dlg, "SBCancel");
     EXPECT_TRUE(dlg.Cancelled);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 0);
+}
+
+// A file nobody may write to, not even the superuser the tests may run as (who writes to a
+// file whatever its permission bits say, but not to an immutable one).
+class ReadOnlyCopy
+{
+public:
+    ReadOnlyCopy(const QString &source, const QString &target) : m_path(target)
+    {
+        QFile::copy(source, target);
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther);
+        if (::geteuid() == 0)
+            m_immutable = SetImmutable(true);
+    }
+    ~ReadOnlyCopy()
+    {
+        if (m_immutable)
+            SetImmutable(false);
+    }
+    // Whether the file really cannot be opened for writing here.
+    bool Writable() const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
+    }
+
+private:
+    bool SetImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_immutable = false;
+};
+
+TEST_F(ImportWizardTest, AReadOnlySheetIsImportedWithOneWordOnTooFewTags)
+{
+    // The user imports 250 wines from a sheet that is read-only (a file from a CD, or of
+    // another user), with the bottle-tag option on and 3 free tags left.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Weine.xls"));
+    const ReadOnlyCopy readOnly(fixture("import_many.xls"), file);
+    if (readOnly.Writable())
+        GTEST_SKIP() << "this file system cannot make a file read-only for this user";
+    setup->DefSetCuvora = true;
+    for (int n = 0; n < 3; ++n)
+        insert(QStringLiteral("WCuvora"),
+               {{QStringLiteral("V_TagCode"), QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
+                {QStringLiteral("V_Consumed"), false},
+                {QStringLiteral("V_Locked"), false}});
+    TCuvoraBookkeeping tagHook(*damo);
+
+    TImport_DLG dlg(nullptr, damo.get());
+    QStringList afterReading, report;
+    QTimer::singleShot(0, &dlg, [&] {
+        auto *edit = child<QLineEdit>(dlg, "edReadDlg");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, file);
+        auto *ok = child<QPushButton>(dlg, "SBOK");
+        QTest::mouseClick(ok, Qt::LeftButton); // read and check
+        afterReading << page(dlg)->objectName() << text(dlg, "lblRecords") << ok->text();
+        QTest::mouseClick(ok, Qt::LeftButton); // import
+        for (const char *label : {"lblStatusInsert", "lblStatusUpdate", "lblStatusNothing",
+                                  "lblStatusError"})
+            report << text(dlg, label);
+        report << QString::number(child<QLabel>(dlg, "lblStatusLost")->isVisible());
+        dv::test::saveShot(dlg, QStringLiteral("import-report"));
+        QTest::mouseClick(ok, Qt::LeftButton); // close
+    });
+    dlg.exec();
+
+    EXPECT_EQ(afterReading, (QStringList{QStringLiteral("TabSheetImport"),
+                                         QStringLiteral("Datensätze: 250"),
+                                         QStringLiteral("Import")}));
+    EXPECT_EQ(report, (QStringList{QStringLiteral("Datensätze importiert: 250"),
+                                   QStringLiteral("Datensätze aktualisiert: 0"),
+                                   QStringLiteral("Datensätze übergangen: 0"),
+                                   QStringLiteral("Datensätze ungültig: 0"), QStringLiteral("0")}));
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Es sind nicht genügend freie Anhänger (nur 3) zum "
+                                         "\"anhängen\" an 250 Weinflaschen verfügbar!")});
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 250);
+}
+
+TEST_F(ImportWizardTest, AFailedCommitIsReportedWithWhatWasStoredAndWhatNot)
+{
+    int commits = 0;
+    sqlite3_commit_hook(
+        damo->DbDV.handle(), [](void *n) { return ++*static_cast<int *>(n) == 2 ? 1 : 0; },
+        &commits);
+    TImport_DLG dlg(nullptr, damo.get());
+    readFile(dlg, fixture("import_many.xls"));
+    click(dlg, "SBOK");
+    sqlite3_commit_hook(damo->DbDV.handle(), nullptr, nullptr);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
+    EXPECT_THAT(shell.prompter->messages[0].text.toStdString(),
+                testing::AllOf(testing::StartsWith("Der Import wurde abgebrochen, weil die "
+                                                   "Datenbank nicht speichern konnte: "),
+                               testing::EndsWith("\r\n100 Datensätze sind gespeichert, 150 "
+                                                 "Datensätze wurden nicht gespeichert.")));
+    EXPECT_EQ(text(dlg, "lblStatusInsert"), QStringLiteral("Datensätze importiert: 100"));
+    EXPECT_EQ(text(dlg, "lblStatusError"), QStringLiteral("Datensätze ungültig: 0"));
+    EXPECT_TRUE(child<QLabel>(dlg, "lblStatusLost")->isVisible());
+    EXPECT_EQ(text(dlg, "lblStatusLost"), QStringLiteral("Datensätze nicht gespeichert: 150"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 100);
 }
 
 } // namespace
