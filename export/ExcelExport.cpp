@@ -20,6 +20,7 @@ namespace
 
 // Record ids of the cells the writer has no call for; their layout is the same in every
 // version: row, column, XF, then the value.
+constexpr uint16_t rBlank = 0x0201;
 constexpr uint16_t rNumber = 0x0203;
 constexpr uint16_t rBoolErr = 0x0205;
 
@@ -39,7 +40,7 @@ constexpr const char *kDateFields[] = {"W_Datum_A", "W_Datum_G", "W_Datum_E"};
 constexpr const char *kTextSuffix = "_Text";
 
 enum class Kind {
-    Text, Number, Boolean, Date, Price, PurchasePrice, Currency, Tamskell,
+    Text, Number, Boolean, Date, Price, Currency, Tamskell,
     KindName, WineType, Country, Region, Grape, Address
 };
 
@@ -56,7 +57,6 @@ Kind KindOf(const dv::db::Field &field)
         {"W_HAENDLER", Kind::Address}, {"W_WAEHRUNG", Kind::Currency},
         {"W_DATUM_A", Kind::Date},     {"W_DATUM_G", Kind::Date},
         {"W_DATUM_E", Kind::Date},     {"W_TAMSKELLKNZ", Kind::Tamskell},
-        {"W_PREIS_KAUF", Kind::PurchasePrice},
     };
     for (const auto &n : kNamed)
         if (name == QLatin1String(n.Name))
@@ -202,6 +202,15 @@ void TExcelExport::WriteNumber(int col, int row, double value, int format)
     m_writer.WriteRecord(rNumber, 14);
 }
 
+void TExcelExport::WriteBlank(int col, int row, int format)
+{
+    uint8_t *b = m_writer.Buffer();
+    Put16(b, unsigned(row));
+    Put16(b + 2, unsigned(col));
+    Put16(b + 4, Xf(format));
+    m_writer.WriteRecord(rBlank, 6);
+}
+
 void TExcelExport::WriteBoolean(int col, int row, bool value)
 {
     uint8_t *b = m_writer.Buffer();
@@ -276,8 +285,12 @@ void TExcelExport::WriteRecords()
             const Kind kind = columns[c].K;
             // Each value is read once: the engine converts it on every read.
             const QVariant value = field.value();
-            if ((!value.isValid() || value.isNull()) && kind != Kind::Currency)
+            const int blankFormat =
+                kind == Kind::Price ? fZahl : kind == Kind::Tamskell ? fTamskell : fNone;
+            if ((!value.isValid() || value.isNull()) && kind != Kind::Currency) {
+                WriteBlank(c, row, blankFormat);
                 continue;
+            }
             QString text;
             int format = fNone;
             switch (kind) {
@@ -285,9 +298,7 @@ void TExcelExport::WriteRecords()
                 WriteNumber(c, row, value.toDouble(), fNone);
                 continue;
             case Kind::Price:
-                WriteNumber(c, row, Cents(value.toDouble()), fZahl);
-                continue;
-            case Kind::PurchasePrice:
+                // Every price of the row in the currency its W_Waehrung cell names.
                 WriteNumber(c, row, Cents(value.toDouble() * *rate), fZahl);
                 continue;
             case Kind::Boolean:
@@ -331,7 +342,12 @@ void TExcelExport::WriteRecords()
             }
             if (before97 && text.size() > kMaxTextBefore97)
                 text.truncate(kMaxTextBefore97);
-            m_writer.WriteCell(c, row, text, format);
+            // The writer writes no cell for an empty text; the row keeps its length with an
+            // empty cell of its own.
+            if (text.isEmpty())
+                WriteBlank(c, row, format);
+            else
+                m_writer.WriteCell(c, row, text, format);
         }
         if (OnProgress)
             OnProgress(Step::RecordWritten, row - 1);

@@ -7,12 +7,12 @@
 // Cells:
 //  - ids of kind, wine type, country, region, grape, producer and merchant: the name ("" when
 //    the id has none);
-//  - numbers and prices: number cells; prices in the number format with two decimals, the
-//    purchase price converted into the wine's own currency, whose symbol fills W_Waehrung
+//  - numbers and prices: number cells; prices in the number format with two decimals, every
+//    price of a row converted into the wine's own currency, whose symbol fills W_Waehrung
 //    ("EUR" for the euro). A currency number outside the table or without a rate counts as the
-//    euro, so that price and symbol always agree;
+//    euro, so that prices and symbol always agree;
 //  - logical fields: Boolean cells; W_Datum_A, W_Datum_G, W_Datum_E: the date as text;
-//  - a null value: no cell.
+//  - a null value or an empty text: an empty cell, so that every row is as long as the heading.
 // A failure discards the file being written (an older file of that name stays as it was) and
 // leaves the export ready for the next run.
 #pragma once
@@ -67,6 +67,7 @@ private:
     void WriteRecords();
     void WriteNumber(int col, int row, double value, int format);
     void WriteBoolean(int col, int row, bool value);
+    void WriteBlank(int col, int row, int format);
     uint16_t Xf(int format) const;
 
     TDaMo &m_damo;

@@ -19,22 +19,24 @@ using dv::shell::MsgIcon;
 namespace
 {
 
-// Every non-empty cell of the first sheet as [row, column, type, value] (xlrd's cell types:
-// 1 text, 2 number, 4 Boolean), the sheet's name and the format string of each number cell.
+// Every cell with a value of the first sheet as [row, column, type, value] (xlrd's cell types:
+// 1 text, 2 number, 4 Boolean), the sheet's name, the format string of each number cell, and
+// the number of cells each row holds, empty ones included.
 const char *kCellsScript = R"PY(
 import json, sys, xlrd
-bk = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+bk = xlrd.open_workbook(sys.argv[1], formatting_info=True, ragged_rows=True)
 sh = bk.sheet_by_index(0)
 cells = []
 for r in range(sh.nrows):
-    for c in range(sh.ncols):
+    for c in range(sh.row_len(r)):
         cell = sh.cell(r, c)
-        if cell.ctype == xlrd.XL_CELL_EMPTY: continue
+        if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK): continue
         fmt = ''
         if bk.biff_version >= 50 and cell.ctype == xlrd.XL_CELL_NUMBER:
             fmt = bk.format_map[bk.xf_list[cell.xf_index].format_key].format_str
         cells.append([r, c, cell.ctype, cell.value, fmt])
-print(json.dumps({'name': sh.name, 'cells': cells}))
+rows = [sh.row_len(r) for r in range(sh.nrows)]
+print(json.dumps({'name': sh.name, 'cells': cells, 'rows': rows}))
 )PY";
 
 struct Cell {
@@ -83,8 +85,9 @@ protected:
         form.findChild<QPushButton *>(QStringLiteral("SBOK"))->click();
     }
 
-    // The cells xlrd reads, by position.
-    QMap<QPair<int, int>, Cell> readCells(QString *sheetName = nullptr)
+    // The cells xlrd reads, by position; rowLengths gets the cells of each row.
+    QMap<QPair<int, int>, Cell> readCells(QString *sheetName = nullptr,
+                                          QList<int> *rowLengths = nullptr)
     {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
@@ -94,6 +97,9 @@ protected:
         const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
         if (sheetName)
             *sheetName = doc[QStringLiteral("name")].toString();
+        if (rowLengths)
+            for (const QJsonValue &v : doc[QStringLiteral("rows")].toArray())
+                *rowLengths << v.toInt();
         QMap<QPair<int, int>, Cell> cells;
         for (const QJsonValue &v : doc[QStringLiteral("cells")].toArray()) {
             const QJsonArray c = v.toArray();
@@ -138,7 +144,8 @@ TEST_F(ExcelExportTest, EveryVersionHoldsTheWinesWithNamesNumbersAndCurrencies)
         EXPECT_EQ(form->result(), QDialog::Accepted);
 
         QString sheet;
-        const auto cells = readCells(&sheet);
+        QList<int> rowLengths;
+        const auto cells = readCells(&sheet, &rowLengths);
         if (v.version > 0) { // a 4.0 file is one sheet without a name
             EXPECT_EQ(sheet, QStringLiteral("Dorvane 2000 \"Tresquin\""));
         }
@@ -160,6 +167,8 @@ TEST_F(ExcelExportTest, EveryVersionHoldsTheWinesWithNamesNumbersAndCurrencies)
             EXPECT_LT(it.key().second, 56);
         }
         ASSERT_EQ(lastRow, 4);
+        // Every row as long as the heading, empty fields included.
+        EXPECT_EQ(rowLengths, (QList<int>{56, 56, 56, 56, 56}));
         auto at = [&](int row, const char *field) {
             return cells.value({row, Column(cells, field)});
         };
@@ -179,17 +188,18 @@ TEST_F(ExcelExportTest, EveryVersionHoldsTheWinesWithNamesNumbersAndCurrencies)
         EXPECT_EQ(text(4, "W_Name"), QStringLiteral("Ahr Spätburgunder"));
         EXPECT_EQ(number(1, "W_Jahrgang"), 2015);
         EXPECT_EQ(number(1, "W_Alkohol"), 11.5);
-        // Prices: the purchase price in the wine's own currency, two decimals.
+        // Prices: every price of a row in the wine's own currency, the one its W_Waehrung
+        // names, two decimals.
         EXPECT_EQ(number(1, "W_Preis_Kauf"), 18.75);
+        EXPECT_EQ(number(1, "W_Preis_Summe"), 63.75);
+        EXPECT_EQ(number(1, "W_Preis_Zeit"), 22.5);
         EXPECT_EQ(text(1, "W_Waehrung"), QStringLiteral("CHF"));
         EXPECT_EQ(number(2, "W_Preis_Kauf"), 20) << "unknown currency counts as the euro";
         EXPECT_EQ(text(2, "W_Waehrung"), QStringLiteral("EUR"));
         EXPECT_EQ(text(3, "W_Waehrung"), QStringLiteral("EUR"));
-        EXPECT_EQ(at(3, "W_Preis_Kauf").type, 0) << "no price, no cell";
+        EXPECT_EQ(at(3, "W_Preis_Kauf").type, 0) << "no price, an empty cell";
         EXPECT_EQ(number(4, "W_Preis_Kauf"), 9.99);
         EXPECT_EQ(text(4, "W_Waehrung"), QStringLiteral("EUR"));
-        EXPECT_EQ(number(1, "W_Preis_Summe"), 42.5);
-        EXPECT_EQ(number(1, "W_Preis_Zeit"), 15);
         if (v.version > 0) {
             EXPECT_EQ(at(1, "W_Preis_Kauf").format, QStringLiteral("0.00"));
         }
