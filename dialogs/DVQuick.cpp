@@ -111,6 +111,8 @@ TQuick_Dlg::TQuick_Dlg(QWidget *parent, TDaMo *daMo)
     cbConfirm = Make<QCheckBox>(this, "cbConfirm");
     cbTest = Make<QCheckBox>(this, "cbTest");
     Panel3 = Make<QLabel>(this, "Panel3");
+    // The status line shows wine names as they are typed, never as markup.
+    Panel3->setTextFormat(Qt::PlainText);
     Panel3->setFrameShape(QFrame::Panel);
     Panel3->setFrameShadow(QFrame::Sunken);
     Panel3->setAutoFillBackground(true);

@@ -5,6 +5,7 @@
 #include "dialogs/DVCuvoraBook.h"
 #include "dialogs/DVQuick.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/PdfTools.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -192,6 +194,47 @@ TEST_F(QuickTest, EachCodeShowsItsOutcomeInColourWithItsSound)
     ASSERT_EQ(history(*dlg)->topLevelItemCount(), 2);
     EXPECT_EQ(history(*dlg)->topLevelItem(0)->text(0), QStringLiteral(" 0001000"));
     EXPECT_EQ(history(*dlg)->topLevelItem(0)->text(1), QStringLiteral(" Riesling (2019)"));
+}
+
+TEST_F(QuickTest, WineNamesShowAsTypedNeverAsMarkup)
+{
+    // A wine whose name looks like markup, withdrawn by a scan in the open window.
+    const qint64 markup = wine("AT&T <script>x</script>", 2021, 2);
+    tag(QStringLiteral("A0003000"), markup);
+    TQuick_Dlg dlg(nullptr, damo.get());
+    QString shownText;
+    QImage shown, plain;
+    QTimer::singleShot(0, &dlg, [&] {
+        QApplication::setActiveWindow(&dlg);
+        edit(dlg)->setFocus();
+        scan(dlg, QStringLiteral("0003000"));
+        QLabel *line = status(dlg);
+        shownText = line->text();
+        shown = line->grab().toImage();
+        // The same text drawn as plain text by a label like the status line.
+        QLabel reference;
+        reference.setTextFormat(Qt::PlainText);
+        reference.setFont(line->font());
+        reference.setPalette(line->palette());
+        reference.setAutoFillBackground(true);
+        reference.setFrameShape(line->frameShape());
+        reference.setFrameShadow(line->frameShadow());
+        reference.setAlignment(line->alignment());
+        reference.setText(line->text());
+        reference.resize(line->size());
+        plain = reference.grab().toImage();
+        dv::test::saveShot(dlg, QStringLiteral("quick-markup"));
+        QTest::keyClick(edit(dlg), Qt::Key_Escape);
+    });
+    dlg.exec();
+    EXPECT_EQ(shownText, QStringLiteral(" Cuvorá: 0003000 >> %1 - AT&T <script>x</script> (2021)")
+                             .arg(markup));
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, plain) << "the status line draws the name as the text it is";
+    EXPECT_EQ(stock(markup), 1);
+    ASSERT_EQ(history(dlg)->topLevelItemCount(), 1);
+    EXPECT_EQ(history(dlg)->topLevelItem(0)->text(1),
+              QStringLiteral(" AT&T <script>x</script> (2021)"));
 }
 
 TEST_F(QuickTest, TestModeLooksUpAgainAndAgainAndChangesNothing)
