@@ -410,7 +410,8 @@ void TImport_DLG::SBImportClick()
 
 void TImport_DLG::ShowImportSummary()
 {
-    lbImport->setText(LangText(40417, "Der Import ist abgeschlossen:"));
+    lbImport->setText(m_notStored > 0 ? LangText(40433, "Der Import wurde abgebrochen:")
+                                      : LangText(40417, "Der Import ist abgeschlossen:"));
     const auto line = [](QLabel *label, int id, const char *text, int count) {
         label->setText(LangText(id, text) + QLatin1Char(' ') + QString::number(count));
         label->show();

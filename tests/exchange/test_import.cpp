@@ -752,10 +752,12 @@ TEST_F(ImportWizardTest, AFailedCommitIsReportedWithWhatWasStoredAndWhatNot)
                                                    "Datenbank nicht speichern konnte: "),
                                testing::EndsWith("\r\n100 Datensätze sind gespeichert, 150 "
                                                  "Datensätze wurden nicht gespeichert.")));
+    EXPECT_EQ(text(dlg, "lbImport"), QStringLiteral("Der Import wurde abgebrochen:"));
     EXPECT_EQ(text(dlg, "lblStatusInsert"), QStringLiteral("Datensätze importiert: 100"));
     EXPECT_EQ(text(dlg, "lblStatusError"), QStringLiteral("Datensätze ungültig: 0"));
     EXPECT_TRUE(child<QLabel>(dlg, "lblStatusLost")->isVisible());
     EXPECT_EQ(text(dlg, "lblStatusLost"), QStringLiteral("Datensätze nicht gespeichert: 150"));
+    dv::test::saveShot(dlg, QStringLiteral("import-report-not-stored"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from wwein")), 100);
 }
 
