@@ -4,7 +4,7 @@
 //     python3-xlwt from the names the cellar knows): reading the file, the look-ups, new
 //     producers, and a first booking per row. Goal: under 5 s. The second case has the
 //     bottle-tag bookkeeping switched on (a new user has it off): each booking then also hands
-//     out its bottle tags.
+//     out its bottle tags, until the free ones run out (told once per run, summed).
 //   - A backup of the whole database into a ZIP archive (tables closed, snapshot, archive,
 //     tables opened again). Goal: under 3 s.
 #include "bench/generate_cellar.h"
@@ -105,6 +105,13 @@ void BM_ImportSheet(benchmark::State &state)
     c.setup->DefSetCuvora = state.range(0) != 0;
     TImportCounts counts;
     int rows = 0;
+    // The tags the first run can hand out; the later runs find the rest of them taken.
+    dv::db::Query free(&c.damo->DbDV);
+    free.setSql(QStringLiteral(
+        "select count(*) from WCuvora where V_WeinID is null and V_Locked = 0"));
+    free.open();
+    const qint64 freeTags = free.field(0)->asInteger();
+    free.close();
     for (auto _ : state) {
         TXLSRead reader;
         reader.FileName = c.sheet;
@@ -127,6 +134,7 @@ void BM_ImportSheet(benchmark::State &state)
     state.counters["rows"] = rows;
     state.counters["imported"] = counts.Imported;
     state.counters["wines_before"] = double(c.counts.wines);
+    state.counters["free_tags"] = double(freeTags);
     state.counters["sheet_bytes"] = double(QFileInfo(c.sheet).size());
     c.setup->DefSetCuvora = false;
 }
