@@ -3,6 +3,7 @@
 #   scripts/build.sh release   -> build/release  (the program directory is build/release/bin)
 #   scripts/build.sh test      -> build/test     (sanitizers on, tests built)
 #   scripts/build.sh bench     -> build/bench    (optimised, benchmarks built)
+#   scripts/build.sh opt       -> build/opt      (optimised, -O2 with line tables, tests built)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -15,6 +16,8 @@ case "$flavour" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release -DDV_TESTS=OFF) ;;
   test)    opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DDV_SANITIZE=ON -DDV_TESTS=ON) ;;
   bench)   opts=(-DCMAKE_BUILD_TYPE=Release -DDV_TESTS=OFF -DDV_BENCH=ON) ;;
+  opt)     opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+                 -DDV_SANITIZE=OFF -DDV_TESTS=ON) ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 bdir=${DV_BUILD_DIR:-$top/build/$flavour}

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# Installs what is needed and runs every test twice: built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build/test), which find memory and undefined-behaviour faults,
+# and optimised like the program users run (build/opt), where the optimiser and the different
+# timing can bring out faults the sanitizer build hides. Both builds are incremental and share
+# the compiler cache. Fails when either run fails; both always run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
-bash "$top/scripts/build.sh" test
-cd "$top/build/test"
-ctest --output-on-failure -j "${DV_JOBS:-$(nproc)}" --timeout 300
+status=0
+for flavour in test opt; do
+  bash "$top/scripts/build.sh" "$flavour"
+  echo "== tests of the $flavour build"
+  (cd "$top/build/$flavour" && ctest --output-on-failure -j "${DV_JOBS:-$(nproc)}" --timeout 300) ||
+    status=1
+done
+exit "$status"
