@@ -107,8 +107,8 @@ void BM_ImportSheet(benchmark::State &state)
     int rows = 0;
     // The tags the first run can hand out; the later runs find the rest of them taken.
     dv::db::Query free(&c.damo->DbDV);
-    free.setSql(QStringLiteral(
-        "select count(*) from WCuvora where V_WeinID is null and V_Locked = 0"));
+    free.setSql(
+        QStringLiteral("select count(*) from WCuvora where V_WeinID is null and V_Locked = 0"));
     free.open();
     const qint64 freeTags = free.field(0)->asInteger();
     free.close();

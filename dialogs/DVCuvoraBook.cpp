@@ -172,8 +172,8 @@ void TCuvoraBook::Assign(int wineId, int count)
     if (Hint->NoneLeft)
         return;
     const bool above = !Hint->After.isNull();
-    const char *where = above ? "V_WeinID is null and V_Locked = 0 and V_TagCode > :after"
-                              : FreeUnlocked;
+    const char *where =
+        above ? "V_WeinID is null and V_Locked = 0 and V_TagCode > :after" : FreeUnlocked;
     Params bound = params;
     if (above)
         bound.append({QStringLiteral("after"), Hint->After});
@@ -397,10 +397,9 @@ namespace
 
 void TellNoTags()
 {
-    dv::shell::messageDlg(QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"),
-                          dv::shell::MsgIcon::Information,
-                          dv::shell::kOk | dv::shell::MsgButton::Help,
-                          TCuvoraBookkeeping::HelpContext);
+    dv::shell::messageDlg(
+        QStringLiteral("Bitte legen Sie zuerst eine Sequence an!"), dv::shell::MsgIcon::Information,
+        dv::shell::kOk | dv::shell::MsgButton::Help, TCuvoraBookkeeping::HelpContext);
 }
 
 } // namespace

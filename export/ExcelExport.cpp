@@ -40,8 +40,19 @@ constexpr const char *kDateFields[] = {"W_Datum_A", "W_Datum_G", "W_Datum_E"};
 constexpr const char *kTextSuffix = "_Text";
 
 enum class Kind {
-    Text, Number, Boolean, Date, Price, Currency, Tamskell,
-    KindName, WineType, Country, Region, Grape, Address
+    Text,
+    Number,
+    Boolean,
+    Date,
+    Price,
+    Currency,
+    Tamskell,
+    KindName,
+    WineType,
+    Country,
+    Region,
+    Grape,
+    Address
 };
 
 Kind KindOf(const dv::db::Field &field)
@@ -285,8 +296,9 @@ void TExcelExport::WriteRecords()
             const Kind kind = columns[c].K;
             // Each value is read once: the engine converts it on every read.
             const QVariant value = field.value();
-            const int blankFormat =
-                kind == Kind::Price ? fZahl : kind == Kind::Tamskell ? fTamskell : fNone;
+            const int blankFormat = kind == Kind::Price      ? fZahl
+                                    : kind == Kind::Tamskell ? fTamskell
+                                                             : fNone;
             if ((!value.isValid() || value.isNull()) && kind != Kind::Currency) {
                 WriteBlank(c, row, blankFormat);
                 continue;

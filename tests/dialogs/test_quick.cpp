@@ -227,8 +227,9 @@ TEST_F(QuickTest, WineNamesShowAsTypedNeverAsMarkup)
         QTest::keyClick(edit(dlg), Qt::Key_Escape);
     });
     dlg.exec();
-    EXPECT_EQ(shownText, QStringLiteral(" Cuvorá: 0003000 >> %1 - AT&T <script>x</script> (2021)")
-                             .arg(markup));
+    EXPECT_EQ(
+        shownText,
+        QStringLiteral(" Cuvorá: 0003000 >> %1 - AT&T <script>x</script> (2021)").arg(markup));
     EXPECT_FALSE(shown.isNull());
     EXPECT_EQ(shown, plain) << "the status line draws the name as the text it is";
     EXPECT_EQ(stock(markup), 1);

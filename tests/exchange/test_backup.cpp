@@ -259,8 +259,8 @@ TEST_F(BackupTest, APlainCopyNeverTakesThePlaceOfTheOpenDatabase)
         EXPECT_EQ(inspectCopy(folder),
                   std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
     }
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(BackupTest, AnOlderArchiveLeavesOnlyOnceTheNewOneIsComplete)
@@ -310,8 +310,7 @@ TEST_F(BackupTest, AnOlderArchiveLeavesOnlyOnceTheNewOneIsComplete)
     const auto unset = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
     shell.prompter->answers << dv::shell::MsgResult::Yes;
     EXPECT_EQ(backup(true).Result, TBackupResult::Done);
-    EXPECT_EQ(bytes(data.filePath(QStringLiteral("Trash/files/dvbackup_2403151030.zip"))),
-              second);
+    EXPECT_EQ(bytes(data.filePath(QStringLiteral("Trash/files/dvbackup_2403151030.zip"))), second);
     EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}), 0);
     EXPECT_EQ(targetFiles(), QStringList{QStringLiteral("dvbackup_2403151030.zip")});
     EXPECT_TRUE(QDir(workDir.path())
@@ -469,12 +468,12 @@ TEST_F(BackupDialogTest, TheDriveListIsReadWhenItDropsDownAndTheOpenDatabaseIsNo
     EXPECT_EQ(offeredAtOpening, 0);
     EXPECT_EQ(offeredOnDropDown, 1);
     EXPECT_EQ(disk->currentText(), stick.path());
-    EXPECT_EQ(messages(),
-              QStringList{QStringLiteral(
-                              "Es ist ein Fehler aufgetreten! Error# Die Sicherungskopie kann "
-                              "nicht die geöffnete Datenbank \"%1Dorvane.db\" ersetzen. Bitte "
-                              "wählen Sie ein anderes Ziel.")
-                              .arg(folder)});
+    EXPECT_EQ(
+        messages(),
+        QStringList{QStringLiteral("Es ist ein Fehler aufgetreten! Error# Die Sicherungskopie kann "
+                                   "nicht die geöffnete Datenbank \"%1Dorvane.db\" ersetzen. Bitte "
+                                   "wählen Sie ein anderes Ziel.")
+                        .arg(folder)});
     EXPECT_TRUE(damo->TWein.isActive());
     EXPECT_EQ(inspectCopy(folder),
               std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));

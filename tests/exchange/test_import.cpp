@@ -16,11 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 using testing::HasSubstr;
@@ -280,12 +280,12 @@ TEST_F(ImportTest, UpdatesTouchOnlyTheMatchedWine)
                                   {QStringLiteral("W_Typ"), 2},
                                   {QStringLiteral("W_Bestand"), 3}});
     // A-200 is also a subscription, entered long ago: the sheet names none of that.
-    const qint64 hidden = addWine(QStringLiteral("Versteckt alt"),
-                                  {{QStringLiteral("W_Bestell_Nr"), QStringLiteral("a-200")},
-                                   {QStringLiteral("W_Verstecken"), true},
-                                   {QStringLiteral("W_Subskript"), true},
-                                   {QStringLiteral("W_Datum_A"),
-                                    QDateTime(QDate(2019, 11, 4), QTime(18, 5))}});
+    const qint64 hidden =
+        addWine(QStringLiteral("Versteckt alt"),
+                {{QStringLiteral("W_Bestell_Nr"), QStringLiteral("a-200")},
+                 {QStringLiteral("W_Verstecken"), true},
+                 {QStringLiteral("W_Subskript"), true},
+                 {QStringLiteral("W_Datum_A"), QDateTime(QDate(2019, 11, 4), QTime(18, 5))}});
     addBooking(hidden, 4, QDate(2023, 1, 2));
     const qint64 after = addWine(QStringLiteral("Nachbar danach"));
 
@@ -604,13 +604,13 @@ TEST_F(ImportWizardTest, FilesThatCannotBeImportedLeaveCancelAndHelp)
     // A damaged record stops the reading: nothing is asked, since the rest could not be
     // imported anyway, and the refusal names the record.
     {
-        const QByteArray number = xlsread_test::record(
-            0x0203, QByteArray("\x05\x00\x00\x00\x00\x00", 6) +
-                        QByteArray::fromHex("000000000000f03f"));
-        const QByteArray badLabel = xlsread_test::record(
-            0x0204, QByteArray("\x05\x00\x00\x00\x00\x00\x20\x00"
-                               "abc",
-                               11));
+        const QByteArray number =
+            xlsread_test::record(0x0203, QByteArray("\x05\x00\x00\x00\x00\x00", 6) +
+                                             QByteArray::fromHex("000000000000f03f"));
+        const QByteArray badLabel =
+            xlsread_test::record(0x0204, QByteArray("\x05\x00\x00\x00\x00\x00\x20\x00"
+                                                    "abc",
+                                                    11));
         const QByteArray biff4 = xlsread_test::fixtureBytes("biff4.xls");
         const xlsread_test::TempFile damaged(biff4.left(10) + number + badLabel + biff4.mid(10));
         shell.prompter->messages.clear();
@@ -696,7 +696,8 @@ TEST_F(ImportWizardTest, AReadOnlySheetIsImportedWithOneWordOnTooFewTags)
     setup->DefSetCuvora = true;
     for (int n = 0; n < 3; ++n)
         insert(QStringLiteral("WCuvora"),
-               {{QStringLiteral("V_TagCode"), QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
+               {{QStringLiteral("V_TagCode"),
+                 QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
                 {QStringLiteral("V_Consumed"), false},
                 {QStringLiteral("V_Locked"), false}});
     TCuvoraBookkeeping tagHook(*damo);
@@ -712,8 +713,8 @@ TEST_F(ImportWizardTest, AReadOnlySheetIsImportedWithOneWordOnTooFewTags)
         QTest::mouseClick(ok, Qt::LeftButton); // read and check
         afterReading << page(dlg)->objectName() << text(dlg, "lblRecords") << ok->text();
         QTest::mouseClick(ok, Qt::LeftButton); // import
-        for (const char *label : {"lblStatusInsert", "lblStatusUpdate", "lblStatusNothing",
-                                  "lblStatusError"})
+        for (const char *label :
+             {"lblStatusInsert", "lblStatusUpdate", "lblStatusNothing", "lblStatusError"})
             report << text(dlg, label);
         report << QString::number(child<QLabel>(dlg, "lblStatusLost")->isVisible());
         dv::test::saveShot(dlg, QStringLiteral("import-report"));
@@ -721,9 +722,9 @@ TEST_F(ImportWizardTest, AReadOnlySheetIsImportedWithOneWordOnTooFewTags)
     });
     dlg.exec();
 
-    EXPECT_EQ(afterReading, (QStringList{QStringLiteral("TabSheetImport"),
-                                         QStringLiteral("Datensätze: 250"),
-                                         QStringLiteral("Import")}));
+    EXPECT_EQ(afterReading,
+              (QStringList{QStringLiteral("TabSheetImport"), QStringLiteral("Datensätze: 250"),
+                           QStringLiteral("Import")}));
     EXPECT_EQ(report, (QStringList{QStringLiteral("Datensätze importiert: 250"),
                                    QStringLiteral("Datensätze aktualisiert: 0"),
                                    QStringLiteral("Datensätze übergangen: 0"),
