@@ -85,12 +85,15 @@ bool SameFile(const QString &a, const QString &b)
            sa.st_ino == sb.st_ino;
 }
 
-// The desktop's trash takes files only where the user's data folder exists; without it, Qt's
-// trash would make its "files" and "info" folders in the working directory.
+// The desktop's trash takes files only where it has, or can make, its folder in the user's
+// data folder; without one, Qt's trash would make its "files" and "info" folders in the
+// working directory.
 bool TrashUsable()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return !data.isEmpty() && QFileInfo(data).isDir();
+    if (data.isEmpty() || !QFileInfo(data).isDir())
+        return false;
+    return QFileInfo(data + QStringLiteral("/Trash")).isDir() || QFileInfo(data).isWritable();
 }
 
 // Gives a complete archive its name. An older archive of that name goes to the trash first,
