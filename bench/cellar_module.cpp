@@ -32,7 +32,9 @@ CellarModule::~CellarModule()
         Setup = nullptr;
 }
 
-int RunOffscreenBenchmarks(int argc, char **argv, const std::function<void()> &teardown)
+int RunOffscreenBenchmarks(int argc, char **argv, const std::function<void()> &teardown,
+                           const std::function<void()> &before,
+                           benchmark::BenchmarkReporter *reporter)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -40,7 +42,12 @@ int RunOffscreenBenchmarks(int argc, char **argv, const std::function<void()> &t
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    if (before)
+        before();
+    if (reporter)
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (teardown)
         teardown();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+namespace benchmark { class BenchmarkReporter; }
 #include <memory>
 
 class TDaMo;
@@ -33,7 +35,10 @@ struct CellarModule {
 };
 
 // Runs the benchmarks named on the command line with an offscreen application and scripted
-// shell services; `teardown` runs afterwards, while the application object still exists.
-int RunOffscreenBenchmarks(int argc, char **argv, const std::function<void()> &teardown);
+// shell services; `before` runs first, `teardown` afterwards, while the application object
+// still exists. A reporter given replaces the console's.
+int RunOffscreenBenchmarks(int argc, char **argv, const std::function<void()> &teardown,
+                           const std::function<void()> &before = {},
+                           benchmark::BenchmarkReporter *reporter = nullptr);
 
 } // namespace dv::bench
