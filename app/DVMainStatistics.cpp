@@ -172,9 +172,7 @@ void TMainForm::m_Stat_LagerwertClick()
             FormatText("%d (%d ", f.Bottles, f.Withdrawn) + LangText(13021, "ausgetrunken!") +
                 QLatin1Char(')'));
 
-    StatQuery(12, q);
-    const QList<TStockRow> stock = ReadStockRows(q);
-    q.close();
+    const QList<TStockRow> stock = ReadStockRows(dm->DbDV);
     const int64_t purchase = StockValueUnits(stock, true, currency);
     const int64_t current = StockValueUnits(stock, false, currency);
     SetCell(grid, 1, 1, AmountText(purchase, currency));
@@ -387,12 +385,13 @@ void TMainForm::m_Stat_VerbrauchClick()
     WriteMemoHeading(total, LangText(2024, "Gesamtverbrauch"), 21);
     WriteMemoHeading(cellar, LangText(2025, "Kellerbuch (aktueller Monat)"), 65);
 
-    const TConsumption c = CountConsumption(ReadConsumption(dm->DbDV), year, month);
+    const TConsumptionReading reading = ReadConsumptionPage(dm->DbDV, year, month);
+    const TConsumption c = CountConsumption(reading.Months, year, month);
     AppendLines(months, MonthLines(c));
     AppendLines(years, YearLines(c, year));
     AppendLines(total, TotalLines(c));
 
-    const QList<TWithdrawal> rows = ReadMonthWithdrawals(dm->DbDV, year, month);
+    const QList<TWithdrawal> &rows = reading.MonthWithdrawals;
     const int limit = WithdrawalRowLimit(cellar->viewport()->height(),
                                          cellar->fontMetrics().lineSpacing());
     QStringList lines;

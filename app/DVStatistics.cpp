@@ -10,9 +10,16 @@
 #include "platform/db/Database.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Query.h"
+#include "platform/db/Values.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
 
 using dv::db::Dataset;
 using dv::db::Query;
@@ -50,6 +57,20 @@ QList<TStockRow> ReadStockRows(Dataset &rows)
     for (rows.first(); !rows.eof(); rows.next())
         result.append({rows.field(0)->asInteger(), rows.field(1)->asFloat(),
                        rows.field(2)->asFloat(), int(rows.field(3)->asInteger())});
+    return result;
+}
+
+QList<TStockRow> ReadStockRows(dv::db::Database &db)
+{
+    // Kind 12's statement, its rows read straight from SQLite as its fields would give them.
+    dv::db::Statement q(db, QStringLiteral("select w_bestand, w_preis_kauf, w_preis_zeit, "
+                                           "w_waehrung from wwein where w_katalog = ?1 and "
+                                           "w_bestand > 0"));
+    dv::db::bindValue(q.s, 1, Marker());
+    QList<TStockRow> result;
+    while (q.step())
+        result.append({dv::db::columnInteger(q.s, 0), dv::db::columnFloat(q.s, 1),
+                       dv::db::columnFloat(q.s, 2), int(dv::db::columnInteger(q.s, 3))});
     return result;
 }
 
@@ -205,14 +226,19 @@ QStringList TotalLines(const TConsumption &c)
                 FormatText("    %s", QString::number(c.Total))};
 }
 
-QList<TConsumptionRow> ReadConsumption(dv::db::Database &db)
+namespace
 {
+
+// The statements that read the consumption where the cellar book holds values the program
+// never writes (see ScanOwnBookings).
+QList<TConsumptionRow> ReadConsumptionBySql(dv::db::Database &db)
+{
+    RegisterStatisticsFunctions(db);
     Query q(&db);
     q.setSql(QStringLiteral(
         "select cast(substr(k_datum, 1, 4) as integer) * 100 + "
         "cast(substr(k_datum, 6, 2) as integer) as Monat, sum(k_anzahl * -1) as Anzahl "
-        "from wkeller where k_anzahl < 0 and "
-        "+w_weinid in (select w_weinid from wwein where w_katalog = :Katalog) "
+        "from wkeller where k_anzahl < 0 and own_wine(w_weinid, :Katalog) "
         "group by Monat order by Monat desc"));
     q.setParam(Katalog, Marker());
     q.open();
@@ -224,19 +250,10 @@ QList<TConsumptionRow> ReadConsumption(dv::db::Database &db)
     return rows;
 }
 
-QString WithdrawalLine(const TWithdrawal &w)
-{
-    // The name is appended, never put into a template: a "%" in it stays as it is.
-    return FormatDate(w.Date) + QStringLiteral(" - ") + FormatText("%d Fl. ", w.Bottles) +
-           (w.Name + QStringLiteral(" (") + w.Vintage + QLatin1Char(')')).leftJustified(32);
-}
-
-QList<TWithdrawal> ReadMonthWithdrawals(dv::db::Database &db, int year, int month)
+QList<TWithdrawal> ReadMonthWithdrawalsBySql(dv::db::Database &db, int year, int month)
 {
     const QDate from(year, month, 1);
     QList<TWithdrawal> result;
-    if (!from.isValid())
-        return result;
     Query q(&db);
     q.setSql(QStringLiteral(
         // CROSS JOIN keeps the bookings the outer loop: the month's few rows look up their
@@ -253,6 +270,110 @@ QList<TWithdrawal> ReadMonthWithdrawals(dv::db::Database &db, int year, int mont
         result.append({q.field(0)->asDate(), -q.field(1)->asInteger(), q.field(2)->asString(),
                        q.field(3)->asString()});
     return result;
+}
+
+// SQL's month of a stored date: cast(substr(d, 1, 4) as integer) * 100 + cast(substr(d, 6, 2)
+// as integer), read straight off a text that starts "yyyy-mm" and asked of SQLite for any other.
+qint64 MonthOf(dv::db::Database &db, const char *date, int size)
+{
+    const auto digit = [&](int i) { return date[i] >= '0' && date[i] <= '9'; };
+    if (size >= 7 && digit(0) && digit(1) && digit(2) && digit(3) && date[4] == '-' &&
+        digit(5) && digit(6))
+        return ((date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 +
+                (date[3] - '0')) *
+                   100 +
+               (date[5] - '0') * 10 + (date[6] - '0');
+    dv::db::Statement q(db, QStringLiteral("select cast(substr(?1, 1, 4) as integer) * 100 + "
+                                           "cast(substr(?1, 6, 2) as integer)"));
+    sqlite3_bind_text(q.s, 1, date, size, SQLITE_TRANSIENT);
+    q.step();
+    return sqlite3_column_int64(q.s, 0);
+}
+
+// Text a, b compared as SQL compares texts: byte by byte, the shorter first on a tie.
+int CompareText(const char *a, int an, const QByteArray &b)
+{
+    const int c = std::memcmp(a, b.constData(), size_t(std::min<qsizetype>(an, b.size())));
+    return c != 0 ? c : an < b.size() ? -1 : an > b.size() ? 1 : 0;
+}
+
+} // namespace
+
+TConsumptionReading ReadConsumptionPage(dv::db::Database &db, int year, int month)
+{
+    TConsumptionReading r;
+    const QDate from(year, month, 1);
+    const QByteArray fromText = from.toString(Qt::ISODate).toLatin1();
+    const QByteArray toText = from.addMonths(1).toString(Qt::ISODate).toLatin1();
+    // Bottles per month (yyyymm), newest month first; those without a date come last.
+    std::map<qint64, qint64, std::greater<>> months;
+    qint64 undated = 0;
+    bool anyUndated = false;
+    struct Pending {
+        QByteArray Date;
+        qint64 BookId, WineId, Bottles;
+    };
+    std::vector<Pending> inMonth;
+    const bool scanned = ScanOwnBookings(db, true, [&](const TOwnBookingRow &b) {
+        if (b.Date) {
+            months[MonthOf(db, b.Date, b.DateSize)] -= b.Count;
+        } else {
+            undated -= b.Count;
+            anyUndated = true;
+        }
+        if (from.isValid() && b.Date && CompareText(b.Date, b.DateSize, fromText) >= 0 &&
+            CompareText(b.Date, b.DateSize, toText) < 0)
+            inMonth.push_back({QByteArray(b.Date, b.DateSize),
+                               sqlite3_column_int64(b.Statement, 3),
+                               sqlite3_column_int64(b.Statement, 2), -b.Count});
+    });
+    if (!scanned) {
+        r.Months = ReadConsumptionBySql(db);
+        r.MonthWithdrawals = from.isValid() ? ReadMonthWithdrawalsBySql(db, year, month)
+                                            : QList<TWithdrawal>();
+        return r;
+    }
+    for (const auto &[key, count] : months)
+        r.Months.append({int(key / 100), int(key % 100), count});
+    if (anyUndated)
+        r.Months.append({0, 0, undated});
+    // Newest first, as "order by k_datum desc, k_buchid desc".
+    std::sort(inMonth.begin(), inMonth.end(), [](const Pending &a, const Pending &b) {
+        const int c = CompareText(a.Date.constData(), int(a.Date.size()), b.Date);
+        return c != 0 ? c > 0 : a.BookId > b.BookId;
+    });
+    dv::db::Statement wine(db, QStringLiteral("select k_datum, w_name, w_jahrgang from wkeller "
+                                              "k, wwein w where k.k_buchid = ?1 and "
+                                              "w.w_weinid = ?2"));
+    for (const Pending &p : inMonth) {
+        sqlite3_reset(wine.s);
+        sqlite3_bind_int64(wine.s, 1, p.BookId);
+        sqlite3_bind_int64(wine.s, 2, p.WineId);
+        if (!wine.step())
+            continue;
+        r.MonthWithdrawals.append(
+            {dv::db::columnValue(wine.s, 0, dv::db::FieldType::Date, false).toDate(), p.Bottles,
+             dv::db::columnText(wine.s, 1, dv::db::FieldType::Alpha),
+             dv::db::columnText(wine.s, 2, dv::db::FieldType::Short)});
+    }
+    return r;
+}
+
+QList<TConsumptionRow> ReadConsumption(dv::db::Database &db)
+{
+    return ReadConsumptionPage(db, 2000, 1).Months;
+}
+
+QList<TWithdrawal> ReadMonthWithdrawals(dv::db::Database &db, int year, int month)
+{
+    return ReadConsumptionPage(db, year, month).MonthWithdrawals;
+}
+
+QString WithdrawalLine(const TWithdrawal &w)
+{
+    // The name is appended, never put into a template: a "%" in it stays as it is.
+    return FormatDate(w.Date) + QStringLiteral(" - ") + FormatText("%d Fl. ", w.Bottles) +
+           (w.Name + QStringLiteral(" (") + w.Vintage + QLatin1Char(')')).leftJustified(32);
 }
 
 int WithdrawalRowLimit(int memoHeight, int lineHeight)

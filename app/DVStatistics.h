@@ -35,6 +35,8 @@ struct TStockRow {
 int64_t StockValueUnits(const QList<TStockRow> &rows, bool purchaseOnly, int defaultCurrency);
 // The rows of an open query of kind 12 (stock, purchase price, current value, currency).
 QList<TStockRow> ReadStockRows(dv::db::Dataset &rows);
+// The rows of kind 12 read from the database in one pass, without a dataset.
+QList<TStockRow> ReadStockRows(dv::db::Database &db);
 // StockValueUnits over the rows of an open query of kind 12, as an amount.
 double StockValue(dv::db::Dataset &rows, bool purchaseOnly, int defaultCurrency);
 // "  (+12%)" when the current total lies above the purchase total, else "  (-0%)" and the
@@ -129,6 +131,13 @@ struct TWithdrawal {
 QString WithdrawalLine(const TWithdrawal &w);
 // The withdrawals of the own wines in that month, newest first.
 QList<TWithdrawal> ReadMonthWithdrawals(dv::db::Database &db, int year, int month);
+// Both readings of the consumption page, ReadConsumption and ReadMonthWithdrawals (of that
+// month), taken from one pass over the cellar book.
+struct TConsumptionReading {
+    QList<TConsumptionRow> Months;
+    QList<TWithdrawal> MonthWithdrawals;
+};
+TConsumptionReading ReadConsumptionPage(dv::db::Database &db, int year, int month);
 // How many rows the cellar-book list shows in a memo of that height: the rows up to the one
 // numbered height / lineHeight - 7 from 0, and always one at least.
 int WithdrawalRowLimit(int memoHeight, int lineHeight);

@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3_stmt;
 class QAbstractScrollArea;
 class QComboBox;
 class QLabel;
@@ -262,6 +263,29 @@ struct TStockFigures {
     double Dearest = 0;      // kind 10
 };
 TStockFigures StockFigures(dv::db::Query &query, bool withFinished);
+// Makes the statistics' SQL function known to the connection (once; later calls do nothing):
+// own_wine(w_weinid, marker) is 1 when the id is the key of a wine with that catalogue marker
+// (null for a null id), as "w_weinid in (select w_weinid from wwein where w_katalog = marker)"
+// decides, only faster on a large cellar book.
+void RegisterStatisticsFunctions(const dv::db::Database &db);
+// One cellar-book row of an own wine with a count other than 0, as ScanOwnBookings hands it
+// over: the count, the date's stored text (null without a date) and the statement, whose
+// columns 2 and 3 are W_WeinID and K_BuchID.
+struct TOwnBookingRow {
+    qint64 Count = 0;
+    const char *Date = nullptr;
+    int DateSize = 0;
+    sqlite3_stmt *Statement = nullptr;
+};
+// Hands every cellar-book row of an own wine with a count other than 0 (withdrawalsOnly: below
+// 0) to visit, in one pass in the table's order; the rows that the statistics' statements count. Returns false, part-way,
+// at a row whose count is not stored as a whole number or whose date is not stored as text:
+// values the program never writes, which the caller leaves to SQL's own comparisons (its
+// statement) after throwing away what it counted.
+bool ScanOwnBookings(const dv::db::Database &db, bool withdrawalsOnly,
+                     const std::function<void(const TOwnBookingRow &)> &visit);
+// The date of a stored date text as a date field gives it.
+QDate StoredDate(const char *text, int size);
 // mode 1: the number of rows of the table as text ("wabc": only the entries of the language
 // code). An unknown table throws TableNotFound. Other modes give empty text.
 QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,

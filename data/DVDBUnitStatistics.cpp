@@ -5,6 +5,13 @@
 #include "platform/db/Values.h"
 #include "platform/shell/Services.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace
 {
 
@@ -14,10 +21,102 @@ const QString Katalog = QStringLiteral("Katalog");
 // wine whose finished flag was never set is not finished.
 const QString OwnWines = QStringLiteral("w_katalog = :Katalog");
 const QString NotFinished = QStringLiteral("coalesce(w_verstecken, 0) = 0");
-// "+" keeps SQLite from seeking the cellar book once per wine through its index: one pass
-// over the bookings, each looked up in the set of own wines, is several times faster.
-const QString OwnBookings =
-    QStringLiteral("+w_weinid in (select w_weinid from wwein where w_katalog = :Katalog)");
+// One pass over the bookings, each looked up in the set of own wines (see OwnWineFunction):
+// seeking every own wine's bookings through the cellar book's index costs several times more.
+const QString OwnBookings = QStringLiteral("own_wine(w_weinid, :Katalog)");
+
+// The own wines' ids, each found in a bit set over the range of the ids (a sorted list when
+// the ids are spread too far for one).
+class WineIdSet
+{
+public:
+    explicit WineIdSet(std::vector<qint64> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        if (ids.empty())
+            return;
+        m_first = ids.front();
+        const quint64 span = quint64(ids.back()) - quint64(m_first);
+        if (span < MaxBits) {
+            m_bits.assign(size_t(span) + 1, false);
+            for (qint64 id : ids)
+                m_bits[size_t(quint64(id) - quint64(m_first))] = true;
+        } else {
+            m_sorted = std::move(ids);
+        }
+    }
+    bool contains(qint64 id) const
+    {
+        if (!m_bits.empty()) {
+            const quint64 at = quint64(id) - quint64(m_first);
+            return id >= m_first && at < m_bits.size() && m_bits[size_t(at)];
+        }
+        return std::binary_search(m_sorted.begin(), m_sorted.end(), id);
+    }
+
+private:
+    static constexpr quint64 MaxBits = quint64(1) << 27; // 16 MB
+    qint64 m_first = 0;
+    std::vector<bool> m_bits;
+    std::vector<qint64> m_sorted;
+};
+
+// own_wine(id, marker): whether id is the key of a wine with that catalogue marker, as
+// "id in (select w_weinid from wwein where w_katalog = marker)" decides it (null for a null
+// id; a text or real id compared as a number). SQLite looks each id up in a b-tree list built
+// from the subquery, which on a large cellar book costs more than the pass over the book
+// itself, and far more when the bookings of a wine lie apart, as they do in a cellar book
+// kept over years. Here the ids are read once per run of a statement, kept with the marker
+// argument (a constant of the statement), and each row finds its id in a bit set.
+void OwnWineFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *set = static_cast<const WineIdSet *>(sqlite3_get_auxdata(ctx, 1));
+    if (!set) {
+        sqlite3_stmt *own = nullptr;
+        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
+                               "select w_weinid from wwein where w_katalog = ?1", -1, &own,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)), -1);
+            return;
+        }
+        sqlite3_bind_value(own, 1, argv[1]);
+        std::vector<qint64> ids;
+        int rc;
+        while ((rc = sqlite3_step(own)) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(own, 0));
+        sqlite3_finalize(own);
+        if (rc != SQLITE_DONE) {
+            sqlite3_result_error_code(ctx, rc);
+            return;
+        }
+        sqlite3_set_auxdata(ctx, 1, new WineIdSet(std::move(ids)),
+                            [](void *p) { delete static_cast<WineIdSet *>(p); });
+        // SQLite frees the set at once when it cannot keep it.
+        set = static_cast<const WineIdSet *>(sqlite3_get_auxdata(ctx, 1));
+        if (!set) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+    sqlite3_value *id = argv[0];
+    switch (sqlite3_value_numeric_type(id)) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int(ctx, set->contains(sqlite3_value_int64(id)));
+        return;
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_value_double(id);
+        const bool whole = number == std::trunc(number) && std::abs(number) < 9.0e18;
+        sqlite3_result_int(ctx, whole && set->contains(qint64(number)));
+        return;
+    }
+    default:
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+}
 
 QString StatStatement(int kind, int flag, int value)
 {
@@ -90,6 +189,21 @@ QString StatStatement(int kind, int flag, int value)
 
 } // namespace
 
+void RegisterStatisticsFunctions(const dv::db::Database &db)
+{
+    sqlite3 *handle = db.handle();
+    if (!handle)
+        return;
+    // Registering again would expire the connection's prepared statements: only once.
+    sqlite3_stmt *probe = nullptr;
+    const bool known = sqlite3_prepare_v2(handle, "select own_wine(null, null)", -1, &probe,
+                                          nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!known)
+        sqlite3_create_function_v2(handle, "own_wine", 2, SQLITE_UTF8, nullptr, OwnWineFunction,
+                                   nullptr, nullptr, nullptr);
+}
+
 dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag, int value)
 {
     const QString sql = StatStatement(kind, flag, value);
@@ -98,6 +212,8 @@ dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag, int value)
     query.clearParams();
     if (sql.isEmpty())
         return query;
+    if (sql.contains(OwnBookings))
+        RegisterStatisticsFunctions(*query.database());
     query.setSql(sql);
     const QDate today = dv::shell::clockService().today();
     if (sql.contains(QLatin1String(":Katalog")))
@@ -151,6 +267,37 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished)
     f.Dearest = query.field(4)->asFloat();
 
     query.close();
+
+    // max() of SQL compares texts byte by byte, as memcmp does, the shorter first on a tie.
+    const auto later = [](const char *a, int an, const char *b, int bn) {
+        if (!b)
+            return a != nullptr;
+        if (!a)
+            return false;
+        const int c = std::memcmp(a, b, size_t(std::min(an, bn)));
+        return c != 0 ? c > 0 : an > bn;
+    };
+    QByteArray lastStored, lastWithdrawn;
+    bool stored = false, withdrawn = false;
+    qint64 bottles = 0;
+    const bool scanned = ScanOwnBookings(*query.database(), false, [&](const TOwnBookingRow &b) {
+        QByteArray &last = b.Count < 0 ? lastWithdrawn : lastStored;
+        bool &seen = b.Count < 0 ? withdrawn : stored;
+        if (b.Count < 0)
+            bottles -= b.Count;
+        if (later(b.Date, b.DateSize, seen ? last.constData() : nullptr, int(last.size()))) {
+            last = QByteArray(b.Date, b.DateSize);
+            seen = true;
+        }
+    });
+    if (scanned) {
+        f.Withdrawn = bottles;
+        f.LastStored = stored ? StoredDate(lastStored.constData(), int(lastStored.size())) : QDate();
+        f.LastWithdrawn =
+            withdrawn ? StoredDate(lastWithdrawn.constData(), int(lastWithdrawn.size())) : QDate();
+        return f;
+    }
+    RegisterStatisticsFunctions(*query.database());
     query.setSql(QStringLiteral("select sum(case when k_anzahl < 0 then k_anzahl * -1 end), "
                                 "max(case when k_anzahl > 0 then k_datum end), "
                                 "max(case when k_anzahl < 0 then k_datum end) "
@@ -162,6 +309,51 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished)
     f.LastWithdrawn = query.field(2)->asDate();
     query.close();
     return f;
+}
+
+bool ScanOwnBookings(const dv::db::Database &db, bool withdrawalsOnly,
+                     const std::function<void(const TOwnBookingRow &)> &visit)
+{
+    RegisterStatisticsFunctions(db);
+    // Rows with a null or 0 count count in no statistic.
+    dv::db::Statement q(db, QStringLiteral("select k_anzahl, k_datum, w_weinid, k_buchid from "
+                                           "wkeller where k_anzahl %1 0 and %2")
+                                .arg(withdrawalsOnly ? QStringLiteral("<") : QStringLiteral("<>"),
+                                     OwnBookings));
+    dv::db::bindValue(q.s, sqlite3_bind_parameter_index(q.s, ":Katalog"),
+                      QString::fromLatin1(CatalogMarker));
+    TOwnBookingRow row;
+    row.Statement = q.s;
+    while (q.step()) {
+        if (sqlite3_column_type(q.s, 0) != SQLITE_INTEGER)
+            return false;
+        row.Count = sqlite3_column_int64(q.s, 0);
+        switch (sqlite3_column_type(q.s, 1)) {
+        case SQLITE_NULL:
+            row.Date = nullptr;
+            row.DateSize = 0;
+            break;
+        case SQLITE_TEXT:
+            row.Date = reinterpret_cast<const char *>(sqlite3_column_text(q.s, 1));
+            row.DateSize = sqlite3_column_bytes(q.s, 1);
+            break;
+        default:
+            return false;
+        }
+        visit(row);
+    }
+    return true;
+}
+
+QDate StoredDate(const char *text, int size)
+{
+    if (!text)
+        return QDate();
+    bool ok = true;
+    return dv::db::toFieldValue(QString::fromUtf8(text, size), dv::db::FieldType::DateTime, 0,
+                                false, ok)
+        .toDateTime()
+        .date();
 }
 
 QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,

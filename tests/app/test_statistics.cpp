@@ -381,6 +381,69 @@ TEST_F(StatisticsTest, ReadersMatchAnIndependentOracle)
     EXPECT_EQ(ideal, expected.value(QStringLiteral("ideal")).toArray());
 }
 
+// The consumption page's readings over cellar-book values of every shape equal the plain
+// statements: months grouped as SQL cuts them out of the date text, the month's withdrawals
+// newest first.
+TEST_F(StatisticsTest, ConsumptionReadingsOverOddCellarBookValues)
+{
+    const QString months = QStringLiteral(
+        "select cast(substr(k_datum, 1, 4) as integer) * 100 + "
+        "cast(substr(k_datum, 6, 2) as integer) as Monat, sum(k_anzahl * -1) from wkeller "
+        "where k_anzahl < 0 and +w_weinid in (select w_weinid from wwein where w_katalog = "
+        "'Dorvane') group by Monat order by Monat desc");
+    const QString march = QStringLiteral(
+        "select k.k_datum, k.k_anzahl, w.w_name, w.w_jahrgang from wkeller k join wwein w on "
+        "k.w_weinid = w.w_weinid where w.w_katalog = 'Dorvane' and k.k_datum >= '2024-03-01' "
+        "and k.k_datum < '2024-04-01' and k.k_anzahl < 0 order by k.k_datum desc, "
+        "k.k_buchid desc");
+    const struct {
+        const char *what;
+        const char *count;
+        const char *date;
+    } cases[] = {
+        {"an ordinary withdrawal", "-1", "'2024-03-09'"},
+        {"a date with a time", "-2", "'2024-03-09 10:15'"},
+        {"a date of another shape", "-1", "'2024-3-9'"},
+        {"a date without its day", "-3", "'2024-03'"},
+        {"a date of letters", "-1", "'gestern'"},
+        {"no date", "-5", "null"},
+        {"a count with a fraction", "-1.5", "'2024-03-05'"},
+        {"a wine id that is no number", "-1", "'2024-03-06'"},
+    };
+    for (const auto &c : cases) {
+        const bool textId = QByteArray(c.what) == "a wine id that is no number";
+        damo->DbDV.execute(QStringLiteral("insert into wkeller (w_weinid, k_anzahl, k_datum) "
+                                          "values (%1, %2, %3)")
+                               .arg(textId ? QStringLiteral("'x'") : QString::number(red),
+                                    QString::fromLatin1(c.count), QString::fromLatin1(c.date)));
+        QJsonArray want, got;
+        dv::db::Query q(&damo->DbDV);
+        q.setSql(months);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            want.append(QJsonArray{int(q.field(0)->asInteger() / 100),
+                                   int(q.field(0)->asInteger() % 100), q.field(1)->asInteger()});
+        for (const TConsumptionRow &r : ReadConsumption(damo->DbDV))
+            got.append(QJsonArray{r.Year, r.Month, r.Count});
+        EXPECT_EQ(got, want) << c.what;
+
+        QJsonArray wantMarch, gotMarch;
+        q.close();
+        q.setSql(march);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            wantMarch.append(QJsonArray{q.field(0)->asDate().toString(Qt::ISODate),
+                                        -q.field(1)->asInteger(), q.field(2)->asString(),
+                                        q.field(3)->asString()});
+        for (const TWithdrawal &w : ReadMonthWithdrawals(damo->DbDV, 2024, 3))
+            gotMarch.append(
+                QJsonArray{w.Date.toString(Qt::ISODate), w.Bottles, w.Name, w.Vintage});
+        EXPECT_EQ(gotMarch, wantMarch) << c.what;
+        damo->DbDV.execute(QStringLiteral("delete from wkeller where k_buchid = "
+                                          "(select max(k_buchid) from wkeller)"));
+    }
+}
+
 TEST_F(StatisticsTest, StockOverviewShowsEveryFigure)
 {
     show();

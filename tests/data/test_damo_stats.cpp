@@ -247,6 +247,75 @@ TEST_F(DaMoStatistics, StockFiguresAreThoseOfTheKinds)
     }
 }
 
+// own_wine() answers as the subquery it stands for, "+id in (select w_weinid from wwein where
+// w_katalog = marker)", for every kind of value an id may hold.
+TEST_F(DaMoStatistics, OwnWineAnswersAsTheSubqueryDoes)
+{
+    TDaMo &dm = createModule();
+    RegisterStatisticsFunctions(dm.DbDV);
+    RegisterStatisticsFunctions(dm.DbDV); // known already: nothing changes
+    dv::db::Query q(&dm.DbDV);
+    q.setSql(QStringLiteral(
+        "with ids(x) as (values (:own), (:foreign), (999999), (cast(:own as text)), "
+        "(cast(:own as real)), (:own + 0.5), (' ' || :own || ' '), ('abc'), (x'01'), (null), "
+        "(-1), (0)) "
+        "select x, own_wine(x, :Katalog), "
+        "+x in (select w_weinid from wwein where w_katalog = :Katalog) from ids"));
+    q.setParam(QStringLiteral("own"), first);
+    dv::db::Query foreign(&dm.DbDV);
+    foreign.setSql(QStringLiteral("select w_weinid from wwein where w_katalog <> 'Dorvane'"));
+    foreign.open();
+    ASSERT_FALSE(foreign.isEmpty());
+    q.setParam(QStringLiteral("foreign"), foreign.field(0)->asInteger());
+    q.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 12);
+    int own = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString id = q.field(0)->asString();
+        EXPECT_EQ(q.field(1)->isNull(), q.field(2)->isNull()) << id.toStdString();
+        EXPECT_EQ(q.field(1)->asInteger(), q.field(2)->asInteger()) << id.toStdString();
+        own += int(q.field(1)->asInteger());
+    }
+    // The id as a number, as text, as a real and as text with blanks.
+    EXPECT_EQ(own, 4);
+}
+
+// Values the program never writes (a count that is not a whole number, a date that is no ISO
+// text) leave the stock overview's figures to the statements of kinds 7, 8 and 11; dates of
+// another shape and missing dates do not.
+TEST_F(DaMoStatistics, StockFiguresOverOddCellarBookValues)
+{
+    TDaMo &dm = createModule();
+    const struct {
+        const char *what;
+        const char *count;
+        const char *date;
+    } cases[] = {
+        {"a count with a fraction", "-2.5", "'2024-03-02'"},
+        {"a count as text", "'drei'", "'2024-03-02'"},
+        {"a date of digits only", "-1", "20240303"},
+        {"a date with a time", "-1", "'2024-03-15 18:30'"},
+        {"a date of another shape", "5", "'2024-3-16'"},
+        {"no date", "-2", "null"},
+        {"a later date of another shape", "-1", "'2025'"},
+    };
+    for (const auto &c : cases) {
+        dm.DbDV.execute(QStringLiteral("insert into wkeller (w_weinid, k_anzahl, k_datum) values "
+                                       "(%1, %2, %3)")
+                            .arg(first)
+                            .arg(QString::fromLatin1(c.count), QString::fromLatin1(c.date)));
+        dv::db::Query q(&dm.DbDV);
+        const TStockFigures f = StockFigures(q, false);
+        dv::db::Query kind(&dm.DbDV);
+        EXPECT_EQ(f.Withdrawn, StatQuery(11, kind).field(0)->asInteger()) << c.what;
+        EXPECT_EQ(f.LastStored, StatQuery(7, kind).field(0)->asDate()) << c.what;
+        EXPECT_EQ(f.LastWithdrawn, StatQuery(8, kind).field(0)->asDate()) << c.what;
+        dm.DbDV.execute(QStringLiteral("delete from wkeller where k_buchid = "
+                                       "(select max(k_buchid) from wkeller)"));
+    }
+}
+
 TEST_F(DaMoStatistics, KindWithoutStatementLeavesTheQueryClosed)
 {
     TDaMo &dm = createModule();
