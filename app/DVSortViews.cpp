@@ -338,8 +338,8 @@ public:
     // SQLite's order of the names of two indices (no name first).
     int Compare(int a, int b) const
     {
-        const bool noA = a < 0 || m_values[size_t(a)]->cells[0].type == dv::db::CellNull;
-        const bool noB = b < 0 || m_values[size_t(b)]->cells[0].type == dv::db::CellNull;
+        const bool noA = a < 0 || m_values[size_t(a)]->cellType(0) == dv::db::CellNull;
+        const bool noB = b < 0 || m_values[size_t(b)]->cellType(0) == dv::db::CellNull;
         if (noA || noB)
             return noA == noB ? 0 : noA ? -1 : 1;
         return dv::db::compareCells(*m_values[size_t(a)], 0, *m_values[size_t(b)], false);
@@ -420,7 +420,7 @@ public:
     {
         std::vector<int> names(m_values.size());
         for (size_t i = 0; i < names.size(); ++i)
-            names[i] = lookup.IndexOf(m_values[i]->cells[0]);
+            names[i] = lookup.IndexOf(m_values[i]->cell(0));
         return DenseRanks(names.size(),
                           [&](size_t a, size_t b) { return lookup.Compare(names[a], names[b]); });
     }

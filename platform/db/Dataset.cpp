@@ -231,7 +231,7 @@ std::unique_ptr<Row> Dataset::makeRow(qint64 rowid, void *stmt, int firstColumn)
 QVariant Dataset::rowValue(const Row &row, int column) const
 {
     const ColumnInfo &ci = m_columns[size_t(column)];
-    if (row.cells[size_t(column)].type == CellDeferred)
+    if (row.cellType(column) == CellDeferred)
         return readOnDemand(row.rowid, column);
     return cellValue(row, column, ci.type, ci.bytes);
 }
@@ -518,7 +518,7 @@ void Dataset::edit()
     m_buffer.assign(m_columns.size(), QVariant());
     m_changed.assign(m_columns.size(), false);
     for (size_t c = 0; c < m_columns.size(); ++c)
-        if (row->cells[c].type != CellDeferred)
+        if (row->cellType(int(c)) != CellDeferred)
             m_buffer[c] = cellValue(*row, int(c), m_columns[c].type, m_columns[c].bytes);
     m_editRowid = row->rowid;
     m_modified = false;

@@ -124,6 +124,24 @@ int rank(CellType t)
 
 int cmpNum(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
+// The packed form of a cell (see Row): the type in bits 0 to 2; a whole number in the 61 bits
+// above, or the length of the cell's bytes in bits 3 to 31 and their place in bits 32 to 63.
+constexpr unsigned WideInt = 6; // a whole number kept in the byte buffer
+constexpr quint32 MaxPackedLength = (quint32(1) << 29) - 1;
+
+bool FitsInWord(qint64 i)
+{
+    constexpr qint64 limit = qint64(1) << 60;
+    return i >= -limit && i < limit;
+}
+
+quint64 PackedBytes(unsigned type, quint32 off, quint32 len)
+{
+    if (len > MaxPackedLength)
+        throw EngineError(EngineFailure, QStringLiteral("A value of %1 bytes is too large to be held.").arg(len));
+    return (quint64(off) << 32) | (quint64(len) << 3) | type;
+}
+
 } // namespace
 
 // Rows come from large blocks: tens of thousands of rows of about a kilobyte each, allocated
@@ -270,21 +288,82 @@ std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int co
             c.type = CellNull;
         }
     }
-    const std::size_t cellBytes = sizeof(Cell) * std::size_t(count);
-    std::unique_ptr<Row> row(new (cellBytes + total) Row);
-    auto *cells = reinterpret_cast<Cell *>(row.get() + 1);
-    char *out = reinterpret_cast<char *>(cells) + cellBytes;
+    // Reals and whole numbers beyond 61 bits keep their 8 bytes in the byte buffer.
+    for (int i = 0; i < count; ++i) {
+        Cell &c = taken[i];
+        if (c.type == CellReal || (c.type == CellInt && !FitsInWord(c.i)))
+            c.len = 8; // the value stays in c until it is copied
+    }
+    quint32 extra = 0;
+    for (int i = 0; i < count; ++i)
+        if ((taken[i].type == CellReal || taken[i].type == CellInt) && taken[i].len == 8)
+            extra += 8;
+    const std::size_t cellBytes = sizeof(quint64) * std::size_t(count);
+    std::unique_ptr<Row> row(new (cellBytes + total + extra) Row);
+    auto *packed = reinterpret_cast<quint64 *>(row.get() + 1);
+    char *out = reinterpret_cast<char *>(packed) + cellBytes;
     row->rowid = rowid;
-    row->cells = cells;
+    row->packed = packed;
     row->bytes = out;
-    if (count > 0)
-        std::memcpy(static_cast<void *>(cells), taken, cellBytes);
+    quint32 numbers = total;
     for (int i = 0; i < count; ++i) {
         const Cell &c = taken[i];
-        if ((c.type == CellText || c.type == CellBlob) && c.len > 0)
-            std::memcpy(out + c.off, sources[i], c.len);
+        switch (c.type) {
+        case CellInt:
+            if (c.len != 8) {
+                packed[i] = (quint64(c.i) << 3) | CellInt;
+                break;
+            }
+            std::memcpy(out + numbers, &c.i, 8);
+            packed[i] = PackedBytes(WideInt, numbers, 8);
+            numbers += 8;
+            break;
+        case CellReal:
+            std::memcpy(out + numbers, &c.d, 8);
+            packed[i] = PackedBytes(CellReal, numbers, 8);
+            numbers += 8;
+            break;
+        case CellText:
+        case CellBlob:
+            if (c.len > 0)
+                std::memcpy(out + c.off, sources[i], c.len);
+            packed[i] = PackedBytes(c.type, c.off, c.len);
+            break;
+        default:
+            packed[i] = c.type;
+        }
     }
     return row;
+}
+
+Cell Row::cell(int column) const
+{
+    const quint64 w = packed[column];
+    Cell c;
+    const unsigned kind = unsigned(w & 7u);
+    switch (kind) {
+    case CellInt:
+        c.type = CellInt;
+        c.i = qint64(w) >> 3;
+        return c;
+    case WideInt:
+        c.type = CellInt;
+        std::memcpy(&c.i, bytes + quint32(w >> 32), 8);
+        return c;
+    case CellReal:
+        c.type = CellReal;
+        std::memcpy(&c.d, bytes + quint32(w >> 32), 8);
+        return c;
+    case CellText:
+    case CellBlob:
+        c.type = CellType(kind);
+        c.off = quint32(w >> 32);
+        c.len = quint32(w >> 3) & MaxPackedLength;
+        return c;
+    default:
+        c.type = CellType(kind);
+        return c;
+    }
 }
 
 static QVariant typed(const QVariant &raw, FieldType type, bool bytes)
@@ -298,7 +377,7 @@ static QVariant typed(const QVariant &raw, FieldType type, bool bytes)
 
 QVariant cellValue(const Row &row, int column, FieldType type, bool bytes)
 {
-    const Cell &c = row.cells[size_t(column)];
+    const Cell c = row.cell(column);
     switch (c.type) {
     case CellNull:
     case CellDeferred:
@@ -369,7 +448,7 @@ static int compareRaw(const Row &a, const Cell &x, const Row &b, const Cell &y, 
 
 int compareCells(const Row &a, int column, const Row &b, bool ci)
 {
-    return compareRaw(a, a.cells[size_t(column)], b, b.cells[size_t(column)], ci);
+    return compareRaw(a, a.cell(column), b, b.cell(column), ci);
 }
 
 int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
@@ -378,7 +457,6 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
     Row other;
     Cell c;
     QByteArray storage;
-    other.cells = &c;
     if (!value.isValid() || value.isNull()) {
         c.type = CellNull;
     } else {
@@ -421,9 +499,10 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
     }
     other.bytes = storage.constData();
     // A text cell read as blob (bytes fields) compares as bytes.
-    if (row.cells[size_t(column)].type == CellBlob && c.type == CellText)
+    const Cell own = row.cell(column);
+    if (own.type == CellBlob && c.type == CellText)
         c.type = CellBlob;
-    return compareRaw(row, row.cells[size_t(column)], other, c, ci);
+    return compareRaw(row, own, other, c, ci);
 }
 
 QVariant toFieldValue(const QVariant &in, FieldType type, int size, bool bytes, bool &ok)

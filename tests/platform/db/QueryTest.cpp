@@ -2,6 +2,8 @@
 
 #include "platform/db/Collation.h"
 
+#include <limits>
+
 using namespace dv::db;
 using namespace dv::db::test;
 
@@ -171,4 +173,54 @@ TEST(Collation, ComparesWithoutCaseAndWithBaseLetters)
         const int u = intlCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
         EXPECT_EQ((u > 0) - (u < 0), c.sign) << c.a << " vs " << c.b;
     }
+}
+
+// A row keeps each value in one word or in its byte buffer: every kind and size of value comes
+// back unchanged, and filters compare them.
+TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
+{
+    const qint64 edge = qint64(1) << 60; // the first whole number beyond a cell word
+    const QVariantList values = {
+        QVariant(qint64(0)),          QVariant(qint64(-1)),           QVariant(edge - 1),
+        QVariant(edge),               QVariant(-edge),                QVariant(-edge - 1),
+        QVariant(std::numeric_limits<qint64>::max()),
+        QVariant(std::numeric_limits<qint64>::min()),
+        QVariant(0.1),                QVariant(-2.5e300),             QVariant(QStringLiteral("Grüner Veltliner")),
+        QVariant(QString()),          QVariant(QByteArray("\0\xff", 2))};
+    Query q(&db);
+    QStringList columns;
+    for (int i = 1; i <= values.size(); ++i)
+        columns << QStringLiteral("?%1 AS c%1").arg(i);
+    // An empty text is bound as null; a second row with the same values checks more than one
+    // row of a block.
+    q.setSql(QStringLiteral("SELECT %1 UNION ALL SELECT %1").arg(columns.join(QLatin1String(", "))));
+    for (int i = 0; i < values.size(); ++i)
+        q.setParam(i + 1, values[i]);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    for (q.first(); !q.eof(); q.next()) {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            Field *f = q.field(i);
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                EXPECT_EQ(f->value().toLongLong(), v.toLongLong()) << i;
+                break;
+            case QMetaType::Double:
+                EXPECT_EQ(f->asFloat(), v.toDouble()) << i;
+                break;
+            case QMetaType::QByteArray:
+                EXPECT_EQ(f->asBytes(), v.toByteArray()) << i;
+                break;
+            default:
+                EXPECT_EQ(f->asString(), v.toString()) << i;
+            }
+        }
+    }
+    q.first();
+    q.setFiltered(true);
+    q.setFilter(QStringLiteral("c2 = -1 and c9 > 0.05 and c10 < -1000000 and c11 = 'Grüner Veltliner'"));
+    EXPECT_EQ(q.recordCount(), 2);
+    q.setFilter(QStringLiteral("c9 < 0.1"));
+    EXPECT_EQ(q.recordCount(), 0);
 }
