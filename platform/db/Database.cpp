@@ -357,11 +357,11 @@ void Database::open(OpenMode mode)
                                        nullptr, nullptr, nullptr);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        // A cellar's wine rows are wide and the result tree reads all of them on every
-        // rebuild: with SQLite's 2 MB default each rebuild read the table from the file again
-        // and spilled its sorts to temporary files. 64 MB of cache keeps a large cellar's rows
-        // and sorts in memory; the pages are only taken as they are used.
-        execute(QStringLiteral("PRAGMA cache_size=-65536"));
+        // SQLite's own cache of the file's pages. The large reads (the result tree, the
+        // statistics) pass over whole tables once and sort in the program, and a page that is
+        // not in this cache comes from the system's file cache for the cost of a copy, so a
+        // large cache buys them little; a cellar's rows are held by its open tables already.
+        execute(QStringLiteral("PRAGMA cache_size=-8192"));
         execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_catalogue (name TEXT PRIMARY KEY, definition TEXT NOT NULL)"));
         execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_meta (key TEXT PRIMARY KEY, value BLOB)"));
