@@ -164,7 +164,7 @@ public:
             auto *leaf = new TTreeNode(leafText, TNodeData(m_groups, m_runningNo, recordId));
             leaf->SetColour(colour);
             if (wineType >= 0 && wineType < m_typeImages.size())
-                leaf->setIcon(0, m_typeImages[int(wineType)]);
+                leaf->SetIcon(m_typeImages[int(wineType)]);
             top.append(leaf);
             ++m_runningNo;
             if (textRank < m_lastRank)

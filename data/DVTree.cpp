@@ -21,6 +21,12 @@ void TTreeNode::SetColour(const QBrush &colour)
     emitDataChanged();
 }
 
+void TTreeNode::SetIcon(const QIcon &icon)
+{
+    m_icon = icon;
+    emitDataChanged();
+}
+
 QVariant TTreeNode::data(int column, int role) const
 {
     QVariant own = QTreeWidgetItem::data(column, role);
@@ -30,6 +36,8 @@ QVariant TTreeNode::data(int column, int role) const
         return QVariant(m_text);
     if (role == Qt::ForegroundRole && m_hasColour)
         return QVariant(m_colour);
+    if (role == Qt::DecorationRole && !m_icon.isNull())
+        return QVariant(m_icon);
     return own;
 }
 

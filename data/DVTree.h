@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -57,6 +58,8 @@ public:
     // of their own. A text or colour set later through setText() or setForeground() takes
     // precedence.
     void SetColour(const QBrush &colour);
+    // The node's picture, kept the same way (copies of one icon share its data).
+    void SetIcon(const QIcon &icon);
     QVariant data(int column, int role) const override;
 
     // Nodes sort by their text in the engine's international collation (case and accents
@@ -66,6 +69,7 @@ public:
 private:
     QString m_text;
     QBrush m_colour;
+    QIcon m_icon;
     bool m_hasColour = false;
 };
 

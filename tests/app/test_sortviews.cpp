@@ -5,6 +5,10 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+
 using dv::test::TreeTest;
 
 // Every view over the same ten wines. Names sort case- and accent-blind ("abendrot",
@@ -80,6 +84,35 @@ TEST_F(TreeTest, EveryViewGroupsNumbersAndColoursItsWines)
             EXPECT_EQ(d->Sheet, window.page(page));
         }
     }
+}
+
+// In the flat name list each wine shows the picture of its type, and a picture set later (the
+// type menu's) replaces it; grouped views show none.
+TEST_F(TreeTest, FlatListShowsEachWinesTypePicture)
+{
+    for (int type = 0; type < 10; ++type) {
+        QPixmap picture(4, 4);
+        picture.fill(QColor::fromHsv(type * 30, 255, 255));
+        window.typeImages << QIcon(picture);
+    }
+    open();
+    const QHash<QString, int> types = {{"Abtsberg", 2}, {"Bergwein", 2},     {"Crianza", 1},
+                                       {"Dornfelder", 1}, {"Eiswein", 5},    {"Fino", 9},
+                                       {"Gran Reserva", 1}, {"Hochgewächs", 2}, {"abendrot", 3},
+                                       {"Äbtissin", 2}};
+    QTreeWidget *t = window.tree;
+    ASSERT_EQ(t->topLevelItemCount(), 10);
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *leaf = t->topLevelItem(i);
+        ASSERT_TRUE(types.contains(leaf->text(0))) << leaf->text(0).toStdString();
+        EXPECT_EQ(leaf->icon(0).cacheKey(), window.typeImages[types[leaf->text(0)]].cacheKey())
+            << leaf->text(0).toStdString();
+    }
+    t->topLevelItem(0)->setIcon(0, window.typeImages[7]);
+    EXPECT_EQ(t->topLevelItem(0)->icon(0).cacheKey(), window.typeImages[7].cacheKey());
+    showView(1);
+    for (QTreeWidgetItem *node : AllNodes(t))
+        EXPECT_TRUE(node->icon(0).isNull()) << node->text(0).toStdString();
 }
 
 TEST(PriceBand, RoundsHalfAwayFromZeroThenBands)
