@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -41,10 +42,24 @@ void textFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString in = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                         sqlite3_value_bytes(argv[0]));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    const auto kind = reinterpret_cast<intptr_t>(sqlite3_user_data(ctx));
+    if (kind == FoldText) {
+        // Text in ASCII folds to its lower case (what intlFold gives it), written straight
+        // from the bytes: a search folds every row's column, most of them plain ASCII.
+        QVarLengthArray<char, 256> folded(size);
+        int i = 0;
+        for (; i < size && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+            folded[i] = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
+        if (i == size) {
+            sqlite3_result_text(ctx, folded.constData(), size, SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QString in = QString::fromUtf8(text, size);
     QString converted;
-    switch (reinterpret_cast<intptr_t>(sqlite3_user_data(ctx))) {
+    switch (kind) {
     case UpperText:
         converted = engineUpper(in);
         break;

@@ -224,3 +224,18 @@ TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
     q.setFilter(QStringLiteral("c9 < 0.1"));
     EXPECT_EQ(q.recordCount(), 0);
 }
+
+// intlfold() in a statement gives what intlFold() gives, for plain ASCII (folded straight from
+// its bytes) and for any other text.
+TEST_F(DbTest, IntlfoldInStatementsFoldsAsTheCollation)
+{
+    for (const QString &text : {QStringLiteral("MERLOT Cuvée"), QStringLiteral("Fach 12-B [x]"),
+                                QStringLiteral("schon klein"), QString(), QStringLiteral("ÄRGER"),
+                                QStringLiteral("Straße"), QStringLiteral("@[`{ AZaz")}) {
+        Query q(&db);
+        q.setSql(QStringLiteral("SELECT intlfold(:t)"));
+        q.setParam(QStringLiteral("t"), text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text));
+        q.open();
+        EXPECT_EQ(q.field(0)->asString(), intlFold(text)) << text.toStdString();
+    }
+}
