@@ -256,12 +256,14 @@ bool PrepareSearch(dv::db::Query &query, const TSearchRequest &request)
                       "WHERE (%1) AND w.W_Katalog = :catalog\nORDER BY w.W_WeinID, v.V_TagCode")
                       .arg(matches(QStringLiteral("v.V_TagCode")));
         } else if (request.Slot == WineAreaCellarBook) {
-            // Each matching cellar-book row is a hit, showing its occasion and its note.
+            // Each matching cellar-book row is a hit, showing its occasion and its note. CROSS
+            // JOIN passes over the cellar book once and looks up the wine of each matching row,
+            // instead of seeking every wine's bookings through the index.
             sql = QStringLiteral("SELECT w.W_WeinID AS ID, w.W_Name AS Name,\n"
                                  "CASE WHEN k.K_Anlass IS NULL THEN k.K_Bemerkung\n"
                                  "WHEN k.K_Bemerkung IS NULL THEN k.K_Anlass\n"
                                  "ELSE k.K_Anlass || ' / ' || k.K_Bemerkung END AS Hit\n"
-                                 "FROM WWein w JOIN WKeller k ON k.W_WeinID = w.W_WeinID\n"
+                                 "FROM WKeller k CROSS JOIN WWein w ON k.W_WeinID = w.W_WeinID\n"
                                  "WHERE (%1 OR %2) AND w.W_Katalog = :catalog\n"
                                  "ORDER BY w.W_WeinID, k.K_BuchID")
                       .arg(matches(QStringLiteral("k.K_Anlass")),
