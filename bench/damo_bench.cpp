@@ -1,6 +1,8 @@
 // The data module on the large test cellar (50,000 wines, 250,000 cellar-book rows). Goals:
 // the module is ready (every table open) in under 0.5 s; each statistics statement runs in
-// under 100 ms. Each case reports the rows it worked on.
+// under 100 ms, those that read the whole cellar book (kinds 0, 7, 8 and 11) in under 25 ms.
+// Each case reports the rows it worked on; a table after the run gives each time beside its
+// goal.
 #include "bench/cellar_module.h"
 #include "bench/generate_cellar.h"
 #include "core/Secrets.h"
@@ -13,6 +15,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -113,9 +118,41 @@ BENCHMARK(BM_StatQuery)
     ->Arg(15)
     ->Arg(25);
 
+// Keeps each case's time and prints the goals' table at the end.
+class GoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                m_ms.push_back({r.benchmark_name(),
+                                r.real_accumulated_time * 1000.0 / double(r.iterations)});
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-34s %12s %10s\n", "case", "time", "goal");
+        for (const auto &[name, ms] : m_ms) {
+            int kind = -1;
+            const char *goal = "";
+            if (name.rfind("BM_CreateDataModule", 0) == 0)
+                goal = "< 500 ms";
+            else if (std::sscanf(name.c_str(), "BM_StatQuery/kind:%d", &kind) == 1)
+                goal = kind == 0 || kind == 7 || kind == 8 || kind == 11 ? "< 25 ms" : "< 100 ms";
+            std::printf("%-34s %9.3f ms %10s\n", name.c_str(), ms, goal);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> m_ms;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return dv::bench::RunOffscreenBenchmarks(argc, argv, {});
+    static GoalReporter reporter;
+    return dv::bench::RunOffscreenBenchmarks(argc, argv, {}, {}, &reporter);
 }

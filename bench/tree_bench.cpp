@@ -1,8 +1,9 @@
 // Building the result tree in each of the fifteen sort views over generated cellars of 5,000,
 // 20,000, 50,000 and 100,000 wines. Each case reports the wines in the tree and the time per
 // wine, so that the growth with the size of the cellar can be read off: it should stay flat.
-// After the run a table gives each view's time at 50,000 wines beside its goal (150 ms) and
-// the time per wine at 100,000 against that at 20,000 (goal: at most 1.3 times).
+// After the run a table gives each view's time at 50,000 wines and at 100,000 beside its goal
+// (100 ms and 200 ms) and the time per wine at 100,000 against that at 20,000 (at most 1.3
+// times).
 //
 //   bench-bin/bench_tree --benchmark_filter='view:6/'     one view at every size
 #include "app/DVSortViews.h"
@@ -150,22 +151,25 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-22s %14s %12s %22s\n", "view", "50,000 wines", "goal", "per wine 100k / 20k");
+        std::printf("\n%-22s %14s %10s %15s %10s %22s\n", "view", "50,000 wines", "goal",
+                    "100,000 wines", "goal", "per wine 100k / 20k");
         for (int view = 0; view < SortViewCount; ++view) {
             const auto at = [&](int wines) {
                 const auto it = m_ms.find({view, wines});
                 return it == m_ms.end() ? -1.0 : it->second;
             };
-            if (at(50000) < 0 && (at(20000) < 0 || at(100000) < 0))
+            if (at(50000) < 0 && at(100000) < 0 && (at(20000) < 0 || at(100000) < 0))
                 continue;
-            char time[32] = "-", linear[32] = "-";
+            char mid[32] = "-", large[32] = "-", linear[32] = "-";
             if (at(50000) >= 0)
-                std::snprintf(time, sizeof time, "%.1f ms", at(50000));
+                std::snprintf(mid, sizeof mid, "%.1f ms", at(50000));
+            if (at(100000) >= 0)
+                std::snprintf(large, sizeof large, "%.1f ms", at(100000));
             if (at(20000) > 0 && at(100000) >= 0)
                 std::snprintf(linear, sizeof linear, "%.2fx (goal <= 1.3x)",
                               (at(100000) / 100000.0) / (at(20000) / 20000.0));
-            std::printf("%-22s %14s %12s %22s\n", SortViews[size_t(view)].Item, time, "< 150 ms",
-                        linear);
+            std::printf("%-22s %14s %10s %15s %10s %22s\n", SortViews[size_t(view)].Item, mid,
+                        "< 100 ms", large, "< 200 ms", linear);
         }
     }
 
