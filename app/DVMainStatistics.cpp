@@ -166,13 +166,16 @@ void TMainForm::m_Stat_LagerwertClick()
 
     // Finished wines count for the oldest and the dearest wine only while they are shown.
     dv::db::Query q(&dm->DbDV);
-    const TStockFigures f = StockFigures(q, action("m_Ans_Getrunken")->isChecked());
+    QList<TStockRow> stock;
+    const TStockFigures f =
+        StockFigures(q, action("m_Ans_Getrunken")->isChecked(), [&](const TStockValueRow &r) {
+            stock.append({r.Stock, r.Purchase, r.Current, r.Currency});
+        });
     const int currency = DefaultCurrency();
     SetCell(grid, 0, 1,
             FormatText("%d (%d ", f.Bottles, f.Withdrawn) + LangText(13021, "ausgetrunken!") +
                 QLatin1Char(')'));
 
-    const QList<TStockRow> stock = ReadStockRows(dm->DbDV);
     const int64_t purchase = StockValueUnits(stock, true, currency);
     const int64_t current = StockValueUnits(stock, false, currency);
     SetCell(grid, 1, 1, AmountText(purchase, currency));

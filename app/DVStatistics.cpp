@@ -60,20 +60,6 @@ QList<TStockRow> ReadStockRows(Dataset &rows)
     return result;
 }
 
-QList<TStockRow> ReadStockRows(dv::db::Database &db)
-{
-    // Kind 12's statement, its rows read straight from SQLite as its fields would give them.
-    dv::db::Statement q(db, QStringLiteral("select w_bestand, w_preis_kauf, w_preis_zeit, "
-                                           "w_waehrung from wwein where w_katalog = ?1 and "
-                                           "w_bestand > 0"));
-    dv::db::bindValue(q.s, 1, Marker());
-    QList<TStockRow> result;
-    while (q.step())
-        result.append({dv::db::columnInteger(q.s, 0), dv::db::columnFloat(q.s, 1),
-                       dv::db::columnFloat(q.s, 2), int(dv::db::columnInteger(q.s, 3))});
-    return result;
-}
-
 double StockValue(Dataset &rows, bool purchaseOnly, int defaultCurrency)
 {
     return double(StockValueUnits(ReadStockRows(rows), purchaseOnly, defaultCurrency)) / 10000.0;

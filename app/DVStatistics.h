@@ -35,8 +35,6 @@ struct TStockRow {
 int64_t StockValueUnits(const QList<TStockRow> &rows, bool purchaseOnly, int defaultCurrency);
 // The rows of an open query of kind 12 (stock, purchase price, current value, currency).
 QList<TStockRow> ReadStockRows(dv::db::Dataset &rows);
-// The rows of kind 12 read from the database in one pass, without a dataset.
-QList<TStockRow> ReadStockRows(dv::db::Database &db);
 // StockValueUnits over the rows of an open query of kind 12, as an amount.
 double StockValue(dv::db::Dataset &rows, bool purchaseOnly, int defaultCurrency);
 // "  (+12%)" when the current total lies above the purchase total, else "  (-0%)" and the

@@ -262,7 +262,16 @@ struct TStockFigures {
     QString OldestVintage;   // kind 9, as text
     double Dearest = 0;      // kind 10
 };
-TStockFigures StockFigures(dv::db::Query &query, bool withFinished);
+// An own wine with bottles in stock: the columns of kind 12 as its fields give them.
+struct TStockValueRow {
+    qint64 Stock = 0;
+    double Purchase = 0;
+    double Current = 0;
+    int Currency = 0;
+};
+// eachWithStock, when given, gets the rows of kind 12 from the same pass.
+TStockFigures StockFigures(dv::db::Query &query, bool withFinished,
+                           const std::function<void(const TStockValueRow &)> &eachWithStock = {});
 // Makes the statistics' SQL function known to the connection (once; later calls do nothing):
 // own_wine(w_weinid, marker) is 1 when the id is the key of a wine with that catalogue marker
 // (null for a null id), as "w_weinid in (select w_weinid from wwein where w_katalog = marker)"

@@ -73,9 +73,13 @@ void OwnWineFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     auto *set = static_cast<const WineIdSet *>(sqlite3_get_auxdata(ctx, 1));
     if (!set) {
         sqlite3_stmt *own = nullptr;
+        // The catalogue index (marker and name in the collation INTL) finds the marker's
+        // wines without reading the wide wine rows; the second comparison keeps only those of
+        // exactly this marker, from the value the index holds.
         if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
-                               "select w_weinid from wwein where w_katalog = ?1", -1, &own,
-                               nullptr) != SQLITE_OK) {
+                               "select w_weinid from wwein where w_katalog = ?1 collate INTL "
+                               "and w_katalog = ?1",
+                               -1, &own, nullptr) != SQLITE_OK) {
             sqlite3_result_error(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)), -1);
             return;
         }
@@ -242,9 +246,12 @@ dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag, int value)
     return query;
 }
 
-TStockFigures StockFigures(dv::db::Query &query, bool withFinished)
+namespace
 {
-    TStockFigures f;
+
+// The wines' figures of the stock overview by SQL.
+void StockFiguresBySql(dv::db::Query &query, bool withFinished, int year, TStockFigures &f)
+{
     const QString ready =
         QStringLiteral("w_bestand > 0 and %1 and w_trinkideal <= :Jahr").arg(NotFinished);
     const QString shown = withFinished ? QStringLiteral("1") : NotFinished;
@@ -258,14 +265,99 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished)
                                 "from wwein where %4")
                      .arg(NotFinished, ready, shown, OwnWines));
     query.setParam(Katalog, QString::fromLatin1(CatalogMarker));
-    query.setParam(QStringLiteral("Jahr"), dv::shell::clockService().today().year());
+    query.setParam(QStringLiteral("Jahr"), year);
     query.open();
     f.Bottles = query.field(0)->asInteger();
     f.ReadyWines = query.field(1)->asInteger();
     f.ReadyBottles = query.field(2)->asString();
     f.OldestVintage = query.field(3)->asString();
     f.Dearest = query.field(4)->asFloat();
+    query.close();
+}
 
+// The own wines' figures of the stock overview and the wines with stock, from one pass over the
+// wine table with each aggregate worked out as SQL does it. False, part-way, at a value of
+// another kind than the program stores (a stock, flag, year or vintage that is not a whole
+// number, a price that is not a number): the caller's statements then decide.
+bool ScanOwnWines(const dv::db::Database &db, bool withFinished, int year, TStockFigures &f,
+                  const std::function<void(const TStockValueRow &)> &eachWithStock)
+{
+    dv::db::Statement q(db, QStringLiteral("select w_bestand, w_verstecken, w_trinkideal, "
+                                           "w_jahrgang, w_preis_kauf, w_preis_zeit, w_waehrung "
+                                           "from wwein where w_katalog = ?1"));
+    dv::db::bindValue(q.s, 1, QString::fromLatin1(CatalogMarker));
+    const auto whole = [&](int column) {
+        const int type = sqlite3_column_type(q.s, column);
+        return type == SQLITE_INTEGER || type == SQLITE_NULL;
+    };
+    bool anyBottles = false, anyReady = false, anyVintage = false, anyPrice = false;
+    qint64 bottles = 0, readyBottles = 0, oldest = 0;
+    double dearest = 0;
+    while (q.step()) {
+        const int priceType = sqlite3_column_type(q.s, 4);
+        if (!whole(0) || !whole(1) || !whole(2) || !whole(3) ||
+            (priceType != SQLITE_FLOAT && priceType != SQLITE_INTEGER && priceType != SQLITE_NULL))
+            return false;
+        const bool hasStock = sqlite3_column_type(q.s, 0) != SQLITE_NULL;
+        const qint64 stock = sqlite3_column_int64(q.s, 0);
+        const bool notFinished = sqlite3_column_int64(q.s, 1) == 0; // null counts as 0
+        const bool hasIdeal = sqlite3_column_type(q.s, 2) != SQLITE_NULL;
+        if (notFinished && hasStock) {
+            bottles += stock;
+            anyBottles = true;
+        }
+        if (hasStock && stock > 0 && notFinished && hasIdeal &&
+            sqlite3_column_int64(q.s, 2) <= year) {
+            ++f.ReadyWines;
+            readyBottles += stock;
+            anyReady = true;
+        }
+        if (withFinished || notFinished) {
+            if (sqlite3_column_type(q.s, 3) != SQLITE_NULL) {
+                const qint64 vintage = sqlite3_column_int64(q.s, 3);
+                oldest = anyVintage ? std::min(oldest, vintage) : vintage;
+                anyVintage = true;
+            }
+            if (priceType != SQLITE_NULL) {
+                const double price = sqlite3_column_double(q.s, 4);
+                dearest = anyPrice ? std::max(dearest, price) : price;
+                anyPrice = true;
+            }
+        }
+        if (hasStock && stock > 0 && eachWithStock)
+            eachWithStock({stock, dv::db::columnFloat(q.s, 4), dv::db::columnFloat(q.s, 5),
+                           int(dv::db::columnInteger(q.s, 6))});
+    }
+    f.Bottles = anyBottles ? bottles : 0;
+    f.ReadyBottles = anyReady ? QString::number(readyBottles) : QString();
+    f.OldestVintage = anyVintage ? QString::number(oldest) : QString();
+    f.Dearest = anyPrice ? dearest : 0;
+    return true;
+}
+
+} // namespace
+
+TStockFigures StockFigures(dv::db::Query &query, bool withFinished,
+                           const std::function<void(const TStockValueRow &)> &eachWithStock)
+{
+    TStockFigures f;
+    const int year = dv::shell::clockService().today().year();
+    std::vector<TStockValueRow> withStock;
+    if (ScanOwnWines(*query.database(), withFinished, year, f,
+                     [&](const TStockValueRow &r) { withStock.push_back(r); })) {
+        if (eachWithStock)
+            for (const TStockValueRow &r : withStock)
+                eachWithStock(r);
+    } else {
+        f = TStockFigures();
+        StockFiguresBySql(query, withFinished, year, f);
+        if (eachWithStock) {
+            StatQuery(12, query);
+            for (query.first(); !query.eof(); query.next())
+                eachWithStock({query.field(0)->asInteger(), query.field(1)->asFloat(),
+                               query.field(2)->asFloat(), int(query.field(3)->asInteger())});
+        }
+    }
     query.close();
 
     // max() of SQL compares texts byte by byte, as memcmp does, the shorter first on a tie.
@@ -298,6 +390,9 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished)
         return f;
     }
     RegisterStatisticsFunctions(*query.database());
+    query.close();
+    query.clearParams();
+    query.setParam(Katalog, QString::fromLatin1(CatalogMarker));
     query.setSql(QStringLiteral("select sum(case when k_anzahl < 0 then k_anzahl * -1 end), "
                                 "max(case when k_anzahl > 0 then k_datum end), "
                                 "max(case when k_anzahl < 0 then k_datum end) "

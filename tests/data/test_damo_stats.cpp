@@ -316,6 +316,60 @@ TEST_F(DaMoStatistics, StockFiguresOverOddCellarBookValues)
     }
 }
 
+// The stock overview's wine figures and its rows with stock, read in one pass, are those of the
+// kinds 1, 3, 4, 9, 10 and 12 also when a wine holds a value of another kind than the program
+// stores (the statements then decide).
+TEST_F(DaMoStatistics, StockFiguresOverOddWineValues)
+{
+    TDaMo &dm = createModule();
+    const struct {
+        const char *what;
+        const char *column;
+        const char *value;
+    } cases[] = {
+        {"nothing odd", "w_name", "'Gewöhnlich'"},
+        {"a stock as text", "w_bestand", "'zwei'"},
+        {"a stock with a fraction", "w_bestand", "2.5"},
+        {"a finished flag as text", "w_verstecken", "'true'"},
+        {"an ideal year as text", "w_trinkideal", "'bald'"},
+        {"a vintage as text", "w_jahrgang", "'alt'"},
+        {"a price as text", "w_preis_kauf", "'teuer'"},
+        {"a whole-number price", "w_preis_kauf", "1000"},
+    };
+    for (const auto &c : cases) {
+        dm.DbDV.execute(QStringLiteral("insert into wwein (w_katalog, w_name, w_bestand, "
+                                       "w_preis_kauf, w_jahrgang, w_trinkideal) values "
+                                       "('Dorvane', 'Sonderfall', 4, 9.5, 1950, 2020)"));
+        dm.DbDV.execute(QStringLiteral("update wwein set %1 = %2 where w_weinid = "
+                                       "(select max(w_weinid) from wwein)")
+                            .arg(QString::fromLatin1(c.column), QString::fromLatin1(c.value)));
+        for (bool withFinished : {false, true}) {
+            dv::db::Query q(&dm.DbDV);
+            qint64 rows = 0;
+            double value = 0;
+            const TStockFigures f = StockFigures(q, withFinished, [&](const TStockValueRow &r) {
+                ++rows;
+                value += double(r.Stock) * r.Purchase;
+            });
+            dv::db::Query kind(&dm.DbDV);
+            const int flag = withFinished ? 1 : 0;
+            EXPECT_EQ(f.Bottles, StatQuery(1, kind, 0).field(0)->asInteger()) << c.what;
+            EXPECT_EQ(f.ReadyWines, StatQuery(3, kind).field(0)->asInteger()) << c.what;
+            EXPECT_EQ(f.ReadyBottles, StatQuery(4, kind).field(0)->asString()) << c.what;
+            EXPECT_EQ(f.OldestVintage, StatQuery(9, kind, flag).field(0)->asString()) << c.what;
+            EXPECT_DOUBLE_EQ(f.Dearest, StatQuery(10, kind, flag).field(0)->asFloat()) << c.what;
+            StatQuery(12, kind);
+            EXPECT_EQ(rows, kind.recordCount()) << c.what;
+            double expected = 0;
+            for (kind.first(); !kind.eof(); kind.next())
+                expected += double(kind.field(0)->asInteger()) * kind.field(1)->asFloat();
+            EXPECT_DOUBLE_EQ(value, expected) << c.what;
+        }
+        dm.DbDV.execute(QStringLiteral("delete from wwein where w_weinid = "
+                                       "(select max(w_weinid) from wwein)"));
+    }
+}
+
 TEST_F(DaMoStatistics, KindWithoutStatementLeavesTheQueryClosed)
 {
     TDaMo &dm = createModule();
