@@ -263,8 +263,8 @@ QList<TWithdrawal> ReadMonthWithdrawalsBySql(dv::db::Database &db, int year, int
 qint64 MonthOf(dv::db::Database &db, const char *date, int size)
 {
     const auto digit = [&](int i) { return date[i] >= '0' && date[i] <= '9'; };
-    if (size >= 7 && digit(0) && digit(1) && digit(2) && digit(3) && date[4] == '-' &&
-        digit(5) && digit(6))
+    if (size >= 7 && digit(0) && digit(1) && digit(2) && digit(3) && date[4] == '-' && digit(5) &&
+        digit(6))
         return ((date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10 +
                 (date[3] - '0')) *
                    100 +
@@ -309,14 +309,13 @@ TConsumptionReading ReadConsumptionPage(dv::db::Database &db, int year, int mont
         }
         if (from.isValid() && b.Date && CompareText(b.Date, b.DateSize, fromText) >= 0 &&
             CompareText(b.Date, b.DateSize, toText) < 0)
-            inMonth.push_back({QByteArray(b.Date, b.DateSize),
-                               sqlite3_column_int64(b.Statement, 3),
+            inMonth.push_back({QByteArray(b.Date, b.DateSize), sqlite3_column_int64(b.Statement, 3),
                                sqlite3_column_int64(b.Statement, 2), -b.Count});
     });
     if (!scanned) {
         r.Months = ReadConsumptionBySql(db);
-        r.MonthWithdrawals = from.isValid() ? ReadMonthWithdrawalsBySql(db, year, month)
-                                            : QList<TWithdrawal>();
+        r.MonthWithdrawals =
+            from.isValid() ? ReadMonthWithdrawalsBySql(db, year, month) : QList<TWithdrawal>();
         return r;
     }
     for (const auto &[key, count] : months)

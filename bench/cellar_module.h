@@ -9,9 +9,12 @@
 #include <QTemporaryDir>
 
 #include <functional>
-
-namespace benchmark { class BenchmarkReporter; }
 #include <memory>
+
+namespace benchmark
+{
+class BenchmarkReporter;
+}
 
 class TDaMo;
 class TSetupPara;

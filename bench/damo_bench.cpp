@@ -127,8 +127,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                m_ms.push_back({r.benchmark_name(),
-                                r.real_accumulated_time * 1000.0 / double(r.iterations)});
+                m_ms.push_back(
+                    {r.benchmark_name(), r.real_accumulated_time * 1000.0 / double(r.iterations)});
     }
     void Finalize() override
     {

@@ -70,8 +70,8 @@ int main(int argc, char **argv)
     const QString registry = home.filePath(QStringLiteral("registry.reg"));
     qputenv("DORVANE_REGISTRY", QFile::encodeName(registry));
     const QString folder = home.filePath(QStringLiteral("Data")) + QLatin1Char('/');
-    const dv::bench::CellarCounts counts = dv::bench::generateCellar(
-        folder, TablePassword(), dv::bench::cellarSizeForWines(wines));
+    const dv::bench::CellarCounts counts =
+        dv::bench::generateCellar(folder, TablePassword(), dv::bench::cellarSizeForWines(wines));
     std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
     {
         TSetupPara setup(home.path() + QLatin1Char('/'));
@@ -122,7 +122,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the program ended before it was measured\n");
         return 1;
     }
-    std::printf("\n%lld wines, database file %.1f MB\n", counts.wines, double(counts.fileBytes) / 1e6);
+    std::printf("\n%lld wines, database file %.1f MB\n", counts.wines,
+                double(counts.fileBytes) / 1e6);
     std::printf("peak memory after start (VmHWM): %7.1f MiB (goal: at most %.0f MiB)\n",
                 double(peak) / 1024.0, GoalMiB);
     std::printf("resident when idle (VmRSS):      %7.1f MiB\n", double(resident) / 1024.0);

@@ -65,7 +65,7 @@ const Case Cases[] = {
     {SearchGrapes, 0, "a", true, false}, // synonyms
     {SearchGrapes, 1, "r", true, false},
     {SearchGrapes, 2, "e", true, false},
-    {SearchGrapes, 3, "rot", true, false}, // descriptions
+    {SearchGrapes, 3, "rot", true, false},  // descriptions
     {SearchAddresses, 0, "e", true, false}, // contact persons
     {SearchAddresses, 1, "wein", true, false},
     {SearchAddresses, 2, "a", true, false},
@@ -159,8 +159,7 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-40s %10s %10s\n", "search", "time", "goal");
         for (const auto &[index, ms] : m_ms)
-            std::printf("%-40s %7.1f ms %10s\n", qPrintable(LabelOf(Cases[index])), ms,
-                        "< 100 ms");
+            std::printf("%-40s %7.1f ms %10s\n", qPrintable(LabelOf(Cases[index])), ms, "< 100 ms");
     }
 
 private:

@@ -287,10 +287,10 @@ struct TOwnBookingRow {
     sqlite3_stmt *Statement = nullptr;
 };
 // Hands every cellar-book row of an own wine with a count other than 0 (withdrawalsOnly: below
-// 0) to visit, in one pass in the table's order; the rows that the statistics' statements count. Returns false, part-way,
-// at a row whose count is not stored as a whole number or whose date is not stored as text:
-// values the program never writes, which the caller leaves to SQL's own comparisons (its
-// statement) after throwing away what it counted.
+// 0) to visit, in one pass in the table's order; the rows that the statistics' statements count.
+// Returns false, part-way, at a row whose count is not stored as a whole number or whose date is
+// not stored as text: values the program never writes, which the caller leaves to SQL's own
+// comparisons (its statement) after throwing away what it counted.
 bool ScanOwnBookings(const dv::db::Database &db, bool withdrawalsOnly,
                      const std::function<void(const TOwnBookingRow &)> &visit);
 // The date of a stored date text as a date field gives it.

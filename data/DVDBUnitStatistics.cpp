@@ -200,8 +200,8 @@ void RegisterStatisticsFunctions(const dv::db::Database &db)
         return;
     // Registering again would expire the connection's prepared statements: only once.
     sqlite3_stmt *probe = nullptr;
-    const bool known = sqlite3_prepare_v2(handle, "select own_wine(null, null)", -1, &probe,
-                                          nullptr) == SQLITE_OK;
+    const bool known =
+        sqlite3_prepare_v2(handle, "select own_wine(null, null)", -1, &probe, nullptr) == SQLITE_OK;
     sqlite3_finalize(probe);
     if (!known)
         sqlite3_create_function_v2(handle, "own_wine", 2, SQLITE_UTF8, nullptr, OwnWineFunction,
@@ -384,7 +384,8 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished,
     });
     if (scanned) {
         f.Withdrawn = bottles;
-        f.LastStored = stored ? StoredDate(lastStored.constData(), int(lastStored.size())) : QDate();
+        f.LastStored =
+            stored ? StoredDate(lastStored.constData(), int(lastStored.size())) : QDate();
         f.LastWithdrawn =
             withdrawn ? StoredDate(lastWithdrawn.constData(), int(lastWithdrawn.size())) : QDate();
         return f;
@@ -411,10 +412,10 @@ bool ScanOwnBookings(const dv::db::Database &db, bool withdrawalsOnly,
 {
     RegisterStatisticsFunctions(db);
     // Rows with a null or 0 count count in no statistic.
-    dv::db::Statement q(db, QStringLiteral("select k_anzahl, k_datum, w_weinid, k_buchid from "
-                                           "wkeller where k_anzahl %1 0 and %2")
-                                .arg(withdrawalsOnly ? QStringLiteral("<") : QStringLiteral("<>"),
-                                     OwnBookings));
+    dv::db::Statement q(
+        db, QStringLiteral("select k_anzahl, k_datum, w_weinid, k_buchid from "
+                           "wkeller where k_anzahl %1 0 and %2")
+                .arg(withdrawalsOnly ? QStringLiteral("<") : QStringLiteral("<>"), OwnBookings));
     dv::db::bindValue(q.s, sqlite3_bind_parameter_index(q.s, ":Katalog"),
                       QString::fromLatin1(CatalogMarker));
     TOwnBookingRow row;

@@ -138,7 +138,8 @@ bool FitsInWord(qint64 i)
 quint64 PackedBytes(unsigned type, quint32 off, quint32 len)
 {
     if (len > MaxPackedLength)
-        throw EngineError(EngineFailure, QStringLiteral("A value of %1 bytes is too large to be held.").arg(len));
+        throw EngineError(EngineFailure,
+                          QStringLiteral("A value of %1 bytes is too large to be held.").arg(len));
     return (quint64(off) << 32) | (quint64(len) << 3) | type;
 }
 

@@ -96,8 +96,8 @@ TEST_F(TreeTest, FlatListShowsEachWinesTypePicture)
         window.typeImages << QIcon(picture);
     }
     open();
-    const QHash<QString, int> types = {{"Abtsberg", 2}, {"Bergwein", 2},     {"Crianza", 1},
-                                       {"Dornfelder", 1}, {"Eiswein", 5},    {"Fino", 9},
+    const QHash<QString, int> types = {{"Abtsberg", 2},     {"Bergwein", 2},    {"Crianza", 1},
+                                       {"Dornfelder", 1},   {"Eiswein", 5},     {"Fino", 9},
                                        {"Gran Reserva", 1}, {"Hochgewächs", 2}, {"abendrot", 3},
                                        {"Äbtissin", 2}};
     QTreeWidget *t = window.tree;

@@ -436,8 +436,7 @@ TEST_F(StatisticsTest, ConsumptionReadingsOverOddCellarBookValues)
                                         -q.field(1)->asInteger(), q.field(2)->asString(),
                                         q.field(3)->asString()});
         for (const TWithdrawal &w : ReadMonthWithdrawals(damo->DbDV, 2024, 3))
-            gotMarch.append(
-                QJsonArray{w.Date.toString(Qt::ISODate), w.Bottles, w.Name, w.Vintage});
+            gotMarch.append(QJsonArray{w.Date.toString(Qt::ISODate), w.Bottles, w.Name, w.Vintage});
         EXPECT_EQ(gotMarch, wantMarch) << c.what;
         damo->DbDV.execute(QStringLiteral("delete from wkeller where k_buchid = "
                                           "(select max(k_buchid) from wkeller)"));

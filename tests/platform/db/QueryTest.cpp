@@ -180,20 +180,27 @@ TEST(Collation, ComparesWithoutCaseAndWithBaseLetters)
 TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
 {
     const qint64 edge = qint64(1) << 60; // the first whole number beyond a cell word
-    const QVariantList values = {
-        QVariant(qint64(0)),          QVariant(qint64(-1)),           QVariant(edge - 1),
-        QVariant(edge),               QVariant(-edge),                QVariant(-edge - 1),
-        QVariant(std::numeric_limits<qint64>::max()),
-        QVariant(std::numeric_limits<qint64>::min()),
-        QVariant(0.1),                QVariant(-2.5e300),             QVariant(QStringLiteral("Grüner Veltliner")),
-        QVariant(QString()),          QVariant(QByteArray("\0\xff", 2))};
+    const QVariantList values = {QVariant(qint64(0)),
+                                 QVariant(qint64(-1)),
+                                 QVariant(edge - 1),
+                                 QVariant(edge),
+                                 QVariant(-edge),
+                                 QVariant(-edge - 1),
+                                 QVariant(std::numeric_limits<qint64>::max()),
+                                 QVariant(std::numeric_limits<qint64>::min()),
+                                 QVariant(0.1),
+                                 QVariant(-2.5e300),
+                                 QVariant(QStringLiteral("Grüner Veltliner")),
+                                 QVariant(QString()),
+                                 QVariant(QByteArray("\0\xff", 2))};
     Query q(&db);
     QStringList columns;
     for (int i = 1; i <= values.size(); ++i)
         columns << QStringLiteral("?%1 AS c%1").arg(i);
     // An empty text is bound as null; a second row with the same values checks more than one
     // row of a block.
-    q.setSql(QStringLiteral("SELECT %1 UNION ALL SELECT %1").arg(columns.join(QLatin1String(", "))));
+    q.setSql(
+        QStringLiteral("SELECT %1 UNION ALL SELECT %1").arg(columns.join(QLatin1String(", "))));
     for (int i = 0; i < values.size(); ++i)
         q.setParam(i + 1, values[i]);
     q.open();
@@ -219,7 +226,8 @@ TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
     }
     q.first();
     q.setFiltered(true);
-    q.setFilter(QStringLiteral("c2 = -1 and c9 > 0.05 and c10 < -1000000 and c11 = 'Grüner Veltliner'"));
+    q.setFilter(
+        QStringLiteral("c2 = -1 and c9 > 0.05 and c10 < -1000000 and c11 = 'Grüner Veltliner'"));
     EXPECT_EQ(q.recordCount(), 2);
     q.setFilter(QStringLiteral("c9 < 0.1"));
     EXPECT_EQ(q.recordCount(), 0);
@@ -234,7 +242,8 @@ TEST_F(DbTest, IntlfoldInStatementsFoldsAsTheCollation)
                                 QStringLiteral("Straße"), QStringLiteral("@[`{ AZaz")}) {
         Query q(&db);
         q.setSql(QStringLiteral("SELECT intlfold(:t)"));
-        q.setParam(QStringLiteral("t"), text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text));
+        q.setParam(QStringLiteral("t"),
+                   text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text));
         q.open();
         EXPECT_EQ(q.field(0)->asString(), intlFold(text)) << text.toStdString();
     }
