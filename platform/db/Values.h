@@ -62,7 +62,11 @@ struct Row
     const char *bytes = nullptr;
 
     Cell cell(int column) const;
-    CellType cellType(int column) const { return CellType(packed[column] & 7u); }
+    CellType cellType(int column) const
+    {
+        const unsigned kind = unsigned(packed[column] & 7u);
+        return kind == 6 ? CellInt : CellType(kind); // 6: a whole number kept in the bytes
+    }
 
     static void *operator new(std::size_t size, std::size_t extra);
     static void operator delete(void *p);

@@ -1,6 +1,9 @@
 #include "DbFixture.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/Values.h"
+
+#include <sqlite3.h>
 
 #include <limits>
 
@@ -224,6 +227,22 @@ TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
             }
         }
     }
+    // The row's own view of its cells: every whole number is an integer cell, wherever it is
+    // kept.
+    Statement raw(db, QStringLiteral("SELECT ?1, ?2, ?3, ?4, ?5, 0.5, 'x', x'00', NULL"));
+    for (int i = 0; i < 5; ++i)
+        sqlite3_bind_int64(raw.s, i + 1, values[i + 2].toLongLong());
+    ASSERT_TRUE(raw.step());
+    const std::unique_ptr<Row> row = readRow(0, raw.s, 0, 9, std::vector<bool>(9, false));
+    const CellType kinds[] = {CellInt,  CellInt,  CellInt, CellInt, CellInt,
+                              CellReal, CellText, CellBlob, CellNull};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(row->cellType(i), kinds[i]) << i;
+        EXPECT_EQ(row->cell(i).type, kinds[i]) << i;
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(row->cell(i).i, values[i + 2].toLongLong()) << i;
+
     q.first();
     q.setFiltered(true);
     q.setFilter(
