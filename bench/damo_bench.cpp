@@ -39,16 +39,18 @@ Cellar &cellar()
     return c;
 }
 
-// One module for the cases that only read.
+// One module for the cases that only read. Freed before the program ends: its rows must go
+// back to the engine's row blocks while those still exist.
+std::unique_ptr<TDaMo> g_module;
+
 TDaMo &module()
 {
-    static std::unique_ptr<TDaMo> dm = [] {
-        auto m = std::make_unique<TDaMo>();
-        if (!m->DaMoCreate(cellar().folder))
+    if (!g_module) {
+        g_module = std::make_unique<TDaMo>();
+        if (!g_module->DaMoCreate(cellar().folder))
             std::fprintf(stderr, "the data module could not be created\n");
-        return m;
-    }();
-    return *dm;
+    }
+    return *g_module;
 }
 
 void BM_CreateDataModule(benchmark::State &state)
@@ -154,5 +156,5 @@ private:
 int main(int argc, char **argv)
 {
     static GoalReporter reporter;
-    return dv::bench::RunOffscreenBenchmarks(argc, argv, {}, {}, &reporter);
+    return dv::bench::RunOffscreenBenchmarks(argc, argv, [] { g_module.reset(); }, {}, &reporter);
 }
