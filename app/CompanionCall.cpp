@@ -17,7 +17,7 @@
 
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcLibraries, "dv.app.libraries")
+Q_LOGGING_CATEGORY(lcLibraries, "dorvane.app.libraries")
 
 namespace dv::companion
 {

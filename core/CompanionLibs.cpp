@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcCompanion, "dv.companion")
+Q_LOGGING_CATEGORY(lcCompanion, "dorvane.core.companion")
 
 namespace dv::companion
 {

@@ -30,7 +30,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcDaMo, "dv.data.damo")
+Q_LOGGING_CATEGORY(lcDaMo, "dorvane.data.damo")
 
 TDaMo *DaMo = nullptr;
 

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcReference, "dv.data.reference")
+Q_LOGGING_CATEGORY(lcReference, "dorvane.data.reference")
 
 namespace dv::data
 {

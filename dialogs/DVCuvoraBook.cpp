@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-Q_LOGGING_CATEGORY(lcTags, "dorvane.tags")
+Q_LOGGING_CATEGORY(lcTags, "dorvane.dialogs.tags")
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcPostcode, "dorvane.postcode")
+Q_LOGGING_CATEGORY(lcPostcode, "dorvane.dialogs.postcode")
 
 namespace
 {

@@ -32,7 +32,7 @@ using dv::dialogs::Make;
 using dv::dialogs::MakeLabel;
 using dv::dialogs::RefillFromTable;
 
-Q_LOGGING_CATEGORY(lcQuick, "dorvane.quick")
+Q_LOGGING_CATEGORY(lcQuick, "dorvane.dialogs.quick")
 
 namespace
 {

@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcSearch, "dorvane.search")
+Q_LOGGING_CATEGORY(lcSearch, "dorvane.dialogs.search")
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-Q_LOGGING_CATEGORY(lcBackup, "dorvane.backup")
+Q_LOGGING_CATEGORY(lcBackup, "dorvane.exchange.backup")
 
 namespace
 {

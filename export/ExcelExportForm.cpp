@@ -24,7 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcExcelExport, "dv.export.excel")
+Q_LOGGING_CATEGORY(lcExcelExport, "dorvane.export.excel")
 
 namespace dv::exportlib
 {

@@ -12,7 +12,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcExportDaMo, "dv.export.damo")
+Q_LOGGING_CATEGORY(lcExportDaMo, "dorvane.export.damo")
 
 namespace dv::exportlib
 {

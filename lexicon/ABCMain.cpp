@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-Q_LOGGING_CATEGORY(lcAbc, "dv.lexicon")
+Q_LOGGING_CATEGORY(lcAbc, "dorvane.lexicon")
 
 using dv::Make;
 using dv::db::DatasetState;

@@ -12,7 +12,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcPalm, "dv.palm")
+Q_LOGGING_CATEGORY(lcPalm, "dorvane.palm")
 
 namespace dv::palm
 {

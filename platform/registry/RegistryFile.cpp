@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcRegistry, "dv.registry")
+Q_LOGGING_CATEGORY(lcRegistry, "dorvane.platform.registry")
 
 namespace dv::registry
 {

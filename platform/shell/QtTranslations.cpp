@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTranslator>
 
-Q_LOGGING_CATEGORY(lcQtTranslations, "dv.shell.translations")
+Q_LOGGING_CATEGORY(lcQtTranslations, "dorvane.platform.shell.translations")
 
 namespace dv::shell
 {
