@@ -3,7 +3,7 @@
 #include "core/DVCurrency.h"
 #include "core/Mnemonic.h"
 #include "core/NumberFormat.h"
-#include "data/DVDBUnit.h"
+#include "data/TableDefs.h"
 #include "palm/mktlinfo/FolioCompiler.h"
 
 #include <QSet>
