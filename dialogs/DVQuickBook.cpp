@@ -85,7 +85,7 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
             q.execSql();
             if (q.rowsAffected() != 1)
                 throw dv::db::EngineError(dv::db::RecordNotFound,
-                                          QStringLiteral("Wein %1 nicht gefunden").arg(tag.wineId));
+                                          QStringLiteral("wine %1 not found").arg(tag.wineId));
 
             const int bottles = m_daMo.SumBottles(tag.wineId);
             q.clearParams();
@@ -106,7 +106,7 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
             if (!tags.ConsumeTag(tag.tagCode, tag.wineId))
                 throw dv::db::EngineError(
                     dv::db::RecordNotFound,
-                    QStringLiteral("Anhänger %1 nicht mehr verwendbar").arg(tag.tagCode));
+                    QStringLiteral("tag %1 no longer usable").arg(tag.tagCode));
         },
         /*postsWine=*/false);
     m_daMo.WineBookedBehind(tag.wineId);
