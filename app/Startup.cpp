@@ -333,7 +333,7 @@ bool DeliverShowingErrors(const std::function<bool()> &deliver)
     } catch (const std::exception &e) {
         ShowExceptionMessage(e);
     } catch (...) {
-        ShowExceptionMessage(QStringLiteral("Unbekannter Fehler"));
+        ShowExceptionMessage(dv::UnknownErrorText());
     }
     return false;
 }

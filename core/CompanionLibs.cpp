@@ -37,7 +37,7 @@ int32_t RunLibraryEntry(const std::function<int32_t()> &body, int32_t onError)
         if (!text.isEmpty())
             showError(text);
     } catch (...) {
-        showError(QStringLiteral("Unbekannter Fehler"));
+        showError(UnknownErrorText());
     }
     return onError;
 }

@@ -126,4 +126,9 @@ QString ErrorText(const std::exception &e)
     return LangText(90100, "Bei der Verarbeitung ist ein unerwarteter Fehler aufgetreten.");
 }
 
+QString UnknownErrorText()
+{
+    return LangText(90122, "Unbekannter Fehler");
+}
+
 } // namespace dv

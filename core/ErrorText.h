@@ -10,11 +10,14 @@
 // The top of every event handler and of the start-up (app/Startup.h) and the entry points of
 // the companion libraries (core/CompanionLibs.h) do this already; code below them lets its
 // errors travel. Code of the program's own that fails for a reason the user should read throws
-// dv::UserError with a translated text, which ErrorText shows as it stands. e.what() and the
-// engine's message() are for the log and the tests only.
+// dv::UserError with a translated text, which ErrorText shows as it stands; the data module,
+// the import and the companion libraries throw the same class, so that every layer words its
+// errors through this one table. e.what() and the engine's message() are for the log and the
+// tests only.
 //
 // Language texts used here:
 //   90100            an error of no known kind
+//   90122            something was thrown that is no exception at all
 //   90101 to 90121   table engine errors by code, with the names the error carries
 //                    (table, field, value, folder); 90151 to 90171 the same without names
 //   90130 to 90140   the reason of a failure of the storage layer (damaged, disk full, ...),
@@ -46,5 +49,7 @@ public:
 // (dv::db::Abort).
 QString ErrorText(const std::exception &e);
 QString ErrorText(const dv::db::EngineError &e);
+// The text for what a catch (...) caught: no exception, nothing known about it.
+QString UnknownErrorText();
 
 } // namespace dv

@@ -2,6 +2,8 @@
 
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
+#include "core/TextFormat.h"
 
 #include "platform/registry/RegKey.h"
 #include "platform/registry/RegistryFile.h"
@@ -157,12 +159,14 @@ bool TSetupPara::LoadFromRegistry()
 }
 
 // The registry layer's reason is English and names system calls: it goes to the log, the user
-// reads a German sentence.
+// reads the program's own text of the error.
 void TSetupPara::ReportSaveError(const RegistryError &error)
 {
     qCWarning(lcSetup).noquote() << "saving the settings failed:" << error.message();
-    dv::shell::messageDlg(QString::fromUtf8(SaveErrorText), dv::shell::MsgIcon::Information,
-                          dv::shell::kOk);
+    dv::shell::messageDlg(FormatText(QStringLiteral("Fehler beim Zugriff auf die "
+                                                    "Registrierungsdatenbank:\r\n%s!"),
+                                     dv::ErrorText(error)),
+                          dv::shell::MsgIcon::Information, dv::shell::kOk);
 }
 
 QList<RegValue> TSetupPara::RegistryValues() const

@@ -47,9 +47,8 @@ public:
     // (building them reads the registry), and put into the change's tree by WriteTo.
     QList<dv::registry::RegValue> RegistryValues() const;
     static void WriteTo(dv::registry::RegTree &tree, const QList<dv::registry::RegValue> &values);
-    // The box SaveToRegistry shows when writing fails, with SaveErrorText.
-    static constexpr char SaveErrorText[] = "Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n"
-                                            "Die Einstellungen konnten nicht gespeichert werden!";
+    // The box SaveToRegistry shows when writing fails: "Fehler beim Zugriff auf die
+    // Registrierungsdatenbank:", then the error in the user's words (core/ErrorText.h).
     static void ReportSaveError(const dv::registry::RegistryError &error);
 
     static constexpr int TextCapacity = 255; // longer registry texts are cut

@@ -1,7 +1,8 @@
 #include "data/ReferenceRules.h"
 
+#include "core/DVLNGClass.h"
+#include "core/ErrorText.h"
 #include "data/DVDBUnit.h"
-#include "data/ErrorText.h"
 #include "platform/db/Query.h"
 #include "platform/db/Values.h"
 

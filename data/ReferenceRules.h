@@ -38,7 +38,7 @@ int DeleteQualityDependants(dv::db::Database &db, qint64 qualityId);
 // yet: the first three letters and digits of the name (accents dropped, upper case), else the
 // same shortened with a running number ("BAD1", "BA10"). A name without such characters gives
 // fallback with a number filled to four characters ("L001"). The table and field are names of
-// this program, never a user's text.
+// this program, never a user's text. When every key is taken: dv::UserError (text 90220).
 QString NewShortKey(dv::db::Database &db, const QString &table, const QString &keyField,
                     const QString &name, const QString &fallback);
 

@@ -3,10 +3,10 @@
 #include "dialogs/DVLGL.h"
 
 #include "core/DVLNGClass.h"
+#include "core/ErrorText.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/ErrorText.h"
 #include "data/ReferenceRules.h"
 #include "platform/db/Error.h"
 #include "platform/dbui/DBControls.h"
@@ -61,7 +61,7 @@ QByteArray TLGLForm::CipherSiteName(const QString &name, bool flag) const
 
 void TLGLForm::ShowError(const std::exception &e)
 {
-    dv::shell::messageDlg(dv::data::UserErrorText(e), MsgIcon::Error, dv::shell::kOk);
+    dv::shell::messageDlg(dv::ErrorText(e), MsgIcon::Error, dv::shell::kOk);
 }
 
 QString TLGLForm::FittedText(dv::db::Field &field, const QString &text)

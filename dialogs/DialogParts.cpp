@@ -3,7 +3,6 @@
 #include "core/ErrorText.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/ErrorText.h"
 #include "platform/db/Error.h"
 #include "platform/shell/Services.h"
 
@@ -74,8 +73,7 @@ void RefillFromTable(TDaMo *daMo, QComboBox *combo, const char *table, const cha
             dm->FillListFromTable(items, QString::fromLatin1(table), QString::fromLatin1(column),
                                   mode);
         } catch (const dv::db::EngineError &e) {
-            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
-                                  dv::shell::kOk);
+            dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
         }
         combo->addItems(items);
     }

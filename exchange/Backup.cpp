@@ -2,9 +2,9 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/ErrorText.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Services.h"
@@ -200,7 +200,7 @@ TBackupResult TDatabaseBackup::Run()
         } catch (const dv::db::Abort &) {
         } catch (const std::exception &e) {
             result.Result = failed;
-            result.Reason = dv::data::UserErrorText(e);
+            result.Reason = dv::ErrorText(e);
             return result;
         }
     }
@@ -285,7 +285,7 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
         result.Reason = CannotWrite(finalPath);
     } catch (const std::exception &e) {
         result.Result = failed;
-        result.Reason = dv::data::UserErrorText(e);
+        result.Reason = dv::ErrorText(e);
     }
 
     // The tables come back in every case; a table that cannot be opened is told by the data
@@ -297,7 +297,7 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
         dv::shell::messageDlg(
             FormatText(LangText(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
                                        "aufgetreten..."),
-                       dv::data::UserErrorText(e)),
+                       dv::ErrorText(e)),
             dv::shell::MsgIcon::Error, dv::shell::kOk);
     }
     if (result.Result == TBackupResult::Done && OnProgress)

@@ -3,11 +3,11 @@
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/MakeWidget.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/ErrorText.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
@@ -388,8 +388,7 @@ void TImport_DLG::SBImportClick()
             const dv::shell::BusyCursor hourglass;
             m_counts = m_import->Run(records);
         } catch (const std::exception &e) {
-            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
-                                  dv::shell::kOk);
+            dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
         }
         m_notStored = m_import->NotStored();
         if (!m_import->Failure().isEmpty())

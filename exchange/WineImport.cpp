@@ -2,11 +2,11 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/ErrorText.h"
 #include "exchange/XLSRead.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -463,7 +463,7 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
                     batch = std::make_unique<dv::db::Transaction>(m_daMo.DbDV);
                 (ImportRow(i, rec, known) ? pending.Updated : pending.Imported)++;
             } catch (const std::exception &e) {
-                failure = dv::data::UserErrorText(e);
+                failure = dv::ErrorText(e);
             }
             if (failure.isNull()) {
                 if (++rowsInBatch >= RowsPerCommit)
@@ -493,7 +493,7 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
                 qWarning("cursor not re-read after a failed import: %s", refresh.what());
             }
         }
-        m_failure = dv::data::UserErrorText(e);
+        m_failure = dv::ErrorText(e);
         m_notStored = pending.Imported + pending.Updated;
         for (int rest = i + 1; rest < records.size(); ++rest)
             m_notStored += writes(records.at(rest)) ? 1 : 0;

@@ -1,8 +1,9 @@
 #include "export/ExcelExport.h"
 
 #include "core/DVCurrency.h"
+#include "core/DVLNGClass.h"
+#include "core/ErrorText.h"
 #include "core/TextFormat.h"
-#include "data/ErrorText.h"
 #include "data/TableDefs.h"
 #include "export/ExportDaMo.h"
 #include "platform/db/Query.h"
@@ -188,6 +189,11 @@ void TExcelExport::Open()
             ExportColumns.append({query.field(i)->name(), i + 1});
 }
 
+QString TExcelExport::Text(int id, const char *german) const
+{
+    return Translate ? Translate(id, german) : LangText(id, german);
+}
+
 int TExcelExport::RecordCount() const
 {
     return m_damo.QHTML.isActive() ? m_damo.QHTML.recordCount() : 0;
@@ -240,10 +246,10 @@ void TExcelExport::Write(const QString &fileName, TXLSVersion version)
     // Sheets before 97/2000 end at row 16384; row 0 holds the heading.
     const int maxWines = version == TXLSVersion::xls97 ? 65535 : 16383;
     if (RecordCount() > maxWines)
-        throw dv::data::UserError(FormatText(
-            QStringLiteral("Eine Exceldatei dieser Version fasst höchstens %d Weine, Ihr "
-                           "Weinkeller hat %d. Wählen Sie den Export nach Excel 97/2000."),
-            maxWines, RecordCount()));
+        throw dv::UserError(
+            FormatText(Text(41718, "Eine Exceldatei dieser Version fasst höchstens %d Weine, Ihr "
+                                   "Weinkeller hat %d. Wählen Sie den Export nach Excel 97/2000."),
+                       maxWines, RecordCount()));
     try {
         m_writer.SetXLSVersion(version);
         m_writer.FileName = fileName;

@@ -55,15 +55,19 @@ public:
     void Open();
     int RecordCount() const;
 
-    // Writes the workbook. Throws the writer's or the engine's error after discarding the file.
+    // Writes the workbook. Throws the writer's or the engine's error after discarding the file,
+    // and dv::UserError (text 41718) when the version's sheet has too few rows for the wines.
     void Write(const QString &fileName, dv::xlsw::TXLSVersion version);
 
     QList<TExFormat> ExportColumns;
     QStringList WineTypeNames; // W_Typ 0..8 in the loaded language
+    // The text of a language id in the loaded language (the German default until one is set).
+    std::function<QString(int id, const char *german)> Translate;
     // Told of each step; for records with the record's number from 0.
     std::function<void(Step step, int record)> OnProgress;
 
 private:
+    QString Text(int id, const char *german) const;
     void WriteRecords();
     void WriteNumber(int col, int row, double value, int format);
     void WriteBoolean(int col, int row, bool value);

@@ -2,9 +2,9 @@
 
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
-#include "data/ErrorText.h"
 #include "data/TableDefs.h"
 #include "platform/registry/RegKey.h"
 #include "platform/report/Report.h"
@@ -42,7 +42,7 @@ QString ErrorText(const std::exception &e)
 {
     if (const auto *report = dynamic_cast<const dv::report::ReportError *>(&e))
         return report->message();
-    return dv::data::UserErrorText(e);
+    return dv::ErrorText(e);
 }
 
 TDaMo::TDaMo(const QString &dbDir, QObject *parent) : QObject(parent)
@@ -78,7 +78,7 @@ TDaMo::TDaMo(const QString &dbDir, QObject *parent) : QObject(parent)
                    QStringLiteral("wadress"));
     } catch (const std::exception &e) {
         qCWarning(lcExportDaMo) << "database initialisation failed:" << e.what();
-        throw dv::data::UserError(FormatText(
+        throw dv::UserError(FormatText(
             QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten..."),
             ErrorText(e)));
     }

@@ -30,7 +30,7 @@ namespace dv::exportlib
 {
 
 // The German text of any error that reaches the user from the library: the report engine's
-// own message, else the shared user text (data/ErrorText.h).
+// own message, else the program's text of the error (core/ErrorText.h).
 QString ErrorText(const std::exception &e);
 
 // Names by id: one entry per row of a reference table. An id without an entry gives "".
@@ -51,7 +51,7 @@ class TDaMo : public QObject
     Q_OBJECT
 public:
     // Connects to the database of dbDir with the table password of the settings, opens the
-    // datasets and fills the name lists. Throws dv::data::UserError with the message the user sees
+    // datasets and fills the name lists. Throws dv::UserError with the message the user sees
     // ("Fehler [...] bei der Datenbankinitialisierung aufgetreten...").
     explicit TDaMo(const QString &dbDir, QObject *parent = nullptr);
     ~TDaMo() override;

@@ -1,9 +1,9 @@
 #include "export/HtmlExport.h"
 
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "core/NumberFormat.h"
 #include "core/TextFormat.h"
-#include "data/ErrorText.h"
 #include "data/TableDefs.h"
 #include "export/ExportDaMo.h"
 #include "platform/db/Query.h"
@@ -131,8 +131,8 @@ void THTMLExport::PrintReport(const TPrintRequest &request)
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
         !file.commit())
-        throw dv::data::UserError(
-            FormatText(QStringLiteral("Die Datei \"%s\" kann nicht geschrieben werden."), name));
+        throw dv::UserError(FormatText(
+            Context.Translate(90219, "Die Datei \"%s\" kann nicht geschrieben werden."), name));
 }
 
 } // namespace dv::exportlib

@@ -2,11 +2,11 @@
 
 #include "core/CompanionLibs.h"
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "core/MakeWidget.h"
 #include "core/Mnemonic.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
-#include "data/ErrorText.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/shell/Services.h"
@@ -234,7 +234,7 @@ void TABCForm::FormCreate(const QString &dbDir)
         dv::shell::messageDlg(
             FormatText(Text(41706, "Es ist ein Fehler [%s] bei der Datenbankinitialisierung "
                                    "aufgetreten..."),
-                       dv::data::UserErrorText(e)),
+                       dv::ErrorText(e)),
             dv::shell::MsgIcon::Error, dv::shell::kOk);
         m_closed = true;
         TABC.close();
@@ -280,7 +280,7 @@ void TABCForm::FormShow()
 
 void TABCForm::ShowError(const std::exception &e)
 {
-    dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
+    dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
 }
 
 void TABCForm::Search(const QString &text)
@@ -553,9 +553,9 @@ bool TABCForm::FormClose()
             TABC.checkBrowseMode();
         } catch (const std::exception &e) {
             const auto answer = dv::shell::messageDlg(
-                FormatText(QStringLiteral("Der Eintrag konnte nicht gespeichert werden:\r\n%s\r\n"
-                                          "Wollen Sie ihn verwerfen und das Lexikon schließen?"),
-                           dv::data::UserErrorText(e)),
+                FormatText(Text(41855, "Der Eintrag konnte nicht gespeichert werden:\r\n%s\r\n"
+                                       "Wollen Sie ihn verwerfen und das Lexikon schließen?"),
+                           dv::ErrorText(e)),
                 dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
             if (answer != dv::shell::MsgResult::Yes)
                 return false;

@@ -5,8 +5,8 @@
 #include "palm/PalmMain.h"
 
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "core/TextFormat.h"
-#include "data/ErrorText.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
@@ -21,7 +21,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcPalm)
 
-using dv::data::UserError;
+using dv::UserError;
 
 namespace
 {
@@ -96,16 +96,14 @@ void TExPalmForm::OKBtn_Click()
             WriteScript(scriptFile, script.Build());
             error = RunCompiler(folder, scriptFile);
         } catch (const std::exception &e) {
-            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
-                                  dv::shell::kOk);
+            dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
             error = 92;
         }
 
         try {
             dv::palm::MarkForInstall(error != 0, m_quickInstall);
         } catch (const std::exception &e) {
-            dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
-                                  dv::shell::kOk);
+            dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
             error = 92;
         }
         dv::shell::clockService().sleep(500);

@@ -3,10 +3,10 @@
 #include "core/CompanionLibs.h"
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
+#include "core/ErrorText.h"
 #include "core/MakeWidget.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
-#include "data/ErrorText.h"
 #include "palm/HotSync.h"
 #include "palm/mktlinfo/FolioCompiler.h"
 #include "platform/shell/Services.h"
@@ -157,8 +157,7 @@ void TExPalmForm::FormCreate()
         m_db.open();
         m_dbReady = true;
     } catch (const std::exception &e) {
-        dv::shell::messageDlg(dv::data::UserErrorText(e), dv::shell::MsgIcon::Error,
-                              dv::shell::kOk);
+        dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);
     }
 
     try {

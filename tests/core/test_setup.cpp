@@ -252,9 +252,11 @@ TEST_F(SetupParaTest, FailedSaveTellsTheUserAndTheCaller)
     EXPECT_FALSE(s.SaveToRegistry());
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     const auto &box = shell.prompter->messages.front();
-    // The registry's own reason is English and stays in the log.
+    // The registry's own reason is English and stays in the log; the box words it as every
+    // other settings error is worded.
     EXPECT_EQ(box.text, QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n"
-                                       "Die Einstellungen konnten nicht gespeichert werden!"));
+                                       "Die Einstellungsdatei des Programms kann nicht gelesen "
+                                       "oder geschrieben werden!"));
     EXPECT_EQ(box.icon, dv::shell::MsgIcon::Information);
     EXPECT_EQ(box.buttons, dv::shell::kOk);
 

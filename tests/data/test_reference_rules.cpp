@@ -3,7 +3,9 @@
 // data module reading the lists again.
 #include "data/ReferenceRules.h"
 
+#include "core/CompanionLibs.h"
 #include "core/DVTypes.h"
+#include "core/ErrorText.h"
 #include "core/Secrets.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Database.h"
@@ -216,6 +218,45 @@ TEST_F(ReferenceRulesTest, NewShortKeysAreFreeAndAtMostFourCharacters)
     EXPECT_EQ(dv::data::NewShortKey(db, QStringLiteral("WLagen"), QStringLiteral("La_Key"),
                                     QString(), QStringLiteral("L")),
               QStringLiteral("L005"));
+}
+
+TEST_F(ReferenceRulesTest, WhenEveryShortKeyIsTakenTheUserReadsWhyAlsoInALibrary)
+{
+    // Every key a site can get: L001 to L999, then 1000 to 9999.
+    {
+        dv::db::Transaction tx(db);
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral(
+            "INSERT INTO WLagen (La_Key) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 9999) SELECT CASE WHEN i < 1000 THEN 'L' || substr('00' || i, -3) "
+            "ELSE CAST(i AS TEXT) END FROM n"));
+        q.execSql();
+        tx.commit();
+    }
+    const auto newSiteKey = [this] {
+        return dv::data::NewShortKey(db, QStringLiteral("WLagen"), QStringLiteral("La_Key"),
+                                     QString(), QStringLiteral("L"));
+    };
+    const QString why =
+        QStringLiteral("Für den neuen Eintrag ist kein freier Kurzschlüssel mehr vorhanden.");
+    try {
+        newSiteKey();
+        ADD_FAILURE() << "no key is free";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(dv::ErrorText(e), why);
+    }
+    // A companion library's entry point that meets the error shows the same text, not the
+    // general one.
+    EXPECT_EQ(dv::companion::RunLibraryEntry(
+                  [&] {
+                      newSiteKey();
+                      return 0;
+                  },
+                  -1),
+              -1);
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text, why);
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
 }
 
 TEST_F(ReferenceRulesTest, SiteNamesKeepEveryByteThroughTheTable)

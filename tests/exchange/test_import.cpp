@@ -169,13 +169,17 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     const QVariant idealBefore = damo->TWein.field(QStringLiteral("W_TrinkIdeal"))->minValue;
     ASSERT_TRUE(setup->AskOnChange) << "a new user is asked before a save";
 
+    // The main window names the field by the caption beside it.
+    damo->TWein.field(QStringLiteral("W_TrinkVon"))->displayLabel = QStringLiteral("Trinkreif von");
     const TImportCounts counts = runImport("import_wines.xls");
     EXPECT_EQ(counts, (TImportCounts{4, 0, 0, 1}));
 
-    // The drink window from 1899 is refused: its row is reported and nothing of it stays.
+    // The drink window from 1899 is refused: its row is reported, saying why, and nothing of it
+    // stays.
     ASSERT_EQ(rowErrors.size(), 1);
     EXPECT_EQ(rowErrors[0],
-              QStringLiteral("Fehler im Datensatz Nr. 5 \n [Ein Wert passt nicht in sein Feld.]"));
+              QStringLiteral("Fehler im Datensatz Nr. 5 \n [Der Wert 1899 ist für das Feld "
+                             "\"Trinkreif von\" zu klein (erlaubt: 1900 bis 2060).]"));
     EXPECT_EQ(wineNamed(QStringLiteral("Zu alt")), 0);
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from wadress where z_name2 = 'Neuer Erzeuger'")), 0);
@@ -474,6 +478,9 @@ protected:
     {
         ImportTest::SetUp();
         createModule();
+        // The main window names the field by the caption beside it.
+        damo->TWein.field(QStringLiteral("W_TrinkVon"))->displayLabel =
+            QStringLiteral("Trinkreif von");
         TImport_DLG::LastDialogFile.clear();
         setup->PathImport = QStringLiteral("/home/keller/import");
     }
@@ -559,7 +566,8 @@ TEST_F(ImportWizardTest, ThreeStepsFromFileToReport)
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].buttons, dv::shell::kOkCancel);
     EXPECT_THAT(shell.prompter->messages[0].text.toStdString(),
-                HasSubstr("Fehler im Datensatz Nr. 5 \n [Ein Wert"));
+                HasSubstr("Fehler im Datensatz Nr. 5 \n [Der Wert 1899 ist für das Feld "
+                          "\"Trinkreif von\" zu klein"));
     EXPECT_TRUE(shell.clock->sleeps.contains(300));
     EXPECT_EQ(child<QPushButton>(dlg, "SBOK")->text(), QStringLiteral("Schließen"));
     EXPECT_TRUE(child<QPushButton>(dlg, "SBCancel")->isHidden());

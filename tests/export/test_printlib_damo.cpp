@@ -5,7 +5,7 @@
 
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
-#include "data/ErrorText.h"
+#include "core/ErrorText.h"
 #include "export/ExportMain.h"
 #include "platform/registry/RegKey.h"
 
@@ -131,17 +131,20 @@ TEST_F(PrintLibTest, ADatabaseThatCannotBeOpenedIsReportedInGermanAndNoWindowOpe
     try {
         TDaMo dm(empty);
         ADD_FAILURE() << "an empty folder has no database";
-    } catch (const dv::data::UserError &e) {
+    } catch (const dv::UserError &e) {
+        // The folder is named, as the program names it in the same case.
         EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Fehler [Im Datenbankverzeichnis wurde keine Datenbank gefunden.] "
-                                 "bei der Datenbankinitialisierung aufgetreten..."));
+                  QStringLiteral("Fehler [Im Verzeichnis \"%1\" liegt keine Datenbank.] bei der "
+                                 "Datenbankinitialisierung aufgetreten...")
+                      .arg(QDir::cleanPath(empty)));
     }
     SetParaText(para.DbDir, empty);
     ShowExportDialog(para);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
     EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
-        QStringLiteral("Fehler [Im Datenbankverzeichnis")));
+        QStringLiteral("Fehler [Im Verzeichnis \"%1\" liegt keine Datenbank.]")
+            .arg(QDir::cleanPath(empty))));
     EXPECT_FALSE(QFileInfo::exists(QDir(empty).filePath(QStringLiteral("Dorvane.db"))))
         << "nothing is created";
 }

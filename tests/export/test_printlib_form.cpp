@@ -259,7 +259,7 @@ TEST_F(AssistantTest, AMissingLayoutOrAFailingOneLeavesTheWindowUsable)
     ASSERT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_EQ(shell.prompter->messages[1].text,
               QStringLiteral("Fehler in der Programmbibliothek!\r\n[Eine Tabelle der Datenbank "
-                             "fehlt.]"));
+                             "ist nicht vorhanden.]"));
     EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
     EXPECT_TRUE(f.isEnabled());
     EXPECT_FALSE(damo->QHTML.isActive());

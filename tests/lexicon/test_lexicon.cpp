@@ -398,8 +398,9 @@ TEST_F(LexiconTest, AFolderWithoutADatabaseShowsTheInitialisationError)
     EXPECT_FALSE(f.DatabaseReady());
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Es ist ein Fehler [Im Datenbankverzeichnis wurde keine Datenbank "
-                             "gefunden.] bei der Datenbankinitialisierung aufgetreten..."));
+              QStringLiteral("Es ist ein Fehler [Im Verzeichnis \"%1\" liegt keine Datenbank.] "
+                             "bei der Datenbankinitialisierung aufgetreten...")
+                  .arg(QDir::cleanPath(empty)));
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
 }
 

@@ -275,7 +275,10 @@ TEST_F(SetupDialog, AFailedSaveSaysSoAndKeepsTheDialogOpen)
     ASSERT_TRUE(QDir().mkpath(lock));
     child<QPushButton>(*dialog, "OKBtn")->click();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text, QString::fromUtf8(TSetupPara::SaveErrorText));
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Fehler beim Zugriff auf die Registrierungsdatenbank:\r\n"
+                             "Die Einstellungsdatei des Programms kann nicht gelesen oder "
+                             "geschrieben werden!"));
     EXPECT_FALSE(dialog->SettingsSaved());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(stored().AskOnFormClose);
