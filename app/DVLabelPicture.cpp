@@ -276,7 +276,8 @@ void TLabelPicture::puEtikett_exportClick()
     const QByteArray bytes = m_daMo.TWein.field(labelField())->asBytes();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         dv::shell::messageDlg(
-            FormatText(QStringLiteral("Die Datei \"%s\" kann nicht geschrieben werden."), *fileName),
+            FormatText(LangText(90219, "Die Datei \"%s\" kann nicht geschrieben werden."),
+                       *fileName),
             dv::shell::MsgIcon::Error, dv::shell::kOk);
 }
 

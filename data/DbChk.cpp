@@ -1196,8 +1196,8 @@ bool TDBCheck::AskPassword(const QString &table)
     if (OnPassword)
         return OnPassword(this, table, Password);
     dv::shell::InputRequest request;
-    request.title = QStringLiteral("Kennwort erforderlich");
-    request.prompt = FormatText(QStringLiteral("Kennwort für Tabelle %s:"), table);
+    request.title = LangText(90221, "Kennwort erforderlich");
+    request.prompt = FormatText(LangText(90222, "Kennwort für Tabelle %s:"), table);
     const std::optional<QString> answer = dv::shell::prompter().input(request);
     if (!answer)
         return false;

@@ -169,8 +169,8 @@ QString NewShortKey(dv::db::Database &db, const QString &table, const QString &k
         if (!taken.contains(key))
             return key;
     }
-    throw UserError(QStringLiteral("Für den neuen Eintrag ist kein freier Kurzschlüssel mehr "
-                                   "vorhanden."));
+    throw UserError(
+        LangText(90220, "Für den neuen Eintrag ist kein freier Kurzschlüssel mehr vorhanden."));
 }
 
 void RefreshReferenceLists(TDaMo &dm, bool winesChanged)

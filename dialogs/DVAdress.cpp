@@ -325,7 +325,7 @@ void TAdress_Dlg::SPUrl_BtnClick()
     const std::optional<QUrl> url = dv::shell::storedAddressUrl(address);
     if (!url) {
         dv::shell::messageDlg(
-            FormatText(QStringLiteral("Die Internetadresse \"%s\" kann nicht geöffnet werden."),
+            FormatText(LangText(40117, "Die Internetadresse \"%s\" kann nicht geöffnet werden."),
                        text),
             dv::shell::MsgIcon::Information, dv::shell::kOk);
         return;

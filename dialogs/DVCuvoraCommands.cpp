@@ -112,12 +112,12 @@ void TCuvoraForm::m_Seq_DeleteClick()
     dv::db::Table &tags = m_daMo.TCuvora;
     const QString code = tags.field(QStringLiteral("V_TagCode"))->asString();
     if (tags.field(QStringLiteral("V_Locked"))->asBoolean()) {
-        dv::shell::messageDlg(QStringLiteral("Eine gesperrte Sequenz kann nicht gelöscht werden!"),
+        dv::shell::messageDlg(LangText(40838, "Eine gesperrte Sequenz kann nicht gelöscht werden!"),
                               MsgIcon::Error, OkHelp, HelpContext());
         return;
     }
     if (dv::shell::messageDlg(
-            FormatText(QStringLiteral("Die ganze Sequenz \"%s\" jetzt löschen?"), code),
+            FormatText(LangText(40839, "Die ganze Sequenz \"%s\" jetzt löschen?"), code),
             MsgIcon::Confirmation, OkCancelHelp, HelpContext()) != MsgResult::Ok)
         return;
     if (dv::shell::messageDlg(

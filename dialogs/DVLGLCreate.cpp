@@ -296,7 +296,8 @@ dv::dbui::DBImage *BoundImage(QWidget *parent, const char *name, dv::db::DataSou
     image->setStretch(true);
     image->setFrameShape(QFrame::StyledPanel);
     image->setFocusPolicy(Qt::StrongFocus);
-    image->setToolTip(QStringLiteral("Doppelklick: Bitmap-Datei importieren\nEntf: Bild entfernen"));
+    image->setToolTip(
+        LangText(40961, "Doppelklick: Bitmap-Datei importieren\nEntf: Bild entfernen"));
     image->bind(source, QString::fromLatin1(field));
     return image;
 }

@@ -73,8 +73,8 @@ QString TLGLForm::FittedText(dv::db::Field &field, const QString &text)
         fitted = text.left(field.size());
     if (fitted != text)
         dv::shell::messageDlg(
-            FormatText(QStringLiteral("Der Text passt nicht unverändert in das Feld und wird als "
-                                      "\"%s\" gespeichert."),
+            FormatText(LangText(40956, "Der Text passt nicht unverändert in das Feld und wird "
+                                       "als \"%s\" gespeichert."),
                        fitted),
             MsgIcon::Information, dv::shell::kOk);
     return fitted;
@@ -125,7 +125,7 @@ bool TLGLForm::NameQuery(NameList list, const QString &caption, const QString &v
         name = typed->trimmed();
         if (!name.isEmpty())
             break;
-        dv::shell::messageDlg(QStringLiteral("Bitte geben Sie einen Namen ein."),
+        dv::shell::messageDlg(LangText(40955, "Bitte geben Sie einen Namen ein."),
                               MsgIcon::Information, dv::shell::kOk);
     }
     try {
@@ -154,8 +154,8 @@ bool TLGLForm::RequireMaster(NameList masterList, dv::db::Table &master)
     if (master.isActive() && !master.isEmpty() &&
         master.state() != dv::db::DatasetState::Insert)
         return true;
-    dv::shell::messageDlg(FormatText(QStringLiteral("Bitte wählen Sie zuerst einen Eintrag der "
-                                                    "Liste \"%s\"."),
+    dv::shell::messageDlg(FormatText(LangText(40957, "Bitte wählen Sie zuerst einen Eintrag der "
+                                                     "Liste \"%s\"."),
                                      ListWord(masterList)),
                           MsgIcon::Information, dv::shell::kOk);
     return false;
@@ -273,7 +273,7 @@ void TLGLForm::DBImageImportDblClick(dv::dbui::DBImage *image)
     QImage picture;
     if (bytes.isEmpty() || !picture.loadFromData(bytes, "BMP")) {
         dv::shell::messageDlg(
-            FormatText(QStringLiteral("Die Datei \"%s\" ist keine lesbare Bitmap-Grafik."),
+            FormatText(LangText(40958, "Die Datei \"%s\" ist keine lesbare Bitmap-Grafik."),
                        QDir::toNativeSeparators(*path)),
             MsgIcon::Warning, dv::shell::kOk);
         return;
@@ -286,8 +286,8 @@ void TLGLForm::DBImageImportDblClick(dv::dbui::DBImage *image)
             MsgIcon::Information, dv::shell::MsgButtons(dv::shell::MsgButton::Yes));
     if (t->isEditing()) {
         // The picture is stored with a save of its own; other changes must not ride along.
-        dv::shell::messageDlg(QStringLiteral("Bitte speichern oder verwerfen Sie zuerst die "
-                                             "Änderungen des Eintrags."),
+        dv::shell::messageDlg(LangText(40959, "Bitte speichern oder verwerfen Sie zuerst die "
+                                              "Änderungen des Eintrags."),
                               MsgIcon::Information, dv::shell::kOk);
         return;
     }

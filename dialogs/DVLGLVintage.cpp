@@ -166,7 +166,7 @@ void TLGLForm::spBtnINITClick()
         return;
     QString region = typed->trimmed();
     if (region.isEmpty()) {
-        dv::shell::messageDlg(QStringLiteral("Bitte geben Sie einen Namen ein."),
+        dv::shell::messageDlg(LangText(40955, "Bitte geben Sie einen Namen ein."),
                               MsgIcon::Information, dv::shell::kOk);
         return;
     }
@@ -202,8 +202,8 @@ void TLGLForm::spBtnINITClick()
                 missing << y;
         if (missing.isEmpty()) {
             dv::shell::messageDlg(
-                FormatText(QStringLiteral("Die Jahrgänge von %s bis %s sind für \"%s\" bereits "
-                                          "angelegt."),
+                FormatText(LangText(40960, "Die Jahrgänge von %s bis %s sind für \"%s\" bereits "
+                                           "angelegt."),
                            year - INITYears, year - 1, region),
                 MsgIcon::Information, dv::shell::kOk);
             return;

@@ -475,8 +475,9 @@ bool TListDlg::bd_SpeichernClick()
 void TListDlg::RequiredNameMissing()
 {
     const QString caption = m_nameLabel ? m_nameLabel->text() : QString();
-    dv::shell::messageDlg(FormatText("Bitte füllen Sie das Feld \"%s\" aus.", caption),
-                          dv::shell::MsgIcon::Information, dv::shell::kOk);
+    dv::shell::messageDlg(
+        FormatText(LangText(40016, "Bitte füllen Sie das Feld \"%s\" aus."), caption),
+        dv::shell::MsgIcon::Information, dv::shell::kOk);
     if (m_nameEdit)
         m_nameEdit->setFocus();
 }

@@ -300,7 +300,7 @@ void TQuick_Dlg::WithdrawByTag()
         } catch (const dv::db::EngineError &e) {
             // Nothing was stored; the code can be scanned again.
             qCWarning(lcQuick) << "withdrawal of" << tag.digits << "not stored:" << e.message();
-            Report(tag.digits, QStringLiteral("nicht gespeichert!"), Red, 1, 3, 30);
+            Report(tag.digits, LangText(40464, "nicht gespeichert!"), Red, 1, 3, 30);
             return;
         }
         ++m_withdrawn;

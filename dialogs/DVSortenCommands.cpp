@@ -411,9 +411,9 @@ void TSorten_Dlg::OKBtnClick()
     const TBlendCheck check = CheckBlend(grapes);
     if (check.Fault == BlendFault::NameWithSeparator) {
         dv::shell::messageDlg(
-            FormatText(QStringLiteral("Der Name der %d. Rebsorte darf weder \"/\" noch \"%%\" "
-                                      "enthalten, weil diese Zeichen die Angaben zum Cuvée "
-                                      "trennen."),
+            FormatText(LangText(40567, "Der Name der %d. Rebsorte darf weder \"/\" noch \"%%\" "
+                                       "enthalten, weil diese Zeichen die Angaben zum Cuvée "
+                                       "trennen."),
                        check.Slot),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         m_names[check.Slot - 1]->setFocus();
@@ -421,9 +421,9 @@ void TSorten_Dlg::OKBtnClick()
     }
     if (check.Fault == BlendFault::TooLong) {
         dv::shell::messageDlg(
-            FormatText(QStringLiteral("Die Angaben zum Cuvée sind %d Zeichen lang; gespeichert "
-                                      "werden können höchstens %d. Bitte kürzen Sie die Namen "
-                                      "oder lassen Sie eine Rebsorte weg."),
+            FormatText(LangText(40568, "Die Angaben zum Cuvée sind %d Zeichen lang; gespeichert "
+                                       "werden können höchstens %d. Bitte kürzen Sie die Namen "
+                                       "oder lassen Sie eine Rebsorte weg."),
                        check.Length, BlendFieldSize),
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return;
@@ -433,13 +433,13 @@ void TSorten_Dlg::OKBtnClick()
     if (!m_blendFits) {
         const QString question =
             blend.isEmpty()
-                ? FormatText(QStringLiteral("Die bisherigen Angaben zum Cuvée \"%s\" passen nicht "
-                                            "vollständig in die fünf Rebsorten. Sollen sie "
-                                            "gelöscht werden?"),
+                ? FormatText(LangText(40569, "Die bisherigen Angaben zum Cuvée \"%s\" passen "
+                                             "nicht vollständig in die fünf Rebsorten. Sollen sie "
+                                             "gelöscht werden?"),
                              Blend)
-                : FormatText(QStringLiteral("Die bisherigen Angaben zum Cuvée \"%s\" passen nicht "
-                                            "vollständig in die fünf Rebsorten. Sollen sie durch "
-                                            "\"%s\" ersetzt werden?"),
+                : FormatText(LangText(40570, "Die bisherigen Angaben zum Cuvée \"%s\" passen "
+                                             "nicht vollständig in die fünf Rebsorten. Sollen sie "
+                                             "durch \"%s\" ersetzt werden?"),
                              Blend, blend);
         if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
             dv::shell::MsgResult::Yes)

@@ -312,8 +312,8 @@ TSuchen_Dlg::TSuchen_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     cbSuchenText->setInsertPolicy(QComboBox::NoInsert);
     cbSuchenText->lineEdit()->setMaxLength(255);
     cbSuchenText->setToolTip(
-        QStringLiteral("* oder % steht für beliebig viele Zeichen, ? oder _ für ein Zeichen.\n"
-                       "Ein \\ davor sucht das Zeichen selbst: 100\\% findet \"100%\"."));
+        LangText(40757, "* oder % steht für beliebig viele Zeichen, ? oder _ für ein Zeichen.\n"
+                        "Ein \\ davor sucht das Zeichen selbst: 100\\% findet \"100%\"."));
     label1->setBuddy(cbSuchBereich);
     label2->setBuddy(cbSuchenText);
     cbTolerant = Make<QCheckBox>(this, "cbTolerant");
@@ -480,7 +480,7 @@ void TSuchen_Dlg::SearchBtnClick()
     } catch (const dv::db::EngineError &e) {
         qCWarning(lcSearch) << "search failed:" << e.message();
         m_query->close();
-        dv::shell::messageDlg(QStringLiteral("Die Suche konnte nicht ausgeführt werden."),
+        dv::shell::messageDlg(LangText(40758, "Die Suche konnte nicht ausgeführt werden."),
                               dv::shell::MsgIcon::Error, dv::shell::kOk);
     }
 

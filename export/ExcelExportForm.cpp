@@ -93,6 +93,7 @@ TExExelForm::TExExelForm(const TExDLLPara &para, int versionNumber, TDaMo &damo,
                    T(41701, "Standard ist hier das Exportverzeichnis in Ihrem "
                             "Dorvane-Verzeichnis."));
     m_export.WineTypeNames = TranslatedWineTypes(m_language);
+    m_export.Translate = [this](int id, const char *german) { return T(id, german); };
 
     connect(SBOK, &QPushButton::clicked, this, &TExExelForm::SBOKClick);
     connect(SBCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -155,7 +156,7 @@ void TExExelForm::SBOKClick()
 {
     const QString name = FilenameEdit->text().trimmed();
     if (name.isEmpty() || QFileInfo(name).fileName().isEmpty()) {
-        SetStatus(QStringLiteral("Fehler: Bitte geben Sie einen Dateinamen an!"), false);
+        SetStatus(T(41719, "Fehler: Bitte geben Sie einen Dateinamen an!"), false);
         return;
     }
     const QString folder = QFileInfo(name).absolutePath();
@@ -195,10 +196,9 @@ void TExExelForm::SBOKClick()
         qCWarning(lcExcelExport) << "export to" << name << "failed:" << e.what();
         const QString reason =
             dynamic_cast<const dv::xlsw::XLSWriteError *>(&e)
-                ? FormatText(QStringLiteral("Die Datei \"%s\" konnte nicht geschrieben werden."),
-                             name)
+                ? FormatText(T(41720, "Die Datei \"%s\" konnte nicht geschrieben werden."), name)
                 : ErrorText(e);
-        SetStatus(QStringLiteral("Fehler: ") + reason, false);
+        SetStatus(FormatText(T(41721, "Fehler: %s"), reason), false);
         setEnabled(true);
         dv::shell::messageDlg(StatusText(), dv::shell::MsgIcon::Error, dv::shell::kOk);
         return;
@@ -220,9 +220,13 @@ void TExExelForm::keyPressEvent(QKeyEvent *event)
 
 void RunExcelExport(const TExDLLPara &para, int versionNumber)
 {
+    TDVLanguage language(dv::companion::ProgramFolder());
+    language.LoadLanguage(ParaText(para.LanguageFile));
     if (!ExcelVersion(versionNumber, nullptr, nullptr)) {
         dv::shell::messageDlg(
-            QStringLiteral("Diese Excel-Version wird nicht unterstützt (%1).").arg(versionNumber),
+            FormatText(language.Translate(41722, QStringLiteral("Diese Excel-Version wird nicht "
+                                                                "unterstützt (%s).")),
+                       versionNumber),
             dv::shell::MsgIcon::Error, dv::shell::kOk);
         return;
     }
@@ -232,8 +236,6 @@ void RunExcelExport(const TExDLLPara &para, int versionNumber)
         damo->SetTablesActive(false); // the export reads its own query
     } catch (const std::exception &e) {
         qCWarning(lcExcelExport) << "database initialisation failed:" << e.what();
-        TDVLanguage language(dv::companion::ProgramFolder());
-        language.LoadLanguage(ParaText(para.LanguageFile));
         dv::shell::messageDlg(
             language.Translate(41706, QStringLiteral("Es ist ein Fehler bei der "
                                                      "Datenbankinitialisierung aufgetreten...")),

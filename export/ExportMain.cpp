@@ -328,9 +328,10 @@ QString TExportForm::PrinterDisplayName() const
 {
     if (!m_printerName.isEmpty())
         return m_printerName;
+    const QString pdf = T(41715, "PDF-Datei");
     return m_printer.outputFileName().isEmpty()
-               ? QStringLiteral("PDF-Datei")
-               : QStringLiteral("PDF-Datei ") + QFileInfo(m_printer.outputFileName()).fileName();
+               ? pdf
+               : pdf + QLatin1Char(' ') + QFileInfo(m_printer.outputFileName()).fileName();
 }
 
 void TExportForm::ShowPrinterName()
@@ -390,9 +391,9 @@ void ShowLibraryError(const std::exception &e)
         dv::shell::MsgIcon::Error, dv::shell::kOk);
 }
 
-QString NotAvailableText()
+QString TExportForm::NotAvailableText() const
 {
-    return QStringLiteral("Dieser Bericht ist in dieser Version noch nicht verfügbar.");
+    return T(41716, "Dieser Bericht ist in dieser Version noch nicht verfügbar.");
 }
 
 void ShowExportDialog(const TExDLLPara &para)
@@ -415,9 +416,12 @@ void ShowExcelExportDialog(const TExDLLPara &para, int version)
         run(para, version);
         return;
     }
-    dv::shell::messageDlg(QStringLiteral("Der Export nach Excel ist in dieser Version noch nicht "
-                                         "verfügbar."),
-                          dv::shell::MsgIcon::Information, dv::shell::kOk);
+    TDVLanguage language(dv::companion::ProgramFolder());
+    language.LoadLanguage(ParaText(para.LanguageFile));
+    dv::shell::messageDlg(
+        language.Translate(41717, QStringLiteral("Der Export nach Excel ist in dieser Version "
+                                                 "noch nicht verfügbar.")),
+        dv::shell::MsgIcon::Information, dv::shell::kOk);
 }
 
 } // namespace dv::exportlib

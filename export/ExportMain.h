@@ -86,6 +86,8 @@ public:
     const TDVLanguage &Language() const { return m_language; }
     const TLayoutContext &Context() const { return m_context; }
     QPrinter &Printer() { return m_printer; }
+    // The message for an entry whose layout the library does not have.
+    QString NotAvailableText() const;
 
     // Replaces where reports go (the printer and the preview window by default).
     void SetReportOutput(TReportOutput *output);
@@ -150,8 +152,5 @@ void ShowExportDialog(const TExDLLPara &para);
 // ShowExcelExportDLG: the spreadsheet export of the given version; the message that it is not
 // available while the library has none.
 void ShowExcelExportDialog(const TExDLLPara &para, int version);
-
-// The message for an entry whose layout the library does not have.
-QString NotAvailableText();
 
 } // namespace dv::exportlib

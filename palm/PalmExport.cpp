@@ -29,13 +29,11 @@ namespace
 // The compiler needs room beside it for the database it writes.
 constexpr qint64 MinimumFreeBytes = 100000;
 
-void WriteScript(const QString &fileName, const QStringList &lines)
+bool WriteScript(const QString &fileName, const QStringList &lines)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw UserError(QStringLiteral("Die Skriptdatei \"%1\" kann nicht geschrieben werden.")
-                            .arg(QDir::toNativeSeparators(fileName)));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 // Puts the compiled database in place of the one in the install folder in one step, so that
@@ -69,7 +67,7 @@ void TExPalmForm::OKBtn_Click()
         QTemporaryDir work(QDir::tempPath() + QStringLiteral("/$DV-XXXXXX"));
         try {
             if (!work.isValid())
-                throw UserError(QStringLiteral("Der temporäre Ordner kann nicht angelegt werden."));
+                throw UserError(Text(42924, "Der temporäre Ordner kann nicht angelegt werden."));
             const QString folder = AddBackslash(work.path());
 
             dv::palm::TFolioSettings settings;
@@ -88,12 +86,15 @@ void TExPalmForm::OKBtn_Click()
             script.OnProgress = [this](int position, int maximum) {
                 SetProgress(position, maximum);
             };
-            script.OnRowFailed = [](const QString &name) {
+            script.OnRowFailed = [this](const QString &name) {
                 dv::shell::showMessage(
-                    FormatText(QStringLiteral("Der Wein \"%s\" wurde nicht exportiert."), name));
+                    FormatText(Text(42925, "Der Wein \"%s\" wurde nicht exportiert."), name));
             };
             const QString scriptFile = folder + QStringLiteral("WWein.txt");
-            WriteScript(scriptFile, script.Build());
+            if (!WriteScript(scriptFile, script.Build()))
+                throw UserError(
+                    FormatText(Text(42923, "Die Skriptdatei \"%s\" kann nicht geschrieben werden."),
+                               QDir::toNativeSeparators(scriptFile)));
             error = RunCompiler(folder, scriptFile);
         } catch (const std::exception &e) {
             dv::shell::messageDlg(dv::ErrorText(e), dv::shell::MsgIcon::Error, dv::shell::kOk);

@@ -312,6 +312,40 @@ TEST_F(GrapeDialogTest, ABlendThatCannotBeStoredIsRefusedWithAMessage)
     d.reject();
 }
 
+TEST_F(GrapeDialogTest, TheRefusalsOfABlendComeFromTheLanguageFile)
+{
+    QFile file(folder + QStringLiteral("Test.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[System]\nDescription=English\nFilter=EN\n[Texts]\n"
+               "40567=Grape %d may contain neither \"/\" nor \"%%\".\n"
+               "40568=The blend is %d characters long, at most %d fit.\n");
+    file.close();
+    TDVLanguage english(folder);
+    english.LoadLanguage(QStringLiteral("Test.lng"));
+    TDVLanguage *previous = Language;
+    Language = &english;
+    {
+        TSorten_Dlg d(nullptr, damo.get());
+        d.VarietyName = QStringLiteral("Merlot");
+        d.show();
+        auto *ok = d.findChild<QPushButton *>(QStringLiteral("OKBtn"));
+        ASSERT_NE(ok, nullptr);
+        SlotName(d, 3)->setText(QStringLiteral("Rot/Weiss"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        SlotName(d, 3)->setText(QString(40, QLatin1Char('x')));
+        SlotName(d, 2)->setText(QString(30, QLatin1Char('y')));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(d.Accepted);
+        ASSERT_EQ(shell.prompter->messages.size(), 2);
+        EXPECT_EQ(shell.prompter->messages[0].text,
+                  QStringLiteral("Grape 3 may contain neither \"/\" nor \"%\"."));
+        EXPECT_EQ(shell.prompter->messages[1].text,
+                  QStringLiteral("The blend is 76 characters long, at most 64 fit."));
+        d.reject();
+    }
+    Language = previous;
+}
+
 TEST_F(GrapeDialogTest, PickForWineGivesATypedResultOrNothing)
 {
     TSorten_Dlg d(nullptr, damo.get());

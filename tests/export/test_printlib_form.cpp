@@ -247,7 +247,8 @@ TEST_F(AssistantTest, AMissingLayoutOrAFailingOneLeavesTheWindowUsable)
     control<QAbstractButton>("VorschauBtn")->click();
     EXPECT_TRUE(calls.isEmpty());
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text, NotAvailableText());
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Dieser Bericht ist in dieser Version noch nicht verfügbar."));
 
     pick(QStringLiteral("Cuvorá Tags"));
     layoutAction = [this] {
@@ -355,7 +356,7 @@ TEST_F(AssistantTest, AnotherLanguageTranslatesCaptionsEntriesAndWineTypes)
     ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
     lng.write("[System]\nDescription=English\nFilter=EN\nWebsite=www.example.org\n[Texts]\n"
               "41023=Labels\n41040=Preview\n41075=Stock list\n39101=Red wine\n41705=Print "
-              "assistant <%s>\n");
+              "assistant <%s>\n41715=PDF file\n");
     lng.close();
     SetParaText(para.LanguageFile, QStringLiteral("english.lng"));
     TExportForm &f = open();
@@ -366,7 +367,7 @@ TEST_F(AssistantTest, AnotherLanguageTranslatesCaptionsEntriesAndWineTypes)
     EXPECT_EQ(f.Context().WineTypeNames.value(2), QStringLiteral("Red wine"));
     EXPECT_EQ(f.Context().WineTypeNames.value(1), QString::fromUtf8(WineTypeNames[1]));
     EXPECT_EQ(f.Context().Website(), QStringLiteral("http://www.example.org"));
-    EXPECT_EQ(f.PrinterCaption(), QStringLiteral("Print assistant <PDF-Datei>"));
+    EXPECT_EQ(f.PrinterCaption(), QStringLiteral("Print assistant <PDF file>"));
 }
 
 } // namespace

@@ -287,6 +287,31 @@ TEST_F(LexiconTest, AnEntryThatCannotBeStoredIsDroppedOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(stored(QStringLiteral("DE")).contains(QStringLiteral("Oxidation|Erklärung zu Oxidation")));
 }
 
+TEST_F(LexiconTest, TheQuestionForAnEntryThatCannotBeStoredComesFromTheLanguageFile)
+{
+    writeLanguageFile("[System]\nDescription=English\nFilter=EN\n"
+                      "41855=The entry could not be saved (%s). Drop it and close the lexicon?\n");
+    open();
+    showForm();
+    QTest::keyClicks(searchEdit(), QStringLiteral("Ac"));
+    QTest::keyClicks(memo(), QStringLiteral(" New."));
+    db.execute(QStringLiteral("create trigger refuse before update on WAbc begin "
+                              "select raise(abort, 'refused'); end"));
+
+    shell.prompter->answers << MsgResult::Yes;
+    click("lbSchliessen");
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    const QString question = shell.prompter->messages[0].text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("The entry could not be saved (")))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("). Drop it and close the lexicon?")))
+        << question.toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored(QStringLiteral("EN")),
+              (QStringList{QStringLiteral("Acidity|Sourness."), QStringLiteral("Body|Weight.")}))
+        << "nothing typed is stored";
+}
+
 TEST_F(LexiconTest, AddingWithoutATermDropsTheNewEntryAndMovesBackOne)
 {
     open();
