@@ -17,9 +17,9 @@
 //
 // Language texts used here:
 //   90100            an error of no known kind
-//   90122            something was thrown that is no exception at all
 //   90101 to 90121   table engine errors by code, with the names the error carries
 //                    (table, field, value, folder); 90151 to 90171 the same without names
+//   90122            something was thrown that is no exception at all
 //   90130 to 90140   the reason of a failure of the storage layer (damaged, disk full, ...),
 //                    appended to the text of the code
 //   90141            the settings (registry) store cannot be read or written

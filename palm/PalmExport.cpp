@@ -29,6 +29,7 @@ namespace
 // The compiler needs room beside it for the database it writes.
 constexpr qint64 MinimumFreeBytes = 100000;
 
+// False when the file cannot be written whole.
 bool WriteScript(const QString &fileName, const QStringList &lines)
 {
     QSaveFile file(fileName);
