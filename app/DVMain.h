@@ -163,8 +163,6 @@ public:
     void m_Datei_ImportierenClick();
     void m_Bearb_DuplizierenClick();
     void m_Hilfe_InfoClick();
-    // An item of a language menu: its caption names the language to load.
-    void m_DeutschClick(QAction *item);
     void LMDSpeedButton1Click();
     // The web search with the chosen engine; fromButton false: the wine's name is searched.
     // True when an address was opened.

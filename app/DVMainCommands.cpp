@@ -447,16 +447,6 @@ void TMainForm::m_Hilfe_InfoClick()
     about.exec();
 }
 
-void TMainForm::m_DeutschClick(QAction *item)
-{
-    if (!Language || !item)
-        return;
-    const QString description = StripMnemonic(item->text());
-    const QString file = Language->LanguageFile(description);
-    Language->LoadLanguage(file.isEmpty() ? description : file);
-    TranslateCaptions();
-}
-
 // --- Web search ------------------------------------------------------------------------------
 
 void TMainForm::LMDSpeedButton1Click()
