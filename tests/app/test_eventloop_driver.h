@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/shell/QtServices.h"
 #include "tests/app/test_main_fixture.h"
+#include "tests/support/EventDelivery.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -97,11 +98,19 @@ inline void AnswerInTurn(QObject *owner, const QStringList &captions, bool *answ
         answered, notThis);
 }
 
+// Events are delivered as the program's application object delivers them: an error that leaves
+// an event handler is shown in an error box.
 class MainEventLoopTest : public MainFormTest
 {
 protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        previousDelivery = dv::test::setEventDelivery(DeliverShowingErrors);
+    }
     void TearDown() override
     {
+        dv::test::setEventDelivery(previousDelivery);
         answerers.reset();
         if (!savedProgDir.isNull())
             ProgDir = savedProgDir;
@@ -154,6 +163,7 @@ protected:
     }
 
     QString savedProgDir;
+    dv::test::EventDelivery previousDelivery;
     std::unique_ptr<dv::shell::ServicesScope> libraries;
     std::unique_ptr<QObject> answerers = std::make_unique<QObject>();
 };

@@ -7,12 +7,15 @@
 // in parallel never meet in a shared lock, socket or registry file. Child processes inherit the
 // folders of the test that started them.
 #include "tests/support/ChildProcess.h"
+#include "tests/support/EventDelivery.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <unistd.h>
 
@@ -22,6 +25,24 @@ extern "C" const char *__asan_default_options() { return "detect_leaks=0:abort_o
 extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
 namespace {
+
+dv::test::EventDelivery &eventDelivery()
+{
+    static dv::test::EventDelivery delivery;
+    return delivery;
+}
+
+class TestApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (const dv::test::EventDelivery &delivery = eventDelivery())
+            return delivery([&] { return QApplication::notify(receiver, event); }, event);
+        return QApplication::notify(receiver, event);
+    }
+};
 
 QString preparePrivateFolders()
 {
@@ -44,6 +65,11 @@ QString preparePrivateFolders()
 
 } // namespace
 
+dv::test::EventDelivery dv::test::setEventDelivery(EventDelivery delivery)
+{
+    return std::exchange(eventDelivery(), std::move(delivery));
+}
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -51,7 +77,7 @@ int main(int argc, char **argv)
     const QString ownHome = preparePrivateFolders();
     int result = 0;
     {
-        QApplication app(argc, argv);
+        TestApplication app(argc, argv);
         int childExit = 0;
         if (dv::test::runChildFromCommandLine(argc, argv, childExit))
             return childExit;
