@@ -372,9 +372,12 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
             return false; // a new line in the memo
         if (focus) {
             // On to the next control, as Tab would.
+            // The parts of the control itself (the edit field of a drop-down list) are not
+            // the next control.
             QWidget *next = focus->nextInFocusChain();
             while (next && next != focus &&
-                   !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+                   (focus->isAncestorOf(next) || !next->isVisible() || !next->isEnabled() ||
+                    !(next->focusPolicy() & Qt::TabFocus)))
                 next = next->nextInFocusChain();
             if (next && next != focus)
                 next->setFocus(Qt::TabFocusReason);

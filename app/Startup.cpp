@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVariant>
 
@@ -156,9 +157,45 @@ void ShowExceptionMessage(const std::exception &e)
         ShowExceptionMessage(text);
 }
 
+namespace
+{
+// Counts the user's key presses and mouse clicks, so that one action of the user shows one
+// error once. A click that leaves a field with a value out of range and moves to another wine
+// meets the field's error twice (leaving the field, saving the wine), and the error box that
+// comes up makes the field lose the focus once more: the user is to read the error once.
+// The keys and clicks that answer an error box are not a new action.
+quint64 inputSerial = 0;
+QString lastErrorShown;
+quint64 lastErrorSerial = 0;
+bool anyErrorShown = false;
+int errorBoxesShowing = 0;
+
+void NoteUserInput(const QEvent *event)
+{
+    if (!event || errorBoxesShowing > 0)
+        return;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        ++inputSerial;
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 void ShowExceptionMessage(const QString &message)
 {
     qCWarning(lcStartup).noquote() << "error:" << message;
+    if (anyErrorShown && message == lastErrorShown && lastErrorSerial == inputSerial)
+        return;
+    anyErrorShown = true;
+    lastErrorShown = message;
+    lastErrorSerial = inputSerial;
+    ++errorBoxesShowing;
+    const auto shown = qScopeGuard([] { --errorBoxesShowing; });
     try {
         if (dv::shell::servicesInstalled())
             dv::shell::messageDlg(message, dv::shell::MsgIcon::Error, dv::shell::kOk);
@@ -324,8 +361,9 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
 
 TDVApplication::TDVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-bool DeliverShowingErrors(const std::function<bool()> &deliver)
+bool DeliverShowingErrors(const std::function<bool()> &deliver, const QEvent *event)
 {
+    NoteUserInput(event);
     try {
         return deliver();
     } catch (const dv::db::Abort &) {
@@ -340,5 +378,5 @@ bool DeliverShowingErrors(const std::function<bool()> &deliver)
 
 bool TDVApplication::notify(QObject *receiver, QEvent *event)
 {
-    return DeliverShowingErrors([&] { return QApplication::notify(receiver, event); });
+    return DeliverShowingErrors([&] { return QApplication::notify(receiver, event); }, event);
 }

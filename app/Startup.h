@@ -7,6 +7,8 @@
 // hook does nothing, so the program starts with whatever exists.
 #pragma once
 
+class QEvent;
+
 #include <QApplication>
 #include <QObject>
 #include <QString>
@@ -122,8 +124,11 @@ public:
 // with OK: its ErrorText (core/ErrorText.h), never the engine's own English text. Nothing for a
 // silent stop (dv::db::Abort).
 void ShowExceptionMessage(const std::exception &e);
-// The same for a text that is already meant for the user.
+// The same for a text that is already meant for the user. An error just shown is not shown
+// again before the user pressed a key or clicked (see DeliverShowingErrors).
 void ShowExceptionMessage(const QString &message);
 // Runs one event delivery; an exception leaving it is shown with ShowExceptionMessage and the
-// event counts as not handled. TDVApplication::notify delivers every event through it.
-bool DeliverShowingErrors(const std::function<bool()> &deliver);
+// event counts as not handled. TDVApplication::notify delivers every event through it, with the
+// event: a key press or click starts a new action of the user, and until the next one the same
+// error is shown once.
+bool DeliverShowingErrors(const std::function<bool()> &deliver, const QEvent *event = nullptr);

@@ -2,8 +2,9 @@
 // twice, the closing questions and the update assistant's message.
 #include "app/DVMain.h"
 #include "app/Startup.h"
-#include "tests/app/test_main_fixture.h"
 #include "core/Mnemonic.h"
+#include "tests/app/test_main_fixture.h"
+#include "tests/support/EventDelivery.h"
 
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -258,7 +260,9 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
     for (QAction *a : form->findChildren<QAction *>())
         QObject::connect(a, &QAction::triggered, [&run, a] { run << a->objectName(); });
     // Delivered as the program's application object delivers events: an error that leaves a
-    // command is shown to the user.
+    // command is shown to the user, each key press being a new action of the user.
+    const dv::test::EventDelivery previous = dv::test::setEventDelivery(DeliverShowingErrors);
+    const auto restore = qScopeGuard([&previous] { dv::test::setEventDelivery(previous); });
     auto press = [this](int key, bool shortcut) {
         DeliverShowingErrors([&] {
             if (shortcut)
