@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcLabel, "dorvane.app.label")
@@ -102,6 +103,54 @@ std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size,
     if (jpeg.isEmpty())
         return fail(LabelFileProblem::Unreadable);
     return jpeg;
+}
+
+TLabelImage::TLabelImage(QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+void TLabelImage::setFitted(bool on)
+{
+    if (m_fitted == on)
+        return;
+    m_fitted = on;
+    update();
+}
+
+QRect TLabelImage::fittedRect(const QSize &picture) const
+{
+    const QRect area = contentsRect();
+    if (picture.isEmpty() || area.isEmpty())
+        return {};
+    const QSize fitted = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    QRect target(QPoint(), fitted);
+    target.moveCenter(area.center());
+    return target;
+}
+
+QSize TLabelImage::sizeHint() const
+{
+    return {240, 160};
+}
+QSize TLabelImage::minimumSizeHint() const
+{
+    return {160, 110};
+}
+
+void TLabelImage::paintEvent(QPaintEvent *event)
+{
+    const QPixmap picture = pixmap();
+    if (!m_fitted || picture.isNull()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(fittedRect(picture.size()), picture);
 }
 
 TLabelPicture::TLabelPicture(QWidget *form, TDaMo &daMo) : QObject(form), m_form(form), m_daMo(daMo)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLabel>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -43,6 +44,28 @@ std::optional<QByteArray> ReadLabelFile(const QString &fileName, QSize *size = n
                                         LabelFileProblem *problem = nullptr);
 // A picture as JPEG bytes (quality 90).
 QByteArray LabelJpeg(const QImage &image);
+
+// The label picture IEtikett. A picture is shown at its natural size, centred and cut at the
+// edges, or, fitted (the view option "Etikett einpassen"), as large as the control allows with
+// its aspect ratio kept. The control's size never follows the picture's.
+class TLabelImage : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TLabelImage(QWidget *parent = nullptr);
+    void setFitted(bool on);
+    bool fitted() const { return m_fitted; }
+    // Where a fitted picture of this size is drawn in the control.
+    QRect fittedRect(const QSize &picture) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_fitted = false;
+};
 
 class TLabelPicture : public QObject
 {

@@ -98,7 +98,9 @@ public:
     QRect panelRect(int index) const;
 
 private:
+    void fitPanel(int index);
     QList<QLabel *> m_panels;
+    QList<int> m_widths;
 };
 
 class TMainForm : public QMainWindow, public TDaMoMainWindow
@@ -167,7 +169,31 @@ public:
     // The web search with the chosen engine; fromButton false: the wine's name is searched.
     // True when an address was opened.
     bool SBWebSearchClick(bool fromButton);
+    // "Essen + Trinken" (Ctrl+S, a click on the dish picture ISpeisen): the dish rules.
+    void m_Fkt_EssenTrinkenClick();
+    // The address of the address sheet as text on the clipboard.
+    void SBAdress2ClipClick();
+    // The hidden "Wein vorschlagen" (Ctrl+W): a wine whose ideal drinking year is this year,
+    // chosen at random in the result tree. False when there is none.
+    bool m_WeinVorschlagenClick();
+
+    // --- Layout (DVMainLayout.cpp) -----------------------------------------------------------
     void FormResize();
+    // Status panel 0 ends where the record pages begin.
+    void MainSplitterMoved();
+    // The logo shown or folded away, giving its room to the view box.
+    void DVImageClick();
+    // The news ticker (Ctrl+Alt+Shift+T) started or stopped; a click on it shows its lines.
+    void ToggleTicker();
+    void TickerPanelClick();
+    QStringList TickerLines() const;
+    // Status panel 1 in the heading colour of drunk-up wines while TDaMo::ShowFinished is set.
+    void StatusBar1DrawPanel();
+    // The wine heading over a record page, when the tree's selected node is a wine.
+    void ShowRecordHeading();
+    // The chapters of the dish rules on TSRegeln and the picture ISpeisen, from the system
+    // texts.
+    void FillDishRules();
 
     // --- Library calls (DVMainLibraries.cpp) --------------------------------------------------
     void bd_druckenClick();
@@ -263,7 +289,6 @@ public:
     // --- State of the window ---------------------------------------------------------------
     QWidget *RememberedPage = nullptr;
     bool ResultTreeClearing = false;
-    bool TreeExpanded = false;
     TStatusPanels *StatusBar1 = nullptr;
     TPageControl *PageControl = nullptr;
     QTreeWidget *TreeViewWeine = nullptr;
@@ -296,6 +321,8 @@ private:
     void ReadViewOptions();
     void DisableWithoutDatabase();
     bool FormKeyDown(QKeyEvent *event);
+    // Clicks and double-clicks on the window's pictures and panels; true when used up.
+    bool WindowMouseEvent(QWidget *watched, QEvent *event);
     void DisconnectCallbacks();
     QAction *action(const char *name) const;
     QWidget *widget(const char *name) const;
@@ -315,6 +342,12 @@ private:
     QMenu *m_labelMenu = nullptr;
     QList<QIcon> m_wineTypeImages;
     QList<QIcon> m_cuvoraImages;
+    // A click on the logo waits for the double-click time: a double-click shows the about box
+    // instead.
+    QTimer m_logoClick;
+    QTimer m_tickerTimer;
+    int m_tickerLine = 0;
+    QPointer<QWidget> m_tickerPopup;
     // Data-aware controls and the name of the data module's source each one shows.
     QList<QPair<dv::dbui::DataLink *, QString>> m_links;
 };

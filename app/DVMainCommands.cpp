@@ -4,6 +4,7 @@
 #include "app/DVMain.h"
 
 #include "app/DVAbout.h"
+#include "app/DVLabelPicture.h"
 #include "app/DVWineCommands.h"
 #include "app/Startup.h"
 #include "core/DVCurrency.h"
@@ -14,6 +15,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/DVTree.h"
 #include "exchange/DVBackup.h"
 #include "exchange/DVImport.h"
 #include "platform/db/Database.h"
@@ -23,12 +25,18 @@
 #include "platform/shell/Services.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <exception>
 #include <functional>
@@ -118,8 +126,13 @@ void TMainForm::ConnectCommands()
     on("m_Ans_Jahrzahlen", [this](QAction *a) {
         if (Setup)
             Setup->VintageInTree = a->isChecked();
+        if (CBAnsicht->isVisible())
+            CBAnsicht->setFocus();
         CBAnsichtChange(CBAnsicht);
-        if (TreeExpanded)
+        // A tree the user expanded with a double-click is expanded again after the rebuild;
+        // the result tree keeps that flag.
+        if (auto *wineTree = findChild<TMainWineTree *>();
+            wineTree && wineTree->Tree().TreeExpanded)
             TreeViewWeine->expandAll();
         WriteViewValue("VintageInTree", a->isChecked());
     });
@@ -127,7 +140,7 @@ void TMainForm::ConnectCommands()
         const bool on = a->isChecked();
         action("m_Ans_Etikettpassen")->setChecked(on);
         action("puEtikett_einpassen")->setChecked(on);
-        child<QLabel>("IEtikett")->setScaledContents(on);
+        child<TLabelImage>("IEtikett")->setFitted(on);
         WriteViewValue("StretchLabel", on);
     };
     on("m_Ans_Etikettpassen", stretch);
@@ -136,7 +149,7 @@ void TMainForm::ConnectCommands()
         if (TDaMo *dm = DataModule())
             dm->ShowFinished = !dm->ShowFinished;
         CBAnsichtChange(CBAnsicht);
-        StatusBar1->update();
+        StatusBar1DrawPanel();
         WriteViewValue("NoneBottleLeft", !a->isChecked());
     });
     on("m_Fenstermax", [this](QAction *a) {
@@ -148,6 +161,16 @@ void TMainForm::ConnectCommands()
         FormResize();
         WriteViewValue("WebSearch", a->isChecked());
     });
+
+    // Functions.
+    on("m_Fkt_EssenTrinken", [this](QAction *) { m_Fkt_EssenTrinkenClick(); });
+    on("m_Fkt_Vorschlagen", [this](QAction *) { m_WeinVorschlagenClick(); });
+    // The item is hidden, and a hidden item (which Qt also disables) has no working shortcut:
+    // the window has its own. Without a database there is nothing to suggest.
+    auto *suggest = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(suggest, &QShortcut::activated, this, [this] { m_WeinVorschlagenClick(); });
+    connect(child<QToolButton>("SBAdress2Clip"), &QToolButton::clicked, this,
+            [this] { SBAdress2ClipClick(); });
 
     // Help.
     on("m_Hilfe_TipsTricks", [](QAction *) { dv::shell::help().showContext(520); });
@@ -445,6 +468,69 @@ void TMainForm::m_Hilfe_InfoClick()
         if (dv::db::Field *text = dm->TSystem.findField(QStringLiteral("DV_About_Txt")))
             about.SetCreditLines(text->asString().split(QLatin1Char('\n')));
     about.exec();
+}
+
+// --- Functions -------------------------------------------------------------------------------
+
+void TMainForm::m_Fkt_EssenTrinkenClick()
+{
+    PageControl->showPage(widget("TSRegeln"));
+    // The rules are about dishes, not about the wine selected.
+    ShowWineHeading(false, false);
+}
+
+void TMainForm::SBAdress2ClipClick()
+{
+    const auto text = [this](const char *edit) { return child<QLineEdit>(edit)->text(); };
+    const QString address = text("DBZ_Name2") + QLatin1Char('\n') + text("DBZ_Name1") +
+                            QLatin1Char('\n') + text("DBZ_KPerson") + QLatin1Char('\n') +
+                            text("DBZ_Strasse") + QLatin1Char('\n') + text("DBZ_Land") +
+                            QStringLiteral(" - ") + text("DBZ_PLZ") + QLatin1Char(' ') +
+                            text("DBZ_Ort") + QLatin1Char('\n');
+    QGuiApplication::clipboard()->setText(address);
+}
+
+bool TMainForm::m_WeinVorschlagenClick()
+{
+    TDaMo *dm = DataModule();
+    auto *wineTree = findChild<TMainWineTree *>();
+    if (!dm || DatabaseFailed() || !wineTree)
+        return false;
+    const int year = dv::shell::clockService().today().year();
+    // The wines whose ideal drinking year is this one. They are looked up, not filtered in the
+    // wine table: a filter left on would hide every other wine from the record pages.
+    QSet<qint64> ready;
+    try {
+        dv::db::Query q(&dm->DbDV);
+        q.setSql(QStringLiteral("select W_WeinID from WWein where W_Katalog = :Katalog and "
+                                "W_TrinkIdeal = :Jahr"));
+        q.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+        q.setParam(QStringLiteral("Jahr"), year);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            ready.insert(q.fields().front()->asInteger());
+    } catch (const std::exception &e) {
+        ShowExceptionMessage(e);
+        return false;
+    }
+    // Any wine node of the tree may be chosen, the last one included.
+    QList<QTreeWidgetItem *> nodes;
+    for (QTreeWidgetItemIterator it(TreeViewWeine); *it; ++it) {
+        if (IsRecordNode(*it) && ready.contains(NodeData(*it)->RecordID))
+            nodes << *it;
+    }
+    if (nodes.isEmpty()) {
+        dv::shell::messageDlg(
+            FormatText(LangText(90230, "Für %s ist kein Wein mit idealer Trinkreife eingetragen."),
+                       QString::number(year)),
+            dv::shell::MsgIcon::Information, dv::shell::kOk);
+        return false;
+    }
+    QTreeWidgetItem *chosen = nodes.at(int(QRandomGenerator::global()->bounded(nodes.size())));
+    TreeViewWeine->scrollToItem(chosen);
+    TreeViewWeine->setCurrentItem(chosen);
+    TreeViewWeine->setFocus();
+    return true;
 }
 
 // --- Web search ------------------------------------------------------------------------------

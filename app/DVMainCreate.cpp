@@ -95,6 +95,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
     auto *strip = new TzFormCaption(this, central);
+    strip->UseApplTitle = false;
     column->addWidget(strip);
     BuildToolbar(central);
     column->addWidget(widget("ButtonPanel"));
@@ -115,6 +116,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     logoRow->setContentsMargins(0, 0, 0, 0);
     auto *logo = new QLabel(QStringLiteral("Dorvane"), logoPanel);
     logo->setObjectName(QStringLiteral("DVImage"));
+    logo->setCursor(Qt::PointingHandCursor);
     logoRow->addWidget(logo);
     CBAnsicht = new QComboBox(logoPanel);
     CBAnsicht->setObjectName(QStringLiteral("CBAnsicht"));
@@ -156,11 +158,22 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     rightColumn->addWidget(PageControl, 1);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({300, 800});
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { MainSplitterMoved(); });
 
     BuildPages();
     BuildStatusBar();
     column->addWidget(StatusBar1);
     ApplyDesignCaptions(this);
+
+    m_logoClick.setSingleShot(true);
+    m_logoClick.setInterval(QApplication::doubleClickInterval());
+    connect(&m_logoClick, &QTimer::timeout, this, [this] { DVImageClick(); });
+    m_tickerTimer.setInterval(3000);
+    connect(&m_tickerTimer, &QTimer::timeout, this, [this] {
+        const QStringList lines = TickerLines();
+        m_tickerLine = lines.isEmpty() ? 0 : (m_tickerLine + 1) % int(lines.size());
+        child<QLabel>("TickerPanel")->setText(lines.value(m_tickerLine));
+    });
 
     ZitateTimer.setObjectName(QStringLiteral("ZitateTimer"));
     ZitateTimer.setInterval(300);
@@ -265,22 +278,6 @@ void TMainForm::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
-// What the layouts do not do by themselves: the cellar book shows as many rows as fit, and the
-// splitter's handle is only offered on a wide window.
-void TMainForm::FormResize()
-{
-    if (!m_shown)
-        return;
-    auto *book = child<dv::dbui::DBPanelList>("DBGKellerbuch");
-    const int nameHeight = widget("DBName")->height();
-    // A name field not laid out yet (height 0 or 1) gives no divisor: the rows stay.
-    const int perRow = (nameHeight / 2) * 9;
-    if (book && perRow > 0)
-        book->setRowCount(std::max(1, PageControl->height() / perRow));
-    if (auto *splitter = child<QSplitter>("MainSplitter"); splitter && splitter->count() > 1)
-        splitter->handle(1)->setEnabled(width() > 1000);
-}
-
 void TMainForm::FormShow()
 {
     setWindowIcon(QApplication::windowIcon());
@@ -327,6 +324,7 @@ void TMainForm::FormShow()
         };
         wineTree->VintageFilter = [this](int year) { FilterVintageTable(year); };
         ReadViewOptions();
+        FillDishRules();
         // Nothing is edited yet: the save command is off before the tree selects its first
         // wine, or that selection would "save" and re-read every wine.
         SetMenuState(0);
@@ -356,10 +354,7 @@ void TMainForm::FormShow()
         ZitateTimer.stop();
 
     TreeViewWeine->setFocus();
-    auto *cuvora = child<QLabel>("imCuvora");
-    const QRect r = StatusBar1->panelRect(7);
-    cuvora->setGeometry(r.left(), r.top() + 1, std::max(r.width(), 16), r.height());
-    cuvora->raise();
+    StatusBar1DrawPanel();
 }
 
 // The stored view options, each run as if the user chose it. Any error is ignored.
@@ -374,7 +369,7 @@ void TMainForm::ReadViewOptions()
         if (ReadRegBool(view, QStringLiteral("StretchLabel"))) {
             action("m_Ans_Etikettpassen")->setChecked(true);
             action("puEtikett_einpassen")->setChecked(true);
-            child<QLabel>("IEtikett")->setScaledContents(true);
+            child<TLabelImage>("IEtikett")->setFitted(true);
         }
         if (ReadRegBool(view, QStringLiteral("VintageInTree"))) {
             action("m_Ans_Jahrzahlen")->setChecked(true);
@@ -389,6 +384,10 @@ void TMainForm::ReadViewOptions()
         if (ReadRegBool(view, QStringLiteral("WebSearch"))) {
             action("m_Ans_WebSuche")->setChecked(true);
             widget("PanelWebSearch")->setVisible(true);
+        }
+        if (ReadRegBool(view, QStringLiteral("FensterMax"))) {
+            action("m_Fenstermax")->setChecked(true);
+            setWindowState(windowState() | Qt::WindowMaximized);
         }
     } catch (const std::exception &e) {
         qCWarning(lcMain) << "view options:" << e.what();
@@ -547,6 +546,16 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Enter:
         if (ours && !w->toolTip().isEmpty())
             ApplicationHint(w->toolTip());
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (ours && WindowMouseEvent(w, event))
+            return true;
+        break;
+    case QEvent::Resize:
+        // After the list's layout placed its scroll bar for the new size.
+        if (ours && w->objectName() == QLatin1String("DBGKellerbuch"))
+            QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(this); });
         break;
     default:
         break;

@@ -178,6 +178,7 @@ void TMainForm::BuildMenus()
     addItem(functions, "m_Fkt_Weinzitate", "Wein&zitate + Sprüche", keys(ctrl | Qt::Key_Z));
     addItem(functions, "m_Fkt_Weinkunde", "Wein&kunde");
     addItem(functions, "m_Fkt_EssenTrinken", "&Essen + Trinken", keys(ctrl | Qt::Key_S));
+    addItem(functions, "m_Fkt_Vorschlagen", "Wein &vorschlagen")->setVisible(false);
     functions->addSeparator();
     addItem(functions, "m_Fkt_UpdateAssi", "Update-Assistent");
 
@@ -475,6 +476,8 @@ void TMainForm::ApplySettings()
             WebSearchMenuClick(search->actions().constFirst());
         // The captions of the valuations and the must weight may have changed.
         NameFieldsByCaptions();
+        // So may the colour of drunk-up wines.
+        StatusBar1DrawPanel();
     } catch (const std::exception &) {
         // Settings that cannot be applied leave the window as it was (silently).
     }

@@ -1,8 +1,11 @@
 // The record pages and information sheets of the main window, and their data connections.
 #include "app/DVMain.h"
 
+#include "app/DVLabelPicture.h"
+
 #include "core/Mnemonic.h"
 #include "data/DVDBUnit.h"
+#include "platform/db/Table.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/dbui/DBPanelList.h"
@@ -12,6 +15,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -87,6 +91,9 @@ public:
             m_grid->setRowStretch(r, stretch);
     }
     void stretch() { m_grid->setRowStretch(m_grid->rowCount(), 1); }
+    void verticalSpacing(int pixels) { m_grid->setVerticalSpacing(pixels); }
+    // The row added last takes the page's free height.
+    void stretchLastRow() { m_grid->setRowStretch(m_grid->rowCount() - 1, 1); }
     QWidget *page() const { return m_page; }
 
 private:
@@ -135,6 +142,52 @@ QFrame *shape(PageBuilder &b, const char *name)
     f->setAutoFillBackground(true);
     f->setFixedSize(16, 12);
     return f;
+}
+
+// The height of one cellar-book entry: a line of text and the entry's picture.
+int CellarBookRowHeight(const QFont &font)
+{
+    return std::max(QFontMetrics(font).height(), 16) + 6;
+}
+
+// One row of the cellar book, the heading or an entry: the picture, then date, quantity and
+// stock in columns of fixed width, then occasion and note sharing the rest. Labels are made
+// with the given names ("" leaves the picture's room empty).
+void LayOutCellarBookRow(QFrame *row, std::initializer_list<const char *> names)
+{
+    const QFontMetrics fm(row->font());
+    const int date = fm.horizontalAdvance(QStringLiteral("00.00.0000")) + 16;
+    const int number = std::max({fm.horizontalAdvance(QStringLiteral("Bestand:")),
+                                 fm.horizontalAdvance(QStringLiteral("Menge:")),
+                                 fm.horizontalAdvance(QStringLiteral("-0000"))}) +
+                       16;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->setSpacing(6);
+    int column = 0;
+    for (const char *name : names) {
+        auto *l = new QLabel(row);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        switch (column++) {
+        case 0:
+            l->setFixedSize(16, 16); // the same room with and without a picture
+            break;
+        case 1:
+            l->setFixedWidth(date);
+            break;
+        case 2:
+        case 3:
+            l->setFixedWidth(number);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+        default:
+            l->setMinimumWidth(0);
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            break;
+        }
+        layout->addWidget(l, column > 4 ? 1 : 0);
+    }
 }
 
 } // namespace
@@ -191,10 +244,7 @@ void TMainForm::BuildPages()
         auto *remark = b.bound<DBMemo>("DBMemo5", "W_Bem_Stamm");
         remark->setMaximumHeight(48);
         b.row(b.label("LBem1"), {remark});
-        auto *picture = b.make<QLabel>("IEtikett");
-        picture->setMinimumSize(160, 110);
-        picture->setAlignment(Qt::AlignCenter);
-        picture->setFrameShape(QFrame::StyledPanel);
+        auto *picture = b.make<TLabelImage>("IEtikett");
         auto *small = b.make<QLabel>("IEtikettx");
         small->setFixedSize(24, 24);
         auto *placeholder = b.make<QLabel>("ILeerRebe");
@@ -202,10 +252,11 @@ void TMainForm::BuildPages()
         auto *labelButton = b.button("Etiketten_Btn", "...");
         labelButton->hide();
         b.row(b.label("LEtikett"), {picture, small, placeholder, labelButton});
+        // The label picture takes the page's free height.
+        b.stretchLastRow();
         auto *guide = b.label("LTamskLex", "Tamskell");
-        b.row(nullptr, {b.button("Tamskell_Btn", "Tamskell"), guide, b.button("Zitate_Btn", "Zitate"),
-                        b.button("Cuvora_Btn", "Cuvorá")});
-        b.stretch();
+        b.row(nullptr, {b.button("Tamskell_Btn", "Tamskell"), guide,
+                        b.button("Zitate_Btn", "Zitate"), b.button("Cuvora_Btn", "Cuvorá")});
         PageControl->addPage(b.page(), true);
     }
     {
@@ -274,28 +325,27 @@ void TMainForm::BuildPages()
     }
     {
         PageBuilder b(newPage("TSNotizen"), m_links);
+        // The notes end 10 pixels above the address field.
+        b.verticalSpacing(10);
         b.full(b.bound<DBMemo>("DBMemo1", "W_Bem_Notizen"), 1);
         b.row(nullptr, {b.bound<DBEdit>("DBURL", "W_URL"), b.button("URLButton", "www")});
         PageControl->addPage(b.page(), true);
     }
     {
         PageBuilder b(newPage("TSKeller"), m_links);
-        b.row(nullptr, {b.label("LKDatum", "Datum"), b.label("LMenge"), b.label("LKBestand"),
-                        b.label("LAnlass"), b.label("LNotiz")});
         auto *list = b.make<DBPanelList>("DBGKellerbuch");
+        // The heading and every panel are laid out alike, so that the captions stand over
+        // their columns; each entry takes one line, and the list shows as many as fit.
+        auto *heading = new QFrame;
+        LayOutCellarBookRow(heading, {"", "LKDatum", "LMenge", "LKBestand", "LAnlass", "LNotiz"});
+        heading->findChild<QLabel *>(QStringLiteral("LKDatum"))->setText(QStringLiteral("Datum"));
+        list->setHeader(heading);
         list->setOnCreatePanel([](QFrame &panel, int) {
-            auto *row = new QHBoxLayout(&panel);
-            row->setContentsMargins(4, 1, 4, 1);
-            for (const char *name :
-                 {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass", "lbKNotiz"}) {
-                auto *l = new QLabel(&panel);
-                l->setObjectName(QString::fromLatin1(name));
-                if (name[0] == 'i')
-                    l->setFixedSize(16, 16); // the same room with and without a picture
-                row->addWidget(l, name[0] == 'i' ? 0 : 1);
-            }
+            LayOutCellarBookRow(&panel, {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand",
+                                         "lbKAnlass", "lbKNotiz"});
         });
-        list->setRowCount(5);
+        list->setPanelHeight(CellarBookRowHeight(list->font()));
+        heading->setFixedHeight(list->panelHeight());
         list->onPaintPanel = [this](QFrame &panel, int) {
             TDaMo *dm = DataModule();
             if (!dm)
@@ -312,7 +362,10 @@ void TMainForm::BuildPages()
             text("lbKNotiz", "K_Bemerkung");
         };
         b.full(list, 1);
-        auto *cover = b.make<QFrame>("PAbdeck");
+        // The cover lies over the list's scroll bar while every entry is in view.
+        auto *cover = new QFrame(list);
+        cover->setObjectName(QStringLiteral("PAbdeck"));
+        cover->setAutoFillBackground(true);
         cover->hide();
         b.make<QFrame>("Panel4")->hide();
         b.make<QLabel>("IEinIcon")->hide();
@@ -336,7 +389,10 @@ void TMainForm::BuildPages()
         dishes->setColumns(2);
         dishes->setItems(items);
         dishes->setValues(values);
-        b.row(b.label("LSpeise"), {dishes, b.make<QLabel>("ISpeisen")});
+        auto *rules = b.make<QLabel>("ISpeisen");
+        rules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        rules->setCursor(Qt::PointingHandCursor);
+        b.row(b.label("LSpeise"), {dishes, rules});
         b.row(b.label("LBem4"), {b.bound<DBMemo>("DBMemo2", "W_Bem_Speise")});
         PageControl->addPage(b.page(), true);
     }
@@ -375,7 +431,36 @@ void TMainForm::BuildPages()
         b.row(nullptr, {b.button("SBAdress2Clip", "Kopie in Zwischenablage")});
         PageControl->addPage(b.page(), false);
     }
-    headingSheet("TSRegeln", "Label28");
+    {
+        // Which wine goes with which dish: the chapters of the system texts, each with its
+        // text and picture, chosen in the list on the left.
+        PageBuilder b(newPage("TSRegeln"), m_links);
+        b.full(b.label("Label28"));
+        auto *body = b.make<QWidget>("PanelRegeln");
+        auto *row = new QHBoxLayout(body);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *chapters = new QListWidget(body);
+        chapters->setObjectName(QStringLiteral("lbSpeisenKapitel"));
+        chapters->setMaximumWidth(260);
+        row->addWidget(chapters);
+        auto *chapter = new QVBoxLayout;
+        auto *picture = new QLabel(body);
+        picture->setObjectName(QStringLiteral("ISpeisenKapitel"));
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        chapter->addWidget(picture);
+        auto *text = new QPlainTextEdit(body);
+        text->setObjectName(QStringLiteral("MemoSpeisenKapitel"));
+        text->setReadOnly(true);
+        chapter->addWidget(text, 1);
+        row->addLayout(chapter, 1);
+        connect(chapters, &QListWidget::currentRowChanged, this, [chapters, picture, text](int r) {
+            const QListWidgetItem *item = chapters->item(r);
+            text->setPlainText(item ? item->data(Qt::UserRole).toString() : QString());
+            picture->setPixmap(item ? item->data(Qt::UserRole + 1).value<QPixmap>() : QPixmap());
+        });
+        b.full(body, 1);
+        PageControl->addPage(b.page(), false);
+    }
     {
         PageBuilder b(newPage("TSFlaggen"), m_links);
         b.full(b.bound<DBImage>("IFlagge", "L_GFlagge", "DLand"));
@@ -533,4 +618,45 @@ void TMainForm::NameFieldsByCaptions()
         if (!caption.trimmed().isEmpty())
             field->displayLabel = caption.trimmed();
     }
+}
+
+// The chapters of the dish rules on TSRegeln, from the system texts of the language: titles
+// one per line, each with its text and picture. The picture of the first chapter leads from
+// the dish page to the rules.
+void TMainForm::FillDishRules()
+{
+    auto *chapters = child<QListWidget>("lbSpeisenKapitel");
+    chapters->clear();
+    TDaMo *dm = DataModule();
+    dv::db::Table *system = dm ? &dm->TSystem : nullptr;
+    if (!system || !system->isActive() || system->isEmpty())
+        return;
+    const auto text = [system](const QString &name) {
+        const dv::db::Field *f = system->findField(name);
+        return f ? f->asString() : QString();
+    };
+    const auto picture = [system](const QString &name) {
+        QPixmap pixmap;
+        if (const dv::db::Field *f = system->findField(name); f && !f->isNull())
+            pixmap.loadFromData(f->asBytes());
+        return pixmap;
+    };
+    const QStringList titles = text(QStringLiteral("DV_Dish_Chapter")).split(QLatin1Char('\n'));
+    constexpr int ChapterCount = 7;
+    for (int i = 0; i < ChapterCount && i < titles.size(); ++i) {
+        const QString title = titles.at(i).trimmed();
+        if (title.isEmpty())
+            continue;
+        auto *item = new QListWidgetItem(title, chapters);
+        item->setData(Qt::UserRole, text(QStringLiteral("DV_Dish%1_Txt").arg(i + 1)));
+        item->setData(Qt::UserRole + 1, picture(QStringLiteral("DV_Dish%1_Img").arg(i + 1)));
+    }
+    if (chapters->count() > 0)
+        chapters->setCurrentRow(0);
+    auto *rules = child<QLabel>("ISpeisen");
+    const QPixmap first = picture(QStringLiteral("DV_Dish1_Img"));
+    rules->setPixmap(first.isNull()
+                         ? first
+                         : first.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    rules->setToolTip(StripMnemonic(child<QLabel>("Label28")->text()));
 }

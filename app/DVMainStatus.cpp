@@ -31,6 +31,12 @@ TPageControl::TPageControl(QWidget *parent) : QWidget(parent)
         if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
             setActivePage(m_stack->widget(index));
     });
+    // While an information sheet shows, the tab bar still marks the last record page: a click
+    // on that tab brings the page back, though the tab bar's choice does not change.
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
+            setActivePage(m_stack->widget(index));
+    });
 }
 
 void TPageControl::addPage(QWidget *page, bool withTab)
@@ -89,8 +95,10 @@ TStatusPanels::TStatusPanels(QWidget *parent) : QFrame(parent)
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         l->setTextFormat(Qt::PlainText);
-        row->addWidget(l, i == 0 ? 1 : 0);
+        // The last panel takes the room that the others leave.
+        row->addWidget(l, i == PanelCount - 1 ? 1 : 0);
         m_panels << l;
+        m_widths << 0;
     }
     m_panels[1]->setAlignment(Qt::AlignCenter);
 }
@@ -102,18 +110,36 @@ QString TStatusPanels::panelText(int index) const
 
 void TStatusPanels::setPanelText(int index, const QString &text)
 {
-    if (index >= 0 && index < PanelCount)
-        m_panels.at(index)->setText(text);
+    if (index < 0 || index >= PanelCount)
+        return;
+    m_panels.at(index)->setText(text);
+    fitPanel(index);
 }
 
 void TStatusPanels::setPanelWidth(int index, int width)
 {
-    if (index >= 0 && index < PanelCount) {
-        if (index == 0)
-            m_panels.at(0)->setMinimumWidth(width);
-        else
-            m_panels.at(index)->setFixedWidth(width);
+    if (index < 0 || index >= PanelCount)
+        return;
+    m_widths[index] = width;
+    fitPanel(index);
+}
+
+// Panel 0 has the width it is given (its hints are cut at its end); the panels with a figure
+// or a caption grow to show their whole text; the last one fills the rest of the bar.
+void TStatusPanels::fitPanel(int index)
+{
+    QLabel *panel = m_panels.at(index);
+    if (index == 0) {
+        panel->setFixedWidth(std::max(0, m_widths.at(0)));
+        return;
     }
+    if (index == PanelCount - 1) {
+        panel->setMinimumWidth(m_widths.at(index));
+        return;
+    }
+    const int needed = panel->fontMetrics().horizontalAdvance(panel->text()) +
+                       2 * panel->frameWidth() + 2 * panel->margin() + 8;
+    panel->setFixedWidth(std::max(m_widths.at(index), needed));
 }
 
 QRect TStatusPanels::panelRect(int index) const
@@ -141,7 +167,7 @@ void TMainForm::BuildStatusBar()
         {"Lg-Nr.", 80, 50004, "Lagernummer"},
         {"-frei-", 80, 50005, "Datenbank-Status"},
         {" sortiert nach?", 135, 50006, "Aktuelle Sortierung"},
-        {"", 5, 0, nullptr},
+        {"", 22, 0, nullptr},
     };
     for (int i = 0; i < TStatusPanels::PanelCount; ++i) {
         StatusBar1->setPanelText(i, QString::fromUtf8(kPanels[i].text));
@@ -151,8 +177,16 @@ void TMainForm::BuildStatusBar()
                 Language ? Language->Translate(kPanels[i].hintId, QString::fromUtf8(kPanels[i].hint))
                          : QString::fromUtf8(kPanels[i].hint));
     }
-    auto *cuvora = new QLabel(StatusBar1);
+    // The bottle-tag state stands at the start of the last panel, inside it.
+    QLabel *last = StatusBar1->panel(TStatusPanels::PanelCount - 1);
+    auto *cuvora = new QLabel(last);
     cuvora->setObjectName(QStringLiteral("imCuvora"));
+    cuvora->setFixedSize(16, 16);
+    auto *lastRow = new QHBoxLayout(last);
+    lastRow->setContentsMargins(2, 0, 0, 0);
+    lastRow->addWidget(cuvora);
+    lastRow->addStretch(1);
+    last->setMinimumWidth(cuvora->width() + 2 * last->frameWidth() + 4);
     cuvora->setToolTip(Language ? Language->Translate(50007, QStringLiteral("Cuvorá Tag Status"))
                                 : QStringLiteral("Cuvorá Tag Status"));
     auto *dummy = new QLabel(StatusBar1);

@@ -181,6 +181,16 @@ void TRecordControls::Connect()
 
 // --- Page change ----------------------------------------------------------------------------
 
+void PlaceCellarBookCover(QWidget *form)
+{
+    auto *grid = form->findChild<DBPanelList *>(QStringLiteral("DBGKellerbuch"));
+    QWidget *cover = form->findChild<QWidget *>(QStringLiteral("PAbdeck"));
+    if (grid && cover && cover->parentWidget() == grid) {
+        cover->setGeometry(grid->scrollBar()->geometry());
+        cover->raise();
+    }
+}
+
 void TRecordControls::PageControlChange()
 {
     auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl"));
@@ -252,17 +262,15 @@ void TRecordControls::PageControlChange()
         }
     }
 
-    if (name == QLatin1String("TSKeller")) {
-        // The cover lies over the grid's scroll bar, beside the panel column.
-        QWidget *cover = Control("PAbdeck");
-        QWidget *grid = Control("DBGKellerbuch");
-        QWidget *column = Control("Panel4");
-        if (cover && grid)
-            cover->move(grid->x() + (column ? column->width() : 0), cover->y());
-    }
+    if (name == QLatin1String("TSKeller"))
+        PlaceCellarBookCover(m_form);
 
-    if (pages->pageIndex(active) < RecordTabCount && mainForm)
+    if (pages->pageIndex(active) < RecordTabCount && mainForm) {
         mainForm->RememberedPage = active;
+        // A record page shows the wine's heading again, also after an information or
+        // statistics sheet hid it.
+        mainForm->ShowRecordHeading();
+    }
 }
 
 // --- Look-ups and the Delete key --------------------------------------------------------------

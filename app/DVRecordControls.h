@@ -38,6 +38,9 @@ namespace dv::dbui
 class DataLink;
 }
 
+// Lays the cover PAbdeck of the cellar-book list over the list's scroll bar.
+void PlaceCellarBookCover(QWidget *form);
+
 // Puts the wine into edit state unless it is already being edited or inserted; false when
 // there is no wine to edit (the list is empty).
 bool EditWineIfNeeded(TDaMo &daMo);

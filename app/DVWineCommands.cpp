@@ -487,11 +487,7 @@ public:
             name->setLinkReadOnly(locked);
     }
     void RunWebSearch() override { trigger("m_Data_Websuche"); }
-    void ToggleTicker() override
-    {
-        if (auto *ticker = m_form.findChild<QWidget *>(QStringLiteral("TickerPanel")))
-            ticker->setVisible(!ticker->isVisible());
-    }
+    void ToggleTicker() override { m_form.ToggleTicker(); }
     void ShowReferencesItemOnce() override
     {
         if (auto *item = m_form.findChild<QAction *>(QStringLiteral("m_Datei_Referenzen")))

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -74,15 +75,44 @@ TzFormCaption::TzFormCaption(QWidget *form, QWidget *parent) : QWidget(parent), 
     AppNameText.Visible = false;
     AppNameText.Caption = QStringLiteral("Debug!");
     CaptionText.Color = HintText.Color = palette().color(QPalette::Active, QPalette::HighlightedText);
-    if (m_form)
+    if (m_form) {
+        CaptionText.Caption = m_form->windowTitle();
         m_form->installEventFilter(this);
+    }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TzFormCaption::SetEnabled(bool on)
 {
     m_enabled = on;
+    // Off, the window's own title bar shows the caption.
+    if (!on && m_form && m_form->windowTitle().isEmpty())
+        m_form->setWindowTitle(CaptionText.Caption);
     setVisible(on);
+}
+
+QString TzFormCaption::AppName() const
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (AppNameText.Caption.isEmpty() && UseApplTitle)
+        return title;
+    if (!UseApplTitle && AppNameText.Caption == title)
+        return QString();
+    return AppNameText.Caption;
+}
+
+void TzFormCaption::FollowActivation()
+{
+    const bool active = !m_form || m_form->isActiveWindow();
+    if (m_activeKnown && active == m_active)
+        return;
+    m_active = active;
+    m_activeKnown = true;
+    update();
+    if (active && OnActivate)
+        OnActivate(m_form);
+    else if (!active && OnDeactivate)
+        OnDeactivate(m_form);
 }
 
 void TzFormCaption::SetHint(const QString &hint)
@@ -104,8 +134,7 @@ QSize TzFormCaption::sizeHint() const
 TCaptionLayout TzFormCaption::Layout() const
 {
     const std::array<const TCaptionPart *, 3> parts{&AppNameText, &CaptionText, &HintText};
-    const QString title = m_form ? m_form->windowTitle() : CaptionText.Caption;
-    const std::array<QString, 3> texts{AppNameText.Caption, title, HintText.Caption};
+    const std::array<QString, 3> texts{AppName(), CaptionText.Caption, HintText.Caption};
     const std::array<bool, 3> visible{AppNameText.Visible, CaptionText.Visible, HintText.Visible};
     return FitCaption(width() - 8, texts, visible, [&parts](int i, const QString &t) {
         return QFontMetrics(parts[size_t(i)]->Font).horizontalAdvance(t);
@@ -117,7 +146,7 @@ void TzFormCaption::paintEvent(QPaintEvent *)
     if (!m_enabled)
         return;
     QPainter p(this);
-    const bool active = !m_form || m_form->isActiveWindow();
+    const bool active = m_activeKnown ? m_active : !m_form || m_form->isActiveWindow();
     const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
     QLinearGradient band(rect().topLeft(), rect().topRight());
     band.setColorAt(0, palette().color(group, QPalette::Highlight));
@@ -142,10 +171,15 @@ bool TzFormCaption::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form) {
         switch (event->type()) {
         case QEvent::WindowTitleChange:
+            // A new title moves into the caption text.
+            if (!m_form->windowTitle().isEmpty())
+                CaptionText.Caption = m_form->windowTitle();
+            update();
+            break;
         case QEvent::ActivationChange:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-            update();
+            FollowActivation();
             break;
         default:
             break;

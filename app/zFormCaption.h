@@ -1,7 +1,11 @@
 // The caption strip (TzFormCaption): a bar inside the window that shows up to three texts side
 // by side, each in its own font and colour: the application name, the caption and a hint. When
 // the bar is too narrow the hint goes first, then the caption, and what remains is cut with
-// "...". The window title keeps the caption for the window manager; the strip follows it.
+// "...". The window title keeps the caption for the window manager; a new title moves into the
+// strip's caption text, which may also be set on its own. An empty application name shows the
+// program's title while UseApplTitle is on; with it off, a name equal to that title is not
+// shown. OnActivate and OnDeactivate are called with the window when it becomes the active
+// window or stops being it.
 #pragma once
 
 #include <QColor>
@@ -53,19 +57,28 @@ public:
     TCaptionPart AppNameText;
     TCaptionPart CaptionText;
     TCaptionPart HintText;
+    bool UseApplTitle = true;
+    std::function<void(QWidget *form)> OnActivate;
+    std::function<void(QWidget *form)> OnDeactivate;
     // Off: the strip shows nothing of its own and is hidden.
     void SetEnabled(bool on);
     void SetHint(const QString &hint);
 
     QSize sizeHint() const override;
-    // What the last paint laid out (for the window's own checks).
+    // What the strip lays out at its present width.
     TCaptionLayout Layout() const;
+    // The application name as shown: see UseApplTitle.
+    QString AppName() const;
+    bool Active() const { return m_active; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FollowActivation();
     QWidget *m_form;
     bool m_enabled = true;
+    bool m_active = true;
+    bool m_activeKnown = false;
 };

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace dv::dbui {
@@ -21,6 +22,8 @@ DBPanelList::DBPanelList(QWidget *parent) : QFrame(parent)
     auto *column = new QVBoxLayout(m_area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // Panels of a fixed height stand at the top; the stretch takes what is left below them.
+    column->addStretch(0);
     row->addWidget(m_area, 1);
     m_scroll = new QScrollBar(Qt::Vertical, this);
     row->addWidget(m_scroll);
@@ -62,6 +65,50 @@ void DBPanelList::setRowCount(int rows)
         buildPanels(rows);
 }
 
+void DBPanelList::setPanelHeight(int height)
+{
+    m_panelHeight = std::max(0, height);
+    auto *column = static_cast<QVBoxLayout *>(m_area->layout());
+    // The stretch is the column's last item.
+    column->setStretch(column->count() - 1, m_panelHeight > 0 ? 1 : 0);
+    for (QFrame *p : m_panels) {
+        if (m_panelHeight > 0)
+            p->setFixedHeight(m_panelHeight);
+        else {
+            p->setMinimumHeight(0);
+            p->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
+    fitRows();
+}
+
+void DBPanelList::setHeader(QWidget *header)
+{
+    delete m_header;
+    m_header = header;
+    if (header) {
+        header->setParent(m_area);
+        static_cast<QVBoxLayout *>(m_area->layout())->insertWidget(0, header);
+    }
+    fitRows();
+}
+
+void DBPanelList::fitRows()
+{
+    if (m_panelHeight <= 0)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int room = contentsRect().height() - margins.top() - margins.bottom() -
+                     (m_header ? m_header->sizeHint().height() : 0);
+    setRowCount(std::max(1, room / m_panelHeight));
+}
+
+void DBPanelList::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    fitRows();
+}
+
 void DBPanelList::setOnCreatePanel(PanelCallback create)
 {
     m_createPanel = std::move(create);
@@ -76,7 +123,13 @@ void DBPanelList::buildPanels(int rows)
         auto *p = new QFrame(m_area);
         p->setAutoFillBackground(true);
         p->setFrameShape(QFrame::NoFrame);
-        m_area->layout()->addWidget(p);
+        if (m_panelHeight > 0)
+            p->setFixedHeight(m_panelHeight);
+        // Before the stretch, which stays the column's last item.
+        static_cast<QVBoxLayout *>(m_area->layout())->insertWidget(i + (m_header ? 1 : 0), p);
+        // Shown with the list at once, not at the layout's later turn: the panels are filled
+        // now.
+        p->show();
         m_panels << p;
         if (m_createPanel)
             m_createPanel(*p, i);

@@ -29,6 +29,15 @@ public:
 
     // Number of panels shown at a time (at least 1); a new number rebuilds the panels.
     void setRowCount(int rows);
+    // Panels of this height in pixels, as many of them as the list's height holds (at least
+    // one), stacked from the top; 0 (the default): the panels share the list's height and
+    // their number stays as set.
+    void setPanelHeight(int height);
+    int panelHeight() const { return m_panelHeight; }
+    // A heading above the panels, inside the list's frame, so that it lines up with them; the
+    // list keeps it.
+    void setHeader(QWidget *header);
+    QWidget *header() const { return m_header; }
     int rowCount() const { return int(m_panels.size()); }
     QFrame *panel(int index) const { return m_panels.value(index); }
     // The panel that shows the current row, -1 when none does.
@@ -53,20 +62,24 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int panelOf(QObject *object) const;
     void follow();
     void watch(QObject *object);
     void buildPanels(int rows);
+    void fitRows();
     PanelCallback m_createPanel;
     QPointer<db::DataSource> m_source;
     QMetaObject::Connection m_state, m_data;
     QList<QFrame *> m_panels;
     QWidget *m_area = nullptr;
+    QWidget *m_header = nullptr;
     QScrollBar *m_scroll = nullptr;
     QColor m_selected;
     int m_top = 0;
+    int m_panelHeight = 0;
     bool m_scrolling = false;
 };
 

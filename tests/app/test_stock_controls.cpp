@@ -208,7 +208,8 @@ protected:
         dv::test::AnswerModalWhenShown(form.get(), std::move(answer));
     }
 
-    // The texts of the labels of each cellar-book panel, blank for a panel without a row.
+    // The texts of the labels of each cellar-book panel, blank for a panel without a row; the
+    // blank panels after the last entry are left out (the list shows as many as fit).
     QStringList panels(std::initializer_list<const char *> labels) const
     {
         auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
@@ -221,6 +222,8 @@ protected:
             }
             out << texts.join(QLatin1Char(' ')).trimmed();
         }
+        while (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
         return out;
     }
 
@@ -243,8 +246,7 @@ TEST_F(MainWindowStockTest, CellarBookPageDeletesAnEntryAndTheStockFollows)
     showCellarBook();
     EXPECT_EQ(dm->TKeller.field(QStringLiteral("K_Anzahl"))->asInteger(), -2);
     // The newest entry first; the panels without an entry show nothing.
-    EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl"}),
-              QStringList({"01.02.2024 -2", "01.01.2024 6", "", "", ""}));
+    EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl"}), QStringList({"01.02.2024 -2", "01.01.2024 6"}));
 
     shell.prompter->answers << dv::shell::MsgResult::Yes << dv::shell::MsgResult::Yes;
     control<QAbstractButton>("SBLoeschen")->click();
@@ -312,7 +314,7 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     EXPECT_EQ(count(QStringLiteral("select W_Bestand from WWein where W_Name = 'Zweigelt'")), 4);
     // date, quantity, stock before the movement, occasion
     EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl", "lbKBestand", "lbKAnlass"}),
-              QStringList({"01.04.2024 -2 6 Fest", "01.03.2024 6 0 Kauf", "", "", ""}));
+              QStringList({"01.04.2024 -2 6 Fest", "01.03.2024 6 0 Kauf"}));
     EXPECT_EQ(control<QLabel>("LKEintraege")->text(), QStringLiteral("Einträge: 2"));
     // Each panel shows the picture of its movement: one for taken out, one for stored in.
     auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
