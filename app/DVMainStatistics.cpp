@@ -23,6 +23,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -68,6 +69,30 @@ void AppendLines(QPlainTextEdit *memo, const QStringList &lines)
 QStringList MemoLines(const QPlainTextEdit *memo)
 {
     return memo->toPlainText().split(QLatin1Char('\n'));
+}
+
+// A memo of figures in columns: every character as wide as the others.
+void UseFixedFont(QPlainTextEdit *memo)
+{
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+// The labels of small slices side by side would lie over each other: of two neighbouring
+// small slices the second takes its label further out. The pie leaves room for that.
+void SpreadSliceLabels(QPieSeries *pie)
+{
+    constexpr double Small = 0.06; // share of the whole
+    constexpr double Near = 0.12;
+    constexpr double Far = 0.45;
+    pie->setPieSize(0.6);
+    double arm = Near;
+    bool previousSmall = false;
+    for (QPieSlice *slice : pie->slices()) {
+        const bool small = slice->percentage() < Small;
+        arm = small && previousSmall && arm == Near ? Far : Near;
+        slice->setLabelArmLengthFactor(arm);
+        previousSmall = small;
+    }
 }
 
 // The chart of Chart1, emptied of its series and axes, with the given title.
@@ -254,6 +279,7 @@ void TMainForm::ShowDistributionChart(int kind, int value, const QString &headin
         slice->setLabelVisible(true);
     }
     chart->addSeries(pie);
+    SpreadSliceLabels(pie);
     chart->setTitle(FormatText(LangText(1050, "Verteilung von %s %s im Bestand"),
                                QString::number(d.Total), noun));
     SetPieMarks(child<QRadioButton>("RBProzent")->isChecked());
@@ -333,16 +359,36 @@ void TMainForm::m_Stat_TrinkreifeClick()
     use->setColor(ColorFromBGR(0x00FFFF));
     auto *years = new QCategoryAxis;
     years->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The years stand upright under their places, every one of them while they fit side by
+    // side, else every second, third ... year: a label cut to "..." tells nothing.
+    years->setLabelsAngle(-90);
     for (int i = 0; i < c.Labels.size(); ++i) {
         stock->append(i - 0.5, double(c.Stock[i]));
         stock->append(i + 0.5, double(c.Stock[i]));
         use->append(i - 0.5, double(c.Consumption));
         use->append(i + 0.5, double(c.Consumption));
-        years->append(c.Labels[i], i);
     }
     years->setRange(-0.5, std::max<qsizetype>(c.Labels.size(), 1) - 0.5);
+    const QStringList labels = c.Labels;
+    const auto labelYears = [years, labels](const QRectF &plot) {
+        const int every = YearLabelStep(int(labels.size()), plot.width(),
+                                        QFontMetrics(years->labelsFont()).height() + 4);
+        if (years->property("LabelStep").toInt() == every)
+            return;
+        years->setProperty("LabelStep", every);
+        for (const QString &label : years->categoriesLabels())
+            years->remove(label);
+        for (int i = 0; i < labels.size(); i += every)
+            years->append(labels[i], i);
+    };
+    labelYears(QRectF(0, 0, child<QChartView>("Chart1")->width() - 80, 1));
+    connect(chart, &QChart::plotAreaChanged, years, labelYears);
     auto *bottles = new QValueAxis;
     bottles->setRange(0, double(c.AxisMax));
+    // Whole bottles at every tick, counted from 0.
+    bottles->setTickType(QValueAxis::TicksDynamic);
+    bottles->setTickAnchor(0);
+    bottles->setTickInterval(double(BottleTickStep(c.AxisMax)));
     bottles->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(years, Qt::AlignBottom);
     chart->addAxis(bottles, Qt::AlignLeft);
@@ -383,6 +429,8 @@ void TMainForm::m_Stat_VerbrauchClick()
     auto *years = child<QPlainTextEdit>("MemoJahr");
     auto *total = child<QPlainTextEdit>("MemoGesamt");
     auto *cellar = child<QPlainTextEdit>("MemoKeller");
+    for (QPlainTextEdit *memo : {months, years, total, cellar})
+        UseFixedFont(memo);
     WriteMemoHeading(months, LangText(2022, "Monatsverbrauch"), 21);
     WriteMemoHeading(years, LangText(2023, "Jahresverbrauch"), 21);
     WriteMemoHeading(total, LangText(2024, "Gesamtverbrauch"), 21);

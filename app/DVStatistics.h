@@ -80,6 +80,12 @@ struct TIdealYearChart {
     qint64 AxisMax = 1;     // the largest of stock and consumption, plus 1
 };
 TIdealYearChart IdealYearChart(const QList<TIdealYearRow> &rows, qint64 consumption);
+// The step between labelled years: 1 while count labels of labelSpace pixels each fit into
+// width, else the smallest step with which they do.
+int YearLabelStep(int count, qreal width, int labelSpace);
+// The step between the ticks of a bottle axis from 0 to axisMax: 1, 2 or 5 times a power of
+// ten, the smallest that gives at most five steps.
+qint64 BottleTickStep(qint64 axisMax);
 // Opens the stock per ideal drinking year of the own wines in the query, in the order of the
 // years, on the first row; returns the number of rows.
 int OpenIdealYearQuery(dv::db::Query &query);

@@ -18,6 +18,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +197,21 @@ TEST(StatisticsCalc, IdealYearChartSkipsWinesWithoutYear)
     EXPECT_EQ(c.Stock, (QList<qint64>{7, 3}));
     EXPECT_EQ(c.AxisMax, 10);
     EXPECT_EQ(IdealYearChart({{QStringLiteral("2024"), 7}}, 2).AxisMax, 8);
+}
+
+TEST(StatisticsCalc, AxisStepsKeepLabelsApartAndTicksWhole)
+{
+    // Years: all of them while they fit, else every n-th.
+    EXPECT_EQ(YearLabelStep(40, 800, 20), 1);
+    EXPECT_EQ(YearLabelStep(41, 800, 20), 2);
+    EXPECT_EQ(YearLabelStep(100, 800, 20), 3);
+    EXPECT_EQ(YearLabelStep(10, 0, 20), 1);
+    EXPECT_EQ(YearLabelStep(0, 800, 20), 1);
+    // Bottles: at most five whole steps from 0.
+    const std::pair<qint64, qint64> ticks[] = {
+        {1, 1}, {4, 1}, {5, 1}, {6, 2}, {11, 5}, {25, 5}, {26, 10}, {4390, 1000}, {5001, 2000}};
+    for (const auto &[axisMax, step] : ticks)
+        EXPECT_EQ(BottleTickStep(axisMax), step) << axisMax;
 }
 
 TEST(StatisticsCalc, VintageFilterQuotesTheCountry)
@@ -569,6 +585,69 @@ TEST_F(StatisticsTest, MaturityStairsAgainstLastYearsConsumption)
     const auto left = chart()->axes(Qt::Vertical);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(qobject_cast<QValueAxis *>(left[0])->max(), 8);
+}
+
+// Many years of ideal maturity: each year label stands whole and upright, and the ticks of a small
+// stock read as whole bottles.
+TEST_F(StatisticsTest, MaturityChartLabelsReadWhole)
+{
+    for (int year = 1990; year < 2040; ++year)
+        insert(QStringLiteral("WWein"),
+               {{QStringLiteral("W_Name"), QStringLiteral("Jahr %1").arg(year)},
+                {QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")},
+                {QStringLiteral("W_Bestand"), 1},
+                {QStringLiteral("W_TrinkIdeal"), year}});
+    show();
+    trigger("m_Stat_Trinkreife");
+    QApplication::processEvents();
+    auto *years = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Horizontal).value(0));
+    auto *bottles = qobject_cast<QValueAxis *>(chart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(years && bottles);
+    const QStringList labels = years->categoriesLabels();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels.first(), QStringLiteral("1990"));
+    EXPECT_EQ(years->labelsAngle(), -90);
+    // Neighbouring labels stand at least a line's height apart: none is cut to "...". The
+    // chart holds the 50 years and the years of the fixture's wines.
+    const int step = labels[1].toInt() - labels[0].toInt();
+    const qreal apart = chart()->plotArea().width() / 52 * step;
+    EXPECT_GE(apart, QFontMetrics(years->labelsFont()).height()) << step;
+    // The largest stock of a year is 8 bottles (2026), the axis reaches 9: ticks 0, 2 ... 8
+    // read whole.
+    EXPECT_EQ(bottles->max(), 9);
+    EXPECT_EQ(bottles->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(bottles->tickAnchor(), 0);
+    EXPECT_EQ(bottles->tickInterval(), 2);
+}
+
+TEST_F(StatisticsTest, SmallSlicesSetTheirLabelsApartAndConsumptionIsInColumns)
+{
+    // Two types of one bottle each beside each other: about 5 % of the 17 bottles apiece.
+    for (int type : {5, 6})
+        insert(QStringLiteral("WWein"),
+               {{QStringLiteral("W_Name"), QStringLiteral("Typ %1").arg(type)},
+                {QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")},
+                {QStringLiteral("W_Bestand"), 1},
+                {QStringLiteral("W_Typ"), type}});
+    show();
+    trigger("m_Stat_Weinflasch");
+    auto *pie = series<QPieSeries>("Series1");
+    ASSERT_NE(pie, nullptr);
+    const QList<QPieSlice *> slices = pie->slices();
+    int neighbours = 0;
+    for (int i = 1; i < slices.size(); ++i)
+        if (slices[i]->percentage() < 0.06 && slices[i - 1]->percentage() < 0.06) {
+            ++neighbours;
+            EXPECT_NE(slices[i]->labelArmLengthFactor(), slices[i - 1]->labelArmLengthFactor())
+                << slices[i]->label().toStdString();
+        }
+    EXPECT_EQ(neighbours, 1);
+
+    trigger("m_Stat_Verbrauch");
+    for (const char *name : {"MemoMonat", "MemoJahr", "MemoGesamt", "MemoKeller"}) {
+        const auto *memo = form->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch()) << name;
+    }
 }
 
 TEST_F(StatisticsTest, ConsumptionPageAndItsClipboardText)
