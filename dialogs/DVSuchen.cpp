@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcSearch, "dorvane.dialogs.search")
 
 namespace
@@ -127,6 +129,22 @@ QString HistoryValue(const QStringList &texts)
         kept = next;
     }
     return kept.isEmpty() ? QString() : CommaText(kept);
+}
+
+// The first column holds the "Name" column of the statement: the wine's or the variety's name,
+// the address's short name.
+QString NameColumnTitle(int mode)
+{
+    return mode == SearchAddresses ? LangText(40100, "Kurzname") : QStringLiteral("Name");
+}
+
+// The second column is titled with the area's alias, unless that would repeat the first
+// column's title for another text: the wine's second name, its designation.
+QString HitColumnTitle(int mode, const QString &alias)
+{
+    if (mode == SearchWines && alias == QLatin1String("Name"))
+        return LangText(14002, "Bezeichnung");
+    return alias;
 }
 
 } // namespace
@@ -485,7 +503,8 @@ void TSuchen_Dlg::SearchBtnClick()
     }
 
     QList<dv::dbui::GridColumn> columns = DBSearchGrid->model().columns();
-    columns[1].title = m_areas[request.Slot].Alias;
+    columns[0].title = NameColumnTitle(SearchMode);
+    columns[1].title = HitColumnTitle(SearchMode, m_areas[request.Slot].Alias);
     DBSearchGrid->setColumns(columns);
     if (!ResultPanel->isVisible()) {
         const int grow = 220;
@@ -564,8 +583,13 @@ void TSuchen_Dlg::done(int result)
 
 void TSuchen_Dlg::FitColumns()
 {
-    // The name takes a third; the hit's text (the last column, stretched) what is left.
-    DBSearchGrid->setColumnWidth(0, std::max(DBSearchGrid->viewport()->width() / 3, 80));
+    // The names are shown whole as far as two thirds of the grid allow, and take at least a
+    // third; the hit's text (the last column, stretched) takes what is left.
+    const int room = DBSearchGrid->viewport()->width();
+    DBSearchGrid->resizeColumnToContents(0);
+    const int names = DBSearchGrid->columnWidth(0);
+    DBSearchGrid->setColumnWidth(
+        0, std::clamp(names, std::max(room / 3, 80), std::max(room * 2 / 3, 80)));
 }
 
 void TSuchen_Dlg::resizeEvent(QResizeEvent *event)

@@ -234,7 +234,11 @@ TEST_F(SearchDialogTest, ShowsHitsAndMovesTheCallerWhileItStaysOpen)
     EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("lbTreffer"))->text(),
               QStringLiteral("Suchergebnis: 2 Treffer"));
     auto *grid = d.findChild<QTableView *>(QStringLiteral("DBSearchGrid"));
-    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    // The name, and the second name that the area "Name" searches too, under headings of
+    // their own.
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Bezeichnung"));
     EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("Ährenlese"));
     EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("Merlot"));
 
@@ -252,6 +256,40 @@ TEST_F(SearchDialogTest, ShowsHitsAndMovesTheCallerWhileItStaysOpen)
               QStringLiteral("Suchergebnis: 0 Treffer"));
     selectBtn->click();
     EXPECT_EQ(chosen.size(), 1);
+}
+
+// A wine's name shows whole in the first column of a dialog of the size it opens with, and the
+// addresses' first column is headed by what it shows, their short name.
+TEST_F(SearchDialogTest, NamesShowWholeUnderTheirOwnHeading)
+{
+    fillCellar();
+    const QString longName = QStringLiteral("Riesling Spätlese trocken Kabin");
+    addWine(longName, {{QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")},
+                       {QStringLiteral("W_Name2"), QStringLiteral("Mosel")}});
+    createModule();
+    TSuchen_Dlg d(nullptr, damo.get());
+    d.SearchMode = SearchWines;
+    d.show();
+    search(d, QStringLiteral("Riesling"));
+    ASSERT_EQ(d.HitCount(), 1);
+    auto *grid = d.findChild<QTableView *>(QStringLiteral("DBSearchGrid"));
+    ASSERT_EQ(grid->model()->index(0, 0).data().toString(), longName);
+    // The cell's text keeps a margin on either side.
+    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(longName) + 8)
+        << "the name is cut";
+    EXPECT_GT(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(QStringLiteral("Mosel")));
+    d.close();
+
+    TSuchen_Dlg addresses(nullptr, damo.get());
+    addresses.SearchMode = SearchAddresses;
+    addresses.KindLetter = QLatin1Char('E');
+    addresses.show();
+    search(addresses, QStringLiteral("Müller"));
+    ASSERT_GT(addresses.HitCount(), 0);
+    auto *hits = addresses.findChild<QTableView *>(QStringLiteral("DBSearchGrid"));
+    EXPECT_EQ(hits->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Kurzname"));
+    EXPECT_EQ(hits->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    addresses.close();
 }
 
 TEST_F(SearchDialogTest, HistoryKeepsTheLastTenTextsWithHitsPerMode)
