@@ -75,6 +75,8 @@ public:
     QWidget *page(int index) const;
     int pageCount() const;
     QTabBar *tabBar() const { return m_tabs; }
+    // Switches every tab on or off; the page shown stays.
+    void SetTabsEnabled(bool on);
 
 signals:
     void changed();
@@ -309,6 +311,8 @@ private:
     void BuildToolbar(QWidget *parent);
     void BuildStatusBar();
     void BuildPages();
+    // The legend memos of the vintage page as wide as their (translated) lines.
+    void FitLegends();
     void BuildWebSearchBar(QWidget *parent);
     void BindDataControls();
     void AssembleMenus();

@@ -254,6 +254,7 @@ void TMainForm::FormCreate()
     }
     if (!Language || !Language->Untranslated)
         TranslateCaptions();
+    FitLegends();
 
     AssembleMenus();
     ConnectCommands();
@@ -600,13 +601,15 @@ void TMainForm::UpdateRecordControls()
     const bool b = rows && dm->TWein.state() == dv::db::DatasetState::Browse;
     widget("bd_loeschen")->setEnabled(b);
     widget("bd_suchen")->setEnabled(b);
-    for (int i = 0; i < 6; ++i)
-        PageControl->tabBar()->setTabEnabled(i, a);
+    PageControl->SetTabsEnabled(a);
     child<QMenu>("M_Statistik")->setEnabled(b);
     widget("Label1000")->setVisible(a);
     widget("DBIFlagge")->setVisible(b);
-    CBAnsicht->setEnabled(a);
-    child<QMenu>("M_Sortieren")->setEnabled(a);
+    // Sorting and the view stay off while the first wine is entered, as while any wine is
+    // edited (the save button is on then).
+    const bool free = a && !widget("bd_speichern")->isEnabled();
+    CBAnsicht->setEnabled(free);
+    child<QMenu>("M_Sortieren")->setEnabled(free);
 }
 
 void TMainForm::CBAnsichtChange(QObject *sender)

@@ -351,13 +351,19 @@ void TMainForm::SetMenuState(int state)
     const char *records[] = {"bd_neu", "bd_loeschen", "bd_suchen", "bd_drucken"};
     const char *always[] = {"bd_hilfe", "bd_lexikon", "bd_Update"};
     switch (state) {
-    case 0:
+    case 0: {
         for (const char *n : records)
             set(n, true);
         set("bd_speichern", false);
         for (const char *n : always)
             set(n, true);
+        // An empty cellar has no wine to delete or to search for.
+        if (TDaMo *dm = DataModule(); dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0) {
+            set("bd_loeschen", false);
+            set("bd_suchen", false);
+        }
         break;
+    }
     case 1:
     case 2:
         for (const char *n : records)
@@ -377,8 +383,12 @@ void TMainForm::SetMenuState(int state)
     // No sorting, view change or quick withdrawal while a record is edited; and none of them
     // without a database, where the save button is off for another reason.
     const bool free = !widget("bd_speichern")->isEnabled() && state != 99 && !DatabaseFailed();
-    CBAnsicht->setEnabled(free);
-    child<QMenu>("M_Sortieren")->setEnabled(free);
+    // An empty cellar has nothing to sort either (as UpdateRecordControls has it).
+    TDaMo *dm = DataModule();
+    const bool empty = dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0 &&
+                       dm->TWein.state() != dv::db::DatasetState::Insert;
+    CBAnsicht->setEnabled(free && !empty);
+    child<QMenu>("M_Sortieren")->setEnabled(free && !empty);
     child<QMenu>("M_Ansicht")->setEnabled(free);
     action("m_Fkt_QuickBook")->setEnabled(free);
 }

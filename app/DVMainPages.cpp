@@ -2,8 +2,10 @@
 #include "app/DVMain.h"
 
 #include "app/DVLabelPicture.h"
+#include "app/DVRecordControls.h"
 
 #include "core/Mnemonic.h"
+#include "core/TextCut.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBControls.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,17 +112,36 @@ QWidget *newPage(const char *name)
     return page;
 }
 
-// A read-only memo of a legend with a fixed number of lines.
+// A read-only memo of a legend with a fixed number of lines: it reads like text on the page,
+// each line whole, as wide as its longest line and as high as its lines.
 QPlainTextEdit *fixedMemo(PageBuilder &b, const char *name, int lines, const QStringList &text = {})
 {
     auto *m = b.make<QPlainTextEdit>(name);
     m->setReadOnly(true);
+    m->setFrameShape(QFrame::NoFrame);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->document()->setDocumentMargin(0);
+    QPalette pal = m->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    m->setPalette(pal);
     QStringList content = text;
     while (content.size() < lines)
         content << QString();
     m->setPlainText(content.join(QLatin1Char('\n')));
-    m->setMaximumHeight(m->fontMetrics().height() * (lines + 1) + 8);
+    m->setFixedHeight(m->fontMetrics().lineSpacing() * lines + 2);
+    m->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return m;
+}
+
+// A legend memo keeps the width of its longest line (its lines are set after it is made).
+void FitLegendWidth(QPlainTextEdit *memo)
+{
+    int widest = 0;
+    for (const QString &line : memo->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, memo->fontMetrics().horizontalAdvance(line));
+    memo->setFixedWidth(widest + 12);
 }
 
 // The up/down pair beside a number field: buttons "<name>_Up" (Tag 1) and "<name>_Down" (Tag 2).
@@ -367,6 +389,8 @@ void TMainForm::BuildPages()
         cover->setObjectName(QStringLiteral("PAbdeck"));
         cover->setAutoFillBackground(true);
         cover->hide();
+        connect(list, &DBPanelList::rowCountChanged, this,
+                [this] { QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(this); }); });
         b.make<QFrame>("Panel4")->hide();
         b.make<QLabel>("IEinIcon")->hide();
         b.make<QLabel>("IAusIcon")->hide();
@@ -403,7 +427,10 @@ void TMainForm::BuildPages()
         b.full(b.label("lbInfos"));
         b.full(b.make<DBText>("DBTextDetail"));
         b.full(b.make<DBMemo>("DBMemoDetail"), 1);
-        b.full(b.make<DBGrid>("DBGW_Detail"), 1);
+        auto *detail = b.make<DBGrid>("DBGW_Detail");
+        // Its one column, titled with the sheet's caption, spans the grid.
+        detail->horizontalHeader()->setStretchLastSection(true);
+        b.full(detail, 1);
         PageControl->addPage(b.page(), false);
     }
     {
@@ -488,12 +515,43 @@ void TMainForm::BuildPages()
         memo->setMaximumHeight(60);
         b.full(memo);
         b.row(b.label("Label1"), {b.label("Label2")});
-        b.row(nullptr, {shape(b, "Shape3"), shape(b, "Shape4"), shape(b, "Shape5"),
-                        shape(b, "Shape6"), shape(b, "Shape7")});
-        b.row(nullptr, {fixedMemo(b, "Memo9", 4,
-                                  {QStringLiteral("96 - 100"), QStringLiteral("90 - 95"),
-                                   QStringLiteral("80 - 89"), QStringLiteral("70 - 79")}), fixedMemo(b, "Memo13", 4),
-                        fixedMemo(b, "Memo10", 5)});
+        // The legend: the rating bands beside their names, and each maturity colour beside
+        // its text, line by line.
+        auto *legend = b.make<QWidget>("PanelJahrLegende");
+        auto *row = new QHBoxLayout(legend);
+        row->setContentsMargins(0, 4, 0, 0);
+        row->setSpacing(8);
+        auto *bands = fixedMemo(b, "Memo9", 4,
+                                {QStringLiteral("96 - 100"), QStringLiteral("90 - 95"),
+                                 QStringLiteral("80 - 89"), QStringLiteral("70 - 79")});
+        auto *bandNames = fixedMemo(b, "Memo13", 4);
+        auto *maturity = fixedMemo(b, "Memo10", 5);
+        auto *colours = new QWidget(legend);
+        colours->setObjectName(QStringLiteral("PanelReifeFarben"));
+        auto *column = new QVBoxLayout(colours);
+        column->setContentsMargins(0, 1, 0, 1);
+        column->setSpacing(0);
+        const int line = maturity->fontMetrics().lineSpacing();
+        for (const char *name : {"Shape3", "Shape4", "Shape5", "Shape6", "Shape7"}) {
+            auto *place = new QWidget(colours);
+            place->setFixedHeight(line);
+            auto *centre = new QHBoxLayout(place);
+            centre->setContentsMargins(0, 0, 0, 0);
+            QFrame *colour = shape(b, name);
+            colour->setParent(place);
+            centre->addWidget(colour, 0, Qt::AlignVCenter);
+            column->addWidget(place);
+        }
+        colours->setFixedHeight(maturity->height());
+        for (QWidget *w : std::initializer_list<QWidget *>{bands, bandNames})
+            row->addWidget(w, 0, Qt::AlignTop);
+        row->addSpacing(16);
+        row->addWidget(colours, 0, Qt::AlignTop);
+        row->addWidget(maturity, 0, Qt::AlignTop);
+        row->addStretch(1);
+        for (QWidget *w : std::initializer_list<QWidget *>{bands, bandNames, maturity})
+            w->setParent(legend);
+        b.full(legend);
         PageControl->addPage(b.page(), false);
     }
     headingSheet("TSFlaschen", "lbZusatzFlaschen");
@@ -572,8 +630,17 @@ void TMainForm::BindDataControls()
         {QStringLiteral("DAdressen"), &dm->DAdressen}, {QStringLiteral("DKlass"), &dm->DKlass},
         {QStringLiteral("DJahrTab"), &dm->DJahrTab},
     };
-    for (const auto &link : m_links)
+    for (const auto &link : m_links) {
         link.first->setDataSource(sources.value(link.second));
+        // A text longer than its field is stored cut, and the user is told.
+        if (link.second == QLatin1String("DWein")) {
+            dv::dbui::DataLink *control = link.first;
+            control->onTextCut = [control](const QString &stored) {
+                const dv::db::Field *f = control->field();
+                TellTextCut(f ? f->displayLabel : QString(), stored);
+            };
+        }
+    }
 
     child<DBPanelList>("DBGKellerbuch")->setDataSource(&dm->DKeller);
     auto *countries = child<DBGrid>("DBGW_Land");
@@ -659,4 +726,10 @@ void TMainForm::FillDishRules()
                          ? first
                          : first.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     rules->setToolTip(StripMnemonic(child<QLabel>("Label28")->text()));
+}
+
+void TMainForm::FitLegends()
+{
+    for (const char *name : {"Memo9", "Memo13", "Memo10"})
+        FitLegendWidth(child<QPlainTextEdit>(name));
 }

@@ -50,6 +50,17 @@ void TPageControl::addPage(QWidget *page, bool withTab)
 
 QWidget *TPageControl::activePage() const { return m_stack->currentWidget(); }
 
+void TPageControl::SetTabsEnabled(bool on)
+{
+    // A tab switched off passes the tab bar's choice on to another tab: the page shown is not
+    // to follow it, and the choice comes back to the page shown.
+    const QSignalBlocker block(m_tabs);
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->setTabEnabled(i, on);
+    if (m_stack->currentIndex() < m_tabs->count())
+        m_tabs->setCurrentIndex(m_stack->currentIndex());
+}
+
 void TPageControl::showPage(QWidget *page)
 {
     if (m_stack->indexOf(page) < 0)
@@ -181,7 +192,7 @@ void TMainForm::BuildStatusBar()
     QLabel *last = StatusBar1->panel(TStatusPanels::PanelCount - 1);
     auto *cuvora = new QLabel(last);
     cuvora->setObjectName(QStringLiteral("imCuvora"));
-    cuvora->setFixedSize(16, 16);
+    cuvora->setFixedSize(14, 14);
     auto *lastRow = new QHBoxLayout(last);
     lastRow->setContentsMargins(2, 0, 0, 0);
     lastRow->addWidget(cuvora);

@@ -185,10 +185,15 @@ void PlaceCellarBookCover(QWidget *form)
 {
     auto *grid = form->findChild<DBPanelList *>(QStringLiteral("DBGKellerbuch"));
     QWidget *cover = form->findChild<QWidget *>(QStringLiteral("PAbdeck"));
-    if (grid && cover && cover->parentWidget() == grid) {
-        cover->setGeometry(grid->scrollBar()->geometry());
-        cover->raise();
-    }
+    if (!grid || !cover || cover->parentWidget() != grid)
+        return;
+    cover->setGeometry(grid->scrollBar()->geometry());
+    cover->raise();
+    // Covered while every entry is in view: the number of entries shown changes with the
+    // list's height.
+    if (const dv::db::Dataset *book = grid->dataSource() ? grid->dataSource()->dataset() : nullptr;
+        book && book->isActive())
+        cover->setVisible(book->recordCount() <= grid->rowCount());
 }
 
 void TRecordControls::PageControlChange()

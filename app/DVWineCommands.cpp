@@ -290,8 +290,14 @@ void TWineCommands::bd_speichernClick()
         m_tree.SelectWineNode(QString(), int(id));
     }
     wines.refresh();
-    if (QTreeWidget *tree = m_tree.Tree())
-        m_tree.TreeViewWeineChange(tree->currentItem());
+    if (QTreeWidget *tree = m_tree.Tree()) {
+        // The node shows the name as stored, which may be shorter than the one typed.
+        QTreeWidgetItem *node = tree->currentItem();
+        if ((state == 3 || state == 2) && IsRecordNode(node) && NodeData(node)->RecordID == id &&
+            wines.field(QStringLiteral("W_WeinID"))->asInteger() == id)
+            node->setText(0, SavedTreeText());
+        m_tree.TreeViewWeineChange(node);
+    }
     SetNameLocked(true);
 }
 

@@ -311,8 +311,11 @@ void TDaMo::SetupFields(Dataset &ds)
         for (const char *name : {"W_Alkohol_G", "W_Alkohol", "W_Saeure", "W_Zucker"})
             if (Field *f = field(name))
                 f->displayFormat = QStringLiteral("#0.00");
-        if (Field *f = field("W_Datum_A"))
-            f->displayFormat = QStringLiteral("dd.mm.yy hh:nn");
+        // Created and last changed stand one below the other on the storage page: both are
+        // shown alike.
+        for (const char *name : {"W_Datum_A", "W_Datum_G"})
+            if (Field *f = field(name))
+                f->displayFormat = QStringLiteral("dd.mm.yy hh:nn");
         if (Field *f = field("W_Oechsle"))
             f->displayFormat = QStringLiteral("00.00");
         if (Field *f = field("W_Preis_Zeit"))

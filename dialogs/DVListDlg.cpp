@@ -1,5 +1,8 @@
 #include "dialogs/DVListDlg.h"
 
+#include "core/Mnemonic.h"
+#include "core/TextCut.h"
+
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 #include "core/ErrorText.h"
@@ -188,6 +191,17 @@ dv::dbui::DBEdit *TListDlg::NewEdit(const char *name, const char *field, int lim
         limit > 0 ? new LimitedEdit(limit, m_fieldPanel) : new dv::dbui::DBEdit(m_fieldPanel);
     edit->setObjectName(QString::fromLatin1(name));
     edit->bind(m_binding.source, QString::fromLatin1(field));
+    // A text longer than its field is stored cut, and the user is told (an edit with a limit
+    // of its own takes no more than that).
+    if (limit <= 0)
+        edit->onTextCut = [this, edit](const QString &stored) {
+            // The field is named as the label beside it names it.
+            QString caption;
+            for (const QLabel *label : findChildren<QLabel *>())
+                if (label->buddy() == edit)
+                    caption = StripMnemonic(label->text()).trimmed();
+            TellTextCut(caption, stored);
+        };
     return edit;
 }
 
@@ -466,6 +480,9 @@ bool TListDlg::bd_SpeichernClick()
     }
     const qint64 id = t.field(m_binding.idField)->asInteger();
     m_treeView.NodePosted(stateBefore, int(id));
+    // The node shows the name as stored, which may be shorter than the one typed.
+    if (QTreeWidgetItem *node = NodeOfRecord(id))
+        node->setText(0, t.field(m_binding.nameField)->asString());
     PlaceInOrder(id);
     t.refresh();
     UpdateNavigation(m_tree->currentItem());

@@ -43,7 +43,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), DataLink(this)
 
 void DBEdit::readValue(const db::Field *field)
 {
-    setMaxLength(field ? textLimit(*field) : 32767);
+    setMaxLength(field && !onTextCut ? textLimit(*field) : 32767);
     if (!field)
         setText(QString());
     else
@@ -51,7 +51,10 @@ void DBEdit::readValue(const db::Field *field)
     setCursorPosition(0);
 }
 
-void DBEdit::writeValue(db::Field &field) { field.setText(text()); }
+void DBEdit::writeValue(db::Field &field)
+{
+    field.setText(fittedText(field, text()));
+}
 
 void DBEdit::applyReadOnly(bool readOnly) { QLineEdit::setReadOnly(readOnly); }
 
@@ -185,7 +188,10 @@ void DBComboBox::readValue(const db::Field *field)
     showText(field ? field->displayText() : QString());
 }
 
-void DBComboBox::writeValue(db::Field &field) { field.setText(currentText()); }
+void DBComboBox::writeValue(db::Field &field)
+{
+    field.setText(fittedText(field, currentText()));
+}
 
 void DBComboBox::applyReadOnly(bool readOnly)
 {

@@ -136,6 +136,7 @@ void DBPanelList::buildPanels(int rows)
         watch(p);
     }
     follow();
+    emit rowCountChanged(rows);
 }
 
 void DBPanelList::watch(QObject *object)

@@ -58,6 +58,8 @@ public:
 
 signals:
     void panelDoubleClicked(int panelIndex);
+    // The panels were built again, rows of them.
+    void rowCountChanged(int rows);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -77,6 +77,18 @@ void DataLink::reset()
     refreshReadOnly();
 }
 
+QString DataLink::fittedText(const db::Field &field, const QString &text) const
+{
+    if (!onTextCut || field.type() != db::FieldType::Alpha || field.size() <= 0 ||
+        text.size() <= field.size())
+        return text;
+    QString stored = text.left(field.size());
+    while (!stored.isEmpty() && stored.back().isSpace())
+        stored.chop(1);
+    onTextCut(stored);
+    return stored;
+}
+
 void DataLink::commit()
 {
     if (!m_modified)

@@ -23,7 +23,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+
 #include <QWidget>
+#include <functional>
 
 namespace dv::dbui {
 
@@ -46,6 +48,12 @@ public:
     // The bound field of the open dataset; nullptr when unbound, closed or the name is unknown.
     db::Field *field() const;
 
+    // Set, a text that is longer than the field holds is not refused while the user types: it
+    // is stored cut to the field's size, without blanks at its end, and the function gets the
+    // stored text, so that the user is told. Unset, the control takes no more characters than
+    // the field holds.
+    std::function<void(const QString &stored)> onTextCut;
+
     void setLinkReadOnly(bool readOnly);
     bool isLinkReadOnly() const { return m_readOnly; }
     // Whether the user may change the value now (see the header comment).
@@ -61,6 +69,9 @@ public:
     void commit();
 
 protected:
+    // The text as the field stores it (see onTextCut).
+    QString fittedText(const db::Field &field, const QString &text) const;
+
     virtual void readValue(const db::Field *field) = 0;
     virtual void writeValue(db::Field &field) { (void)field; }
     virtual void applyReadOnly(bool readOnly) { (void)readOnly; }

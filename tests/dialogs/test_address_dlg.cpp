@@ -294,6 +294,28 @@ TEST_F(AddressDlgTest, MovingToAnotherAddressSavesOrKeepsTheChange)
     EXPECT_EQ(table().field(QStringLiteral("W_AdressID"))->asInteger(), adler);
 }
 
+// A short name typed longer than the field holds is stored cut, without a blank at its end,
+// and the user is told so, the field named by its caption.
+TEST_F(AddressDlgTest, AShortNameTooLongIsToldAndStoredCut)
+{
+    const qint64 adler = address(QStringLiteral("Adler"), "E");
+    TAdress_Dlg &d = dialog();
+    show(1, QStringLiteral("Adler"));
+    const QString typed = QStringLiteral("Weingut Adler und Söhne am Rhein und Mosel");
+    Type(d, "DBZ_Name2", typed);
+    EXPECT_EQ(Child<QLineEdit>(d, "DBZ_Name2")->text(), typed) << "nothing typed is lost unseen";
+    Answer({MsgResult::Ok, MsgResult::Yes});
+    ASSERT_TRUE(d.bd_SpeichernClick());
+    const QString kept = QStringLiteral("Weingut Adler und Söhne am Rhein");
+    EXPECT_EQ(stored(adler, "Z_Name2").toString(), kept);
+    ASSERT_FALSE(Questions().isEmpty());
+    EXPECT_EQ(Questions().first(),
+              QStringLiteral("Der Text passt nicht unverändert in das Feld \"Firma (kurz)\" und "
+                             "wird als \"%1\" gespeichert.")
+                  .arg(kept));
+    EXPECT_EQ(Selected(d), kept);
+}
+
 TEST_F(AddressDlgTest, ChangedGermanPostcodeFillsTheTown)
 {
     const QString data = setup->PathDBData + QLatin1Char('/');

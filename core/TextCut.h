@@ -1,0 +1,10 @@
+// Telling the user that a text did not fit its field unchanged, and what is stored instead
+// (a wine's name, an address's short name, an A.P. number typed or pasted longer than the
+// field holds):
+//   90231  the text is stored cut, in the field named by its caption
+//   90232  the same for a field without a caption
+#pragma once
+
+#include <QString>
+
+void TellTextCut(const QString &fieldCaption, const QString &stored);
