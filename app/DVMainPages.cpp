@@ -271,6 +271,13 @@ void TMainForm::BuildPages()
         small->setFixedSize(24, 24);
         auto *placeholder = b.make<QLabel>("ILeerRebe");
         placeholder->setToolTip(QStringLiteral("Ein neues Etikett importieren..."));
+        // Where the label will stand, the room shows what a double-click does.
+        placeholder->setFrameShape(QFrame::StyledPanel);
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setText(placeholder->toolTip());
+        placeholder->setForegroundRole(QPalette::PlaceholderText);
+        placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        placeholder->setMinimumSize(160, 110);
         auto *labelButton = b.button("Etiketten_Btn", "...");
         labelButton->hide();
         b.row(b.label("LEtikett"), {picture, small, placeholder, labelButton});

@@ -106,8 +106,9 @@ TStatusPanels::TStatusPanels(QWidget *parent) : QFrame(parent)
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         l->setTextFormat(Qt::PlainText);
-        // The last panel takes the room that the others leave.
-        row->addWidget(l, i == PanelCount - 1 ? 1 : 0);
+        // The first panel grows up to the width it is given, the last takes the room that the
+        // others leave.
+        row->addWidget(l, i == 0 ? 100 : i == PanelCount - 1 ? 1 : 0);
         m_panels << l;
         m_widths << 0;
     }
@@ -135,13 +136,17 @@ void TStatusPanels::setPanelWidth(int index, int width)
     fitPanel(index);
 }
 
-// Panel 0 has the width it is given (its hints are cut at its end); the panels with a figure
-// or a caption grow to show their whole text; the last one fills the rest of the bar.
+// Panel 0 has the width it is given as far as the bar allows (its hints are cut at its end);
+// the panels with a figure or a caption grow to show their whole text; the last one fills the
+// rest of the bar.
 void TStatusPanels::fitPanel(int index)
 {
     QLabel *panel = m_panels.at(index);
     if (index == 0) {
-        panel->setFixedWidth(std::max(0, m_widths.at(0)));
+        // On a narrow window it gives way first, so that the window never has to be wider
+        // than the screen for it.
+        panel->setMinimumWidth(std::min(40, std::max(0, m_widths.at(0))));
+        panel->setMaximumWidth(std::max(0, m_widths.at(0)));
         return;
     }
     if (index == PanelCount - 1) {
