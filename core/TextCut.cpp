@@ -8,7 +8,7 @@ void TellTextCut(const QString &fieldCaption, const QString &stored)
 {
     const QString text =
         fieldCaption.isEmpty()
-            ? FormatText(LangText(90232, "Der Text passt nicht unverändert in das Feld und wird "
+            ? FormatText(LangText(40956, "Der Text passt nicht unverändert in das Feld und wird "
                                          "als \"%s\" gespeichert."),
                          stored)
             : FormatText(LangText(90231, "Der Text passt nicht unverändert in das Feld \"%s\" "

@@ -2,7 +2,7 @@
 // (a wine's name, an address's short name, an A.P. number typed or pasted longer than the
 // field holds):
 //   90231  the text is stored cut, in the field named by its caption
-//   90232  the same for a field without a caption
+//   40956  the same for a field without a caption (the country assistant's wording)
 #pragma once
 
 #include <QString>
