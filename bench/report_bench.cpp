@@ -1,10 +1,17 @@
-// The print library's stock list of a generated cellar of 1,200 wines, run by the band report
-// engine and written as a PDF file: 100 landscape pages of twelve rows. Goal: under 2 s.
-// Reports the pages and rows of each run and the PDF's size.
+// The print library's reports of generated cellars, run by the band report engine and written
+// as PDF files the way the assistant prints to a file:
+//  - the stock list of 1,200 wines: 100 landscape pages of twelve rows (goal: under 2 s);
+//  - the storage labels of the standard cellar of 50,000 wines: one label per bottle in stock,
+//    about 595,000 labels on some 28,000 pages (goals: at most 300 MB of peak memory, and at
+//    least twice as fast as the 171 s the engine took when it kept every page until output).
+// Each reports its pages, its rows or labels, the PDF's size and the peak memory of the run
+// (the resident set's high-water mark, reset before the run: Linux's clear_refs).
 #include "bench/generate_cellar.h"
+#include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
 #include "core/Secrets.h"
 #include "export/ExportDaMo.h"
+#include "export/Form2Labels.h"
 #include "export/Form5Lists.h"
 #include "platform/report/Report.h"
 #include "platform/shell/ScriptedServices.h"
@@ -12,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,22 +30,41 @@
 namespace
 {
 
-constexpr int Wines = 1200;
+dv::shell::ScriptedServices *g_shell = nullptr;
 
 struct Cellar {
     QTemporaryDir dir;
     QString folder;
 
-    Cellar()
+    explicit Cellar(int wines)
     {
         qputenv("DORVANE_REGISTRY",
                 QFile::encodeName(dir.filePath(QStringLiteral("registry.reg"))));
         folder = dir.filePath(QStringLiteral("db/"));
         const dv::bench::CellarCounts made = dv::bench::generateCellar(
-            folder, TablePassword(), dv::bench::cellarSizeForWines(Wines));
+            folder, TablePassword(), dv::bench::cellarSizeForWines(wines));
         std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(made)));
     }
 };
+
+// The peak of the resident set since the last reset, in MB (Linux).
+double PeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 // Runs the report and writes the PDF, as the assistant's print to a file does.
 class PdfFile : public dv::exportlib::TReportOutput
@@ -60,7 +87,7 @@ private:
 
 void BM_StockListToPdf(benchmark::State &state)
 {
-    static Cellar cellar;
+    static Cellar cellar(1200);
     dv::exportlib::TDaMo dm(cellar.folder);
     dm.ShowAllWines();
     TDVLanguage language(cellar.dir.path());
@@ -86,6 +113,46 @@ void BM_StockListToPdf(benchmark::State &state)
 }
 BENCHMARK(BM_StockListToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The storage labels of every bottle of the standard cellar, printed to a PDF file through the
+// assistant's printer output (a machine without a printer prints to a file). The data module
+// is opened inside the measured run, as the assistant opens it.
+void BM_StorageLabels50k(benchmark::State &state)
+{
+    static Cellar cellar(50000);
+    InitCurrencies(dv::registry::Root::CurrentUser);
+    TDVLanguage language(cellar.dir.path());
+    language.LoadLanguage(QStringLiteral("Deutsch"));
+    TExDLLPara para{};
+    const QString pdf = cellar.dir.filePath(QStringLiteral("etiketten.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    dv::exportlib::TPrinterOutput output(printer, nullptr);
+
+    dv::exportlib::TPrintRequest request;
+    request.Print = true;
+    request.Mode = 2;
+    request.Name = QStringLiteral("Einlagerungsetikett");
+    double peak = 0;
+    int wines = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        dv::exportlib::TDaMo dm(cellar.folder);
+        dm.ShowAllWines();
+        wines = dm.QWein.recordCount();
+        dv::exportlib::TLayoutContext context{dm, language, para, &output};
+        context.TempUnit = QStringLiteral("°C");
+        g_shell->prompter->inputAnswers << QStringLiteral("0");
+        dv::exportlib::TForm2 labels(context);
+        labels.PrintReport(request);
+        peak = std::max(peak, PeakMegabytes());
+    }
+    state.counters["wines"] = wines;
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_StorageLabels50k)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +161,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     dv::shell::ScriptedServices shell; // no message box can wait for a user
+    g_shell = &shell;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
+#include <QScopeGuard>
 
 namespace dv::exportlib
 {
@@ -43,16 +45,32 @@ private:
 
 void TPrinterOutput::Print(dv::report::Report &report)
 {
-    const dv::report::Document document = report.run();
-    NormalCursor cursor;
-    dv::report::printDocument(document, m_printer);
+    // A printer that writes a PDF file without a name asks for one before the report runs.
+    const bool askFile =
+        m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty();
+    if (askFile) {
+        std::optional<QString> path;
+        {
+            NormalCursor cursor;
+            path = dv::report::choosePdfFile(report.documentInfo());
+        }
+        if (!path)
+            return;
+        m_printer.setOutputFileName(*path);
+    }
+    const auto forget = qScopeGuard([&] {
+        if (askFile)
+            m_printer.setOutputFileName(QString());
+    });
+    dv::report::printReport(report, m_printer);
 }
 
 void TPrinterOutput::Preview(dv::report::Report &report)
 {
-    const dv::report::Document document = report.run();
+    dv::report::PageSpool spool;
+    report.run(spool);
     NormalCursor cursor;
-    dv::report::showPreview(document, &m_printer, m_owner);
+    dv::report::showPreview(spool, &m_printer, m_owner);
 }
 
 QString TLayoutContext::Translate(int id, const char *germanDefault) const

@@ -64,12 +64,12 @@ QStringList Page::texts() const
     return out;
 }
 
-QSizeF Document::paperSize() const
+QSizeF DocumentInfo::paperSize() const
 {
     return pageLayout().fullRect(QPageLayout::Millimeter).size();
 }
 
-QPageLayout Document::pageLayout() const
+QPageLayout DocumentInfo::pageLayout() const
 {
     return QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
@@ -107,21 +107,169 @@ double Report::columnWidth() const
     return (printable - (n - 1) * columnSpacing) / n;
 }
 
+DocumentInfo Report::documentInfo() const
+{
+    DocumentInfo info;
+    info.title = title;
+    info.description = description;
+    info.pageSize = pageSize;
+    info.orientation = orientation;
+    info.copies = std::max(1, copies);
+    info.printMargins = printMargins.value_or(margins);
+    return info;
+}
+
+namespace
+{
+
+// A band as it prints this time: its elements fitted and stretched, in band coordinates.
+struct LaidBand {
+    std::vector<std::unique_ptr<Element>> elements;
+    double height = 0;
+};
+
+bool isFrame(const Element &e)
+{
+    const auto *shape = dynamic_cast<const ShapeElement *>(&e);
+    return shape && shape->shape != ShapeElement::Shape::HorizontalLine;
+}
+
+bool isRule(const Element &e)
+{
+    const auto *shape = dynamic_cast<const ShapeElement *>(&e);
+    return shape && shape->shape == ShapeElement::Shape::HorizontalLine;
+}
+
+// Moves the elements of a band for the texts that grew. A grown text pushes down what lies
+// below it within its columns (below: from its bottom before it grew), by its growth and by
+// however far it was pushed itself; side by side, the larger push wins. Frames stretch with
+// what they hold, a rule moves with the line through its middle. Returns how much taller the
+// band becomes: the most any element's bottom moved.
+struct Growth {
+    const Element *element;
+    double top, bottom, left, right; // before anything moved
+    double amount;
+    double pushed = 0; // how far its own top moved
+};
+
+double applyGrowth(std::vector<std::unique_ptr<Element>> &elements, std::vector<Growth> growths)
+{
+    if (growths.empty())
+        return 0;
+    std::sort(growths.begin(), growths.end(),
+              [](const Growth &a, const Growth &b) { return a.bottom < b.bottom; });
+    auto push = [&](double y, double left, double right, std::size_t upTo) {
+        double by = 0;
+        for (std::size_t i = 0; i < upTo; ++i) {
+            const Growth &g = growths[i];
+            if (g.bottom <= y + kEpsilon && g.left < right - kEpsilon && g.right > left + kEpsilon)
+                by = std::max(by, g.pushed + g.amount);
+        }
+        return by;
+    };
+    for (std::size_t i = 0; i < growths.size(); ++i)
+        growths[i].pushed = push(growths[i].top, growths[i].left, growths[i].right, i);
+
+    double stretch = 0;
+    for (auto &e : elements) {
+        const QRectF r = e->rect;
+        double top = r.top(), bottom = r.bottom();
+        const auto grown = std::find_if(growths.begin(), growths.end(),
+                                        [&](const Growth &g) { return g.element == e.get(); });
+        if (grown != growths.end()) {
+            top += grown->pushed;
+            bottom = top + r.height() + grown->amount;
+        } else if (isFrame(*e)) {
+            top += push(r.top(), r.left(), r.right(), growths.size());
+            bottom += push(r.bottom(), r.left(), r.right(), growths.size());
+        } else {
+            const double by = isRule(*e) ? push(r.center().y(), r.left(), r.right(), growths.size())
+                                         : push(r.top(), r.left(), r.right(), growths.size());
+            top += by;
+            bottom += by;
+        }
+        e->rect = QRectF(r.left(), top, r.width(), bottom - top);
+        stretch = std::max(stretch, bottom - r.bottom());
+    }
+    return stretch;
+}
+
+// Cuts a laid band at `cut` (mm from its top) for a page break: `band` keeps what lies above,
+// the rest is returned from 0. The cut moves up above any element that cannot be cut (a
+// picture, a one-line text); `force` cuts there anyway, leaving such elements above (when the
+// band starts a page and even its first line does not fit). False when nothing would be left
+// above the cut.
+bool splitBand(LaidBand &band, double cut, bool force, LaidBand &rest)
+{
+    for (bool moved = true; moved && !force;) {
+        moved = false;
+        for (const auto &e : band.elements) {
+            const QRectF &r = e->rect;
+            if (r.top() >= cut - kEpsilon || r.bottom() <= cut + kEpsilon)
+                continue;
+            if (isFrame(*e))
+                continue;
+            if (const auto *t = dynamic_cast<const TextElement *>(e.get());
+                t && t->canGrow && t->lineHeight > 0 &&
+                int((cut - r.top()) / t->lineHeight + kEpsilon) >= 1)
+                continue;
+            cut = r.top();
+            moved = true;
+        }
+    }
+    if (cut <= kEpsilon)
+        return false;
+
+    rest.elements.clear();
+    std::vector<std::unique_ptr<Element>> above;
+    std::vector<Growth> growths; // texts whose remainder needs more room than below the cut
+    for (auto &e : band.elements) {
+        const QRectF r = e->rect;
+        if (r.bottom() <= cut + kEpsilon || (force && r.top() < cut - kEpsilon &&
+                                             !isFrame(*e) && !dynamic_cast<TextElement *>(e.get()))) {
+            above.push_back(std::move(e));
+            continue;
+        }
+        if (r.top() >= cut - kEpsilon) {
+            e->rect.translate(0, -cut);
+            rest.elements.push_back(std::move(e));
+            continue;
+        }
+        std::unique_ptr<Element> lower = e->splitAt(cut - r.top());
+        if (lower) {
+            const double room = r.bottom() - cut;
+            const double needs = lower->rect.height();
+            lower->rect = QRectF(r.left(), 0, r.width(), room);
+            if (needs > room + kEpsilon)
+                growths.push_back({lower.get(), 0, room, r.left(), r.right(), needs - room});
+            rest.elements.push_back(std::move(lower));
+        }
+        above.push_back(std::move(e));
+    }
+    band.elements = std::move(above);
+    const double restHeight = band.height - cut;
+    band.height = cut;
+    rest.height = restHeight + applyGrowth(rest.elements, std::move(growths));
+    return true;
+}
+
+} // namespace
+
 // The state of one run: the page being filled and the place of the next band on it.
 struct Report::Run {
     Report &report;
-    Document doc;
+    PageSink &sink;
+    Page current;
+    int pages = 0;
     PrintContext context;
     Band *detail = nullptr;
-    double left = 0, width = 0, top = 0, pageBottom = 0, flowBottom = 0;
+    double left = 0, width = 0, top = 0, pageBottom = 0, flowTop = 0, flowBottom = 0;
     double y = 0;
     int column = 0;
     double rowHeight = 0;
     bool pageHasFlow = false;
 
-    explicit Run(Report &r) : report(r) {}
-
-    Page &page() { return doc.pages.back(); }
+    Run(Report &r, PageSink &s) : report(r), sink(s) {}
 
     const dv::db::Dataset *datasetOf(const Band &band, const dv::db::Dataset *inherited) const
     {
@@ -132,24 +280,41 @@ struct Report::Run {
         return detail ? detail->dataset : nullptr;
     }
 
-    void place(const Band &band, double x, double top, double w, const dv::db::Dataset *data)
+    // The band's elements as they print now, fitted to the width `w`.
+    LaidBand layOut(const Band &band, double w, const dv::db::Dataset *data, bool mayGrow)
     {
         context.dataset = data;
-        std::vector<std::unique_ptr<Element>> &out = page().elements;
+        LaidBand laid;
+        laid.height = band.height;
         if (band.color.isValid()) {
             auto bg = std::make_unique<ShapeElement>();
-            bg->rect = QRectF(x, top, w, band.height);
+            bg->rect = QRectF(0, 0, w, band.height);
             bg->fill = band.color;
             bg->penWidth = 0;
-            out.push_back(std::move(bg));
+            laid.elements.push_back(std::move(bg));
         }
+        std::vector<Growth> growths;
         for (const auto &e : band.elements()) {
             if (!e->visible)
                 continue;
             std::unique_ptr<Element> s = e->snapshot(context);
-            s->rect.translate(x, top);
-            out.push_back(std::move(s));
+            if (const double grows = s->fit(mayGrow); grows > kEpsilon) {
+                const QRectF &r = s->rect;
+                growths.push_back({s.get(), r.top(), r.bottom(), r.left(), r.right(), grows});
+            }
+            laid.elements.push_back(std::move(s));
         }
+        laid.height += applyGrowth(laid.elements, std::move(growths));
+        return laid;
+    }
+
+    void put(LaidBand &laid, double x, double at)
+    {
+        for (auto &e : laid.elements) {
+            e->rect.translate(x, at);
+            current.elements.push_back(std::move(e));
+        }
+        laid.elements.clear();
     }
 
     static bool wants(Band &band)
@@ -164,17 +329,18 @@ struct Report::Run {
         return true;
     }
 
-    // Full-width bands at the current position: headers, title, and their children.
-    void printFixed(Band *band, const dv::db::Dataset *inherited = nullptr)
+    // Full-width bands at the current position: headers, title, footer, and their children.
+    void printFixed(Band *band, bool mayGrow, const dv::db::Dataset *inherited = nullptr)
     {
         if (!band || !wants(*band))
             return;
         const dv::db::Dataset *data = datasetOf(*band, inherited);
-        place(*band, left, y, width, data);
-        y += band->height;
+        LaidBand laid = layOut(*band, width, data, mayGrow);
+        put(laid, left, y);
+        y += laid.height;
         if (band->afterPrint)
             band->afterPrint(true);
-        printFixed(band->existingChild(), data);
+        printFixed(band->existingChild(), mayGrow, data);
     }
 
     void endRow()
@@ -197,7 +363,7 @@ struct Report::Run {
 
     void openPage()
     {
-        doc.pages.emplace_back();
+        current = Page();
         ++report.m_pageNumber;
         context.pageNumber = report.m_pageNumber;
         y = top;
@@ -206,17 +372,27 @@ struct Report::Run {
         pageHasFlow = false;
         // The footer's room is kept free on every page.
         flowBottom = pageBottom - footerHeight();
-        printFixed(report.band(BandType::PageHeader));
+        printFixed(report.band(BandType::PageHeader), true);
         if (report.m_pageNumber == 1)
-            printFixed(report.band(BandType::Title));
-        printFixed(report.band(BandType::ColumnHeader));
+            printFixed(report.band(BandType::Title), true);
+        printFixed(report.band(BandType::ColumnHeader), true);
+        flowTop = y;
     }
 
     void closePage()
     {
         endRow();
         y = pageBottom - footerHeight();
-        printFixed(report.band(BandType::PageFooter));
+        printFixed(report.band(BandType::PageFooter), false);
+        ++pages;
+        sink.addPage(std::move(current));
+        current = Page();
+    }
+
+    void newPage()
+    {
+        closePage();
+        openPage();
     }
 
     // Detail, sub-detail and their children: into the columns, row by row.
@@ -224,25 +400,55 @@ struct Report::Run {
     {
         if (!band || !wants(*band))
             return;
-        if (band->forceNewPage && pageHasFlow) {
-            closePage();
-            openPage();
-        }
-        const int columns = std::max(1, report.columns);
-        if (column == 0 && pageHasFlow && y + band->height > flowBottom + kEpsilon) {
-            closePage();
-            openPage();
-        }
-        const double w = report.columnWidth();
+        if (band->forceNewPage && pageHasFlow)
+            newPage();
         const dv::db::Dataset *data = datasetOf(*band, inherited);
-        place(*band, left + column * (w + report.columnSpacing), y, w, data);
-        pageHasFlow = true;
-        rowHeight = std::max(rowHeight, band->height);
-        if (++column >= columns)
-            endRow();
+        const int columns = std::max(1, report.columns);
+        if (columns == 1) {
+            LaidBand laid = layOut(*band, width, data, true);
+            placeStretched(laid);
+        } else {
+            const double w = report.columnWidth();
+            LaidBand laid = layOut(*band, w, data, false);
+            // Whichever column it is in, a band that runs past the flow starts a page.
+            if (pageHasFlow && y + laid.height > flowBottom + kEpsilon)
+                newPage();
+            put(laid, left + column * (w + report.columnSpacing), y);
+            pageHasFlow = true;
+            rowHeight = std::max(rowHeight, laid.height);
+            if (++column >= columns)
+                endRow();
+        }
         if (band->afterPrint)
             band->afterPrint(true);
         printFlow(band->existingChild(), data);
+    }
+
+    // A band of a one-column report: whole on this page or the next, or across pages when it
+    // is taller than a page can hold.
+    void placeStretched(LaidBand &laid)
+    {
+        for (;;) {
+            if (!pageHasFlow || y + laid.height <= flowBottom + kEpsilon) {
+                if (y + laid.height <= flowBottom + kEpsilon) {
+                    put(laid, left, y);
+                    y += laid.height;
+                    pageHasFlow = true;
+                    return;
+                }
+            } else if (laid.height <= flowBottom - flowTop + kEpsilon) {
+                newPage();
+                continue;
+            }
+            LaidBand rest;
+            if (splitBand(laid, flowBottom - y, !pageHasFlow, rest)) {
+                put(laid, left, y);
+                y += laid.height;
+                pageHasFlow = true;
+                laid = std::move(rest);
+            }
+            newPage();
+        }
     }
 
     // The rows of a detail or sub-detail band (see the header).
@@ -262,14 +468,9 @@ struct Report::Run {
     }
 };
 
-Document Report::run()
+int Report::run(PageSink &sink)
 {
-    Run run(*this);
-    run.doc.title = title;
-    run.doc.description = description;
-    run.doc.pageSize = pageSize;
-    run.doc.orientation = orientation;
-    run.doc.copies = std::max(1, copies);
+    Run run(*this, sink);
     run.context.date = date.isValid()                   ? date
                        : dv::shell::servicesInstalled() ? dv::shell::clockService().today()
                                                         : QDate::currentDate();
@@ -286,6 +487,7 @@ Document Report::run()
         if (b->type() == BandType::SubDetail)
             subDetails.push_back(b.get());
 
+    sink.begin(documentInfo());
     m_pageNumber = 0;
     run.openPage();
     if (run.detail) {
@@ -296,7 +498,31 @@ Document Report::run()
         });
     }
     run.closePage();
-    return std::move(run.doc);
+    return run.pages;
+}
+
+namespace
+{
+
+class Keeper : public PageSink
+{
+public:
+    explicit Keeper(Document &doc) : m_doc(doc) {}
+    void begin(const DocumentInfo &info) override { static_cast<DocumentInfo &>(m_doc) = info; }
+    void addPage(Page &&page) override { m_doc.pages.push_back(std::move(page)); }
+
+private:
+    Document &m_doc;
+};
+
+} // namespace
+
+Document Report::run()
+{
+    Document doc;
+    Keeper keeper(doc);
+    run(keeper);
+    return doc;
 }
 
 // --- Elements ---------------------------------------------------------------------------------

@@ -2,15 +2,28 @@
 //
 // A report is a page setup and a list of bands; each band is a strip of the page with elements
 // (texts, shapes, pictures, check boxes, barcodes) placed in millimetres from the band's top
-// left corner. run() walks the data and lays the bands out onto pages; the result is a
-// Document of finished pages that any output (PDF file, printer, preview) paints as it is,
-// so that showing a preview and then printing it never runs the report's events twice.
+// left corner. run() walks the data, lays the bands out onto pages and hands each page to a
+// sink as soon as it is finished: a PDF file or a printer paints it and lets it go, the
+// preview's spool writes it to a temporary file, a Document keeps it. So a report of tens of
+// thousands of pages never holds more than the page being filled, and showing a preview and
+// then printing it never runs the report's events twice.
 //
 // Order on a page: the page header (and its child) at the top, on the first page the title,
 // then the column header; detail and sub-detail bands flow below them; the page footer sits at
 // the bottom of every page. Detail and sub-detail bands, and the children that follow them,
 // flow into the report's columns row by row (left to right, then down), so that label sheets
-// and card sheets fill in reading order.
+// and card sheets fill in reading order. A band that does not fit below the bands already on
+// the page, in whichever column, starts the next page.
+//
+// Texts are fitted when their band is placed. A text that is too long for its rectangle ends
+// in "…", so that a cut value is never taken for a whole one. A text that can grow
+// (TextElement::canGrow) becomes as tall as its lines need instead, and its band stretches
+// with it: elements below it that share its columns move down, frames round it grow. A
+// stretched band that is taller than the room left on the page prints what fits and goes on at
+// the top of the next page; growing texts are cut there between two lines, frames in two. A
+// band that fits on a fresh page is never cut: it moves to the next page whole. Bands of
+// reports with several columns (label and card sheets) keep their size: their texts do not
+// grow.
 //
 // Data: the detail band walks its bound dataset from the first row to eof; without one it asks
 // its needData callback before each band (true: one more band); without either it prints once.
@@ -37,9 +50,11 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -89,6 +104,22 @@ public:
 
     // A copy as it prints at this moment, with every value resolved (data fields, page number).
     virtual std::unique_ptr<Element> snapshot(const PrintContext &context) const = 0;
+    // Fits a snapshot's content to its rectangle before it is placed; returns how much taller
+    // (mm) the element must become to show all of it, which only an element that may grow asks
+    // for (see the header).
+    virtual double fit(bool mayGrow)
+    {
+        (void)mayGrow;
+        return 0;
+    }
+    // Cuts a fitted snapshot at y (mm from the top of its rectangle, inside it) for a page
+    // break: keeps what lies above and returns the rest, with its rectangle from 0; nullptr
+    // when the element cannot be cut there.
+    virtual std::unique_ptr<Element> splitAt(double y)
+    {
+        (void)y;
+        return nullptr;
+    }
     // Paints the element into `target` (device units; dotsPerMm device units a millimetre).
     virtual void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const = 0;
     // The text the element shows (empty for elements without one); tests and searches use it.
@@ -96,7 +127,9 @@ public:
 };
 
 // Text: a fixed caption, the text of a field of the band's dataset, or a page number or date
-// after the caption. One line unless wordWrap; always clipped to its rectangle.
+// after the caption. One line unless wordWrap (line breaks in a one-line text print as
+// blanks). Whatever does not fit the rectangle is left out, and the last line shown ends in
+// "…"; a text that can grow becomes as tall as it needs instead (see the header).
 class TextElement : public Element
 {
 public:
@@ -108,13 +141,24 @@ public:
     QFont font = defaultFont();
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
+    bool canGrow = false; // wraps, grows downwards with its text and stretches its band
     QColor color = Qt::black;
+
+    // Set by fit(): the lines as they print, their pitch in mm, and whether part of the text
+    // was left out. A text that was never fitted is fitted when it is painted.
+    QStringList lines;
+    double lineHeight = 0;
+    bool fitted = false;
+    bool cut = false;
 
     static QFont defaultFont();
 
     std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    double fit(bool mayGrow) override;
+    std::unique_ptr<Element> splitAt(double y) override;
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
-    QString printedText() const override { return text; }
+    // What prints: the whole text, or the part that fits ending in "…".
+    QString printedText() const override;
 };
 
 // A rectangle (framed, filled or both) or a line through the middle of the rectangle.
@@ -129,6 +173,7 @@ public:
     QColor fill;           // invalid: not filled
 
     std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    std::unique_ptr<Element> splitAt(double y) override;
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
 };
 
@@ -143,7 +188,7 @@ public:
 };
 
 // A square box at the left of the rectangle (as high as the rectangle), ticked when checked,
-// with an optional caption right of it.
+// with an optional caption right of it; a caption that does not fit ends in "…".
 class CheckBoxElement : public Element
 {
 public:
@@ -152,6 +197,7 @@ public:
     QFont font = TextElement::defaultFont();
 
     std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
+    double fit(bool mayGrow) override;
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
     QString printedText() const override { return caption; }
 };
@@ -182,7 +228,7 @@ public:
 
     BandType type() const { return m_type; }
 
-    double height; // mm
+    double height; // mm; a band with growing texts may become taller (see the header)
     QColor color;  // background; invalid: none
     bool enabled = true;
     bool forceNewPage = false; // starts a new page unless the page has no detail bands yet
@@ -225,17 +271,72 @@ struct Page {
     QStringList texts() const;
 };
 
-struct Document {
+// What the pages of a run are printed on.
+struct DocumentInfo {
     QString title;
     QString description;
     QPageSize pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int copies = 1;
-    std::vector<Page> pages;
+    // Where the content lies on the paper: a printer that cannot print there gets the pages
+    // reduced so that nothing is lost (see printableTransform).
+    QMarginsF printMargins = QMarginsF(10, 10, 10, 10); // mm
 
     QSizeF paperSize() const; // mm, in the document's orientation
     // The page layout an output device gets: the paper without margins.
     QPageLayout pageLayout() const;
+};
+
+// Finished pages, read one at a time: a Document in memory or the preview's spool.
+class PageSource
+{
+public:
+    virtual ~PageSource() = default;
+    virtual const DocumentInfo &info() const = 0;
+    virtual int pageCount() const = 0;
+    // The page (from 0); valid until the next call.
+    virtual const Page &page(int index) const = 0;
+};
+
+// Where a run puts its pages, each as soon as it is finished.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+    // Before the first page.
+    virtual void begin(const DocumentInfo &info) = 0;
+    virtual void addPage(Page &&page) = 0;
+};
+
+// Every page of a run, kept in memory: for small reports and tests.
+struct Document : DocumentInfo, PageSource {
+    std::vector<Page> pages;
+
+    const DocumentInfo &info() const override { return *this; }
+    int pageCount() const override { return int(pages.size()); }
+    const Page &page(int index) const override { return pages[std::size_t(index)]; }
+};
+
+// The pages of a run in a temporary file, each page read back when it is asked for; the
+// preview holds the page it shows and no other.
+class PageSpool : public PageSource, public PageSink
+{
+public:
+    PageSpool();
+    ~PageSpool() override;
+    PageSpool(const PageSpool &) = delete;
+    PageSpool &operator=(const PageSpool &) = delete;
+
+    void begin(const DocumentInfo &info) override;
+    void addPage(Page &&page) override;
+    const DocumentInfo &info() const override { return m_info; }
+    int pageCount() const override;
+    const Page &page(int index) const override;
+
+private:
+    struct Store;
+    DocumentInfo m_info;
+    std::unique_ptr<Store> m_store;
 };
 
 class Report
@@ -250,6 +351,9 @@ public:
     QPageSize pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins = QMarginsF(10, 10, 10, 10); // mm
+    // Where the content lies, when it keeps further inside than the margins (label sheets
+    // whose labels touch the paper's edge); invalid: the margins.
+    std::optional<QMarginsF> printMargins;
     int columns = 1;
     double columnSpacing = 0; // mm between columns
 
@@ -265,9 +369,14 @@ public:
     // During run(): the page being filled (from 1).
     int pageNumber() const { return m_pageNumber; }
 
-    // Runs the report: lays every band out and returns the pages.
+    // Runs the report: lays every band out and hands each page to the sink as it is finished.
+    // Returns the number of pages.
+    int run(PageSink &sink);
+    // Runs the report and keeps every page.
     Document run();
 
+    // What the run's pages are printed on.
+    DocumentInfo documentInfo() const;
     QSizeF paperSizeMm() const;
     // Width of a detail band: the printable width divided among the columns.
     double columnWidth() const;
@@ -278,17 +387,30 @@ private:
     int m_pageNumber = 0;
 };
 
-// Output of a finished document. Each throws ReportError when the output cannot be made.
+// Output of finished pages. Each throws ReportError when the output cannot be made.
 
 // Paints one page onto a painter whose device has `dotsPerMm` device units a millimetre, with
 // the paper's corner at the device's origin.
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
-// Paints every page of the document onto a paged device (a printer, a PDF writer) whose
-// painter is active, `copies` times in a row.
-void paintPages(QPainter &painter, QPagedPaintDevice &device, const Document &document, int copies);
-// Writes the document as a PDF file (each page `copies` times in a row when asked to).
-void writePdf(const Document &document, const QString &path, bool repeatCopies = false);
+// The same, the page placed by `placing` (mm; see printableTransform).
+void paintPage(QPainter &painter, const Page &page, double dotsPerMm, const QTransform &placing);
+// The placing of a page on a printer that cannot print within `unprintable` (mm from each
+// edge): nothing when the content (DocumentInfo::printMargins) lies inside the printable part
+// of the paper, else the content reduced just enough to fit and centred in it. In mm.
+QTransform printableTransform(const DocumentInfo &info, const QMarginsF &unprintable);
+// Paints every page onto a paged device (a printer, a PDF writer) whose painter is active,
+// `copies` times in a row, each placed by `placing` (mm; see printableTransform).
+void paintPages(QPainter &painter, QPagedPaintDevice &device, const PageSource &pages, int copies,
+                const QTransform &placing = {});
+// Writes the pages as a PDF file (the document `copies` times in a row when asked to), each
+// page placed by `placing` (see printableTransform).
+void writePdf(const PageSource &pages, const QString &path, bool repeatCopies = false,
+              const QTransform &placing = {});
+// Runs the report straight into a PDF file, each page written as it is laid out; the copies
+// asked for follow one another when repeatCopies. Returns the number of pages of one copy.
+int writePdf(Report &report, const QString &path, bool repeatCopies = false,
+             const QTransform &placing = {});
 // A page as a white picture at the given resolution (preview, tests).
-QImage renderPage(const Document &document, int pageIndex, double dpi);
+QImage renderPage(const PageSource &pages, int pageIndex, double dpi);
 
 } // namespace dv::report

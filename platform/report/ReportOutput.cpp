@@ -28,7 +28,9 @@ constexpr double kScreenDpi = 96.0;
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
 
-std::optional<QString> askPdfFile(const Document &document)
+} // namespace
+
+std::optional<QString> choosePdfFile(const DocumentInfo &document)
 {
     dv::shell::FileDialogRequest request;
     request.title = QStringLiteral("Als PDF speichern");
@@ -40,11 +42,9 @@ std::optional<QString> askPdfFile(const Document &document)
     return dv::shell::fileDialogs().saveFile(request);
 }
 
-} // namespace
-
-QString pdfFileName(const Document &document)
+QString pdfFileName(const DocumentInfo &info)
 {
-    QString name = document.title;
+    QString name = info.title;
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")),
                  QStringLiteral("_"));
     name = name.trimmed();
@@ -53,50 +53,149 @@ QString pdfFileName(const Document &document)
     return name + QStringLiteral(".pdf");
 }
 
-bool printDocument(const Document &document, QPrinter &printer)
+namespace
 {
+
+QMarginsF unprintable(QPrinter &printer, const DocumentInfo &info)
+{
+    return dv::shell::servicesInstalled() && dv::shell::services().printDialogs
+               ? dv::shell::printDialogs().unprintableMargins(printer, info.pageLayout())
+               : QMarginsF();
+}
+
+// The printer made ready for the pages: the whole paper, no margins of its own.
+void preparePrinter(QPrinter &printer, const DocumentInfo &info, int copies)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(info.pageLayout());
+    printer.setDocName(info.title);
+    printer.setCopyCount(copies);
+}
+
+[[noreturn]] void cannotPrint(QPrinter &printer)
+{
+    throw ReportError(QStringLiteral("Auf dem Drucker \"%1\" kann nicht gedruckt werden.")
+                          .arg(printer.printerName()));
+}
+
+// A printer being printed on page by page; a job that fails half-way is aborted.
+class PrinterSink : public PageSink
+{
+public:
+    PrinterSink(QPrinter &printer, const QTransform &placing)
+        : m_printer(printer), m_placing(placing)
+    {
+    }
+    ~PrinterSink() override
+    {
+        if (m_painter.isActive()) {
+            m_printer.abort();
+            m_painter.end();
+        }
+    }
+    void begin(const DocumentInfo &) override
+    {
+        if (!m_painter.begin(&m_printer))
+            cannotPrint(m_printer);
+        m_dotsPerMm = m_printer.logicalDpiX() / 25.4;
+    }
+    void addPage(Page &&page) override
+    {
+        if (!m_first)
+            m_printer.newPage();
+        m_first = false;
+        paintPage(m_painter, page, m_dotsPerMm, m_placing);
+        page.elements.clear();
+    }
+    void finish() { m_painter.end(); }
+
+private:
+    QPrinter &m_printer;
+    QTransform m_placing;
+    QPainter m_painter;
+    double m_dotsPerMm = 0;
+    bool m_first = true;
+};
+
+} // namespace
+
+bool printFitsPrinter(const DocumentInfo &info, QPrinter &printer)
+{
+    return printableTransform(info, unprintable(printer, info)).isIdentity();
+}
+
+bool printDocument(const PageSource &pages, QPrinter &printer)
+{
+    const DocumentInfo &info = pages.info();
+    const QTransform placing = printableTransform(info, unprintable(printer, info));
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         QString path = printer.outputFileName();
         if (path.isEmpty()) {
-            const std::optional<QString> chosen = askPdfFile(document);
+            const std::optional<QString> chosen = choosePdfFile(info);
             if (!chosen)
                 return false;
             path = *chosen;
         }
-        writePdf(document, path, true);
+        writePdf(pages, path, true, placing);
         return true;
     }
-    printer.setFullPage(true);
-    printer.setPageLayout(document.pageLayout());
-    printer.setDocName(document.title);
     const bool printerCopies = printer.supportsMultipleCopies();
-    printer.setCopyCount(printerCopies ? std::max(1, document.copies) : 1);
+    preparePrinter(printer, info, printerCopies ? std::max(1, info.copies) : 1);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("Auf dem Drucker \"%1\" kann nicht gedruckt werden.")
-                              .arg(printer.printerName()));
-    paintPages(painter, printer, document, printerCopies ? 1 : document.copies);
+        cannotPrint(printer);
+    paintPages(painter, printer, pages, printerCopies ? 1 : info.copies, placing);
     painter.end();
     return true;
 }
 
-bool savePdfAs(const Document &document)
+bool printReport(Report &report, QPrinter &printer)
 {
-    const std::optional<QString> path = askPdfFile(document);
+    const DocumentInfo info = report.documentInfo();
+    const QTransform placing = printableTransform(info, unprintable(printer, info));
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        QString path = printer.outputFileName();
+        if (path.isEmpty()) {
+            const std::optional<QString> chosen = choosePdfFile(info);
+            if (!chosen)
+                return false;
+            path = *chosen;
+        }
+        writePdf(report, path, true, placing);
+        return true;
+    }
+    const bool printerCopies = printer.supportsMultipleCopies();
+    if (!printerCopies && info.copies > 1) {
+        // The printer cannot make the copies: the pages are kept to be sent again.
+        PageSpool spool;
+        report.run(spool);
+        return printDocument(spool, printer);
+    }
+    preparePrinter(printer, info, printerCopies ? info.copies : 1);
+    PrinterSink sink(printer, placing);
+    report.run(sink);
+    sink.finish();
+    return true;
+}
+
+bool savePdfAs(const PageSource &pages)
+{
+    const std::optional<QString> path = choosePdfFile(pages.info());
     if (!path)
         return false;
-    writePdf(document, *path, false);
+    writePdf(pages, *path, false);
     return true;
 }
 
 // --- Preview ----------------------------------------------------------------------------------
 
-ReportPreview::ReportPreview(const Document &document, QPrinter *printer, QWidget *parent)
-    : QDialog(parent), m_document(document), m_printer(printer)
+ReportPreview::ReportPreview(const PageSource &pages, QPrinter *printer, QWidget *parent)
+    : QDialog(parent), m_pages(pages), m_printer(printer)
 {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(document.title.isEmpty() ? QStringLiteral("Vorschau")
-                                            : QStringLiteral("Vorschau - ") + document.title);
+    const QString title = pages.info().title;
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Vorschau")
+                                   : QStringLiteral("Vorschau - ") + title);
     setSizeGripEnabled(true);
 
     auto *bar = new QHBoxLayout;
@@ -124,7 +223,7 @@ ReportPreview::ReportPreview(const Document &document, QPrinter *printer, QWidge
     button("NextPageBtn", QStringLiteral("▶"), QStringLiteral("Nächste Seite"),
            [this] { showPage(m_page + 1); });
     button("LastPageBtn", QStringLiteral("▶|"), QStringLiteral("Letzte Seite"),
-           [this] { showPage(int(m_document.pages.size()) - 1); });
+           [this] { showPage(m_pages.pageCount() - 1); });
     bar->addSpacing(12);
     button("ZoomOutBtn", QStringLiteral("−"), QStringLiteral("Verkleinern"),
            [this] { setZoom(m_zoom / 1.25); });
@@ -168,7 +267,7 @@ ReportPreview::ReportPreview(const Document &document, QPrinter *printer, QWidge
 
 void ReportPreview::showPage(int index)
 {
-    const int last = int(m_document.pages.size()) - 1;
+    const int last = m_pages.pageCount() - 1;
     index = std::clamp(index, 0, std::max(0, last));
     if (index == m_page && !m_view->pixmap().isNull())
         return;
@@ -184,7 +283,7 @@ void ReportPreview::setZoom(double zoom)
 
 void ReportPreview::fitWidth()
 {
-    const double paperPx = m_document.paperSize().width() / 25.4 * kScreenDpi;
+    const double paperPx = m_pages.info().paperSize().width() / 25.4 * kScreenDpi;
     const int room =
         m_scroll->viewport()->width() - m_scroll->verticalScrollBar()->sizeHint().width() - 8;
     if (paperPx > 0 && room > 0)
@@ -193,7 +292,7 @@ void ReportPreview::fitWidth()
 
 void ReportPreview::fitPage()
 {
-    const QSizeF paper = m_document.paperSize() / 25.4 * kScreenDpi;
+    const QSizeF paper = m_pages.info().paperSize() / 25.4 * kScreenDpi;
     const QSize room = m_scroll->viewport()->size() - QSize(8, 8);
     if (paper.width() > 0 && paper.height() > 0 && room.isValid())
         setZoom(std::min(room.width() / paper.width(), room.height() / paper.height()));
@@ -201,11 +300,11 @@ void ReportPreview::fitPage()
 
 void ReportPreview::render()
 {
-    const int count = int(m_document.pages.size());
+    const int count = m_pages.pageCount();
     m_pageLabel->setText(QStringLiteral("Seite %1 von %2").arg(count ? m_page + 1 : 0).arg(count));
     m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(m_zoom * 100)));
     const double dpi = kScreenDpi * m_zoom;
-    QImage image = renderPage(m_document, m_page, dpi);
+    QImage image = renderPage(m_pages, m_page, dpi);
     m_view->setPixmap(QPixmap::fromImage(image));
     m_view->resize(image.size());
     for (const char *name : {"FirstPageBtn", "PriorPageBtn"})
@@ -226,7 +325,7 @@ void ReportPreview::print()
     if (!m_printer)
         return;
     try {
-        printDocument(m_document, *m_printer);
+        printDocument(m_pages, *m_printer);
     } catch (const std::exception &e) {
         report(e);
     }
@@ -235,7 +334,7 @@ void ReportPreview::print()
 void ReportPreview::savePdf()
 {
     try {
-        savePdfAs(m_document);
+        savePdfAs(m_pages);
     } catch (const std::exception &e) {
         report(e);
     }
@@ -258,7 +357,7 @@ void ReportPreview::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_End:
         if (event->modifiers() & Qt::ControlModifier) {
-            showPage(int(m_document.pages.size()) - 1);
+            showPage(m_pages.pageCount() - 1);
             return;
         }
         break;
@@ -277,12 +376,19 @@ void ReportPreview::showEvent(QShowEvent *event)
     }
 }
 
-void showPreview(const Document &document, QPrinter *printer, QWidget *parent)
+void showPreview(const PageSource &pages, QPrinter *printer, QWidget *parent)
 {
     if (!parent)
         parent = QApplication::activeWindow();
-    ReportPreview preview(document, printer, parent);
+    ReportPreview preview(pages, printer, parent);
     preview.exec();
+}
+
+void previewReport(Report &report, QPrinter *printer, QWidget *parent)
+{
+    PageSpool spool;
+    report.run(spool);
+    showPreview(spool, printer, parent);
 }
 
 } // namespace dv::report

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,9 @@ public:
     virtual QString defaultPrinterName() = 0;
     // The printer setup dialog on `printer`; false when cancelled (the printer is unchanged).
     virtual bool printerSetup(QPrinter &printer) = 0;
+    // The strips along the paper's edges (mm) that `printer` cannot print on, for the paper and
+    // orientation of `layout`; none for a printer that writes a PDF file.
+    virtual QMarginsF unprintableMargins(QPrinter &printer, const QPageLayout &layout) = 0;
 };
 
 } // namespace dv::shell

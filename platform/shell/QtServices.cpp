@@ -205,6 +205,26 @@ bool QtPrintDialogs::printerSetup(QPrinter &printer)
     return dlg.exec() == QDialog::Accepted;
 }
 
+QMarginsF QtPrintDialogs::unprintableMargins(QPrinter &printer, const QPageLayout &layout)
+{
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid())
+        return {};
+    // The printer knows its limits for its current paper only: asked with the layout's paper,
+    // then set back as it was.
+    const QPageLayout saved = printer.pageLayout();
+    const bool fullPage = printer.fullPage();
+    printer.setFullPage(true);
+    QMarginsF margins;
+    if (printer.setPageLayout(layout)) {
+        QPageLayout applied = printer.pageLayout();
+        applied.setUnits(QPageLayout::Millimeter);
+        margins = applied.minimumMargins();
+    }
+    printer.setPageLayout(saved);
+    printer.setFullPage(fullPage);
+    return margins;
+}
+
 bool QtOpener::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);

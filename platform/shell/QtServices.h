@@ -31,6 +31,7 @@ public:
     QStringList printerNames() override;
     QString defaultPrinterName() override;
     bool printerSetup(QPrinter &printer) override;
+    QMarginsF unprintableMargins(QPrinter &printer, const QPageLayout &layout) override;
 };
 
 class QtOpener : public Opener

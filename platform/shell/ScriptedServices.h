@@ -63,10 +63,12 @@ public:
     QString defaultPrinter;
     QQueue<bool> setupAnswers;
     int setupCalls = 0;
+    QMarginsF unprintable; // what unprintableMargins() gives, for every printer
 
     QStringList printerNames() override { return printers; }
     QString defaultPrinterName() override { return defaultPrinter; }
     bool printerSetup(QPrinter &printer) override;
+    QMarginsF unprintableMargins(QPrinter &, const QPageLayout &) override { return unprintable; }
 };
 
 class ScriptedOpener : public Opener
