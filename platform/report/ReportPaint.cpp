@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/barcode/Code128.h"
+#include "platform/report/ReportText.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -116,10 +117,20 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const auto &e : page.elements) {
-        const QRectF r(e->rect.left() * dotsPerMm, e->rect.top() * dotsPerMm,
-                       e->rect.width() * dotsPerMm, e->rect.height() * dotsPerMm);
-        e->paint(painter, r, dotsPerMm);
+    {
+        detail::TextBatch texts(painter);
+        for (const auto &e : page.elements) {
+            // What covers the paper must not cover texts painted before it.
+            if (const auto *shape = dynamic_cast<const ShapeElement *>(e.get())) {
+                if (shape->fill.isValid())
+                    texts.flush();
+            } else if (dynamic_cast<const ImageElement *>(e.get())) {
+                texts.flush();
+            }
+            const QRectF r(e->rect.left() * dotsPerMm, e->rect.top() * dotsPerMm,
+                           e->rect.width() * dotsPerMm, e->rect.height() * dotsPerMm);
+            e->paint(painter, r, dotsPerMm);
+        }
     }
     painter.restore();
 }

@@ -5,8 +5,11 @@
 // the same lines. Each output draws the lines without clipping them, so that a text measured to
 // fit is never shaved by a device whose glyphs come out a hair wider.
 #include "platform/report/Report.h"
+#include "platform/report/ReportText.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -65,6 +68,18 @@ public:
     // than a line, and at line breaks.
     QStringList wrap(const QFont &font, const QString &text, double widthMm)
     {
+        QHash<QString, QStringList> &known = entry(font).wrapped[qRound64(widthMm * 1000)];
+        const auto it = known.constFind(text);
+        if (it != known.cend())
+            return *it;
+        if (known.size() > kMaxRemembered)
+            known.clear();
+        return *known.insert(text, wrapNow(font, text, widthMm));
+    }
+
+private:
+    QStringList wrapNow(const QFont &font, const QString &text, double widthMm)
+    {
         QTextLayout layout(text, font, &m_device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -85,7 +100,6 @@ public:
         return lines;
     }
 
-private:
     static constexpr qsizetype kMaxRemembered = 50000;
 
     struct Entry {
@@ -93,6 +107,7 @@ private:
         QFontMetricsF metrics;
         double lineHeight;
         QHash<QString, double> widths;
+        QHash<qint64, QHash<QString, QStringList>> wrapped; // by width in µm
     };
 
     Entry &entry(const QFont &font)
@@ -104,7 +119,7 @@ private:
                 return *(m_last = e.get());
         QFontMetricsF metrics(font, &m_device);
         m_entries.push_back(std::make_unique<Entry>(
-            Entry{font, metrics, metrics.lineSpacing() / kDotsPerMm, {}}));
+            Entry{font, metrics, metrics.lineSpacing() / kDotsPerMm, {}, {}}));
         return *(m_last = m_entries.back().get());
     }
 
@@ -117,6 +132,151 @@ TextMeasure &measure()
 {
     static TextMeasure instance;
     return instance;
+}
+
+// The glyphs of a line as a device prints them, remembered per device resolution: shaping a
+// text costs more than drawing it, and a report draws the same captions and values again and
+// again.
+class GlyphCache
+{
+public:
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;  // device units
+        double ascent = 0; // device units
+        double height = 0; // device units
+    };
+
+    const Shaped &shape(const QFont &font, const QString &text, QPaintDevice *device)
+    {
+        const int dpi = device ? device->logicalDpiY() : 0;
+        if (dpi != m_dpi) {
+            m_dpi = dpi;
+            m_fonts.clear();
+            m_last = nullptr;
+        }
+        FontEntry &f = entry(font);
+        const auto it = f.lines.constFind(text);
+        if (it != f.lines.cend())
+            return *it;
+        if (f.lines.size() > kMaxRemembered)
+            f.lines.clear();
+        QTextLayout layout(text, font, device);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        Shaped shaped;
+        if (line.isValid()) {
+            line.setNumColumns(int(text.size()));
+            line.setPosition(QPointF(0, 0));
+            shaped.width = line.naturalTextWidth();
+            shaped.ascent = line.ascent();
+            shaped.height = line.height();
+        }
+        layout.endLayout();
+        shaped.runs = layout.glyphRuns();
+        return *f.lines.insert(text, shaped);
+    }
+
+private:
+    static constexpr qsizetype kMaxRemembered = 20000;
+
+    struct FontEntry {
+        QFont font;
+        QHash<QString, Shaped> lines;
+    };
+
+    FontEntry &entry(const QFont &font)
+    {
+        if (m_last && m_last->font == font)
+            return *m_last;
+        for (auto &e : m_fonts)
+            if (e->font == font)
+                return *(m_last = e.get());
+        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{font, {}}));
+        return *(m_last = m_fonts.back().get());
+    }
+
+    int m_dpi = -1;
+    std::vector<std::unique_ptr<FontEntry>> m_fonts;
+    FontEntry *m_last = nullptr;
+};
+
+// The batch open on the painter being used, if any (see ReportText.h).
+struct Gathered {
+    QRawFont font;
+    QColor color;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
+};
+
+struct BatchState {
+    detail::TextBatch *batch = nullptr;
+    QPainter *painter = nullptr;
+    bool snap = false; // glyphs placed on whole device units
+    std::vector<Gathered> runs;
+    std::size_t used = 0; // runs holding glyphs; the others keep their room for the next page
+};
+
+BatchState &batchState()
+{
+    static BatchState state;
+    return state;
+}
+
+// Adds a shaped run at `at` to the open batch; false when there is none for this painter or
+// the run draws lines of its own (underline, strike-out), which must stay with their text.
+bool gather(QPainter &painter, const QGlyphRun &run, const QPointF &at)
+{
+    BatchState &state = batchState();
+    if (!state.batch || state.painter != &painter || run.underline() || run.overline() ||
+        run.strikeOut())
+        return false;
+    const QColor color = painter.pen().color();
+    const QRawFont font = run.rawFont();
+    const auto used = state.runs.begin() + std::ptrdiff_t(state.used);
+    auto it = std::find_if(state.runs.begin(), used, [&](const Gathered &g) {
+        return g.color == color && g.font == font;
+    });
+    if (it == used) {
+        if (state.used == state.runs.size())
+            state.runs.emplace_back();
+        it = state.runs.begin() + std::ptrdiff_t(state.used++);
+        it->font = font;
+        it->color = color;
+    }
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    it->glyphs.insert(it->glyphs.end(), glyphs.cbegin(), glyphs.cend());
+    for (const QPointF &p : positions) {
+        const QPointF placed = p + at;
+        // On a fine device (a PDF file, a printer) a glyph a hair off its place is not seen,
+        // and whole numbers make a PDF's text much shorter.
+        it->positions.push_back(state.snap ? QPointF(std::round(placed.x()), std::round(placed.y()))
+                                           : placed);
+    }
+    return true;
+}
+
+// One line of text in `box` as drawText would place it (the alignment's horizontal and
+// vertical parts), never clipped.
+void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, const QString &text)
+{
+    static GlyphCache cache;
+    const GlyphCache::Shaped &shaped = cache.shape(painter.font(), text, painter.device());
+    double x = box.left();
+    if (alignment & Qt::AlignRight)
+        x = box.right() - shaped.width;
+    else if (alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - shaped.width) / 2;
+    double y = box.top();
+    if (alignment & Qt::AlignBottom)
+        y = box.bottom() - shaped.height;
+    else if (alignment & Qt::AlignVCenter)
+        y = box.top() + (box.height() - shaped.height) / 2;
+    for (const QGlyphRun &run : shaped.runs)
+        if (!gather(painter, run, QPointF(x, y)))
+            painter.drawGlyphRun(QPointF(x, y), run);
 }
 
 bool hasBreak(const QString &text)
@@ -142,6 +302,51 @@ QString onOneLine(QString text)
 }
 
 } // namespace
+
+namespace detail
+{
+
+TextBatch::TextBatch(QPainter &painter) : m_painter(painter), m_outer(batchState().batch)
+{
+    flush();
+    BatchState &state = batchState();
+    state.batch = this;
+    state.painter = &painter;
+    state.snap = painter.device() && painter.device()->logicalDpiY() >= 300;
+}
+
+TextBatch::~TextBatch()
+{
+    flush();
+    BatchState &state = batchState();
+    state.batch = m_outer;
+    state.painter = m_outer ? &m_outer->m_painter : nullptr;
+    state.snap = state.painter && state.painter->device() &&
+                 state.painter->device()->logicalDpiY() >= 300;
+}
+
+void TextBatch::flush()
+{
+    BatchState &state = batchState();
+    if (state.used == 0)
+        return;
+    QPainter &painter = *state.painter;
+    const QPen pen = painter.pen();
+    for (std::size_t i = 0; i < state.used; ++i) {
+        Gathered &g = state.runs[i];
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setRawData(g.glyphs.data(), g.positions.data(), int(g.glyphs.size()));
+        painter.setPen(g.color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        g.glyphs.clear();
+        g.positions.clear();
+    }
+    state.used = 0;
+    painter.setPen(pen);
+}
+
+} // namespace detail
 
 double TextElement::fit(bool mayGrow)
 {
@@ -212,9 +417,8 @@ void TextElement::paint(QPainter &painter, const QRectF &target, double dotsPerM
         return;
     painter.setFont(font);
     painter.setPen(color);
-    const int noClip = Qt::TextDontClip;
     if (lines.size() == 1) {
-        painter.drawText(target, int(alignment) | noClip, lines.front());
+        drawLine(painter, target, alignment, lines.front());
         return;
     }
     // A block of lines, placed in the rectangle as the alignment says; a growing text starts
@@ -228,10 +432,10 @@ void TextElement::paint(QPainter &painter, const QRectF &target, double dotsPerM
         else if (alignment & Qt::AlignVCenter)
             top = target.top() + (target.height() - block) / 2;
     }
-    const int flags = int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | noClip;
+    const Qt::Alignment inLine = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(QRectF(target.left(), top + i * pitch, target.width(), pitch), flags,
-                         lines[i]);
+        drawLine(painter, QRectF(target.left(), top + i * pitch, target.width(), pitch), inLine,
+                 lines[i]);
 }
 
 double CheckBoxElement::fit(bool)
