@@ -189,6 +189,17 @@ void TDaMo::OpenTagList(int mode)
     QHTML.open();
 }
 
+int TDaMo::AddressCount(const QString &kindMark)
+{
+    dv::db::Query count(&DbDV);
+    count.setSql(QStringLiteral("select count(*) as n from wadress where z_he_kennz = :mark"));
+    count.setParam(QStringLiteral("mark"), kindMark);
+    count.open();
+    const int n = count.isEmpty() ? 0 : int(count.field(QStringLiteral("n"))->asInteger());
+    count.close();
+    return n;
+}
+
 void TDaMo::FillLookup(TNameList &list, const QString &nameField, const QString &idField,
                        const QString &table)
 {

@@ -78,6 +78,10 @@ public:
     // Whether the hidden-wine filter is what QWein shows now.
     bool HidesFinished() const;
 
+    // How many addresses carry the mark ("H" merchants, "E" producers): the rows of an address
+    // list.
+    int AddressCount(const QString &kindMark);
+
     // The bottle-tag list of a mode (1 tags in use by tag code, 2 tags in use by wine, 3 every
     // tag by tag code) in QHTML, opened.
     void OpenTagList(int mode);

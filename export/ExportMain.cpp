@@ -7,6 +7,7 @@
 #include "core/TextFormat.h"
 #include "export/ExportDaMo.h"
 #include "export/LayoutValues.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/shell/Services.h"
 
 #include <QComboBox>
@@ -167,12 +168,16 @@ void TExportForm::BuildWindow()
     SPEAnzahlKopien->setValue(1);
     DruckEigenschaftBtn = button("DruckEigenschaftBtn");
     DruckEigenschaftBtn->setParent(GroupBox2);
+    LRandHinweis = label("LRandHinweis", GroupBox2);
+    LRandHinweis->setWordWrap(true);
+    LRandHinweis->setVisible(false);
     auto *g2 = new QGridLayout(GroupBox2);
     g2->addWidget(Label1, 0, 0);
     g2->addWidget(LPrinterName, 0, 1);
     g2->addWidget(DruckEigenschaftBtn, 0, 2);
-    g2->addWidget(Label2, 1, 0);
-    g2->addWidget(SPEAnzahlKopien, 1, 1, Qt::AlignLeft);
+    g2->addWidget(LRandHinweis, 1, 1, 1, 2);
+    g2->addWidget(Label2, 2, 0);
+    g2->addWidget(SPEAnzahlKopien, 2, 1, Qt::AlignLeft);
     g2->setColumnStretch(1, 1);
 
     GroupBox3 = new QGroupBox(this);
@@ -339,6 +344,25 @@ void TExportForm::ShowPrinterName()
     m_printerCaption = FormatText(T(41705, "Druck-Assistent <%s>"), PrinterDisplayName());
     LPrinterName->setText(PrinterDisplayName());
     setWindowTitle(m_printerCaption);
+    UpdatePrintableNotice();
+}
+
+void TExportForm::UpdatePrintableNotice()
+{
+    bool fits = true;
+    if (m_reportKind != 7 && CBPrintItem->currentIndex() >= 0) {
+        const TReportRoute route =
+            TReportCatalogue::Route(m_reportKind, CBPrintItem->currentIndex());
+        const std::unique_ptr<TReportLayout> layout =
+            route.Layout.isEmpty() ? nullptr : m_makeLayout(route.Layout, m_context);
+        if (layout)
+            fits = dv::report::printFitsPrinter(layout->PaperOf(route.Mode), m_printer);
+    }
+    LRandHinweis->setText(
+        QStringLiteral("Dieser Drucker kann nicht bis an den Rand des Papiers drucken: das "
+                       "Formular wird etwas verkleinert gedruckt, damit nichts abgeschnitten "
+                       "wird."));
+    LRandHinweis->setVisible(!fits);
 }
 
 void TExportForm::InitPrinter()

@@ -10,10 +10,14 @@
 // the error in German, and the window stays usable. Without any printer the print goes to a
 // PDF file the user names; the preview works as always.
 //
+// When the chosen printer cannot print where the chosen entry's content lies (labels and cards
+// reach to the paper's edge), the window says so under the printer (LRandHinweis): the pages
+// are then printed reduced so that nothing is cut off.
+//
 // Components carry the names the captions and the tests find them by: TreeView1, CBPrintItem,
 // Label1 to Label10, GroupBox1 to GroupBox3, SPEAnzahlKopien, SPEDruckenVon, SPEDruckenBis,
-// RBPrintAll, RBPrintRange, RBPrintMark, CBIndex, LPrinterName, VorschauBtn, DruckenBtn,
-// DruckEigenschaftBtn, HilfeBtn, CloseBtn.
+// RBPrintAll, RBPrintRange, RBPrintMark, CBIndex, LPrinterName, LRandHinweis, VorschauBtn,
+// DruckenBtn, DruckEigenschaftBtn, HilfeBtn, CloseBtn.
 #pragma once
 
 #include "core/DVLNGClass.h"
@@ -113,6 +117,7 @@ private:
     QString PrinterDisplayName() const;
     void ApplyRangeChoice();
     void UpdateRangeLimits();
+    void UpdatePrintableNotice();
     QString T(int id, const char *german) const;
 
     TExDLLPara m_para;
@@ -135,7 +140,7 @@ private:
     QComboBox *CBPrintItem = nullptr, *CBIndex = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
            *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
-           *Label9 = nullptr, *Label10 = nullptr, *LPrinterName = nullptr;
+           *Label9 = nullptr, *Label10 = nullptr, *LPrinterName = nullptr, *LRandHinweis = nullptr;
     QSpinBox *SPEAnzahlKopien = nullptr, *SPEDruckenVon = nullptr, *SPEDruckenBis = nullptr;
     QRadioButton *RBPrintAll = nullptr, *RBPrintRange = nullptr, *RBPrintMark = nullptr;
     QPushButton *VorschauBtn = nullptr, *DruckenBtn = nullptr, *DruckEigenschaftBtn = nullptr,

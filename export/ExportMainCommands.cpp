@@ -67,6 +67,9 @@ void TExportForm::CBPrintItemChange()
     RBPrintRange->setEnabled(!entry.CopiesEnabled);
     CBIndex->setEnabled(entry.SortEnabled);
     RBPrintMark->setEnabled(entry.SortEnabled);
+    // The address lists count addresses, not wines.
+    UpdateRangeLimits();
+    UpdatePrintableNotice();
     // A choice the entry does not offer falls back to "Alle".
     if ((!RBPrintRange->isEnabled() && RBPrintRange->isChecked()) ||
         (!RBPrintMark->isEnabled() && RBPrintMark->isChecked())) {
@@ -114,11 +117,18 @@ void TExportForm::CBIndexChange()
 
 void TExportForm::UpdateRangeLimits()
 {
-    if (!m_damo.QWein.isActive())
+    // "Datensatz von ... bis" counts the records the chosen entry walks: merchants or producers
+    // for the address lists, wines for everything else.
+    int count = 0;
+    const int position = CBPrintItem ? CBPrintItem->currentIndex() : -1;
+    if (m_reportKind == 5 && (position == 3 || position == 4))
+        count = m_damo.AddressCount(position == 3 ? QStringLiteral("H") : QStringLiteral("E"));
+    else if (m_damo.QWein.isActive())
+        count = m_damo.QWein.recordCount();
+    else
         return;
-    const int count = std::max(1, m_damo.QWein.recordCount());
-    SPEDruckenVon->setMaximum(count);
-    SPEDruckenBis->setMaximum(count);
+    SPEDruckenVon->setMaximum(std::max(1, count));
+    SPEDruckenBis->setMaximum(std::max(1, count));
 }
 
 void TExportForm::SPEDruckenVonChange()
@@ -159,8 +169,9 @@ TPrintRequest TExportForm::CurrentRequest(bool print) const
     request.To = SPEDruckenBis->value();
     request.Range = RBPrintRange->isChecked();
     request.Mark = RBPrintMark->isChecked();
-    request.Copies = m_copiesCount;
     const TFormRecord &entry = m_catalogue.Entry(m_reportKind, CBPrintItem->currentIndex());
+    // An entry whose copies box is greyed out prints one copy, whatever the box still shows.
+    request.Copies = entry.CopiesEnabled ? m_copiesCount : 1;
     request.Name = entry.Name;
     request.Description = entry.Description;
     request.SortText = CBIndex->currentText();

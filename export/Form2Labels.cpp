@@ -60,6 +60,16 @@ std::vector<TLabelSlot> TForm2::Sequence(bool dataMode, int freeCount,
     return positions;
 }
 
+TPageSetup TForm2::PageSetup(int) const
+{
+    // 3 × 70 mm fill the width; 7 × 41 mm leave 5 mm above and below. Each label's print keeps
+    // 2 mm inside it.
+    TPageSetup setup;
+    setup.Margins = QMarginsF(0, 5, 0, 5);
+    setup.Content = QMarginsF(2, 7, 2, 7);
+    return setup;
+}
+
 void TForm2::PrintReport(const TPrintRequest &request)
 {
     if (request.Mode != 1 && request.Mode != 2) {
@@ -104,8 +114,7 @@ void TForm2::PrintReport(const TPrintRequest &request)
         Sequence(dataMode, freeCount, stocks, copies * LabelsPerSheet);
 
     Report report;
-    // 3 × 70 mm fill the width; 7 × 41 mm leave 5 mm above and below.
-    report.margins = QMarginsF(0, 5, 0, 5);
+    ApplyPageSetup(report, request.Mode);
     report.columns = 3;
     Band *label = report.addBand(BandType::Detail, kLabelHeight);
 

@@ -33,6 +33,7 @@ public:
     explicit TForm2(TLayoutContext &context) : TReportLayout(context) {}
 
     void PrintReport(const TPrintRequest &request) override;
+    TPageSetup PageSetup(int mode) const override;
 
     // The positions to leave free as entered: a text that is no number counts as 0, more than
     // a sheet less one as a sheet less one.

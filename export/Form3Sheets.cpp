@@ -66,13 +66,16 @@ public:
         y += ((items.size() + 1) / 2) * kRow;
     }
 
-    // One caption with its value over the whole width.
-    void Line(const Item &item, double height = kRow)
+    // One caption with its value over the whole width, at least `height` high. A growing value
+    // takes as many lines as it needs and pushes what follows down; its writing line stays
+    // under its last line.
+    void Line(const Item &item, double height = kRow, bool grow = false)
     {
-        TextElement *t = Slot(3, y, 31, m_width - 37, item, height);
-        if (height > kRow) {
+        TextElement *t = Slot(3, y, 31, m_width - 37, item, height, grow);
+        if (height > kRow || grow) {
             t->wordWrap = true;
-            t->alignment = Qt::AlignLeft | Qt::AlignTop;
+            t->canGrow = grow;
+            t->alignment = Qt::AlignLeft | (height > kRow ? Qt::AlignTop : Qt::AlignVCenter);
         }
         y += height;
     }
@@ -94,12 +97,16 @@ public:
 
 private:
     TextElement *Slot(double x, double top, double captionWidth, double valueWidth,
-                      const Item &item, double height = kRow)
+                      const Item &item, double height = kRow, bool grow = false)
     {
         m_band->addText(QRectF(x, top, captionWidth, kRow), item.caption, LayoutFont(7.5, true));
         TextElement *value = m_band->addText(QRectF(x + captionWidth, top, valueWidth, height),
                                              QString(), LayoutFont(8.5));
-        AddLine(m_band, QRectF(x + captionWidth, top + height - 1, valueWidth, 1), 0.1);
+        // The line of a growing value lies on its bottom edge, so that it moves down with it.
+        AddLine(m_band,
+                grow ? QRectF(x + captionWidth, top + height - 0.5, valueWidth, 1)
+                     : QRectF(x + captionWidth, top + height - 1, valueWidth, 1),
+                0.1);
         Add(value, item.value);
         return value;
     }
@@ -142,9 +149,10 @@ void TForm3::PrintReport(const TPrintRequest &request)
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
     AddFormHeader(report, request.Name, request.Description);
     AddFooter(report, QStringLiteral("V2.2"));
-    const double height =
-        report.paperSizeMm().height() - report.margins.top() - report.margins.bottom() - 20 - 8;
-    Band *page = report.addBand(BandType::Detail, height);
+    // One form a page: the band is as high as its content, and a form whose long values make it
+    // taller than a page goes on over the next.
+    Band *page = report.addBand(BandType::Detail, 0);
+    page->forceNewPage = true;
     FormBuilder form(page, width);
     form.y = 2;
 
@@ -175,18 +183,20 @@ void TForm3::PrintReport(const TPrintRequest &request)
     TRating20 rating; // of the wine whose page prints
 
     if (!tasting) {
+        // Names, grapes and remarks take the whole width and as many lines as they need; the
+        // short values share the rows in two columns.
         form.BeginSection(T(1100, "Stammdaten"));
-        form.Grid({{T(13000, "Name/n"), lead(name)},
-                   {T(13022, "Lager-Nr."), lead(text("W_WeinID"))},
+        form.Line({T(13000, "Name/n"), lead(name)}, kRow, true);
+        form.Grid({{T(13022, "Lager-Nr."), lead(text("W_WeinID"))},
+                   {T(13009, "Jahrgang"), lead(text("W_Jahrgang"))},
                    {T(13001, "Land"), lead(country)},
                    {T(13002, "Gebiet"), lead(region)},
                    {T(1014, "Weintyp"), lead(type)},
                    {T(13003, "Lage"), lead(text("W_Lage_Txt"))},
-                   {T(13004, "Rebsorte"), lead(grapes)},
                    {T(13006, "Weinart"), lead(kind)},
-                   {T(13005, "Erzeuger"), lead(producer)},
-                   {T(13009, "Jahrgang"), lead(text("W_Jahrgang"))}});
-        form.Line({T(13007, "Bemerkung"), lead(text("W_Bem_Stamm"))}, 2 * kRow);
+                   {T(13005, "Erzeuger"), lead(producer)}});
+        form.Line({T(13004, "Rebsorte"), lead(grapes)}, kRow, true);
+        form.Line({T(13007, "Bemerkung"), lead(text("W_Bem_Stamm"))}, 2 * kRow, true);
         form.EndSection();
 
         form.BeginSection(T(1101, "Lagerdaten"));
@@ -205,7 +215,7 @@ void TForm3::PrintReport(const TPrintRequest &request)
              {T(13029, "Trinkreif von"), lead(text("W_TrinkVon"))},
              {T(13030, "bis"), lead(text("W_TrinkBis"))},
              {T(13031, "ideal"), lead(text("W_TrinkIdeal"))}});
-        form.Line({T(13035, "Bemerkung"), lead(text("W_Bem_Lager"))}, 2 * kRow);
+        form.Line({T(13035, "Bemerkung"), lead(text("W_Bem_Lager"))}, 2 * kRow, true);
         form.EndSection();
 
         form.BeginSection(T(1102, "Bewertung"));
@@ -222,32 +232,33 @@ void TForm3::PrintReport(const TPrintRequest &request)
                     lead(text("W_Oechsle"))},
                    {T(13056, "Zucker g/l"), lead(text("W_Zucker"))},
                    {T(13054, "Alkohol g/l"), lead(text("W_Alkohol_G"))}});
-        form.Line({T(13050, "Bemerkung"), lead(text("W_Bem_Bewert"))}, 2 * kRow);
+        form.Line({T(13050, "Bemerkung"), lead(text("W_Bem_Bewert"))}, 2 * kRow, true);
         form.EndSection();
 
+        // The notes go on over the page's end when they are long.
         form.BeginSection(T(1103, "Notizen"));
-        form.Line({T(13082, "Bemerkung"), lead(text("W_Bem_Notizen"))}, 4 * kRow);
-        form.Grid(
-            {{T(13060, "Erfasst am"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_A"); }},
-             {T(13083, "Speisen"), lead(text("W_Speise"))}});
-        form.Line({QStringLiteral("URL:"), lead(text("W_URL"))});
+        form.Line({T(13082, "Bemerkung"), lead(text("W_Bem_Notizen"))}, 4 * kRow, true);
+        form.Line(
+            {T(13060, "Erfasst am"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_A"); }});
+        form.Line({T(13083, "Speisen"), lead(text("W_Speise"))}, kRow, true);
+        form.Line({QStringLiteral("URL:"), lead(text("W_URL"))}, kRow, true);
         form.EndSection();
     } else {
         form.BeginSection(T(1100, "Stammdaten"));
+        form.Line({T(13000, "Name/n"), lead(name)}, kRow, true);
         form.Grid(
-            {{T(13000, "Name/n"), lead(name)},
-             {T(13001, "Land"), lead(country)},
+            {{T(13001, "Land"), lead(country)},
              {T(13002, "Gebiet"), lead(region)},
              {T(13003, "Lage"), lead(text("W_Lage_Txt"))},
              {T(1014, "Weintyp"), lead(type)},
-             {T(13004, "Rebsorte"), lead(grapes)},
              {T(13006, "Weinart"), lead(kind)},
              {T(13005, "Erzeuger"), lead(producer)},
              {T(13009, "Jahrgang"), lead(text("W_Jahrgang"))},
              {T(13061, "Datum"), [&] { return QLatin1Char(' ') + FieldDate(w, "W_Datum_E"); }},
              {T(13026, "Kaufpreis"), price("W_Preis_Kauf")},
              {T(40204, "Gesamtpunkte") + QLatin1Char(':'), [&] { return rating.Total; }}});
-        form.Line({T(13007, "Bemerkung"), lead(text("W_Bem_Stamm"))});
+        form.Line({T(13004, "Rebsorte"), lead(grapes)}, kRow, true);
+        form.Line({T(13007, "Bemerkung"), lead(text("W_Bem_Stamm"))}, kRow, true);
         form.EndSection();
     }
 
@@ -307,8 +318,12 @@ void TForm3::PrintReport(const TPrintRequest &request)
                          "am nächsten kommt."),
             LayoutFont(8));
         use->wordWrap = true;
+        use->canGrow = true;
         use->alignment = Qt::AlignLeft | Qt::AlignTop;
+        form.y += 16;
     }
+
+    page->height = form.y;
 
     // The pages: Copies × To blank forms, or one per wine of the range.
     const int blankPages = std::max(1, request.Copies) * std::max(1, request.To);

@@ -21,6 +21,15 @@ constexpr double kCardHeight = 148; // two rows of two on A4
 
 } // namespace
 
+TPageSetup TForm4::PageSetup(int) const
+{
+    // Four A6 cards fill the sheet; each card's frame lies 1 mm inside it.
+    TPageSetup setup;
+    setup.Margins = QMarginsF(0, 0.5, 0, 0.5);
+    setup.Content = QMarginsF(1, 1.5, 1, 1.5);
+    return setup;
+}
+
 void TForm4::PrintReport(const TPrintRequest &request)
 {
     if (request.Mode != 1) {
@@ -31,7 +40,7 @@ void TForm4::PrintReport(const TPrintRequest &request)
     dv::db::Dataset &w = dm.QWein;
 
     Report report;
-    report.margins = QMarginsF(0, 0.5, 0, 0.5);
+    ApplyPageSetup(report, request.Mode);
     report.columns = 2;
     Band *card = report.addBand(BandType::Detail, kCardHeight);
     card->dataset = &w;
@@ -62,25 +71,30 @@ void TForm4::PrintReport(const TPrintRequest &request)
     caption(6, 30, 22, 41015, "Herkunft");
     TextElement *cOrigin = value(28, 30, 71);
     caption(6, 35, 22, 13004, "Rebsorte/n");
-    TextElement *cGrapes = value(28, 35, 71);
+    // Blends take two lines.
+    TextElement *cGrapes = card->addText(QRectF(28, 35.4, 71, 6.8), {}, font);
+    cGrapes->wordWrap = true;
+    cGrapes->alignment = Qt::AlignLeft | Qt::AlignTop;
     caption(6, 42, 22, 13029, "Trinkreif von");
     TextElement *cFrom = value(28, 42, 12);
     caption(41, 42, 8, 13030, "bis");
     TextElement *cTo = value(49, 42, 12);
     caption(62, 42, 11, 13031, "ideal");
     TextElement *cIdeal = value(73, 42, 26);
+    // Price, temperature and decanting time are short; the storage place ("Regal 12 / Fach
+    // 24") needs the room.
     caption(6, 48, 22, 13026, "Kaufpreis");
-    TextElement *cPrice = value(28, 48, 30);
+    TextElement *cPrice = value(28, 48, 24);
     caption(6, 53, 22, 13034, "Trintemperatur");
-    TextElement *cTemp = value(28, 53, 30);
+    TextElement *cTemp = value(28, 53, 24);
     caption(6, 58, 22, 13032, "Dekantierzeit");
-    TextElement *cDecant = value(28, 58, 30);
-    text(60, 48, 20, Context.Translate(13051, "Alkohol %"), capFont);
-    TextElement *cAlcohol = value(80, 48, 19);
-    text(60, 53, 20, Context.Translate(13056, "Zucker g/l"), capFont);
-    TextElement *cSugar = value(80, 53, 19);
-    text(60, 58, 20, Context.Translate(13023, "Lagerplatz"), capFont);
-    TextElement *cPlace = value(80, 58, 19);
+    TextElement *cDecant = value(28, 58, 24);
+    text(53, 48, 17, Context.Translate(13051, "Alkohol %"), capFont);
+    TextElement *cAlcohol = value(70, 48, 29);
+    text(53, 53, 17, Context.Translate(13056, "Zucker g/l"), capFont);
+    TextElement *cSugar = value(70, 53, 29);
+    text(53, 58, 17, Context.Translate(13023, "Lagerplatz"), capFont);
+    TextElement *cPlace = value(70, 58, 29);
 
     AddFrame(card, QRectF(6, 65, 93, 28), 0.2);
     TextElement *cNote = card->addText(QRectF(7.5, 66, 90, 26), {}, font);
@@ -102,8 +116,9 @@ void TForm4::PrintReport(const TPrintRequest &request)
     cFood->wordWrap = true;
     cFood->alignment = Qt::AlignLeft | Qt::AlignTop;
     const QFont footFont = LayoutFont(5.5);
-    text(6, 138, 75, (CopyrightNotice() + QStringLiteral(" - ") + Context.Website()).left(72),
-         footFont);
+    // The web address is kept to 72 characters; the line shows it whole.
+    text(6, 138, 75,
+         CopyrightNotice() + QStringLiteral(" - ") + Context.Website().left(72), footFont);
     TextElement *cDate = text(81, 138, 18, {}, footFont);
     cDate->systemData = TextElement::SystemData::Date;
     cDate->alignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -14,6 +14,7 @@ public:
     explicit TForm4(TLayoutContext &context) : TReportLayout(context) {}
 
     void PrintReport(const TPrintRequest &request) override;
+    TPageSetup PageSetup(int mode) const override;
 };
 
 } // namespace dv::exportlib

@@ -40,6 +40,14 @@ bool TForm5::WineRowPrints(int mode, int stock, int minimum, bool subscription, 
     }
 }
 
+TPageSetup TForm5::PageSetup(int mode) const
+{
+    TPageSetup setup;
+    if (mode >= 1 && mode <= 3)
+        setup.Orientation = QPageLayout::Landscape;
+    return setup;
+}
+
 void TForm5::PrintReport(const TPrintRequest &request)
 {
     switch (request.Mode) {
@@ -64,7 +72,7 @@ void TForm5::RunWineList(const TPrintRequest &request)
 {
     TDaMo &dm = Context.DaMo;
     Report report;
-    report.orientation = QPageLayout::Landscape;
+    ApplyPageSetup(report, request.Mode);
     const double width =
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
 
@@ -80,8 +88,10 @@ void TForm5::RunWineList(const TPrintRequest &request)
         ->alignment = Qt::AlignRight | Qt::AlignVCenter;
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
 
-    const Column lfd{0, 9}, name{10, 66}, kind{77, 32}, vintage{110, 16}, stock{127, 16},
-        price{144, 22}, drink{170, 21}, trade{192, 40}, number{233, 20}, place{254, 23};
+    // Wide enough for the usual values ("1,5 l Magnum", "Regal 12 / Fach 24"); a longer value
+    // takes a further line and its row grows.
+    const Column lfd{0, 8}, name{9, 64}, kind{74, 30}, vintage{105, 19}, stock{125, 14},
+        price{140, 19}, drink{160, 19}, trade{180, 38}, number{219, 20}, place{240, 37};
     auto join = [this](std::initializer_list<std::pair<int, const char *>> parts) {
         QStringList texts;
         for (const auto &[id, german] : parts)
@@ -111,7 +121,9 @@ void TForm5::RunWineList(const TPrintRequest &request)
     detail->dataset = &dm.QWein;
     const QFont font = LayoutFont(8);
     auto cell = [&](const Column &c, int line) {
-        return detail->addText(QRectF(c.x, line * kLine, c.w, kLine), QString(), font);
+        TextElement *t = detail->addText(QRectF(c.x, line * kLine, c.w, kLine), QString(), font);
+        t->canGrow = true;
+        return t;
     };
     TextElement *tLfd = cell(lfd, 0);
     tLfd->alignment = Qt::AlignRight | Qt::AlignVCenter;
@@ -185,6 +197,7 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     dm.TAdressen.setFiltered(true);
 
     Report report;
+    ApplyPageSetup(report, request.Mode);
     const double width =
         report.paperSizeMm().width() - report.margins.left() - report.margins.right();
     Band *header = report.addBand(BandType::PageHeader, 20);
@@ -193,6 +206,7 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
 
     const Column lfd{0, 9}, name{10, 60}, zip{71, 14}, town{86, 36}, street{123, 40},
         phone{164, width - 164};
+    // A long name or street takes a further line and its row grows.
     Band *columns = report.addBand(BandType::ColumnHeader, 7);
     const QFont capFont = LayoutFont(8, true);
     auto caption = [&](const Column &c, const QString &text) {
@@ -210,8 +224,10 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     detail->dataset = &dm.TAdressen;
     const QFont font = LayoutFont(8);
     auto field = [&](const Column &c, int line, const char *f) {
-        return detail->addField(QRectF(c.x, line * kLine, c.w, kLine), QString::fromLatin1(f),
-                                font);
+        TextElement *t = detail->addField(QRectF(c.x, line * kLine, c.w, kLine),
+                                          QString::fromLatin1(f), font);
+        t->canGrow = true;
+        return t;
     };
     TextElement *tLfd = detail->addText(QRectF(lfd.x, 0, lfd.w, kLine), QString(), font);
     tLfd->alignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -21,6 +21,7 @@ public:
     explicit TForm5(TLayoutContext &context) : TReportLayout(context) {}
 
     void PrintReport(const TPrintRequest &request) override;
+    TPageSetup PageSetup(int mode) const override;
 
     // Whether a wine row prints: the minimum-stock list takes the wines whose stock is below
     // their minimum, the subscription list the subscription wines, the stock list the wines

@@ -5,6 +5,8 @@
 #include "export/LayoutValues.h"
 #include "platform/report/Report.h"
 
+#include <optional>
+
 namespace dv::exportlib
 {
 
@@ -66,14 +68,16 @@ void TForm8::PrintReport(const TPrintRequest &request)
     tNote->font.setPointSizeF(8);
 
     bool shaded = false;
-    qint64 lastWine = -1; // the wine of the row printed last in this run
+    // The wine name of the row printed last in this run: wines are told apart by name, so that
+    // the vintages of one wine are listed under one heading.
+    std::optional<QString> lastWine;
     row->beforePrint = [&]() -> bool {
         const QString tagCode = FieldText(tags, "v_tagcode");
         const bool consumed = FieldBoolean(tags, "v_consumed");
-        const qint64 wineId = FieldInteger(tags, "w_weinID");
+        const QString wineName = FieldText(tags, "w_name");
         barcode->data = TagBarcodeText(tagCode);
         tCode->text = tagCode;
-        tWine->text = FieldText(tags, "w_name") + QStringLiteral(" (") +
+        tWine->text = wineName + QStringLiteral(" (") +
                       FieldText(tags, "w_jahrgang") + QLatin1Char(')');
         tNumber->text = FieldText(tags, "w_weinID");
         tPlace->text = FieldText(tags, "v_lagerplatz");
@@ -88,10 +92,10 @@ void TForm8::PrintReport(const TPrintRequest &request)
             tWine->font.setBold(true);
         }
         // By wine: the wine and its storage number head its first tag only.
-        const bool heading = request.Mode != 2 || wineId != lastWine;
+        const bool heading = request.Mode != 2 || wineName != lastWine;
         tWine->visible = heading;
         tNumber->visible = heading;
-        lastWine = wineId;
+        lastWine = wineName;
         shaded = !shaded;
         row->color = shaded ? kShade : QColor(Qt::white);
         return true;

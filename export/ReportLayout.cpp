@@ -94,6 +94,27 @@ void TReportLayout::ModeNotSupported(int mode) const
                                       QString::number(mode)));
 }
 
+TPageSetup TReportLayout::PageSetup(int) const
+{
+    return {};
+}
+
+dv::report::DocumentInfo TReportLayout::PaperOf(int mode) const
+{
+    dv::report::Report report;
+    ApplyPageSetup(report, mode);
+    return report.documentInfo();
+}
+
+void TReportLayout::ApplyPageSetup(dv::report::Report &report, int mode) const
+{
+    const TPageSetup setup = PageSetup(mode);
+    report.pageSize = QPageSize(QPageSize::A4);
+    report.orientation = setup.Orientation;
+    report.margins = setup.Margins;
+    report.printMargins = setup.Content;
+}
+
 void TReportLayout::RunReport(dv::report::Report &report, const TPrintRequest &request,
                               int copies) const
 {

@@ -22,6 +22,8 @@
 #include "core/DVTypes.h"
 
 #include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,7 @@ namespace dv::report
 {
 class Report;
 class TextElement;
+struct DocumentInfo;
 } // namespace dv::report
 
 namespace dv::exportlib
@@ -56,6 +59,15 @@ struct TPrintRequest {
     QString SortText;    // the text of the sort list ("Name", "Jahrgang", ...)
 
     bool InRange(int position) const { return !Range || (From <= position && position <= To); }
+};
+
+// The paper of a layout: its orientation, where its bands are laid out, and where its content
+// actually prints (label and card sheets lay their labels out to the paper's edge but print
+// inside them). A4 in every layout.
+struct TPageSetup {
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    QMarginsF Margins{10, 10, 10, 10}; // mm
+    QMarginsF Content{10, 10, 10, 10}; // mm
 };
 
 // Where a layout's report goes.
@@ -108,8 +120,14 @@ public:
     TReportLayout &operator=(const TReportLayout &) = delete;
 
     virtual void PrintReport(const TPrintRequest &request) = 0;
+    // The paper of a mode's report (see TPageSetup).
+    virtual TPageSetup PageSetup(int mode) const;
+    // What the pages of a mode's report are printed on, for the printer's limits.
+    dv::report::DocumentInfo PaperOf(int mode) const;
 
 protected:
+    // Gives the report the paper of the mode.
+    void ApplyPageSetup(dv::report::Report &report, int mode) const;
     // Message 90033 for a mode the layout does not print.
     void ModeNotSupported(int mode) const;
     // Title, description and copies of the report, then the printer or the preview.

@@ -5,6 +5,7 @@
 #include "platform/shell/Services.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dv::report
 {
@@ -142,9 +143,10 @@ bool isRule(const Element &e)
 
 // Moves the elements of a band for the texts that grew. A grown text pushes down what lies
 // below it within its columns (below: from its bottom before it grew), by its growth and by
-// however far it was pushed itself; side by side, the larger push wins. Frames stretch with
-// what they hold, a rule moves with the line through its middle. Returns how much taller the
-// band becomes: the most any element's bottom moved.
+// however far it was pushed itself; side by side, the larger push wins. Elements that start on
+// one line move together, so that a caption stays beside its value and the lines of a row
+// stay level. Frames stretch with what they hold, a rule moves with the line through its
+// middle. Returns how much taller the band becomes: the most any element's bottom moved.
 struct Growth {
     const Element *element;
     double top, bottom, left, right; // before anything moved
@@ -170,25 +172,53 @@ double applyGrowth(std::vector<std::unique_ptr<Element>> &elements, std::vector<
     for (std::size_t i = 0; i < growths.size(); ++i)
         growths[i].pushed = push(growths[i].top, growths[i].left, growths[i].right, i);
 
-    double stretch = 0;
-    for (auto &e : elements) {
-        const QRectF r = e->rect;
-        double top = r.top(), bottom = r.bottom();
+    // How far each element's top moves, and for frames its bottom.
+    struct Move {
+        double top = 0, bottom = 0, grow = 0;
+        bool line = false; // moves with the elements that start where it starts
+    };
+    std::vector<Move> moves(elements.size());
+    const std::size_t all = growths.size();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element &e = *elements[i];
+        const QRectF &r = e.rect;
+        Move &m = moves[i];
         const auto grown = std::find_if(growths.begin(), growths.end(),
-                                        [&](const Growth &g) { return g.element == e.get(); });
+                                        [&](const Growth &g) { return g.element == &e; });
         if (grown != growths.end()) {
-            top += grown->pushed;
-            bottom = top + r.height() + grown->amount;
-        } else if (isFrame(*e)) {
-            top += push(r.top(), r.left(), r.right(), growths.size());
-            bottom += push(r.bottom(), r.left(), r.right(), growths.size());
+            m.top = m.bottom = grown->pushed;
+            m.grow = grown->amount;
+            m.line = true;
+        } else if (isFrame(e)) {
+            m.top = push(r.top(), r.left(), r.right(), all);
+            m.bottom = push(r.bottom(), r.left(), r.right(), all);
+        } else if (isRule(e)) {
+            m.top = m.bottom = push(r.center().y(), r.left(), r.right(), all);
         } else {
-            const double by = isRule(*e) ? push(r.center().y(), r.left(), r.right(), growths.size())
-                                         : push(r.top(), r.left(), r.right(), growths.size());
-            top += by;
-            bottom += by;
+            m.top = m.bottom = push(r.top(), r.left(), r.right(), all);
+            m.line = true;
         }
-        e->rect = QRectF(r.left(), top, r.width(), bottom - top);
+    }
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!moves[i].line)
+            continue;
+        double by = moves[i].top;
+        for (std::size_t j = 0; j < elements.size(); ++j)
+            if (moves[j].line &&
+                std::abs(elements[j]->rect.top() - elements[i]->rect.top()) < kEpsilon)
+                by = std::max(by, moves[j].top);
+        moves[i].bottom += by - moves[i].top;
+        moves[i].top = by;
+    }
+
+    double stretch = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        Element &e = *elements[i];
+        const QRectF r = e.rect;
+        const Move &m = moves[i];
+        const double top = r.top() + m.top;
+        const double bottom = r.bottom() + m.bottom + m.grow;
+        e.rect = QRectF(r.left(), top, r.width(), bottom - top);
         stretch = std::max(stretch, bottom - r.bottom());
     }
     return stretch;

@@ -118,8 +118,12 @@ private:
             if (e->font == font)
                 return *(m_last = e.get());
         QFontMetricsF metrics(font, &m_device);
-        m_entries.push_back(std::make_unique<Entry>(
-            Entry{font, metrics, metrics.lineSpacing() / kDotsPerMm, {}, {}}));
+        // Lines 1.2 times the type size apart, as print sets them; some fonts ask for far more
+        // room (up to 1.4 times), which would leave a two-line slot one line.
+        double pitch = metrics.height() / kDotsPerMm;
+        if (font.pointSizeF() > 0)
+            pitch = std::min(pitch, 1.2 * font.pointSizeF() * 25.4 / 72);
+        m_entries.push_back(std::make_unique<Entry>(Entry{font, metrics, pitch, {}, {}}));
         return *(m_last = m_entries.back().get());
     }
 
@@ -387,7 +391,10 @@ double TextElement::fit(bool mayGrow)
 
 std::unique_ptr<Element> TextElement::splitAt(double y)
 {
-    if (!fitted || !canGrow || lineHeight <= 0)
+    // Cut between two lines of a text that starts at its rectangle's top.
+    const bool fromTop = lines.size() * lineHeight >= rect.height() - kTolerance ||
+                         !(alignment & (Qt::AlignVCenter | Qt::AlignBottom));
+    if (!fitted || !canGrow || lineHeight <= 0 || !fromTop)
         return nullptr;
     const qsizetype keep = qsizetype(std::floor(y / lineHeight + 1e-6));
     if (keep < 1 || keep >= lines.size())
@@ -421,12 +428,12 @@ void TextElement::paint(QPainter &painter, const QRectF &target, double dotsPerM
         drawLine(painter, target, alignment, lines.front());
         return;
     }
-    // A block of lines, placed in the rectangle as the alignment says; a growing text starts
-    // at the top.
+    // A block of lines, placed in the rectangle as the alignment says; a text that grew fills
+    // its rectangle.
     const double pitch = lineHeight * dotsPerMm;
     const double block = pitch * lines.size();
     double top = target.top();
-    if (!canGrow) {
+    if (block < target.height()) {
         if (alignment & Qt::AlignBottom)
             top = target.bottom() - block;
         else if (alignment & Qt::AlignVCenter)
