@@ -170,12 +170,13 @@ void TExportForm::BuildWindow()
     DruckEigenschaftBtn->setParent(GroupBox2);
     LRandHinweis = label("LRandHinweis", GroupBox2);
     LRandHinweis->setWordWrap(true);
+    LRandHinweis->setMinimumHeight(3 * fontMetrics().lineSpacing() + 2);
     LRandHinweis->setVisible(false);
     auto *g2 = new QGridLayout(GroupBox2);
     g2->addWidget(Label1, 0, 0);
     g2->addWidget(LPrinterName, 0, 1);
     g2->addWidget(DruckEigenschaftBtn, 0, 2);
-    g2->addWidget(LRandHinweis, 1, 1, 1, 2);
+    g2->addWidget(LRandHinweis, 1, 0, 1, 3);
     g2->addWidget(Label2, 2, 0);
     g2->addWidget(SPEAnzahlKopien, 2, 1, Qt::AlignLeft);
     g2->setColumnStretch(1, 1);
@@ -359,9 +360,8 @@ void TExportForm::UpdatePrintableNotice()
             fits = dv::report::printFitsPrinter(layout->PaperOf(route.Mode), m_printer);
     }
     LRandHinweis->setText(
-        QStringLiteral("Dieser Drucker kann nicht bis an den Rand des Papiers drucken: das "
-                       "Formular wird etwas verkleinert gedruckt, damit nichts abgeschnitten "
-                       "wird."));
+        QStringLiteral("Dieser Drucker druckt nicht bis an den Papierrand: das Formular wird "
+                       "etwas verkleinert gedruckt, damit nichts abgeschnitten wird."));
     LRandHinweis->setVisible(!fits);
 }
 

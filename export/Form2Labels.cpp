@@ -145,11 +145,12 @@ void TForm2::PrintReport(const TPrintRequest &request)
     TextElement *vPrice = value(51, 7.5, 16);
     caption(4, 12, 16, 41061, "Trinkreife");
     TextElement *vDrink = value(20, 12, 47);
+    // Blends of three grapes take three lines; merchants' names fit one.
     caption(4, 16.5, 16, 13004, "Rebsorte(n)");
-    TextElement *vGrapes = value(20, 16.5, 47, 7);
-    caption(4, 24, 16, 13024, "Händler");
-    TextElement *vMerchant = value(20, 24, 47, 6.5);
-    TextElement *vRemark = value(4, 30.5, 63);
+    TextElement *vGrapes = value(20, 16.5, 47, 9.6);
+    caption(4, 26.2, 16, 13024, "Händler");
+    TextElement *vMerchant = value(20, 26.2, 47);
+    TextElement *vRemark = value(4, 30.6, 63);
     QFont footFont = LayoutFont(5.5);
     label->addText(QRectF(4, 35, 52, 3.5), CopyrightNotice(), footFont);
     label->addText(QRectF(56, 35, 11, 3.5), QStringLiteral("V2.2"), footFont)->alignment =

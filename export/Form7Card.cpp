@@ -87,18 +87,21 @@ void TForm7::PrintReport(const TPrintRequest &request)
     TextElement *bTitle = block->addText(QRectF(2, 1, 130, 8), QString(), LayoutFont(13, true));
     const QFont capFont = LayoutFont(9, true);
     const QFont font = LayoutFont(10);
-    auto row = [&](int line, const QString &caption) {
-        const double y = 11 + line * 7;
+    auto row = [&](double y, const QString &caption) {
         block->addText(QRectF(3, y, 30, 6), caption + QLatin1Char(':'), capFont);
         return block->addText(QRectF(34, y, 100, 6), QString(), font);
     };
-    TextElement *bName = row(0, Context.Translate(1001, "Name"));
+    TextElement *bName = row(11, Context.Translate(1001, "Name"));
     bName->font.setBold(true);
-    TextElement *bVintage = row(1, Context.Translate(13009, "Jahrgang"));
-    TextElement *bOrigin = row(2, Context.Translate(41015, "Herkunft"));
-    TextElement *bKind = row(3, Context.Translate(13006, "Weinart"));
-    TextElement *bGrapes = row(4, Context.Translate(13004, "Rebsorte/n"));
-    TextElement *bBottle = row(5, Context.Translate(13033, "Flaschentyp"));
+    TextElement *bVintage = row(18, Context.Translate(13009, "Jahrgang"));
+    TextElement *bOrigin = row(25, Context.Translate(41015, "Herkunft"));
+    TextElement *bKind = row(32, Context.Translate(13006, "Weinart"));
+    // Blends of three grapes take two lines.
+    TextElement *bGrapes = row(39, Context.Translate(13004, "Rebsorte/n"));
+    bGrapes->rect = QRectF(34, 39.8, 100, 8.6);
+    bGrapes->wordWrap = true;
+    bGrapes->alignment = Qt::AlignLeft | Qt::AlignTop;
+    TextElement *bBottle = row(49, Context.Translate(13033, "Flaschentyp"));
     const double right = width - 50;
     auto side = [&](double y, const QString &caption) {
         block->addText(QRectF(right, y, 48, 5), caption, capFont);

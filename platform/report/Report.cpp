@@ -226,12 +226,13 @@ double applyGrowth(std::vector<std::unique_ptr<Element>> &elements, std::vector<
 
 // Cuts a laid band at `cut` (mm from its top) for a page break: `band` keeps what lies above,
 // the rest is returned from 0. The cut moves up above any element that cannot be cut (a
-// picture, a one-line text); `force` cuts there anyway, leaving such elements above (when the
-// band starts a page and even its first line does not fit). False when nothing would be left
-// above the cut.
+// picture, a one-line text). When that leaves nothing above it, `force` cuts where asked
+// anyway, leaving such elements above (the band starts a page and still does not fit); without
+// `force` the result is false.
 bool splitBand(LaidBand &band, double cut, bool force, LaidBand &rest)
 {
-    for (bool moved = true; moved && !force;) {
+    const double room = cut;
+    for (bool moved = true; moved;) {
         moved = false;
         for (const auto &e : band.elements) {
             const QRectF &r = e->rect;
@@ -247,8 +248,13 @@ bool splitBand(LaidBand &band, double cut, bool force, LaidBand &rest)
             moved = true;
         }
     }
-    if (cut <= kEpsilon)
-        return false;
+    if (cut <= kEpsilon) {
+        if (!force)
+            return false;
+        cut = room;
+    } else {
+        force = false;
+    }
 
     rest.elements.clear();
     std::vector<std::unique_ptr<Element>> above;

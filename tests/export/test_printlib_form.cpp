@@ -12,8 +12,10 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace dv::exportlib;
@@ -238,6 +240,62 @@ TEST_F(AssistantTest, DispatcherHandsEachEntryToItsLayoutWithModeRangeAndCopies)
     EXPECT_EQ(calls.last().layout, QStringLiteral("HTML"));
     EXPECT_TRUE(f.isEnabled());
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+TEST_F(AssistantTest, AGreyedOutCopiesBoxPrintsOneCopyAndTheAddressRangeCountsAddresses)
+{
+    // Four more merchants: six in all, against four wines.
+    {
+        const std::unique_ptr<TDaMo> dm = makeDaMo();
+        dv::data::RowWriter merchants(dm->DbDV, QStringLiteral("WAdress"),
+                                      {QStringLiteral("Z_Name2"), QStringLiteral("Z_HE_Kennz")});
+        for (const char *name : {"Bacchus", "Cava Kontor", "Dionysos", "Enoteca Rossi"})
+            merchants.write({QString::fromLatin1(name), QStringLiteral("H")});
+    }
+    TExportForm &f = open();
+    f.show();
+
+    // Three copies of the blank labels, then the bottle labels, whose box is greyed out.
+    auto *copies = control<QSpinBox>("SPEAnzahlKopien");
+    copies->selectAll();
+    QTest::keyClicks(copies, QStringLiteral("3"));
+    auto *entries = control<QComboBox>("CBPrintItem");
+    entries->setFocus();
+    QTest::keyClick(entries, Qt::Key_Down);
+    ASSERT_EQ(entries->currentIndex(), 1);
+    EXPECT_FALSE(copies->isEnabled());
+    EXPECT_EQ(copies->value(), 3) << "the box keeps what it shows";
+    QTest::mouseClick(control<QPushButton>("DruckenBtn"), Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].request.Copies, 1);
+    // Back on the blank labels the three copies count again.
+    QTest::keyClick(entries, Qt::Key_Up);
+    QTest::mouseClick(control<QPushButton>("DruckenBtn"), Qt::LeftButton);
+    EXPECT_EQ(calls.last().request.Copies, 3);
+
+    // The merchants' list ranges over its six merchants.
+    pick(QStringLiteral("Listen"));
+    entries->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(entries, Qt::Key_Down);
+    ASSERT_EQ(entries->currentIndex(), 3);
+    QTest::mouseClick(control<QRadioButton>("RBPrintRange"), Qt::LeftButton);
+    auto *to = control<QSpinBox>("SPEDruckenBis");
+    EXPECT_EQ(to->maximum(), 6);
+    to->selectAll();
+    QTest::keyClicks(to, QStringLiteral("6"));
+    EXPECT_EQ(to->value(), 6);
+    QTest::mouseClick(control<QPushButton>("DruckenBtn"), Qt::LeftButton);
+    EXPECT_EQ(calls.last().request.To, 6);
+    // The producers' list has two.
+    QTest::keyClick(entries, Qt::Key_Down);
+    EXPECT_EQ(to->maximum(), 2);
+    // The stock list counts its wines again.
+    entries->setCurrentIndex(0);
+    QTest::keyClick(entries, Qt::Key_Down);
+    QTest::keyClick(entries, Qt::Key_Up);
+    EXPECT_EQ(to->maximum(), 4);
+    f.hide();
 }
 
 TEST_F(AssistantTest, AMissingLayoutOrAFailingOneLeavesTheWindowUsable)

@@ -68,6 +68,25 @@ TEST_F(TagListTest, ByWineNamesEachWineOnceAndShowsEveryTagsOwnPlace)
     EXPECT_EQ(barcodes(), (QStringList{"0001002", "0001003", "0001004"}));
 }
 
+TEST_F(TagListTest, ByWineListsTheVintagesOfOneWineUnderOneName)
+{
+    // A second vintage of Kirchberg Riesling with a tag of its own.
+    damo->DbDV.execute(QStringLiteral("insert into WWein (W_Katalog, W_Name, W_Jahrgang, W_Bestand) "
+                                      "values ('Dorvane', 'Kirchberg Riesling', 2016, 1)"));
+    damo->DbDV.execute(QStringLiteral("insert into WCuvora (V_TagCode, V_WeinID, V_Consumed, "
+                                      "V_Lagerplatz) values ('K0001005', 6, 0, 'A3')"));
+    chooseEntry(1);
+    const QString text = preview();
+    EXPECT_EQ(text.count(QStringLiteral("Kirchberg Riesling (")), 1)
+        << "rows are told apart by the wine's name\n"
+        << text.toStdString();
+    const QStringList vintage2016 = linesWith(text, QStringLiteral("K0001005"));
+    ASSERT_EQ(vintage2016.size(), 1);
+    EXPECT_TRUE(vintage2016[0].endsWith(QStringLiteral("A3"))) << vintage2016[0].toStdString();
+    EXPECT_FALSE(vintage2016[0].contains(QStringLiteral("Kirchberg")));
+    EXPECT_GT(text.indexOf(QStringLiteral("K0001005")), text.indexOf(QStringLiteral("K0001003")));
+}
+
 TEST_F(TagListTest, AllTagsShowConsumedOnesWithTheirDate)
 {
     chooseEntry(2);

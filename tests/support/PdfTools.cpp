@@ -53,6 +53,32 @@ QString pdfPageText(const QString &pdf, int page, bool layout)
     return QString::fromUtf8(run(QStringLiteral("pdftotext"), args));
 }
 
+QList<PdfWord> pdfWords(const QString &pdf, int page)
+{
+    const QString html = QString::fromUtf8(
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), QStringLiteral("-enc"),
+             QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+        "([^<]*)</word>"));
+    constexpr double mmPerPoint = 25.4 / 72;
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.append({text, m.captured(1).toDouble() * mmPerPoint,
+                      m.captured(2).toDouble() * mmPerPoint, m.captured(3).toDouble() * mmPerPoint,
+                      m.captured(4).toDouble() * mmPerPoint});
+    }
+    return words;
+}
+
 QString pdfPagePng(const QString &pdf, int page, int dpi)
 {
     const QString stem = pdf + QStringLiteral("-p%1").arg(page);

@@ -2,6 +2,7 @@
 // zbarimg for barcodes. Each returns an empty result when the tool fails.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,14 @@ int pdfPageCount(const QString &pdf);
 QString pdfText(const QString &pdf, bool layout = false);
 // The text of one page (from 1).
 QString pdfPageText(const QString &pdf, int page, bool layout = false);
+// A word of a page as pdftotext -bbox finds it, its box in millimetres from the paper's top
+// left corner.
+struct PdfWord {
+    QString text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The words of one page (from 1), in the order pdftotext reads them.
+QList<PdfWord> pdfWords(const QString &pdf, int page);
 // Renders one page (from 1) to a PNG at the given resolution; returns its path (beside the
 // PDF), or empty.
 QString pdfPagePng(const QString &pdf, int page, int dpi);
