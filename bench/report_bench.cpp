@@ -4,8 +4,10 @@
 //  - the storage labels of the standard cellar of 50,000 wines: one label per bottle in stock,
 //    about 595,000 labels on some 28,000 pages (goals: at most 300 MB of peak memory, and at
 //    least twice as fast as the 171 s the engine took when it kept every page until output).
-// Each reports its pages, its rows or labels, the PDF's size and the peak memory of the run
-// (the resident set's high-water mark, reset before the run: Linux's clear_refs).
+//  - the same labels shown in the preview: the pages laid out into the preview's spool, then
+//    the first and the last page read back as the preview shows them (goal: the same peak).
+// Each reports its size of work and the peak memory of the run (the resident set's high-water
+// mark, reset before the run: Linux's clear_refs).
 #include "bench/generate_cellar.h"
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
@@ -76,12 +78,7 @@ public:
     int pages = 0;
 
 private:
-    void write(dv::report::Report &report)
-    {
-        const dv::report::Document doc = report.run();
-        pages = int(doc.pages.size());
-        dv::report::writePdf(doc, m_path, true);
-    }
+    void write(dv::report::Report &report) { pages = dv::report::writePdf(report, m_path, true); }
     QString m_path;
 };
 
@@ -152,6 +149,53 @@ void BM_StorageLabels50k(benchmark::State &state)
     state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_StorageLabels50k)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The preview of the same labels: what the assistant's preview does before its window opens,
+// and the two pages a user looks at first.
+class SpoolOutput : public dv::exportlib::TReportOutput
+{
+public:
+    void Print(dv::report::Report &report) override { Preview(report); }
+    void Preview(dv::report::Report &report) override
+    {
+        dv::report::PageSpool spool;
+        report.run(spool);
+        pages = spool.pageCount();
+        labelsOnFirst = int(spool.page(0).texts().count(QStringLiteral("Lager-Nr.")));
+        labelsOnLast = int(spool.page(pages - 1).texts().count(QStringLiteral("Lager-Nr.")));
+    }
+    int pages = 0, labelsOnFirst = 0, labelsOnLast = 0;
+};
+
+void BM_StorageLabels50kPreview(benchmark::State &state)
+{
+    static Cellar cellar(50000);
+    InitCurrencies(dv::registry::Root::CurrentUser);
+    TDVLanguage language(cellar.dir.path());
+    language.LoadLanguage(QStringLiteral("Deutsch"));
+    TExDLLPara para{};
+    SpoolOutput output;
+    dv::exportlib::TPrintRequest request;
+    request.Mode = 2;
+    request.Name = QStringLiteral("Einlagerungsetikett");
+    double peak = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        dv::exportlib::TDaMo dm(cellar.folder);
+        dm.ShowAllWines();
+        dv::exportlib::TLayoutContext context{dm, language, para, &output};
+        context.TempUnit = QStringLiteral("°C");
+        g_shell->prompter->inputAnswers << QStringLiteral("0");
+        dv::exportlib::TForm2 labels(context);
+        labels.PrintReport(request);
+        peak = std::max(peak, PeakMegabytes());
+    }
+    state.counters["pages"] = output.pages;
+    state.counters["first_page_labels"] = output.labelsOnFirst;
+    state.counters["last_page_labels"] = output.labelsOnLast;
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_StorageLabels50kPreview)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -28,6 +28,15 @@ constexpr double kDotsPerMm = kMeasureDpi / 25.4;
 constexpr double kTolerance = 0.01; // mm
 const QChar kEllipsis(0x2026);
 
+// Whether two fonts are the same; the cheap properties first, since a report's fonts differ in
+// size or weight and comparing them whole costs more than measuring a short text.
+bool sameFont(const QFont &a, const QFont &b)
+{
+    return a.pointSizeF() == b.pointSizeF() && a.weight() == b.weight() &&
+           a.italic() == b.italic() && a.strikeOut() == b.strikeOut() &&
+           a.underline() == b.underline() && a == b;
+}
+
 // Widths of the texts of the few fonts a report uses, remembered: labels print the same
 // captions and the same wine's values many times over.
 class TextMeasure
@@ -112,10 +121,10 @@ private:
 
     Entry &entry(const QFont &font)
     {
-        if (m_last && m_last->font == font)
+        if (m_last && sameFont(m_last->font, font))
             return *m_last;
         for (auto &e : m_entries)
-            if (e->font == font)
+            if (sameFont(e->font, font))
                 return *(m_last = e.get());
         QFontMetricsF metrics(font, &m_device);
         // Lines 1.2 times the type size apart, as print sets them; some fonts ask for far more
@@ -192,10 +201,10 @@ private:
 
     FontEntry &entry(const QFont &font)
     {
-        if (m_last && m_last->font == font)
+        if (m_last && sameFont(m_last->font, font))
             return *m_last;
         for (auto &e : m_fonts)
-            if (e->font == font)
+            if (sameFont(e->font, font))
                 return *(m_last = e.get());
         m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{font, {}}));
         return *(m_last = m_fonts.back().get());

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 using dv::test::pdfPageCount;
 using dv::test::pdfPageText;
 using dv::test::pdfText;
@@ -88,12 +90,46 @@ TEST_F(WholeValueTest, CellarBookSheetPrintsLongNamesAndGrapesAndGoesOnWithTheNo
 TEST_F(WholeValueTest, StockListRowsGrowToHoldTheirValues)
 {
     longValues(QStringLiteral("Listen"));
+    damo->DbDV.execute(QStringLiteral(
+        "update WWein set W_LagerPlatz = 'Regal 26 / Fach 18' where W_WeinID = 5"));
+    damo->SetSortKey(damo->SortKey());
     const QString text = preview();
     for (const QString &value :
          {QStringLiteral("1,5 l Magnum"), QStringLiteral("Regal 3 / Fach 12"),
-          QStringLiteral("Trockenbeerenauslese"), grapes(), QStringLiteral("Château Saint-Pierre")})
+          QStringLiteral("Regal 26 / Fach 18"), QStringLiteral("Trockenbeerenauslese"), grapes(),
+          QStringLiteral("Château Saint-Pierre")})
         EXPECT_TRUE(text.contains(value)) << value.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(kEllipsis));
+
+    // Every word lies inside its column: a clipped value ("1,5 l Magnun") is still whole in
+    // the file's text, but its last letters lie beyond the column's edge. The columns start
+    // where their captions do; the last one ends at the 10 mm margin.
+    const QList<dv::test::PdfWord> words = dv::test::pdfWords(output.runs.last().file, 1);
+    const QStringList captions{"Lfd.",     "Name-Herkunft-Rebsorte(n)", "Weinart-Prädikat",
+                               "Jahrgang", "Bestand",                   "Kaufpreis",
+                               "ideal-bis", "Händler-Erzeuger",         "Lager-Nr.",
+                               "Lagerplatz:"};
+    QList<double> edges;
+    double headerBottom = 0;
+    for (const dv::test::PdfWord &w : words) {
+        if (captions.contains(w.text)) {
+            edges << w.left;
+            headerBottom = std::max(headerBottom, w.bottom);
+        }
+    }
+    ASSERT_EQ(edges.size(), captions.size());
+    edges << 287.0;
+    std::sort(edges.begin(), edges.end());
+    int checked = 0;
+    for (const dv::test::PdfWord &w : words) {
+        if (w.top < headerBottom || w.top > 190) // the rows, not the header and the foot
+            continue;
+        const auto next = std::upper_bound(edges.begin(), edges.end(), w.left + 0.01);
+        ASSERT_NE(next, edges.end()) << w.text.toStdString();
+        EXPECT_LE(w.right, *next + 0.01) << w.text.toStdString() << " runs past its column";
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
 }
 
 TEST_F(WholeValueTest, IndexCardAndStorageLabelHaveRoomAndMarkWhatStillDoesNotFit)
@@ -103,6 +139,13 @@ TEST_F(WholeValueTest, IndexCardAndStorageLabelHaveRoomAndMarkWhatStillDoesNotFi
     EXPECT_TRUE(text.contains(QStringLiteral("Regal 3 / Fach 12"))) << text.toStdString();
     EXPECT_TRUE(text.contains(grapes()));
     EXPECT_FALSE(text.contains(kEllipsis));
+    // Each card's print keeps 6 mm inside its 105 mm: a value that ran past its slot would
+    // show beyond that, clipped ("Regal 3 / Fach").
+    for (const dv::test::PdfWord &w : dv::test::pdfWords(output.runs.last().file, 1)) {
+        const double card = w.left < 105 ? 0 : 105;
+        EXPECT_GE(w.left, card + 6 - 0.05) << w.text.toStdString();
+        EXPECT_LE(w.right, card + 99 + 0.05) << w.text.toStdString();
+    }
 
     pick(QStringLiteral("Etiketten"));
     chooseEntry(1);

@@ -164,11 +164,14 @@ TEST_F(FlowTest, AGrowingTextTallerThanThePageGoesOnOnTheNextPages)
 
     const Document doc = report.run();
     ASSERT_GE(doc.pages.size(), 2u);
-    for (std::size_t p = 0; p < doc.pages.size(); ++p)
-        for (const auto &e : doc.pages[p].elements)
-            if (e->printedText() != QStringLiteral("Seite %1").arg(p + 1))
+    for (std::size_t p = 0; p < doc.pages.size(); ++p) {
+        for (const auto &e : doc.pages[p].elements) {
+            if (e->printedText() != QStringLiteral("Seite %1").arg(p + 1)) {
                 EXPECT_LE(e->rect.bottom(), footerTop(10) + 1e-6)
                     << "page " << p + 1 << ": " << e->printedText().left(30).toStdString();
+            }
+        }
+    }
 
     const QString file = pdf(doc);
     const int pages = pdfPageCount(file);
@@ -212,10 +215,13 @@ TEST_F(FlowTest, ABandThatDoesNotFitInALaterColumnStartsTheNextPage)
     };
     const Document doc = report.run();
     ASSERT_EQ(doc.pages.size(), 2u);
-    for (const auto &page : doc.pages)
-        for (const auto &e : page.elements)
-            if (e->printedText() != QStringLiteral("Fuß"))
+    for (const auto &page : doc.pages) {
+        for (const auto &e : page.elements) {
+            if (e->printedText() != QStringLiteral("Fuß")) {
                 EXPECT_LE(e->rect.bottom(), footerTop(10) + 1e-6) << e->printedText().toStdString();
+            }
+        }
+    }
     EXPECT_NE(find(doc.pages[0], QStringLiteral("Karte 7")), nullptr);
     EXPECT_EQ(find(doc.pages[0], QStringLiteral("Karte 8")), nullptr);
     ASSERT_NE(find(doc.pages[1], QStringLiteral("Karte 8")), nullptr);
