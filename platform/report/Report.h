@@ -124,6 +124,8 @@ public:
     virtual void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const = 0;
     // The text the element shows (empty for elements without one); tests and searches use it.
     virtual QString printedText() const { return {}; }
+    // Whether it covers what was painted below it (a fill, a picture).
+    virtual bool covers() const { return false; }
 };
 
 // Text: a fixed caption, the text of a field of the band's dataset, or a page number or date
@@ -145,11 +147,16 @@ public:
     QColor color = Qt::black;
 
     // Set by fit(): the lines as they print, their pitch in mm, and whether part of the text
-    // was left out. A text that was never fitted is fitted when it is painted.
+    // was left out. A text that prints whole on one line keeps `lines` empty and sets oneLine
+    // (its text is the line), with the glyphs it was measured with. A text that was never
+    // fitted is fitted when it is painted.
     QStringList lines;
     double lineHeight = 0;
     bool fitted = false;
     bool cut = false;
+    bool oneLine = false;
+    std::shared_ptr<const void> glyphs;
+    qsizetype lineCount() const { return oneLine ? 1 : lines.size(); }
 
     static QFont defaultFont();
 
@@ -175,6 +182,7 @@ public:
     std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
     std::unique_ptr<Element> splitAt(double y) override;
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+    bool covers() const override { return fill.isValid(); }
 };
 
 class ImageElement : public Element
@@ -185,6 +193,7 @@ public:
 
     std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
+    bool covers() const override { return true; }
 };
 
 // A square box at the left of the rectangle (as high as the rectangle), ticked when checked,

@@ -119,13 +119,19 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     {
         detail::TextBatch texts(painter);
+        // What was painted since the texts were last drawn: what covers the paper must not
+        // cover any of it, so the texts waiting in the batch are drawn first where it would.
+        std::vector<QRectF> waiting;
         for (const auto &e : page.elements) {
-            // What covers the paper must not cover texts painted before it.
-            if (const auto *shape = dynamic_cast<const ShapeElement *>(e.get())) {
-                if (shape->fill.isValid())
+            if (e->covers()) {
+                const bool overlaps = std::any_of(waiting.begin(), waiting.end(),
+                                                  [&](const QRectF &r) { return r.intersects(e->rect); });
+                if (overlaps) {
                     texts.flush();
-            } else if (dynamic_cast<const ImageElement *>(e.get())) {
-                texts.flush();
+                    waiting.clear();
+                }
+            } else {
+                waiting.push_back(e->rect);
             }
             const QRectF r(e->rect.left() * dotsPerMm, e->rect.top() * dotsPerMm,
                            e->rect.width() * dotsPerMm, e->rect.height() * dotsPerMm);

@@ -74,7 +74,8 @@ struct PageSpool::Store {
                 fitted->fit(false);
             }
             const TextElement *t = fitted ? &*fitted : text;
-            out << quint8(Kind::Text) << e.rect << t->lines << t->lineHeight
+            out << quint8(Kind::Text) << e.rect
+                << (t->oneLine ? QStringList{t->text} : t->lines) << t->lineHeight
                 << qint32(t->alignment) << qint32(fontIndex(t->font)) << t->wordWrap
                 << t->canGrow << t->cut;
             writeColor(out, t->color);

@@ -37,8 +37,122 @@ bool sameFont(const QFont &a, const QFont &b)
            a.underline() == b.underline() && a == b;
 }
 
-// Widths of the texts of the few fonts a report uses, remembered: labels print the same
-// captions and the same wine's values many times over.
+// The glyphs of a line as a device prints them, remembered per device resolution: shaping a
+// text costs more than drawing it, and a report draws the same captions and values again and
+// again. Measuring uses the same glyphs, at the resolution of the PDF output.
+class GlyphCache
+{
+public:
+    // One run of glyphs of one font.
+    struct Piece {
+        QRawFont font;
+        bool decorated = false; // underline or strike-out: drawn with its text, not gathered
+        QGlyphRun run;
+        std::vector<quint32> glyphs; // without blanks (see shape)
+        std::vector<QPointF> positions;
+    };
+    struct Shaped {
+        std::vector<Piece> pieces;
+        double width = 0;  // device units
+        double height = 0; // device units
+    };
+
+    // The shaped line; it stays valid while the caller holds it.
+    const std::shared_ptr<const Shaped> &shape(const QFont &font, const QString &text,
+                                               const QPaintDevice *device)
+    {
+        Level &l = level(device ? device->logicalDpiY() : 0);
+        FontEntry &f = entry(l, font);
+        const auto it = f.lines.constFind(text);
+        if (it != f.lines.cend())
+            return *it;
+        if (f.lines.size() > kMaxRemembered)
+            f.lines.clear();
+        QTextLayout layout(text, font, const_cast<QPaintDevice *>(device));
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        Shaped shaped;
+        if (line.isValid()) {
+            line.setNumColumns(int(text.size()));
+            line.setPosition(QPointF(0, 0));
+            shaped.width = line.naturalTextWidth();
+            shaped.height = line.height();
+        }
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            Piece piece;
+            piece.font = run.rawFont();
+            piece.decorated = run.underline() || run.overline() || run.strikeOut();
+            piece.run = run;
+            // A blank has no ink: its glyph is left out of gathered text, the gap it leaves is
+            // what readers of the file take for a blank.
+            const QList<quint32> blank = run.rawFont().glyphIndexesForString(QStringLiteral(" "));
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                if (!blank.isEmpty() && glyphs[g] == blank.front())
+                    continue;
+                piece.glyphs.push_back(glyphs[g]);
+                piece.positions.push_back(positions[g]);
+            }
+            shaped.pieces.push_back(std::move(piece));
+        }
+        return *f.lines.insert(text, std::make_shared<const Shaped>(std::move(shaped)));
+    }
+
+private:
+    static constexpr qsizetype kMaxRemembered = 20000;
+    static constexpr std::size_t kLevels = 3; // the PDF's, a printer's and the preview's
+
+    struct FontEntry {
+        QFont font;
+        QHash<QString, std::shared_ptr<const Shaped>> lines;
+    };
+    struct Level {
+        int dpi = 0;
+        std::vector<std::unique_ptr<FontEntry>> fonts;
+        FontEntry *last = nullptr;
+    };
+
+    Level &level(int dpi)
+    {
+        if (m_current && m_current->dpi == dpi)
+            return *m_current;
+        for (auto &l : m_levels)
+            if (l->dpi == dpi)
+                return *(m_current = l.get());
+        // A new resolution (the preview zoomed) replaces the one used longest ago.
+        if (m_levels.size() >= kLevels)
+            m_levels.erase(m_levels.begin());
+        m_levels.push_back(std::make_unique<Level>());
+        m_levels.back()->dpi = dpi;
+        return *(m_current = m_levels.back().get());
+    }
+
+    static FontEntry &entry(Level &l, const QFont &font)
+    {
+        if (l.last && sameFont(l.last->font, font))
+            return *l.last;
+        for (auto &e : l.fonts)
+            if (sameFont(e->font, font))
+                return *(l.last = e.get());
+        l.fonts.push_back(std::make_unique<FontEntry>(FontEntry{font, {}}));
+        return *(l.last = l.fonts.back().get());
+    }
+
+    std::vector<std::unique_ptr<Level>> m_levels;
+    Level *m_current = nullptr;
+};
+
+GlyphCache &glyphCache()
+{
+    static GlyphCache cache;
+    return cache;
+}
+
+// The measures of the few fonts a report uses: widths (from the glyph cache), line pitch, cut
+// and wrapped lines, at the resolution of the PDF output.
 class TextMeasure
 {
 public:
@@ -49,18 +163,13 @@ public:
         m_device.setDotsPerMeterY(dpm);
     }
 
-    double width(const QFont &font, const QString &text)
+    // The glyphs of a line as the PDF output draws them, and its width.
+    const std::shared_ptr<const GlyphCache::Shaped> &shaped(const QFont &font, const QString &text)
     {
-        Entry &e = entry(font);
-        const auto it = e.widths.constFind(text);
-        if (it != e.widths.cend())
-            return *it;
-        if (e.widths.size() > kMaxRemembered)
-            e.widths.clear();
-        const double w = e.metrics.horizontalAdvance(text) / kDotsPerMm;
-        e.widths.insert(text, w);
-        return w;
+        return glyphCache().shape(font, text, &m_device);
     }
+    static double width(const GlyphCache::Shaped &line) { return line.width / kDotsPerMm; }
+    double width(const QFont &font, const QString &text) { return width(*shaped(font, text)); }
 
     double lineHeight(const QFont &font) { return entry(font).lineHeight; }
 
@@ -115,7 +224,6 @@ private:
         QFont font;
         QFontMetricsF metrics;
         double lineHeight;
-        QHash<QString, double> widths;
         QHash<qint64, QHash<QString, QStringList>> wrapped; // by width in µm
     };
 
@@ -132,7 +240,7 @@ private:
         double pitch = metrics.height() / kDotsPerMm;
         if (font.pointSizeF() > 0)
             pitch = std::min(pitch, 1.2 * font.pointSizeF() * 25.4 / 72);
-        m_entries.push_back(std::make_unique<Entry>(Entry{font, metrics, pitch, {}, {}}));
+        m_entries.push_back(std::make_unique<Entry>(Entry{font, metrics, pitch, {}}));
         return *(m_last = m_entries.back().get());
     }
 
@@ -147,78 +255,10 @@ TextMeasure &measure()
     return instance;
 }
 
-// The glyphs of a line as a device prints them, remembered per device resolution: shaping a
-// text costs more than drawing it, and a report draws the same captions and values again and
-// again.
-class GlyphCache
-{
-public:
-    struct Shaped {
-        QList<QGlyphRun> runs;
-        double width = 0;  // device units
-        double ascent = 0; // device units
-        double height = 0; // device units
-    };
-
-    const Shaped &shape(const QFont &font, const QString &text, QPaintDevice *device)
-    {
-        const int dpi = device ? device->logicalDpiY() : 0;
-        if (dpi != m_dpi) {
-            m_dpi = dpi;
-            m_fonts.clear();
-            m_last = nullptr;
-        }
-        FontEntry &f = entry(font);
-        const auto it = f.lines.constFind(text);
-        if (it != f.lines.cend())
-            return *it;
-        if (f.lines.size() > kMaxRemembered)
-            f.lines.clear();
-        QTextLayout layout(text, font, device);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        Shaped shaped;
-        if (line.isValid()) {
-            line.setNumColumns(int(text.size()));
-            line.setPosition(QPointF(0, 0));
-            shaped.width = line.naturalTextWidth();
-            shaped.ascent = line.ascent();
-            shaped.height = line.height();
-        }
-        layout.endLayout();
-        shaped.runs = layout.glyphRuns();
-        return *f.lines.insert(text, shaped);
-    }
-
-private:
-    static constexpr qsizetype kMaxRemembered = 20000;
-
-    struct FontEntry {
-        QFont font;
-        QHash<QString, Shaped> lines;
-    };
-
-    FontEntry &entry(const QFont &font)
-    {
-        if (m_last && sameFont(m_last->font, font))
-            return *m_last;
-        for (auto &e : m_fonts)
-            if (sameFont(e->font, font))
-                return *(m_last = e.get());
-        m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{font, {}}));
-        return *(m_last = m_fonts.back().get());
-    }
-
-    int m_dpi = -1;
-    std::vector<std::unique_ptr<FontEntry>> m_fonts;
-    FontEntry *m_last = nullptr;
-};
-
 // The batch open on the painter being used, if any (see ReportText.h).
 struct Gathered {
     QRawFont font;
-    QColor color;
+    QRgb color = 0;
     std::vector<quint32> glyphs;
     std::vector<QPointF> positions;
 };
@@ -239,44 +279,47 @@ BatchState &batchState()
 
 // Adds a shaped run at `at` to the open batch; false when there is none for this painter or
 // the run draws lines of its own (underline, strike-out), which must stay with their text.
-bool gather(QPainter &painter, const QGlyphRun &run, const QPointF &at)
+bool gather(QPainter &painter, const GlyphCache::Piece &piece, const QPointF &at)
 {
     BatchState &state = batchState();
-    if (!state.batch || state.painter != &painter || run.underline() || run.overline() ||
-        run.strikeOut())
+    if (!state.batch || state.painter != &painter || piece.decorated)
         return false;
-    const QColor color = painter.pen().color();
-    const QRawFont font = run.rawFont();
+    const QRgb color = painter.pen().color().rgba();
     const auto used = state.runs.begin() + std::ptrdiff_t(state.used);
     auto it = std::find_if(state.runs.begin(), used, [&](const Gathered &g) {
-        return g.color == color && g.font == font;
+        return g.color == color && g.font == piece.font;
     });
     if (it == used) {
         if (state.used == state.runs.size())
             state.runs.emplace_back();
         it = state.runs.begin() + std::ptrdiff_t(state.used++);
-        it->font = font;
+        it->font = piece.font;
         it->color = color;
     }
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    it->glyphs.insert(it->glyphs.end(), glyphs.cbegin(), glyphs.cend());
-    for (const QPointF &p : positions) {
-        const QPointF placed = p + at;
+    it->glyphs.insert(it->glyphs.end(), piece.glyphs.cbegin(), piece.glyphs.cend());
+    if (state.snap) {
         // On a fine device (a PDF file, a printer) a glyph a hair off its place is not seen,
-        // and whole numbers make a PDF's text much shorter.
-        it->positions.push_back(state.snap ? QPointF(std::round(placed.x()), std::round(placed.y()))
-                                           : placed);
+        // and whole numbers make a PDF's text much shorter. Places on a page are positive.
+        for (const QPointF &p : piece.positions)
+            it->positions.emplace_back(double(qint64(p.x() + at.x() + 0.5)),
+                                       double(qint64(p.y() + at.y() + 0.5)));
+    } else {
+        for (const QPointF &p : piece.positions)
+            it->positions.push_back(p + at);
     }
     return true;
 }
 
 // One line of text in `box` as drawText would place it (the alignment's horizontal and
 // vertical parts), never clipped.
-void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, const QString &text)
+void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, const QString &text,
+              const GlyphCache::Shaped *measured = nullptr)
 {
-    static GlyphCache cache;
-    const GlyphCache::Shaped &shaped = cache.shape(painter.font(), text, painter.device());
+    // The glyphs the text was measured with serve a device of the measuring resolution.
+    const GlyphCache::Shaped &shaped =
+        measured && painter.device() && painter.device()->logicalDpiY() == int(kMeasureDpi)
+            ? *measured
+            : *glyphCache().shape(painter.font(), text, painter.device());
     double x = box.left();
     if (alignment & Qt::AlignRight)
         x = box.right() - shaped.width;
@@ -287,9 +330,9 @@ void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, con
         y = box.bottom() - shaped.height;
     else if (alignment & Qt::AlignVCenter)
         y = box.top() + (box.height() - shaped.height) / 2;
-    for (const QGlyphRun &run : shaped.runs)
-        if (!gather(painter, run, QPointF(x, y)))
-            painter.drawGlyphRun(QPointF(x, y), run);
+    for (const GlyphCache::Piece &piece : shaped.pieces)
+        if (!gather(painter, piece, QPointF(x, y)))
+            painter.drawGlyphRun(QPointF(x, y), piece.run);
 }
 
 bool hasBreak(const QString &text)
@@ -350,7 +393,7 @@ void TextBatch::flush()
         QGlyphRun run;
         run.setRawFont(g.font);
         run.setRawData(g.glyphs.data(), g.positions.data(), int(g.glyphs.size()));
-        painter.setPen(g.color);
+        painter.setPen(QColor::fromRgba(g.color));
         painter.drawGlyphRun(QPointF(0, 0), run);
         g.glyphs.clear();
         g.positions.clear();
@@ -365,28 +408,39 @@ double TextElement::fit(bool mayGrow)
 {
     fitted = true;
     cut = false;
+    oneLine = false;
+    glyphs.reset();
     lines.clear();
     TextMeasure &m = measure();
     lineHeight = m.lineHeight(font);
     if (text.isEmpty())
         return 0;
     const double w = rect.width();
+    const bool breaks = hasBreak(text);
     if (!wordWrap && !canGrow) {
-        const QString one = hasBreak(text) ? onOneLine(text) : text;
-        if (m.width(font, one) <= w + kTolerance) {
-            lines << one;
+        if (breaks)
+            text = onOneLine(text);
+        const std::shared_ptr<const GlyphCache::Shaped> &line = m.shaped(font, text);
+        if (TextMeasure::width(*line) <= w + kTolerance) {
+            oneLine = true;
+            glyphs = line;
         } else {
-            lines << m.elided(font, one, w);
+            lines << m.elided(font, text, w);
             cut = true;
         }
         return 0;
     }
-    if (!hasBreak(text) && m.width(font, text) <= w + kTolerance)
-        lines << text;
-    else
+    if (!breaks) {
+        const std::shared_ptr<const GlyphCache::Shaped> &line = m.shaped(font, text);
+        if (TextMeasure::width(*line) <= w + kTolerance) {
+            oneLine = true;
+            glyphs = line;
+        }
+    }
+    if (!oneLine)
         lines = m.wrap(font, withLineSeparators(text), w);
     if (canGrow && mayGrow)
-        return std::max(0.0, lines.size() * lineHeight - rect.height());
+        return std::max(0.0, lineCount() * lineHeight - rect.height());
     const qsizetype room =
         std::max<qsizetype>(1, qsizetype(std::floor((rect.height() + kTolerance) / lineHeight)));
     if (lines.size() > room) {
@@ -401,9 +455,9 @@ double TextElement::fit(bool mayGrow)
 std::unique_ptr<Element> TextElement::splitAt(double y)
 {
     // Cut between two lines of a text that starts at its rectangle's top.
-    const bool fromTop = lines.size() * lineHeight >= rect.height() - kTolerance ||
+    const bool fromTop = lineCount() * lineHeight >= rect.height() - kTolerance ||
                          !(alignment & (Qt::AlignVCenter | Qt::AlignBottom));
-    if (!fitted || !canGrow || lineHeight <= 0 || !fromTop)
+    if (!fitted || oneLine || !canGrow || lineHeight <= 0 || !fromTop)
         return nullptr;
     const qsizetype keep = qsizetype(std::floor(y / lineHeight + 1e-6));
     if (keep < 1 || keep >= lines.size())
@@ -418,7 +472,7 @@ std::unique_ptr<Element> TextElement::splitAt(double y)
 
 QString TextElement::printedText() const
 {
-    return fitted ? lines.join(QLatin1Char(' ')) : text;
+    return fitted && !oneLine ? lines.join(QLatin1Char(' ')) : text;
 }
 
 void TextElement::paint(QPainter &painter, const QRectF &target, double dotsPerMm) const
@@ -427,6 +481,13 @@ void TextElement::paint(QPainter &painter, const QRectF &target, double dotsPerM
         TextElement copy(*this);
         copy.fit(false);
         copy.paint(painter, target, dotsPerMm);
+        return;
+    }
+    if (oneLine) {
+        painter.setFont(font);
+        painter.setPen(color);
+        drawLine(painter, target, alignment, text,
+                 static_cast<const GlyphCache::Shaped *>(glyphs.get()));
         return;
     }
     if (lines.isEmpty())
