@@ -117,8 +117,8 @@ void TForm4::PrintReport(const TPrintRequest &request)
     cFood->alignment = Qt::AlignLeft | Qt::AlignTop;
     const QFont footFont = LayoutFont(5.5);
     // The web address is kept to 72 characters; the line shows it whole.
-    text(6, 138, 75,
-         CopyrightNotice() + QStringLiteral(" - ") + Context.Website().left(72), footFont);
+    text(6, 138, 75, CopyrightNotice() + QStringLiteral(" - ") + Context.Website().left(72),
+         footFont);
     TextElement *cDate = text(81, 138, 18, {}, footFont);
     cDate->systemData = TextElement::SystemData::Date;
     cDate->alignment = Qt::AlignRight | Qt::AlignVCenter;

@@ -224,8 +224,8 @@ void TForm5::RunAddressList(const TPrintRequest &request, const QString &kindMar
     detail->dataset = &dm.TAdressen;
     const QFont font = LayoutFont(8);
     auto field = [&](const Column &c, int line, const char *f) {
-        TextElement *t = detail->addField(QRectF(c.x, line * kLine, c.w, kLine),
-                                          QString::fromLatin1(f), font);
+        TextElement *t =
+            detail->addField(QRectF(c.x, line * kLine, c.w, kLine), QString::fromLatin1(f), font);
         t->canGrow = true;
         return t;
     };

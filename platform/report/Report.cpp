@@ -261,8 +261,8 @@ bool splitBand(LaidBand &band, double cut, bool force, LaidBand &rest)
     std::vector<Growth> growths; // texts whose remainder needs more room than below the cut
     for (auto &e : band.elements) {
         const QRectF r = e->rect;
-        if (r.bottom() <= cut + kEpsilon || (force && r.top() < cut - kEpsilon &&
-                                             !isFrame(*e) && !dynamic_cast<TextElement *>(e.get()))) {
+        if (r.bottom() <= cut + kEpsilon || (force && r.top() < cut - kEpsilon && !isFrame(*e) &&
+                                             !dynamic_cast<TextElement *>(e.get()))) {
             above.push_back(std::move(e));
             continue;
         }

@@ -124,8 +124,9 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
         std::vector<QRectF> waiting;
         for (const auto &e : page.elements) {
             if (e->covers()) {
-                const bool overlaps = std::any_of(waiting.begin(), waiting.end(),
-                                                  [&](const QRectF &r) { return r.intersects(e->rect); });
+                const bool overlaps =
+                    std::any_of(waiting.begin(), waiting.end(),
+                                [&](const QRectF &r) { return r.intersects(e->rect); });
                 if (overlaps) {
                     texts.flush();
                     waiting.clear();
@@ -150,8 +151,8 @@ QTransform printableTransform(const DocumentInfo &info, const QMarginsF &unprint
     if (content.isEmpty() || printable.isEmpty() ||
         printable.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(content))
         return {};
-    const double scale = std::min(
-        {1.0, printable.width() / content.width(), printable.height() / content.height()});
+    const double scale =
+        std::min({1.0, printable.width() / content.width(), printable.height() / content.height()});
     // Reduced about the paper's centre, so that a sheet laid out evenly stays even, then moved
     // just far enough to lie inside.
     const QPointF centre = paper.center();

@@ -74,10 +74,9 @@ struct PageSpool::Store {
                 fitted->fit(false);
             }
             const TextElement *t = fitted ? &*fitted : text;
-            out << quint8(Kind::Text) << e.rect
-                << (t->oneLine ? QStringList{t->text} : t->lines) << t->lineHeight
-                << qint32(t->alignment) << qint32(fontIndex(t->font)) << t->wordWrap
-                << t->canGrow << t->cut;
+            out << quint8(Kind::Text) << e.rect << (t->oneLine ? QStringList{t->text} : t->lines)
+                << t->lineHeight << qint32(t->alignment) << qint32(fontIndex(t->font))
+                << t->wordWrap << t->canGrow << t->cut;
             writeColor(out, t->color);
         } else if (const auto *s = dynamic_cast<const ShapeElement *>(&e)) {
             out << quint8(Kind::Shape) << e.rect << quint8(s->shape) << s->penWidth;

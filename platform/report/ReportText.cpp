@@ -4,15 +4,15 @@
 // the lines every output prints: the PDF file, a printer and the preview show the same words on
 // the same lines. Each output draws the lines without clipping them, so that a text measured to
 // fit is never shaved by a device whose glyphs come out a hair wider.
-#include "platform/report/Report.h"
 #include "platform/report/ReportText.h"
+#include "platform/report/Report.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <cmath>
@@ -175,8 +175,7 @@ public:
 
     QString elided(const QFont &font, const QString &text, double widthMm)
     {
-        QString out =
-            entry(font).metrics.elidedText(text, Qt::ElideRight, widthMm * kDotsPerMm);
+        QString out = entry(font).metrics.elidedText(text, Qt::ElideRight, widthMm * kDotsPerMm);
         if (out.isEmpty())
             out = kEllipsis; // not even one letter fits: the mark alone says something is there
         return out;
@@ -210,7 +209,8 @@ private:
                 break;
             line.setLineWidth(widthMm * kDotsPerMm);
             QString part = text.mid(line.textStart(), line.textLength());
-            while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
+            while (!part.isEmpty() &&
+                   (part.back().isSpace() || part.back() == QChar::LineSeparator))
                 part.chop(1);
             lines << part;
         }
@@ -377,8 +377,8 @@ TextBatch::~TextBatch()
     BatchState &state = batchState();
     state.batch = m_outer;
     state.painter = m_outer ? &m_outer->m_painter : nullptr;
-    state.snap = state.painter && state.painter->device() &&
-                 state.painter->device()->logicalDpiY() >= 300;
+    state.snap =
+        state.painter && state.painter->device() && state.painter->device()->logicalDpiY() >= 300;
 }
 
 void TextBatch::flush()

@@ -71,8 +71,9 @@ TEST_F(TagListTest, ByWineNamesEachWineOnceAndShowsEveryTagsOwnPlace)
 TEST_F(TagListTest, ByWineListsTheVintagesOfOneWineUnderOneName)
 {
     // A second vintage of Kirchberg Riesling with a tag of its own.
-    damo->DbDV.execute(QStringLiteral("insert into WWein (W_Katalog, W_Name, W_Jahrgang, W_Bestand) "
-                                      "values ('Dorvane', 'Kirchberg Riesling', 2016, 1)"));
+    damo->DbDV.execute(
+        QStringLiteral("insert into WWein (W_Katalog, W_Name, W_Jahrgang, W_Bestand) "
+                       "values ('Dorvane', 'Kirchberg Riesling', 2016, 1)"));
     damo->DbDV.execute(QStringLiteral("insert into WCuvora (V_TagCode, V_WeinID, V_Consumed, "
                                       "V_Lagerplatz) values ('K0001005', 6, 0, 'A3')"));
     chooseEntry(1);

@@ -35,7 +35,8 @@ protected:
             "W_Bem_Notizen = :notes where W_WeinID = 1"));
         update.setParam(QStringLiteral("name"), QStringLiteral("Château Saint-Pierre"));
         update.setParam(QStringLiteral("name2"), QStringLiteral("Weißburgunder Premier Cru"));
-        update.setParam(QStringLiteral("blend"), QStringLiteral("80%/ Syrah 10%/ Spätburgunder 10%"));
+        update.setParam(QStringLiteral("blend"),
+                        QStringLiteral("80%/ Syrah 10%/ Spätburgunder 10%"));
         update.setParam(QStringLiteral("bottle"), QStringLiteral("1,5 l Magnum"));
         update.setParam(QStringLiteral("place"), QStringLiteral("Regal 3 / Fach 12"));
         update.setParam(QStringLiteral("quality"), QStringLiteral("Trockenbeerenauslese"));
@@ -90,8 +91,8 @@ TEST_F(WholeValueTest, CellarBookSheetPrintsLongNamesAndGrapesAndGoesOnWithTheNo
 TEST_F(WholeValueTest, StockListRowsGrowToHoldTheirValues)
 {
     longValues(QStringLiteral("Listen"));
-    damo->DbDV.execute(QStringLiteral(
-        "update WWein set W_LagerPlatz = 'Regal 26 / Fach 18' where W_WeinID = 5"));
+    damo->DbDV.execute(
+        QStringLiteral("update WWein set W_LagerPlatz = 'Regal 26 / Fach 18' where W_WeinID = 5"));
     damo->SetSortKey(damo->SortKey());
     const QString text = preview();
     for (const QString &value :
@@ -105,9 +106,15 @@ TEST_F(WholeValueTest, StockListRowsGrowToHoldTheirValues)
     // the file's text, but its last letters lie beyond the column's edge. The columns start
     // where their captions do; the last one ends at the 10 mm margin.
     const QList<dv::test::PdfWord> words = dv::test::pdfWords(output.runs.last().file, 1);
-    const QStringList captions{"Lfd.",     "Name-Herkunft-Rebsorte(n)", "Weinart-Prädikat",
-                               "Jahrgang", "Bestand",                   "Kaufpreis",
-                               "ideal-bis", "Händler-Erzeuger",         "Lager-Nr.",
+    const QStringList captions{"Lfd.",
+                               "Name-Herkunft-Rebsorte(n)",
+                               "Weinart-Prädikat",
+                               "Jahrgang",
+                               "Bestand",
+                               "Kaufpreis",
+                               "ideal-bis",
+                               "Händler-Erzeuger",
+                               "Lager-Nr.",
                                "Lagerplatz:"};
     QList<double> edges;
     double headerBottom = 0;

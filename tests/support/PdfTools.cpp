@@ -55,11 +55,11 @@ QString pdfPageText(const QString &pdf, int page, bool layout)
 
 QList<PdfWord> pdfWords(const QString &pdf, int page)
 {
-    const QString html = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"),
-            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-             QStringLiteral("-l"), QString::number(page), QStringLiteral("-enc"),
-             QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}));
+    const QString html =
+        QString::fromUtf8(run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                               QStringLiteral("-l"), QString::number(page), QStringLiteral("-enc"),
+                               QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}));
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
         "([^<]*)</word>"));

@@ -89,7 +89,8 @@ TEST_F(FlowTest, TextsThatDoNotFitEndInAnEllipsisAndWholeTextsHaveNone)
     const QString text = pdfText(pdf(doc));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
-        const QString whole = QString::fromUtf8(c.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString whole =
+            QString::fromUtf8(c.text).replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString shown = printed[qsizetype(i)];
         EXPECT_EQ(shown.endsWith(kEllipsis), c.cut) << c.text << " as " << shown.toStdString();
         if (c.cut) {
@@ -116,7 +117,7 @@ TEST_F(FlowTest, AGrowingTextStretchesItsBandAndMovesWhatLiesBelowIt)
         lines << QStringLiteral("Notiz %1").arg(i);
     note->text = lines.join(QLatin1Char('\n'));
     detail->addText(QRectF(0, 6, 30, 5), QStringLiteral("Danach"));   // a caption below
-    detail->addText(QRectF(30, 6, 100, 5), QStringLiteral("Wert"));    // below the note
+    detail->addText(QRectF(30, 6, 100, 5), QStringLiteral("Wert"));   // below the note
     detail->addText(QRectF(140, 8, 40, 5), QStringLiteral("Spalte")); // in another column
     Band *next = report.addBand(BandType::SubDetail, 10);
     next->addText(QRectF(0, 0, 40, 5), QStringLiteral("Nächster"));
@@ -196,8 +197,7 @@ TEST_F(FlowTest, ABandThatDoesNotFitInALaterColumnStartsTheNextPage)
 {
     Report report;
     report.columns = 3;
-    report.addBand(BandType::PageFooter, 10)
-        ->addText(QRectF(0, 2, 40, 6), QStringLiteral("Fuß"));
+    report.addBand(BandType::PageFooter, 10)->addText(QRectF(0, 2, 40, 6), QStringLiteral("Fuß"));
     // Rows of 80 mm: three fit above the footer (267 mm of flow). The fifth card of the third
     // row is 120 mm high and would reach 280 mm.
     int n = 0;
