@@ -167,8 +167,9 @@ TEST_F(TempDlgTest, AStoredValueReopensAsItWasChosen)
             EXPECT_EQ(advice(*reopened), advice(*down));
             EXPECT_EQ(group(*reopened), group(*down));
             EXPECT_EQ(reopened->windowTitle(), down->windowTitle());
-            if (value == min && celsius) // the slider's starting value gets its advice too
+            if (value == min && celsius) { // the slider's starting value gets its advice too
                 EXPECT_EQ(advice(*reopened), kT1);
+            }
             reopened->SBOKClick();
             EXPECT_EQ(reopened->Temperature, value);
         }
