@@ -11,6 +11,7 @@
 #include "export/ExcelExport.h"
 #include "export/ExportDaMo.h"
 #include "export/HtmlExport.h"
+#include "platform/db/Query.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -75,12 +76,11 @@ void BM_HtmlTable(benchmark::State &state)
     qsizetype bytes = 0;
     int rows = 0;
     for (auto _ : state) {
-        dv::exportlib::THTMLExport::OpenWineTable(dm.QHTML, false);
-        bytes = dv::exportlib::THTMLExport::HtmlFile(dm.QHTML, titles,
-                                                     QDateTime::currentDateTime())
+        dv::db::Query wines(&dm.DbDV);
+        dv::exportlib::THTMLExport::OpenWineTable(wines, false);
+        bytes = dv::exportlib::THTMLExport::HtmlFile(wines, titles, QDateTime::currentDateTime())
                     .size();
-        rows = dm.QHTML.recordCount();
-        dm.QHTML.close();
+        rows = wines.recordCount();
     }
     state.counters["wines"] = rows;
     state.counters["file_MB"] = double(bytes) / (1024.0 * 1024.0);

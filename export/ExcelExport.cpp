@@ -137,7 +137,7 @@ bool ExcelVersion(int number, TXLSVersion *version, QString *name)
     return true;
 }
 
-TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo)
+TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo), m_wines(&damo.DbDV)
 {
     using namespace dv::xlsw;
     m_writer.Font = TExcelFont(); // Arial 10
@@ -161,7 +161,7 @@ TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo)
 TExcelExport::~TExcelExport()
 {
     try {
-        m_damo.QHTML.close();
+        m_wines.close();
     } catch (const std::exception &) {
         // A read-only query closes without loss.
     }
@@ -169,7 +169,7 @@ TExcelExport::~TExcelExport()
 
 void TExcelExport::Open()
 {
-    dv::db::Query &query = m_damo.QHTML;
+    dv::db::Query &query = m_wines;
     query.close();
     query.clearParams();
     // The dates come as text from the database as well: reading a date field's value costs
@@ -196,7 +196,7 @@ QString TExcelExport::Text(int id, const char *german) const
 
 int TExcelExport::RecordCount() const
 {
-    return m_damo.QHTML.isActive() ? m_damo.QHTML.recordCount() : 0;
+    return m_wines.isActive() ? m_wines.recordCount() : 0;
 }
 
 uint16_t TExcelExport::Xf(int format) const
@@ -241,7 +241,7 @@ void TExcelExport::WriteBoolean(int col, int row, bool value)
 
 void TExcelExport::Write(const QString &fileName, TXLSVersion version)
 {
-    if (!m_damo.QHTML.isActive())
+    if (!m_wines.isActive())
         Open();
     // Sheets before 97/2000 end at row 16384; row 0 holds the heading.
     const int maxWines = version == TXLSVersion::xls97 ? 65535 : 16383;
@@ -270,7 +270,7 @@ void TExcelExport::Write(const QString &fileName, TXLSVersion version)
 
 void TExcelExport::WriteRecords()
 {
-    dv::db::Query &query = m_damo.QHTML;
+    dv::db::Query &query = m_wines;
     struct Column {
         const dv::db::Field *Field;
         Kind K;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "export/XLSWrite.h"
+#include "platform/db/Query.h"
 
 #include <QList>
 #include <QString>
@@ -75,6 +76,7 @@ private:
     uint16_t Xf(int format) const;
 
     TDaMo &m_damo;
+    dv::db::Query m_wines; // the rows being exported, over the data module's connection
     dv::xlsw::TXLSWrite m_writer;
 };
 

@@ -88,7 +88,6 @@ TDaMo::~TDaMo()
 {
     try {
         TKeller.close();
-        QHTML.close();
         SetTablesActive(false);
         DbDV.close();
     } catch (const std::exception &e) {
@@ -171,24 +170,6 @@ bool TDaMo::HidesFinished() const
     return QWein.isFiltered() && QWein.filter() == QLatin1String("w_verstecken <> 'TRUE'");
 }
 
-void TDaMo::OpenTagList(int mode)
-{
-    QHTML.close();
-    QHTML.clearParams();
-    QHTML.clearSql();
-    QHTML.addSql(QStringLiteral("select v_tagcode, v_consumed, v_dinuse, v_dconsumed, v_text, "
-                                "wwein.w_name, "));
-    QHTML.addSql(QStringLiteral("wwein.w_jahrgang, v_lagerplatz, wwein.w_weinID from wcuvora"));
-    QHTML.addSql(QStringLiteral("inner join wwein on wcuvora.v_weinid = wwein.w_weinid"));
-    // A tag whose flag was never set is not consumed.
-    if (mode != 3)
-        QHTML.addSql(QStringLiteral("where coalesce(v_consumed, 0) = 0"));
-    QHTML.addSql(mode == 2 ? QStringLiteral("order by wwein.w_name collate INTL, wwein.w_jahrgang, "
-                                            "v_tagcode")
-                           : QStringLiteral("order by v_tagcode"));
-    QHTML.open();
-}
-
 int TDaMo::AddressCount(const QString &kindMark)
 {
     dv::db::Query count(&DbDV);
@@ -204,13 +185,12 @@ void TDaMo::FillLookup(TNameList &list, const QString &nameField, const QString 
                        const QString &table)
 {
     list.Clear();
-    QHTML.close();
-    QHTML.clearParams();
-    QHTML.setSql(QStringLiteral("select %1, %2 from %3").arg(nameField, idField, table));
-    QHTML.open();
-    for (QHTML.first(); !QHTML.eof(); QHTML.next())
-        list.Add(QHTML.field(1)->asInteger(), QHTML.field(0)->asString());
-    QHTML.close();
+    dv::db::Query names(&DbDV);
+    names.setSql(QStringLiteral("select %1, %2 from %3").arg(nameField, idField, table));
+    names.open();
+    for (names.first(); !names.eof(); names.next())
+        list.Add(names.field(1)->asInteger(), names.field(0)->asString());
+    names.close();
 }
 
 int ReadDefCurrency()

@@ -1,9 +1,9 @@
 // The print library's own data module: a connection of its own to the cellar database,
 // opened for reading only while the print assistant runs. It holds the catalogue query of the
 // user's own wines that every layout walks (QWein, in the order of the assistant's sort list,
-// with the assistant's filter), the address and cellar-book tables, a spare query (QHTML) for
-// the tag list and the HTML export, and five id-to-name lists that print names instead of
-// numbers.
+// with the assistant's filter), the address and cellar-book tables, and five id-to-name lists
+// that print names instead of numbers. A layout or export that reads other rows (the tag
+// lists, the HTML and spreadsheet exports) opens a query of its own over DbDV.
 //
 // The cellar book TKeller follows QWein: it holds the movements of QWein's current wine.
 //
@@ -82,10 +82,6 @@ public:
     // list.
     int AddressCount(const QString &kindMark);
 
-    // The bottle-tag list of a mode (1 tags in use by tag code, 2 tags in use by wine, 3 every
-    // tag by tag code) in QHTML, opened.
-    void OpenTagList(int mode);
-
     // Reads a name list with "select <name>, <id> from <table>" (identifiers of this module).
     void FillLookup(TNameList &list, const QString &nameField, const QString &idField,
                     const QString &table);
@@ -96,7 +92,6 @@ public:
     dv::db::Table TAdressen{&DbDV};
     dv::db::DataSource DAdressen;
     dv::db::Table TKeller{&DbDV};
-    dv::db::Query QHTML{&DbDV};
 
     TNameList GrapeNames;   // W_RebID
     TNameList CountryNames; // W_LandID

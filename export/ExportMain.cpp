@@ -49,14 +49,14 @@ constexpr TLangText kSortItems[] = {{1001, "Name"},
 // The tree's leaves: text and report kind.
 struct LeafItem {
     TLangText text;
-    int kind;
+    TReportKind kind;
 };
-constexpr LeafItem kPrintLeaves[] = {{{41023, "Etiketten"}, 2},
-                                     {{41024, "Formulare"}, 3},
-                                     {{41025, "Karteikarten"}, 4},
-                                     {{41026, "Listen"}, 5},
-                                     {{41029, "Cuvorá Tags"}, 8}};
-constexpr LeafItem kExportLeaves[] = {{{41032, "HTML"}, 7}};
+constexpr LeafItem kPrintLeaves[] = {{{41023, "Etiketten"}, TReportKind::StorageLabels},
+                                     {{41024, "Formulare"}, TReportKind::Forms},
+                                     {{41025, "Karteikarten"}, TReportKind::IndexCards},
+                                     {{41026, "Listen"}, TReportKind::Lists},
+                                     {{41029, "Cuvorá Tags"}, TReportKind::TagLists}};
+constexpr LeafItem kExportLeaves[] = {{{41032, "HTML"}, TReportKind::HtmlExport}};
 
 QString Boxed(const QString &caption)
 {
@@ -65,7 +65,7 @@ QString Boxed(const QString &caption)
 
 } // namespace
 
-TEintrag::TEintrag(const QString &groupCaption, int kind, const QString &rangeCaption)
+TEintrag::TEintrag(const QString &groupCaption, TReportKind kind, const QString &rangeCaption)
     : Caption1(Boxed(groupCaption)), Caption2(Boxed(rangeCaption)), Kind(kind)
 {
 }
@@ -306,7 +306,7 @@ void TExportForm::BuildTree()
         const QString caption = T(id, german);
         const QString range = T(rangeId, rangeGerman);
         auto *node = new QTreeWidgetItem(TreeView1, {caption});
-        m_nodeData.push_back(std::make_unique<TEintrag>(caption, 0, range));
+        m_nodeData.push_back(std::make_unique<TEintrag>(caption, TReportKind::None, range));
         node->setData(0, Qt::UserRole, QVariant::fromValue<void *>(m_nodeData.back().get()));
         for (const LeafItem &leaf : leaves) {
             auto *child = new QTreeWidgetItem(node, {T(leaf.text.Id, leaf.text.Default)});
@@ -351,7 +351,7 @@ void TExportForm::ShowPrinterName()
 void TExportForm::UpdatePrintableNotice()
 {
     bool fits = true;
-    if (m_reportKind != 7 && CBPrintItem->currentIndex() >= 0) {
+    if (m_reportKind != TReportKind::HtmlExport && CBPrintItem->currentIndex() >= 0) {
         const TReportRoute route =
             TReportCatalogue::Route(m_reportKind, CBPrintItem->currentIndex());
         const std::unique_ptr<TReportLayout> layout =

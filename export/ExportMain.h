@@ -47,10 +47,10 @@ class TDaMo;
 
 // The data of a tree node.
 struct TEintrag {
-    TEintrag(const QString &groupCaption, int kind, const QString &rangeCaption);
+    TEintrag(const QString &groupCaption, TReportKind kind, const QString &rangeCaption);
     QString Caption1; // " " + group caption + " ", at most 16 characters
     QString Caption2; // " " + range caption + " ", at most 16 characters
-    int Kind = 0;     // report kind; 0 on the group nodes
+    TReportKind Kind = TReportKind::None; // None on the group nodes
 };
 
 class TExportForm : public QDialog
@@ -82,7 +82,7 @@ public:
     // The request ExecuteSelected hands to the layout.
     TPrintRequest CurrentRequest(bool print) const;
 
-    int ReportKind() const { return m_reportKind; }
+    TReportKind ReportKind() const { return m_reportKind; }
     int CopiesCount() const { return m_copiesCount; }
     QString PrinterCaption() const { return m_printerCaption; }
     int DefaultCurrencyIndex() const { return m_context.DefaultCurrencyIndex; }
@@ -129,7 +129,7 @@ private:
     TLayoutContext m_context;
     LayoutFactory m_makeLayout;
     TVersionRec m_version;
-    int m_reportKind = 0;
+    TReportKind m_reportKind = TReportKind::None;
     int m_copiesCount = 1;
     QString m_printerCaption;
     QString m_printerName; // the installed printer chosen; empty: a PDF file

@@ -45,7 +45,7 @@ void TExportForm::TreeView1Change(QTreeWidgetItem *node)
     DruckenBtn->setText(data->Caption1);
     GroupBox3->setTitle(data->Caption2);
     m_reportKind = data->Kind;
-    const bool printable = m_reportKind != 7;
+    const bool printable = m_reportKind != TReportKind::HtmlExport;
     VorschauBtn->setEnabled(printable);
     DruckEigenschaftBtn->setEnabled(printable);
     DruckenBtn->setEnabled(true);
@@ -121,8 +121,10 @@ void TExportForm::UpdateRangeLimits()
     // for the address lists, wines for everything else.
     int count = 0;
     const int position = CBPrintItem ? CBPrintItem->currentIndex() : -1;
-    if (m_reportKind == 5 && (position == 3 || position == 4))
-        count = m_damo.AddressCount(position == 3 ? QStringLiteral("H") : QStringLiteral("E"));
+    if (m_reportKind == TReportKind::Lists &&
+        (position == MerchantListEntry || position == ProducerListEntry))
+        count = m_damo.AddressCount(position == MerchantListEntry ? QStringLiteral("H")
+                                                                  : QStringLiteral("E"));
     else if (m_damo.QWein.isActive())
         count = m_damo.QWein.recordCount();
     else
@@ -180,7 +182,7 @@ TPrintRequest TExportForm::CurrentRequest(bool print) const
 
 void TExportForm::ExecuteSelected(bool print)
 {
-    if (m_reportKind == 0 || CBPrintItem->currentIndex() < 0)
+    if (m_reportKind == TReportKind::None || CBPrintItem->currentIndex() < 0)
         return;
     dv::shell::BusyCursor wait;
     setEnabled(false);
@@ -199,19 +201,13 @@ void TExportForm::ExecuteSelected(bool print)
     TPrintRequest request = CurrentRequest(print);
     const TReportRoute route = TReportCatalogue::Route(m_reportKind, request.Mode - 1);
     // Blank storage labels always fill whole sheets.
-    if (m_reportKind == 2 && request.Mode == 1)
-        request.To = m_catalogue.Entry(2, 0).PerSheet;
+    if (m_reportKind == TReportKind::StorageLabels && request.Mode == BlankLabelsEntry + 1)
+        request.To = m_catalogue.Entry(m_reportKind, BlankLabelsEntry).PerSheet;
 
     std::unique_ptr<TReportLayout> layout =
         route.Layout.isEmpty() ? nullptr : m_makeLayout(route.Layout, m_context);
     if (!layout) {
         dv::shell::messageDlg(NotAvailableText(), dv::shell::MsgIcon::Information, dv::shell::kOk);
-        return;
-    }
-    if (m_reportKind == 8) {
-        m_damo.OpenTagList(request.Mode);
-        const auto closeTags = qScopeGuard([this] { m_damo.QHTML.close(); });
-        layout->PrintReport(request);
         return;
     }
     layout->PrintReport(request);

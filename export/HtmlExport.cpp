@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QScopeGuard>
 
 namespace dv::exportlib
 {
@@ -108,11 +107,12 @@ void THTMLExport::PrintReport(const TPrintRequest &request)
         ModeNotSupported(request.Mode);
         return;
     }
-    dv::db::Query &query = Context.DaMo.QHTML;
-    OpenWineTable(query, Context.DaMo.HidesFinished());
-    const auto closeQuery = qScopeGuard([&query] { query.close(); });
-    const QByteArray content =
-        HtmlFile(query, ColumnTitles(), dv::shell::clockService().now());
+    QByteArray content;
+    {
+        dv::db::Query query(&Context.DaMo.DbDV);
+        OpenWineTable(query, Context.DaMo.HidesFinished());
+        content = HtmlFile(query, ColumnTitles(), dv::shell::clockService().now());
+    }
 
     QString name = QDir::homePath() + QStringLiteral("/report.html");
     if (!dv::shell::inputQuery(Context.Translate(41702, "Export nach HTML"),

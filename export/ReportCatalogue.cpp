@@ -12,7 +12,7 @@ namespace
 using Text = TLangText;
 
 struct EntryDef {
-    int kind;
+    TReportKind kind;
     int position;
     Text name;
     Text description;
@@ -30,48 +30,61 @@ constexpr Text kLandscape{41076, "Querformat"};
 constexpr Text kLabelSheet{41060, "Zweckform No. 3481 (70x41mm)"};
 constexpr Text kDash{0, "-"};
 
+using K = TReportKind;
+
 // clang-format off
 constexpr EntryDef kEntries[] = {
-    {2, 0, {41059, "Einlagerungsetikett (blanko)"},
-     {41058, "Verwenden Sie diese Etiketten zur \"Erfassung von Einzelflaschen\""}, kLabelSheet,
-     kPortrait, 21, 1, true, false},
-    {2, 1, {41055, "Einlagerungsetikett"},
-     {41056, "Flaschenetiketten (inkl. Erfassungsdaten) für den Weinkeller"}, kLabelSheet,
-     kPortrait, 21, 2, false, true},
-    {3, 0, {41063, "Kellerbuchblatt (blanko)"}, {41062, "Erfassungsformular für einen neuen Wein"},
+    {K::StorageLabels, BlankLabelsEntry, {41059, "Einlagerungsetikett (blanko)"},
+     {41058, "Verwenden Sie diese Etiketten zur \"Erfassung von Einzelflaschen\""},
+     kLabelSheet, kPortrait, 21, 1, true, false},
+    {K::StorageLabels, 1, {41055, "Einlagerungsetikett"},
+     {41056, "Flaschenetiketten (inkl. Erfassungsdaten) für den Weinkeller"},
+     kLabelSheet, kPortrait, 21, 2, false, true},
+    {K::Forms, 0, {41063, "Kellerbuchblatt (blanko)"},
+     {41062, "Erfassungsformular für einen neuen Wein"},
      kA4, kPortrait, 0, 1, true, false},
-    {3, 1, {41065, "Kellerbuchblatt"}, {41064, "Dieses Formular enthält alle erfaßten Daten"}, kA4,
-     kPortrait, 0, 1, false, true},
-    {3, 2, {41067, "Bewertungsblatt für Weinproben (blanko)"},
-     {41066, "Verwenden Sie dieses Formular für Ihre \"Weinproben\""}, kA4, kPortrait, 0, 1, true,
-     false},
-    {3, 3, {41069, "Bewertungsblatt einer Weinproben"},
-     {41068, "Dieses Formular enthält die Ergebnisse Ihrer \"Weinprobe\""}, kA4, kPortrait, 0, 1,
-     false, true},
-    {4, 0, {41071, "Kellerkarteikarte"},
+    {K::Forms, 1, {41065, "Kellerbuchblatt"},
+     {41064, "Dieses Formular enthält alle erfaßten Daten"},
+     kA4, kPortrait, 0, 1, false, true},
+    {K::Forms, 2, {41067, "Bewertungsblatt für Weinproben (blanko)"},
+     {41066, "Verwenden Sie dieses Formular für Ihre \"Weinproben\""},
+     kA4, kPortrait, 0, 1, true, false},
+    {K::Forms, 3, {41069, "Bewertungsblatt einer Weinproben"},
+     {41068, "Dieses Formular enthält die Ergebnisse Ihrer \"Weinprobe\""},
+     kA4, kPortrait, 0, 1, false, true},
+    {K::IndexCards, 0, {41071, "Kellerkarteikarte"},
      {41070, "Karteikarte (inkl. Erfassungsdaten) für die Verwendung in Ihren Keller"},
      {41072, "DIN A4 (4x DIN A6)"}, {41073, "Hochformat (DIN A4)"}, 0, 1, false, true},
-    {4, 1, {41105, "Kellerbuchkarte"}, {41104, "Kellerbuchkarte (inkl. Erfassungsdaten)"}, kA4,
-     kPortrait, 0, 2, false, true},
-    {5, 0, {41075, "Bestandsliste"}, {41074, "Zusammenfassung Ihres Lagerbestandes (sortiert)"},
+    {K::IndexCards, 1, {41105, "Kellerbuchkarte"},
+     {41104, "Kellerbuchkarte (inkl. Erfassungsdaten)"},
+     kA4, kPortrait, 0, 2, false, true},
+    {K::Lists, 0, {41075, "Bestandsliste"},
+     {41074, "Zusammenfassung Ihres Lagerbestandes (sortiert)"},
      kA4, kLandscape, 0, 1, false, true},
-    {5, 1, {41078, "Mindestbestand"}, {41077, "Liste mit Bestand < Mindestbestand (sortiert)"},
+    {K::Lists, 1, {41078, "Mindestbestand"},
+     {41077, "Liste mit Bestand < Mindestbestand (sortiert)"},
      kA4, kLandscape, 0, 4, false, true},
-    {5, 2, {0, "Subskription"}, {0, "Liste der Subskriptions-Weine (sortiert)"}, kA4, kLandscape,
-     0, 5, false, true},
-    {5, 3, {41081, "Adressliste der Weinhändler"}, {41080, "Zusammenfassung aller Händleradressen"},
+    {K::Lists, 2, {0, "Subskription"},
+     {0, "Liste der Subskriptions-Weine (sortiert)"},
+     kA4, kLandscape, 0, 5, false, true},
+    {K::Lists, MerchantListEntry, {41081, "Adressliste der Weinhändler"},
+     {41080, "Zusammenfassung aller Händleradressen"},
      kA4, kPortrait, 0, 2, false, false},
-    {5, 4, {41086, "Adressliste der Weinerzeuger"},
-     {41085, "Zusammenfassung aller Erzeugeradressen"}, kA4, kPortrait, 0, 3, false, false},
-    {7, 0, {41075, "Bestandsliste"}, {41074, "Zusammenfassung Ihres Lagerbestandes (sortiert)"},
+    {K::Lists, ProducerListEntry, {41086, "Adressliste der Weinerzeuger"},
+     {41085, "Zusammenfassung aller Erzeugeradressen"},
+     kA4, kPortrait, 0, 3, false, false},
+    {K::HtmlExport, 0, {41075, "Bestandsliste"},
+     {41074, "Zusammenfassung Ihres Lagerbestandes (sortiert)"},
      kDash, kDash, 0, 1, false, false},
-    {8, 0, {41092, "Anhänger pro Flasche (Bestand)"}, {41091, "Liste aller Anhänger im Gebrauch"},
+    {K::TagLists, 0, {41092, "Anhänger pro Flasche (Bestand)"},
+     {41091, "Liste aller Anhänger im Gebrauch"},
      kA4, kPortrait, 0, 1, true, false},
-    {8, 1, {41094, "Anhänger eines Wein (Bestand)"},
-     {41093, "Liste aller Anhänger sortiert nach Weinen"}, kA4, kPortrait, 0, 3, true, false},
-    {8, 2, {41096, "Anhänger pro Flasche (Bestand + Verbrauch)"},
-     {41095, "Liste aller Anhänger sortiert nach Tags inkl. verwendeter"}, kA4, kPortrait, 0, 2,
-     true, false},
+    {K::TagLists, 1, {41094, "Anhänger eines Wein (Bestand)"},
+     {41093, "Liste aller Anhänger sortiert nach Weinen"},
+     kA4, kPortrait, 0, 3, true, false},
+    {K::TagLists, 2, {41096, "Anhänger pro Flasche (Bestand + Verbrauch)"},
+     {41095, "Liste aller Anhänger sortiert nach Tags inkl. verwendeter"},
+     kA4, kPortrait, 0, 2, true, false},
 };
 // clang-format on
 
@@ -87,7 +100,7 @@ void TReportCatalogue::Load(const TDVLanguage &language)
     };
     m_entries = {};
     for (const EntryDef &d : kEntries) {
-        TFormRecord &r = m_entries[size_t(d.kind - 1)][size_t(d.position)];
+        TFormRecord &r = m_entries[size_t(int(d.kind) - 1)][size_t(d.position)];
         r.Name = text(d.name);
         r.Description = text(d.description);
         r.Paper = text(d.paper);
@@ -99,14 +112,15 @@ void TReportCatalogue::Load(const TDVLanguage &language)
     }
 }
 
-const TFormRecord &TReportCatalogue::Entry(int kind, int position) const
+const TFormRecord &TReportCatalogue::Entry(TReportKind kind, int position) const
 {
-    if (kind < 1 || kind > KindCount || position < 0 || position >= EntryCount)
+    const int number = int(kind);
+    if (number < 1 || number > KindCount || position < 0 || position >= EntryCount)
         return kEmpty;
-    return m_entries[size_t(kind - 1)][size_t(position)];
+    return m_entries[size_t(number - 1)][size_t(position)];
 }
 
-QStringList TReportCatalogue::Names(int kind) const
+QStringList TReportCatalogue::Names(TReportKind kind) const
 {
     QStringList names;
     for (int p = 0; p < EntryCount; ++p)
@@ -115,25 +129,26 @@ QStringList TReportCatalogue::Names(int kind) const
     return names;
 }
 
-TReportRoute TReportCatalogue::Route(int kind, int position)
+TReportRoute TReportCatalogue::Route(TReportKind kind, int position)
 {
     const int mode = position + 1;
     switch (kind) {
-    case 2:
+    case TReportKind::StorageLabels:
         return {QStringLiteral("TForm2"), mode};
-    case 3:
+    case TReportKind::Forms:
         return {QStringLiteral("TForm3"), mode};
-    case 4:
+    case TReportKind::IndexCards:
         return {position == 0 ? QStringLiteral("TForm4") : QStringLiteral("TForm7"), mode};
-    case 5:
+    case TReportKind::Lists:
         return {QStringLiteral("TForm5"), mode};
-    case 7:
+    case TReportKind::HtmlExport:
         return {QStringLiteral("HTML"), mode};
-    case 8:
+    case TReportKind::TagLists:
         return {QStringLiteral("TForm8"), mode};
-    default:
-        return {};
+    case TReportKind::None:
+        break;
     }
+    return {};
 }
 
 } // namespace dv::exportlib

@@ -7,7 +7,8 @@
 // afterwards. Its PrintReport:
 //  1. shows message 90033 for a mode it does not print (ModeNotSupported) and returns;
 //  2. builds a dv::report::Report: bands, captions from Context.Language, values from the
-//     data module's datasets and name lists (Context.DaMo);
+//     data module's datasets and name lists (Context.DaMo); rows that QWein does not hold come
+//     from a query the layout opens itself over Context.DaMo.DbDV and closes when it is done;
 //  3. hands it to RunReport, which gives it the title "Dorvane 2000 - " + Name, the
 //     description and the copies, and prints it or shows the preview (Context.Output).
 // A data form walks QWein from its first wine; with request.Range only the wines whose
@@ -100,8 +101,8 @@ struct TLayoutContext {
     TReportOutput *Output = nullptr;
     int DefaultCurrencyIndex = 0; // a valid index into Currencies
     QString PriceFormat = QStringLiteral("#0.00");
-    QStringList WineTypeNames; // W_Typ 0..8 in the loaded language (0 is empty)
-    QString TempUnit;          // "°C" or "°F"
+    QStringList WineTypeNames{}; // W_Typ 0..8 in the loaded language (0 is empty)
+    QString TempUnit{};          // "°C" or "°F"
 
     QString Translate(int id, const char *germanDefault) const;
     // A stored amount (base currency) in the default currency: PriceFormat, a blank and the

@@ -1,6 +1,5 @@
 // The print library's data module: the catalogue query with its orders and filters, the name
-// lists, the tag lists, the default currency and the German report of a database it cannot
-// open.
+// lists, the default currency and the German report of a database it cannot open.
 #include "tests/export/test_printlib_fixture.h"
 
 #include "core/DVCurrency.h"
@@ -79,27 +78,6 @@ TEST_F(PrintLibTest, HiddenFilterKeepsWinesWithoutAFlagAndOutlastsEveryOrder)
     auto all = makeDaMo(false);
     EXPECT_FALSE(all->HidesFinished());
     EXPECT_EQ(all->QWein.recordCount(), 4);
-}
-
-TEST_F(PrintLibTest, TagListsOfEachMode)
-{
-    auto dm = makeDaMo();
-    auto codes = [&](int mode) {
-        dm->OpenTagList(mode);
-        QStringList out;
-        for (dm->QHTML.first(); !dm->QHTML.eof(); dm->QHTML.next())
-            out << dm->QHTML.field(QStringLiteral("v_tagcode"))->asString() + QLatin1Char(' ') +
-                       dm->QHTML.field(QStringLiteral("w_name"))->asString();
-        dm->QHTML.close();
-        return out;
-    };
-    EXPECT_EQ(codes(1), (QStringList{"K0001002 Kirchberg Riesling", "K0001003 Kirchberg Riesling",
-                                     "K0001004 Ahr Spätburgunder"}))
-        << "a tag whose flag was never set is in use";
-    EXPECT_EQ(codes(2), (QStringList{"K0001004 Ahr Spätburgunder", "K0001002 Kirchberg Riesling",
-                                     "K0001003 Kirchberg Riesling"}));
-    EXPECT_EQ(codes(3), (QStringList{"K0001001 Lune Rouge", "K0001002 Kirchberg Riesling",
-                                     "K0001003 Kirchberg Riesling", "K0001004 Ahr Spätburgunder"}));
 }
 
 TEST_F(PrintLibTest, DefaultCurrencyOutsideTheTableIsTheBaseCurrency)

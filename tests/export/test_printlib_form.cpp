@@ -27,8 +27,6 @@ namespace
 struct LayoutCall {
     QString layout;
     TPrintRequest request;
-    bool tagsOpen = false;
-    int tagRows = 0;
 };
 
 class FakeLayout : public TReportLayout
@@ -42,10 +40,7 @@ public:
     }
     void PrintReport(const TPrintRequest &request) override
     {
-        LayoutCall call{m_name, request, Context.DaMo.QHTML.isActive(), 0};
-        if (call.tagsOpen)
-            call.tagRows = Context.DaMo.QHTML.recordCount();
-        m_calls << call;
+        m_calls << LayoutCall{m_name, request};
         if (m_action)
             m_action();
     }
@@ -117,7 +112,7 @@ protected:
 TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
 {
     TExportForm &f = open();
-    EXPECT_EQ(f.ReportKind(), 2);
+    EXPECT_EQ(f.ReportKind(), TReportKind::StorageLabels);
     EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem()->text(0),
               QStringLiteral("Etiketten"));
     EXPECT_EQ(entryNames(), (QStringList{"Einlagerungsetikett (blanko)", "Einlagerungsetikett"}));
@@ -144,16 +139,18 @@ TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
         pick(QString::fromUtf8(leaf));
         EXPECT_EQ(entryNames().size(), count) << leaf;
     }
-    EXPECT_EQ(f.Catalogue().Names(1), QStringList());
-    EXPECT_EQ(f.Catalogue().Names(6), QStringList());
-    EXPECT_EQ(f.Catalogue().Entry(5, 2).Name, QStringLiteral("Subskription"));
-    EXPECT_EQ(f.Catalogue().Entry(5, 0).Orientation, QStringLiteral("Querformat"));
+    // The numbers 1 and 6 stand for no kind.
+    EXPECT_EQ(f.Catalogue().Names(TReportKind{1}), QStringList());
+    EXPECT_EQ(f.Catalogue().Names(TReportKind{6}), QStringList());
+    EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 2).Name, QStringLiteral("Subskription"));
+    EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 0).Orientation,
+              QStringLiteral("Querformat"));
 
     // A group is never left selected; the export leaf has no preview and no printer.
     control<QTreeWidget>("TreeView1")
         ->setCurrentItem(control<QTreeWidget>("TreeView1")->topLevelItem(1));
     EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem()->text(0), QStringLiteral("HTML"));
-    EXPECT_EQ(f.ReportKind(), 7);
+    EXPECT_EQ(f.ReportKind(), TReportKind::HtmlExport);
     EXPECT_EQ(control<QAbstractButton>("DruckenBtn")->text(), QStringLiteral(" Export "));
     EXPECT_EQ(control<QGroupBox>("GroupBox3")->title(), QStringLiteral(" Exportbereich "));
     EXPECT_FALSE(control<QAbstractButton>("VorschauBtn")->isEnabled());
@@ -164,10 +161,10 @@ TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
 TEST_F(AssistantTest, StartModesChooseTheFirstLeafOfTheirGroupOrNothing)
 {
     para.StartMode = 2;
-    EXPECT_EQ(open().ReportKind(), 7);
+    EXPECT_EQ(open().ReportKind(), TReportKind::HtmlExport);
     para.StartMode = 0;
     TExportForm &f = open();
-    EXPECT_EQ(f.ReportKind(), 0);
+    EXPECT_EQ(f.ReportKind(), TReportKind::None);
     EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem(), nullptr);
     control<QAbstractButton>("DruckenBtn")->click();
     control<QAbstractButton>("VorschauBtn")->click();
@@ -225,15 +222,12 @@ TEST_F(AssistantTest, DispatcherHandsEachEntryToItsLayoutWithModeRangeAndCopies)
     EXPECT_EQ(calls.last().layout, QStringLiteral("TForm7"));
     EXPECT_EQ(calls.last().request.Mode, 2);
 
-    // The tag lists find their query open, and it is closed afterwards.
+    // The tag lists get their mode like every layout; they read their rows themselves.
     pick(QStringLiteral("Cuvorá Tags"));
     chooseEntry(2);
     control<QAbstractButton>("VorschauBtn")->click();
     EXPECT_EQ(calls.last().layout, QStringLiteral("TForm8"));
     EXPECT_EQ(calls.last().request.Mode, 3);
-    EXPECT_TRUE(calls.last().tagsOpen);
-    EXPECT_EQ(calls.last().tagRows, 4);
-    EXPECT_FALSE(damo->QHTML.isActive());
 
     pick(QStringLiteral("HTML"));
     control<QAbstractButton>("DruckenBtn")->click();
@@ -321,7 +315,6 @@ TEST_F(AssistantTest, AMissingLayoutOrAFailingOneLeavesTheWindowUsable)
                              "ist nicht vorhanden.]"));
     EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
     EXPECT_TRUE(f.isEnabled());
-    EXPECT_FALSE(damo->QHTML.isActive());
     EXPECT_EQ(damo->QWein.recNo(), 1) << "back on the first wine";
 }
 
@@ -420,8 +413,9 @@ TEST_F(AssistantTest, AnotherLanguageTranslatesCaptionsEntriesAndWineTypes)
     TExportForm &f = open();
     EXPECT_EQ(control<QTreeWidget>("TreeView1")->currentItem()->text(0), QStringLiteral("Labels"));
     EXPECT_EQ(control<QAbstractButton>("VorschauBtn")->text(), QStringLiteral("Preview"));
-    EXPECT_EQ(f.Catalogue().Entry(5, 0).Name, QStringLiteral("Stock list"));
-    EXPECT_EQ(f.Catalogue().Entry(5, 2).Name, QStringLiteral("Subskription")) << "has no id";
+    EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 0).Name, QStringLiteral("Stock list"));
+    EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 2).Name, QStringLiteral("Subskription"))
+        << "has no id";
     EXPECT_EQ(f.Context().WineTypeNames.value(2), QStringLiteral("Red wine"));
     EXPECT_EQ(f.Context().WineTypeNames.value(1), QString::fromUtf8(WineTypeNames[1]));
     EXPECT_EQ(f.Context().Website(), QStringLiteral("http://www.example.org"));

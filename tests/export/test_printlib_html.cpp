@@ -133,9 +133,11 @@ TEST_F(HtmlExportTest, ExportWritesEveryOwnWineByNameWithTitlesDateAndEncoding)
     EXPECT_EQ(rows(doc), expected);
     EXPECT_EQ(doc[QStringLiteral("after")].toArray(),
               (QJsonArray{"14.12.2026", "[09:05:07]"}));
-    // The assistant is ready for the next run, and the spare query is closed again.
+    // The assistant is ready for the next run, which writes the same wines again.
     EXPECT_TRUE(form->isEnabled());
-    EXPECT_FALSE(damo->QHTML.isActive());
+    const QString again = dir.filePath(QStringLiteral("again.html"));
+    exportTo(again);
+    EXPECT_EQ(rows(parse(again)), expected);
 }
 
 TEST_F(HtmlExportTest, HiddenWineFilterLeavesOutHiddenWinesOnly)

@@ -1,15 +1,53 @@
 // Bottle-tag lists (TForm8) printed from the assistant: texts read back with pdftotext, every
-// barcode read back from the rendered page with zbarimg.
+// barcode read back from the rendered page with zbarimg; the rows of each mode.
 #include "tests/export/test_printlib_fixture.h"
 
 #include "export/Form8Tags.h"
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
 
 using namespace dv::exportlib;
 using dv::test::code128InImage;
 using dv::test::pdfPagePng;
+using dv::test::PrintLibTest;
 
 namespace
 {
+
+TEST_F(PrintLibTest, TagListsOfEachMode)
+{
+    auto dm = makeDaMo();
+    auto codes = [&](int mode) {
+        dv::db::Query tags(&dm->DbDV);
+        TForm8::OpenTagList(tags, mode);
+        QStringList out;
+        for (tags.first(); !tags.eof(); tags.next())
+            out << tags.field(QStringLiteral("v_tagcode"))->asString() + QLatin1Char(' ') +
+                       tags.field(QStringLiteral("w_name"))->asString();
+        return out;
+    };
+    EXPECT_EQ(codes(1), (QStringList{"K0001002 Kirchberg Riesling", "K0001003 Kirchberg Riesling",
+                                     "K0001004 Ahr Spätburgunder"}))
+        << "a tag whose flag was never set is in use";
+    EXPECT_EQ(codes(2), (QStringList{"K0001004 Ahr Spätburgunder", "K0001002 Kirchberg Riesling",
+                                     "K0001003 Kirchberg Riesling"}));
+    EXPECT_EQ(codes(3), (QStringList{"K0001001 Lune Rouge", "K0001002 Kirchberg Riesling",
+                                     "K0001003 Kirchberg Riesling", "K0001004 Ahr Spätburgunder"}));
+}
+
+// An output that refuses every report, as a printer does that went away.
+class RefusingOutput : public TReportOutput
+{
+public:
+    void Print(dv::report::Report &) override { Refuse(); }
+    void Preview(dv::report::Report &) override { Refuse(); }
+
+private:
+    [[noreturn]] static void Refuse()
+    {
+        throw dv::report::ReportError(QStringLiteral("Der Drucker antwortet nicht."));
+    }
+};
 
 class TagListTest : public dv::test::LayoutTest
 {
@@ -107,6 +145,22 @@ TEST_F(TagListTest, AnEmptyTagTableGivesTheHeadersOnly)
     EXPECT_EQ(output.runs.last().pages, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Cuvorá Tag")));
     EXPECT_TRUE(barcodes().isEmpty());
+}
+
+TEST_F(TagListTest, AFailedRunIsReportedAndTheNextRunListsTheTagsAgain)
+{
+    RefusingOutput refusing;
+    form->SetReportOutput(&refusing);
+    form->findChild<QAbstractButton *>(QStringLiteral("VorschauBtn"))->click();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("Der Drucker antwortet nicht.")))
+        << shell.prompter->messages[0].text.toStdString();
+    EXPECT_TRUE(form->isEnabled());
+
+    form->SetReportOutput(&output);
+    const QString text = preview();
+    EXPECT_EQ(barcodes(), (QStringList{"0001002", "0001003", "0001004"}));
+    EXPECT_EQ(linesWith(text, QStringLiteral("K000100")).size(), 3);
 }
 
 } // namespace
