@@ -344,13 +344,11 @@ TastingBoxes AddTastingGroups(FormBuilder &form, SheetValues &v)
 void AddCardUse(FormBuilder &form, const SheetValues &v)
 {
     const double width = form.width();
-    form.Text(QRectF(0, form.y, width, 5), v.T(40345, "Gebrauch der Karte"),
-              LayoutFont(9, true));
+    form.Text(QRectF(0, form.y, width, 5), v.T(40345, "Gebrauch der Karte"), LayoutFont(9, true));
     form.y += 5;
     TextElement *use = form.Text(
         QRectF(0, form.y, width, 16),
-        v.T(40346, "Der Wein spricht über Auge, Nase und Zunge drei Sinne an.") +
-            QLatin1Char(' ') +
+        v.T(40346, "Der Wein spricht über Auge, Nase und Zunge drei Sinne an.") + QLatin1Char(' ') +
             v.T(40347, "Dieses Registerblatt vermittelt eine Anleitung zur Analyse des "
                        "Eindrucks und dient als Gedächtnisstütze für die verschiedenen Weine.") +
             QLatin1Char(' ') +

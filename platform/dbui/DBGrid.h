@@ -23,7 +23,7 @@ namespace dv::dbui {
 
 struct GridColumn {
     QString fieldName;
-    QString title{};    // empty: the field name
+    QString title{}; // empty: the field name
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int width = 0;      // 0: the view's default
     bool boldTitle = false;

@@ -143,8 +143,7 @@ TEST_F(AssistantTest, TreeOffersTheEntriesOfEachKindAndStartsOnTheLabels)
     EXPECT_EQ(f.Catalogue().Names(TReportKind{1}), QStringList());
     EXPECT_EQ(f.Catalogue().Names(TReportKind{6}), QStringList());
     EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 2).Name, QStringLiteral("Subskription"));
-    EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 0).Orientation,
-              QStringLiteral("Querformat"));
+    EXPECT_EQ(f.Catalogue().Entry(TReportKind::Lists, 0).Orientation, QStringLiteral("Querformat"));
 
     // A group is never left selected; the export leaf has no preview and no printer.
     control<QTreeWidget>("TreeView1")

@@ -153,7 +153,8 @@ TEST_F(TagListTest, AFailedRunIsReportedAndTheNextRunListsTheTagsAgain)
     form->SetReportOutput(&refusing);
     form->findChild<QAbstractButton *>(QStringLiteral("VorschauBtn"))->click();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("Der Drucker antwortet nicht.")))
+    EXPECT_TRUE(
+        shell.prompter->messages[0].text.contains(QStringLiteral("Der Drucker antwortet nicht.")))
         << shell.prompter->messages[0].text.toStdString();
     EXPECT_TRUE(form->isEnabled());
 
