@@ -503,153 +503,20 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
 
 bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
 {
-    Table &wine = m_daMo.TWein;
-    Table &book = m_daMo.TKeller;
     m_rowAddresses.clear();
     bool updated = false;
     try {
-        m_daMo.RunBooking([&] {
-            // The wine's cellar book decides its stock and whether the row books bottles.
-            qint64 bookRows = 0;
-            qint64 bottles = 0;
-            updated = wineId != 0 && wine.findKey({wineId});
-            if (updated) {
-                dv::db::Query q(&m_daMo.DbDV);
-                q.setSql(QStringLiteral(
-                    "select count(*), sum(k_anzahl) from wkeller where w_weinid = :ID"));
-                q.setParam(QStringLiteral("ID"), wineId);
-                q.open();
-                bookRows = q.field(0)->asInteger();
-                bottles = q.field(1)->asInteger();
-                wine.edit();
-            } else {
-                wine.append();
-            }
-            const int stock = int(rec.Number[icStock]);
-            const bool books = stock > 0 && bookRows == 0;
-
-            const QDateTime now = dv::shell::clockService().now();
-            QStringList log{LogTitle() + QStringLiteral(": ") +
-                            Field::formatDateTime(now, QStringLiteral("dd.mm.yyyy hh:nn:ss"))};
-            const auto logLine = [&](int col, const QString &value) {
-                log << m_headings.value(col) + QStringLiteral(": ") + value;
-            };
-            // A new wine is the user's own, shown, and entered now; an updated one keeps what
-            // the sheet does not name (finished, subscribed, when it was entered).
-            if (!updated) {
-                F(wine, "W_Katalog")->setAsString(QString::fromLatin1(CatalogMarker));
-                for (const char *flag : {"W_Verstecken", "W_System", "W_Subskript"})
-                    F(wine, flag)->setAsBoolean(false);
-                F(wine, "W_Datum_A")->setAsDateTime(now);
-            }
-            logLine(icNumber, QString::number(index));
-
-            const qint64 oldCountry = F(wine, "W_LandID")->asInteger();
-            for (const TImportColumn col : WriteOrder) {
-                const Column &c = Columns[size_t(col)];
-                Field *f = F(wine, c.field);
-                const QString &text = rec.Text[size_t(col)];
-                const double number = rec.Number[size_t(col)];
-                // A link keeps its target on update when the cell is empty.
-                const auto link = [&](std::optional<qint64> id) {
-                    if (!text.isEmpty() || !updated) {
-                        if (id && *id != 0)
-                            f->setAsInteger(*id);
-                        else
-                            f->clear();
-                    }
-                    logLine(col, f->isNull() ? QString() : QString::number(f->asInteger()));
-                };
-                const auto keyOf = [&text](const QHash<QString, qint64> &list) {
-                    const auto it = list.constFind(Fold(text));
-                    return it == list.constEnd() ? std::optional<qint64>() : it.value();
-                };
-                switch (c.kind) {
-                case Kind::Text:
-                case Kind::OrderNumber:
-                    f->setAsString(text);
-                    logLine(col, text);
-                    break;
-                case Kind::Whole:
-                case Kind::WholeReal:
-                    if (number != 0) {
-                        f->setValue(c.kind == Kind::Whole ? QVariant(qint64(number))
-                                                          : QVariant(number));
-                        logLine(col, NumberText(number));
-                    }
-                    break;
-                case Kind::Real:
-                    f->setAsFloat(number);
-                    logLine(col, NumberText(number));
-                    if (col == icValue)
-                        F(wine, "W_Waehrung")->setAsInteger(0);
-                    break;
-                case Kind::WineType:
-                    if (!text.isEmpty() || !updated)
-                        f->setAsInteger(m_wineTypes.value(Fold(text)));
-                    logLine(col, QString::number(f->asInteger()));
-                    break;
-                case Kind::Country:
-                    link(keyOf(m_countries));
-                    break;
-                case Kind::Grape:
-                    link(keyOf(m_grapes));
-                    break;
-                case Kind::Region: {
-                    // A region of the wine's country where several countries have one of that
-                    // name.
-                    std::optional<qint64> id;
-                    const qint64 country = F(wine, "W_LandID")->asInteger();
-                    for (const Region &r : m_regions.value(Fold(text))) {
-                        if (r.country == country) {
-                            id = r.id;
-                            break;
-                        }
-                        if (!id)
-                            id = r.id;
-                    }
-                    // The region of another country does not stay with a wine that moved.
-                    if (text.isEmpty() && updated && country != oldCountry)
-                        f->clear();
-                    link(id);
-                    break;
-                }
-                case Kind::Producer:
-                    link(FindOrCreateAddress(text, QStringLiteral("E")));
-                    break;
-                case Kind::Merchant:
-                    link(FindOrCreateAddress(text, QStringLiteral("H")));
-                    break;
-                case Kind::Number:
-                case Kind::Stock:
-                    break;
-                }
-            }
-
-            Field *notes = F(wine, "W_Bem_Notizen");
-            const QString old = updated ? notes->asString() : QString();
-            notes->setAsString(old.isEmpty() ? CommaText(log)
-                                             : old + QStringLiteral("\n\n") + CommaText(log));
-            F(wine, "W_Bestand")->setAsInteger(bottles + (books ? stock : 0));
-            const qint64 posted = wine.post();
-            const qint64 id = updated ? wineId : posted;
-
-            if (books) {
-                const TBookingMode mode(book, 1);
-                const QDate today = dv::shell::clockService().today();
-                book.append();
-                F(book, "W_WeinID")->setAsInteger(id);
-                F(book, "K_Status")->setAsString(QStringLiteral("E"));
-                F(book, "K_Datum")->setValue(today);
-                F(book, "K_Anlass")
-                    ->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
-                F(book, "K_Anzahl")->setAsInteger(stock);
-                F(book, "K_Bestand")->setAsInteger(bottles);
-                F(book, "K_Waehrung")->setAsInteger(F(wine, "W_Waehrung")->asInteger());
-                F(book, "K_Preis")->setAsFloat(rec.Number[icPrice]);
-                book.post();
-            }
-        },
+        m_daMo.RunBooking(
+            [&] {
+                const RowWine row = OpenRowWine(wineId);
+                updated = row.updated;
+                // A wine without a cellar book has its stock booked from the sheet.
+                const int stock = int(rec.Number[icStock]);
+                const bool books = stock > 0 && row.bookRows == 0;
+                const qint64 id = WriteRowWine(index, rec, row, books ? stock : 0);
+                if (books)
+                    BookFirstStock(id, stock, row.bottles, rec.Number[icPrice]);
+            },
             // An imported row is stored as read; it asks no save question of its own.
             false);
     } catch (...) {
@@ -665,4 +532,158 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
         throw;
     }
     return updated;
+}
+
+TWineImport::RowWine TWineImport::OpenRowWine(qint64 wineId)
+{
+    Table &wine = m_daMo.TWein;
+    RowWine row;
+    row.updated = wineId != 0 && wine.findKey({wineId});
+    if (!row.updated) {
+        wine.append();
+        return row;
+    }
+    row.wineId = wineId;
+    dv::db::Query q(&m_daMo.DbDV);
+    q.setSql(QStringLiteral("select count(*), sum(k_anzahl) from wkeller where w_weinid = :ID"));
+    q.setParam(QStringLiteral("ID"), wineId);
+    q.open();
+    row.bookRows = q.field(0)->asInteger();
+    row.bottles = q.field(1)->asInteger();
+    wine.edit();
+    return row;
+}
+
+qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowWine &row,
+                                 int booked)
+{
+    Table &wine = m_daMo.TWein;
+    const QDateTime now = dv::shell::clockService().now();
+    QStringList log{LogTitle() + QStringLiteral(": ") +
+                    Field::formatDateTime(now, QStringLiteral("dd.mm.yyyy hh:nn:ss"))};
+    // A new wine is the user's own, shown, and entered now; an updated one keeps what the sheet
+    // does not name (finished, subscribed, when it was entered).
+    if (!row.updated) {
+        F(wine, "W_Katalog")->setAsString(QString::fromLatin1(CatalogMarker));
+        for (const char *flag : {"W_Verstecken", "W_System", "W_Subskript"})
+            F(wine, flag)->setAsBoolean(false);
+        F(wine, "W_Datum_A")->setAsDateTime(now);
+    }
+    LogValue(log, icNumber, QString::number(index));
+
+    const qint64 oldCountry = F(wine, "W_LandID")->asInteger();
+    for (const TImportColumn col : WriteOrder)
+        WriteColumn(col, rec, row.updated, oldCountry, log);
+
+    Field *notes = F(wine, "W_Bem_Notizen");
+    const QString old = row.updated ? notes->asString() : QString();
+    notes->setAsString(old.isEmpty() ? CommaText(log)
+                                     : old + QStringLiteral("\n\n") + CommaText(log));
+    F(wine, "W_Bestand")->setAsInteger(row.bottles + booked);
+    const qint64 posted = wine.post();
+    return row.updated ? row.wineId : posted;
+}
+
+void TWineImport::LogValue(QStringList &log, int col, const QString &value) const
+{
+    log << m_headings.value(col) + QStringLiteral(": ") + value;
+}
+
+void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated,
+                              qint64 oldCountry, QStringList &log)
+{
+    Table &wine = m_daMo.TWein;
+    const Column &c = Columns[size_t(col)];
+    Field *f = F(wine, c.field);
+    const QString &text = rec.Text[size_t(col)];
+    const double number = rec.Number[size_t(col)];
+    // A link keeps its target on update when the cell is empty.
+    const auto link = [&](std::optional<qint64> id) {
+        if (!text.isEmpty() || !updated) {
+            if (id && *id != 0)
+                f->setAsInteger(*id);
+            else
+                f->clear();
+        }
+        LogValue(log, col, f->isNull() ? QString() : QString::number(f->asInteger()));
+    };
+    const auto keyOf = [&text](const QHash<QString, qint64> &list) {
+        const auto it = list.constFind(Fold(text));
+        return it == list.constEnd() ? std::optional<qint64>() : it.value();
+    };
+    switch (c.kind) {
+    case Kind::Text:
+    case Kind::OrderNumber:
+        f->setAsString(text);
+        LogValue(log, col, text);
+        break;
+    case Kind::Whole:
+    case Kind::WholeReal:
+        if (number != 0) {
+            f->setValue(c.kind == Kind::Whole ? QVariant(qint64(number)) : QVariant(number));
+            LogValue(log, col, NumberText(number));
+        }
+        break;
+    case Kind::Real:
+        f->setAsFloat(number);
+        LogValue(log, col, NumberText(number));
+        if (col == icValue)
+            F(wine, "W_Waehrung")->setAsInteger(0);
+        break;
+    case Kind::WineType:
+        if (!text.isEmpty() || !updated)
+            f->setAsInteger(m_wineTypes.value(Fold(text)));
+        LogValue(log, col, QString::number(f->asInteger()));
+        break;
+    case Kind::Country:
+        link(keyOf(m_countries));
+        break;
+    case Kind::Grape:
+        link(keyOf(m_grapes));
+        break;
+    case Kind::Region: {
+        // A region of the wine's country where several countries have one of that name.
+        std::optional<qint64> id;
+        const qint64 country = F(wine, "W_LandID")->asInteger();
+        for (const Region &r : m_regions.value(Fold(text))) {
+            if (r.country == country) {
+                id = r.id;
+                break;
+            }
+            if (!id)
+                id = r.id;
+        }
+        // The region of another country does not stay with a wine that moved.
+        if (text.isEmpty() && updated && country != oldCountry)
+            f->clear();
+        link(id);
+        break;
+    }
+    case Kind::Producer:
+        link(FindOrCreateAddress(text, QStringLiteral("E")));
+        break;
+    case Kind::Merchant:
+        link(FindOrCreateAddress(text, QStringLiteral("H")));
+        break;
+    case Kind::Number:
+    case Kind::Stock:
+        break;
+    }
+}
+
+void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price)
+{
+    Table &book = m_daMo.TKeller;
+    const TBookingMode mode(book, 1);
+    const QDate today = dv::shell::clockService().today();
+    book.append();
+    F(book, "W_WeinID")->setAsInteger(wineId);
+    F(book, "K_Status")->setAsString(QStringLiteral("E"));
+    F(book, "K_Datum")->setValue(today);
+    F(book, "K_Anlass")->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
+    F(book, "K_Anzahl")->setAsInteger(stock);
+    F(book, "K_Bestand")->setAsInteger(bottles);
+    F(book, "K_Waehrung")->setAsInteger(F(m_daMo.TWein, "W_Waehrung")->asInteger());
+    F(book, "K_Preis")->setAsFloat(price);
+    book.post();
 }

@@ -168,6 +168,25 @@ private:
 
     // Writes one row in its own transaction; true when it updated a wine of the cellar.
     bool ImportRow(int index, const TImportRecord &rec, qint64 wineId);
+
+    // The steps of a row, inside its transaction.
+    struct RowWine {
+        bool updated = false; // a wine of the cellar, in edit; otherwise a new wine, appended
+        qint64 wineId = 0;    // of the wine of the cellar
+        qint64 bookRows = 0;  // the rows of its cellar book
+        qint64 bottles = 0;   // and their bottles
+    };
+    // Puts the wine table into edit on the wine of the cellar, or appends a new wine.
+    RowWine OpenRowWine(qint64 wineId);
+    // Writes the row's values and its log into the wine with `booked` bottles more than its
+    // cellar book holds, and posts it; the wine's W_WeinID.
+    qint64 WriteRowWine(int index, const TImportRecord &rec, const RowWine &row, int booked);
+    // Writes one column's value into the wine and logs it.
+    void WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated, qint64 oldCountry,
+                     QStringList &log);
+    void LogValue(QStringList &log, int col, const QString &value) const;
+    // The booking into the cellar of the bottles a new cellar book starts with.
+    void BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price);
     qint64 FindOrCreateAddress(const QString &name, const QString &kind);
     void LoadAddresses();
     void ForgetAddresses(const QList<Address> &added);
