@@ -1,6 +1,6 @@
 // The structure descriptor stream: the shipped bytes against an independent writer of the
 // layout, reading back, damaged streams and the limits of the writer.
-#include "data/DbChk.h"
+#include "data/DbDesc.h"
 #include "data/TableDefs.h"
 
 #include <QBuffer>
@@ -12,20 +12,20 @@
 
 namespace {
 
-QByteArray Written(const TDBCheck &check)
+QByteArray Written(const ITblDescList &tables)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    check.WriteDescriptor(buffer);
+    WriteDescriptorTables(buffer, tables);
     return buffer.data();
 }
 
-void Read(TDBCheck &check, const QByteArray &bytes)
+void Read(ITblDescList &tables, const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    check.ReadDescriptor(buffer);
+    ReadDescriptorTables(buffer, tables);
 }
 
 QByteArray PythonDescriptor()
@@ -53,16 +53,16 @@ TEST(DescriptorStream, ShippedBytesEqualAnIndependentWriterOfTheLayout)
 
 TEST(DescriptorStream, ReadingNumbersEntriesAndFillsOptionSlots)
 {
-    TDBCheck check;
-    Read(check, ShippedDescriptor());
-    ASSERT_EQ(check.Tables().Count(), 4);
+    ITblDescList tables;
+    Read(tables, ShippedDescriptor());
+    ASSERT_EQ(tables.Count(), 4);
     QStringList names;
     for (int i = 0; i < 4; ++i)
-        names << check.Tables().Items(i)->TableName();
+        names << tables.Items(i)->TableName();
     EXPECT_EQ(names, QStringList({"WAbc", "WAdress", "WKeller", "WWein"}));
-    EXPECT_EQ(check.Tables().Items(4), nullptr);
+    EXPECT_EQ(tables.Items(4), nullptr);
 
-    const ITblDesc &wein = *check.Tables().Items(3);
+    const ITblDesc &wein = *tables.Items(3);
     EXPECT_EQ(wein.Desc.szTblType, "PARADOX");
     ASSERT_EQ(wein.FieldCount(), 67);
     EXPECT_EQ(wein.Field(66)->szName, "W_Zucker");
@@ -82,26 +82,26 @@ TEST(DescriptorStream, ReadingNumbersEntriesAndFillsOptionSlots)
     EXPECT_FALSE(katalog->bOutofDate);
     EXPECT_EQ(katalog->iRestrNum, 0);
 
-    const ITblDesc &abc = *check.Tables().Items(0);
+    const ITblDesc &abc = *tables.Items(0);
     ASSERT_EQ(abc.OptionCount(), 1);
     EXPECT_EQ(abc.Option(0)->szName, "LANGDRIVER");
     EXPECT_EQ(abc.Option(0)->iFldType, fldZSTRING);
     EXPECT_EQ(abc.Option(0)->iLen, 5);
     EXPECT_EQ(abc.OptionValue(0), "intl");
-    EXPECT_EQ(check.Tables().Items(1)->OptionValue(QByteArray("langdriver")), "ANSIINTL");
+    EXPECT_EQ(tables.Items(1)->OptionValue(QByteArray("langdriver")), "ANSIINTL");
 
     // What was read writes back to the same bytes.
-    EXPECT_EQ(Written(check), ShippedDescriptor());
+    EXPECT_EQ(Written(tables), ShippedDescriptor());
 }
 
 TEST(DescriptorStream, ReadingAppendsAndAnEmptyDescriptorReadsNothing)
 {
-    TDBCheck check;
-    Read(check, QByteArray("\0\0", 2));
-    EXPECT_EQ(check.Tables().Count(), 0);
-    Read(check, ShippedDescriptor());
-    Read(check, ShippedDescriptor());
-    EXPECT_EQ(check.Tables().Count(), 8);
+    ITblDescList tables;
+    Read(tables, QByteArray("\0\0", 2));
+    EXPECT_EQ(tables.Count(), 0);
+    Read(tables, ShippedDescriptor());
+    Read(tables, ShippedDescriptor());
+    EXPECT_EQ(tables.Count(), 8);
 }
 
 TEST(DescriptorStream, TableDefinitionsSurviveTheDescriptor)
@@ -138,9 +138,9 @@ TEST(DescriptorStream, EveryCutShortStreamIsRefusedAndKeepsTheTablesBeforeIt)
     const QByteArray shipped = ShippedDescriptor();
     // Every cut in the first table, then a spread over the rest.
     for (qsizetype length = 0; length < shipped.size(); length += length < 300 ? 1 : 11) {
-        TDBCheck check;
-        EXPECT_THROW(Read(check, shipped.left(length)), EDescriptorError) << "length " << length;
-        EXPECT_LT(check.Tables().Count(), 4);
+        ITblDescList tables;
+        EXPECT_THROW(Read(tables, shipped.left(length)), EDescriptorError) << "length " << length;
+        EXPECT_LT(tables.Count(), 4);
     }
 }
 
@@ -188,15 +188,15 @@ TEST(DescriptorStream, RecordsBeyondTheirKindAreRefused)
          QByteArray("\x01\x00\x01T\x20", 5) + QByteArray(32, 'P') + QByteArray(5, '\0')},
     };
     for (const auto &c : cases) {
-        TDBCheck check;
-        EXPECT_THROW(Read(check, c.stream), EDescriptorError) << c.what;
-        EXPECT_EQ(check.Tables().Count(), 0) << c.what;
+        ITblDescList tables;
+        EXPECT_THROW(Read(tables, c.stream), EDescriptorError) << c.what;
+        EXPECT_EQ(tables.Count(), 0) << c.what;
     }
     // The well-formed field record reads.
-    TDBCheck check;
-    Read(check, OneTable(0, {field}));
-    ASSERT_EQ(check.Tables().Count(), 1);
-    EXPECT_EQ(check.Tables().Items(0)->Field(0)->szName, "A");
+    ITblDescList tables;
+    Read(tables, OneTable(0, {field}));
+    ASSERT_EQ(tables.Count(), 1);
+    EXPECT_EQ(tables.Items(0)->Field(0)->szName, "A");
 }
 
 // Where an entry's record starts in the stream of a one-table list: kind 0 fields, 1 indexes,
@@ -238,13 +238,13 @@ TEST(DescriptorStream, WritingStopsWithARangeErrorAtTheFirstItemBeyondItsLimit)
         {"a check on a field of 257 bytes", [](ITblDesc &d) { d.Field(2)->iLen = 257; }, 2, 0},
     };
     for (const auto &c : cases) {
-        TDBCheck check;
-        ITblDesc &desc = *check.Tables().Add();
+        ITblDescList tables;
+        ITblDesc &desc = *tables.Add();
         desc = DescFromTableDef(adress);
         c.spoil(desc);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_THROW(check.WriteDescriptor(buffer), std::range_error) << c.what;
+        EXPECT_THROW(WriteDescriptorTables(buffer, tables), std::range_error) << c.what;
         EXPECT_EQ(buffer.data().size(), EntryOffset(desc, c.kind, c.entry)) << c.what;
     }
 

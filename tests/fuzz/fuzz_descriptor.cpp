@@ -1,7 +1,7 @@
 // The structure descriptor is read from a stored stream: no count, length or text in it may make
 // the reader read past a record or write past a fixed-size value. What reads must write back to
 // the same bytes and read again to the same tables.
-#include "data/DbChk.h"
+#include "data/DbDesc.h"
 
 #include <QBuffer>
 
@@ -13,27 +13,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer input;
     input.setData(reinterpret_cast<const char *>(data), qsizetype(size));
     input.open(QIODevice::ReadOnly);
-    TDBCheck check;
+    ITblDescList tables;
     try {
-        check.ReadDescriptor(input);
+        ReadDescriptorTables(input, tables);
     } catch (const EDescriptorError &) {
         return 0;
     }
     QBuffer first;
     first.open(QIODevice::WriteOnly);
     try {
-        check.WriteDescriptor(first);
+        WriteDescriptorTables(first, tables);
     } catch (const std::range_error &) {
         // A validity check whose field the table lacks, or is too wide, has no stream form.
         return 0;
     }
-    TDBCheck again;
+    ITblDescList again;
     first.close();
     first.open(QIODevice::ReadOnly);
-    again.ReadDescriptor(first);
+    ReadDescriptorTables(first, again);
     QBuffer second;
     second.open(QIODevice::WriteOnly);
-    again.WriteDescriptor(second);
+    WriteDescriptorTables(second, again);
     if (second.data() != first.data())
         std::abort();
     return 0;
