@@ -45,15 +45,18 @@ bool SameIndex(const IDXDesc &d, const IDXDesc &l)
             return false;
     return d.bPrimary == l.bPrimary && d.bExpIdx == l.bExpIdx && d.bUnique == l.bUnique &&
            d.bDescending == l.bDescending && d.bCaseInsensitive == l.bCaseInsensitive &&
-           d.bSubset == l.bSubset && d.bOutofDate == l.bOutofDate && SameDescriptorName(d.szFormat, l.szFormat) &&
-           SameDescriptorName(d.szKeyExp, l.szKeyExp) && SameDescriptorName(d.szKeyCond, l.szKeyCond);
+           d.bSubset == l.bSubset && d.bOutofDate == l.bOutofDate &&
+           SameDescriptorName(d.szFormat, l.szFormat) &&
+           SameDescriptorName(d.szKeyExp, l.szKeyExp) &&
+           SameDescriptorName(d.szKeyCond, l.szKeyCond);
 }
 
 bool SameRefInt(const RINTDesc &d, const RINTDesc &l)
 {
     return d.iRintNum == l.iRintNum && d.szRintName == l.szRintName && d.eType == l.eType &&
-           SameDescriptorName(d.szTblName, l.szTblName) && d.eModOp == l.eModOp && d.eDelOp == l.eDelOp &&
-           d.iFldCount == l.iFldCount && d.aiThisTabFld == l.aiThisTabFld && d.aiOthTabFld == l.aiOthTabFld;
+           SameDescriptorName(d.szTblName, l.szTblName) && d.eModOp == l.eModOp &&
+           d.eDelOp == l.eDelOp && d.iFldCount == l.iFldCount && d.aiThisTabFld == l.aiThisTabFld &&
+           d.aiOthTabFld == l.aiOthTabFld;
 }
 
 // Whether every index the catalogue records for the table exists in the file. An index lost
@@ -127,9 +130,15 @@ void TDBCheck::SetLoadDatabase(const QString &name)
     m_loadDatabase = name;
 }
 
-void TDBCheck::ReadDescriptor(QIODevice &stream) { ReadDescriptorTables(stream, m_tables); }
+void TDBCheck::ReadDescriptor(QIODevice &stream)
+{
+    ReadDescriptorTables(stream, m_tables);
+}
 
-void TDBCheck::WriteDescriptor(QIODevice &stream) const { WriteDescriptorTables(stream, m_tables); }
+void TDBCheck::WriteDescriptor(QIODevice &stream) const
+{
+    WriteDescriptorTables(stream, m_tables);
+}
 
 ITblDesc TDBCheck::GetTableDesc(Database &db, const QString &table)
 {
@@ -399,7 +408,8 @@ bool TDBCheck::CompareIndexes(const ITblDesc &expected, ITblDesc &live, const QS
     for (const IDXDesc &d : expected.Desc.idxDesc) {
         bool present = false;
         for (const IDXDesc &l : before)
-            present = present || (SameDescriptorName(l.szName, d.szName) && SameDescriptorName(l.szTagName, d.szTagName));
+            present = present || (SameDescriptorName(l.szName, d.szName) &&
+                                  SameDescriptorName(l.szTagName, d.szTagName));
         if (present)
             continue;
         IDXDesc added = d;

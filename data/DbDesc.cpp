@@ -19,7 +19,8 @@ using dv::db::FieldType;
 using dv::db::IndexDef;
 using dv::db::TableDef;
 
-namespace {
+namespace
+{
 
 // --- Little-endian records ---------------------------------------------------------------------
 //
@@ -58,7 +59,8 @@ public:
     void Limit(int value, int limit, const char *what) const
     {
         if (value > limit)
-            throw std::range_error(std::string(what) + " beyond its limit of " + std::to_string(limit));
+            throw std::range_error(std::string(what) + " beyond its limit of " +
+                                   std::to_string(limit));
     }
     const QByteArray &Bytes() const { return m_bytes; }
 
@@ -105,7 +107,8 @@ public:
     void Limit(int value, int limit, const char *what) const
     {
         if (value > limit)
-            throw EDescriptorError(std::string(what) + " beyond its limit of " + std::to_string(limit));
+            throw EDescriptorError(std::string(what) + " beyond its limit of " +
+                                   std::to_string(limit));
     }
     QByteArray Take(int length)
     {
@@ -134,7 +137,8 @@ private:
 template <typename A> void TransferField(A &a, FLDDesc &f)
 {
     a.Text(f.szName, "field name");
-    for (quint16 *v : {&f.iFldType, &f.iSubType, &f.iUnits1, &f.iUnits2, &f.iOffset, &f.iLen, &f.iNullOffset})
+    for (quint16 *v :
+         {&f.iFldType, &f.iSubType, &f.iUnits1, &f.iUnits2, &f.iOffset, &f.iLen, &f.iNullOffset})
         a.Word(*v);
     a.Long(f.efldvVchk);
     a.Long(f.efldrRights);
@@ -146,7 +150,8 @@ template <typename A> void TransferIndex(A &a, IDXDesc &x)
     a.Text(x.szName, "index name");
     a.Text(x.szTagName, "tag name");
     a.Text(x.szFormat, "index format");
-    for (bool *b : {&x.bPrimary, &x.bUnique, &x.bDescending, &x.bMaintained, &x.bSubset, &x.bExpIdx})
+    for (bool *b :
+         {&x.bPrimary, &x.bUnique, &x.bDescending, &x.bMaintained, &x.bSubset, &x.bExpIdx})
         a.Flag(*b);
     a.Word(x.iFldsInKey);
     a.Limit(x.iFldsInKey, MaxKeyFields, "key fields of an index");
@@ -232,24 +237,41 @@ TypeCode TypeOf(const FieldDef &f)
 {
     const quint16 size = quint16(qBound(0, f.size, 65534));
     switch (f.type) {
-    case FieldType::AutoInc: return {fldINT32, fldstAUTOINC, 1, 4};
-    case FieldType::Integer: return {fldINT32, 0, 1, 4};
-    case FieldType::Short: return {fldINT16, 0, 1, 2};
-    case FieldType::Number: return {fldFLOAT, 0, 1, 8};
-    case FieldType::Money: return {fldFLOAT, fldstMONEY, 1, 8};
-    case FieldType::BCD: return {fldBCD, 0, size, 8};
-    case FieldType::Date: return {fldDATE, 0, 1, 4};
-    case FieldType::Time: return {fldTIME, 0, 1, 4};
-    case FieldType::DateTime: return {fldTIMESTAMP, 0, 1, 8};
-    case FieldType::Logical: return {fldBOOL, 0, 1, 2};
+    case FieldType::AutoInc:
+        return {fldINT32, fldstAUTOINC, 1, 4};
+    case FieldType::Integer:
+        return {fldINT32, 0, 1, 4};
+    case FieldType::Short:
+        return {fldINT16, 0, 1, 2};
+    case FieldType::Number:
+        return {fldFLOAT, 0, 1, 8};
+    case FieldType::Money:
+        return {fldFLOAT, fldstMONEY, 1, 8};
+    case FieldType::BCD:
+        return {fldBCD, 0, size, 8};
+    case FieldType::Date:
+        return {fldDATE, 0, 1, 4};
+    case FieldType::Time:
+        return {fldTIME, 0, 1, 4};
+    case FieldType::DateTime:
+        return {fldTIMESTAMP, 0, 1, 8};
+    case FieldType::Logical:
+        return {fldBOOL, 0, 1, 2};
     // Ciphertext kept in a text field: a subtype of its own so that it reads back as such.
-    case FieldType::Alpha: return {fldZSTRING, quint16(f.bytes ? fldstBINARY : 0), size, quint16(size + 1)};
-    case FieldType::Memo: return {fldBLOB, fldstMEMO, size, quint16(size + 1)};
-    case FieldType::FmtMemo: return {fldBLOB, fldstFMTMEMO, size, quint16(size + 1)};
-    case FieldType::Graphic: return {fldBLOB, fldstGRAPHIC, size, size};
-    case FieldType::Ole: return {fldBLOB, fldstOLEOBJ, size, size};
-    case FieldType::Binary: return {fldBLOB, fldstBINARY, size, size};
-    case FieldType::Bytes: return {fldBYTES, 0, size, size};
+    case FieldType::Alpha:
+        return {fldZSTRING, quint16(f.bytes ? fldstBINARY : 0), size, quint16(size + 1)};
+    case FieldType::Memo:
+        return {fldBLOB, fldstMEMO, size, quint16(size + 1)};
+    case FieldType::FmtMemo:
+        return {fldBLOB, fldstFMTMEMO, size, quint16(size + 1)};
+    case FieldType::Graphic:
+        return {fldBLOB, fldstGRAPHIC, size, size};
+    case FieldType::Ole:
+        return {fldBLOB, fldstOLEOBJ, size, size};
+    case FieldType::Binary:
+        return {fldBLOB, fldstBINARY, size, size};
+    case FieldType::Bytes:
+        return {fldBYTES, 0, size, size};
     }
     return {0, 0, 0, 0};
 }
@@ -287,10 +309,11 @@ FieldDef FieldFromDesc(const FLDDesc &d)
     } else if (d.iFldType == fldBLOB && (d.iSubType == fldstMEMO || d.iSubType == fldstFMTMEMO ||
                                          d.iSubType == fldstGRAPHIC || d.iSubType == fldstOLEOBJ ||
                                          d.iSubType == fldstBINARY)) {
-        static const QHash<quint16, FieldType> blobs = {
-            {fldstMEMO, FieldType::Memo}, {fldstFMTMEMO, FieldType::FmtMemo},
-            {fldstGRAPHIC, FieldType::Graphic}, {fldstOLEOBJ, FieldType::Ole},
-            {fldstBINARY, FieldType::Binary}};
+        static const QHash<quint16, FieldType> blobs = {{fldstMEMO, FieldType::Memo},
+                                                        {fldstFMTMEMO, FieldType::FmtMemo},
+                                                        {fldstGRAPHIC, FieldType::Graphic},
+                                                        {fldstOLEOBJ, FieldType::Ole},
+                                                        {fldstBINARY, FieldType::Binary}};
         f.type = blobs.value(d.iSubType);
         f.size = d.iUnits1;
     } else if (is(fldBYTES, 0)) {
@@ -322,7 +345,8 @@ void EncodeValue(const FieldDef &f, const QVariant &value, quint16 width,
     }
     case FieldType::Short:
     case FieldType::Logical: {
-        const qint16 v = qToLittleEndian(qint16(f.type == FieldType::Logical ? value.toBool() : value.toInt()));
+        const qint16 v =
+            qToLittleEndian(qint16(f.type == FieldType::Logical ? value.toBool() : value.toInt()));
         put(&v, 2);
         break;
     }
@@ -345,14 +369,15 @@ void EncodeValue(const FieldDef &f, const QVariant &value, quint16 width,
     case FieldType::Money:
     case FieldType::BCD:
     case FieldType::DateTime: {
-        const double d = f.type == FieldType::DateTime ? double(value.toDateTime().toMSecsSinceEpoch())
-                                                       : value.toDouble();
+        const double d = f.type == FieldType::DateTime
+                             ? double(value.toDateTime().toMSecsSinceEpoch())
+                             : value.toDouble();
         const quint64 bits = qToLittleEndian(std::bit_cast<quint64>(d));
         put(&bits, 8);
         break;
     }
     default:
-        break;   // blobs have no values in the record
+        break; // blobs have no values in the record
     }
 }
 
@@ -361,7 +386,7 @@ QVariant DecodeValue(const FieldDef &f, const std::array<quint8, MaxValCheckValu
     switch (f.type) {
     case FieldType::Alpha: {
         const int n = int(qMin<size_t>(std::strlen(reinterpret_cast<const char *>(raw.data())),
-                                      size_t(qMin(f.size, MaxValCheckValue))));
+                                       size_t(qMin(f.size, MaxValCheckValue))));
         const QByteArray bytes(reinterpret_cast<const char *>(raw.data()), n);
         return f.bytes ? QVariant(bytes) : QVariant(DecodeCp1252(bytes));
     }
@@ -417,10 +442,12 @@ TableDef BuildDef(const ITblDesc &desc, const TableDef *checksFrom)
                 continue;
             const VCHKDesc &v = d.vchkDesc[i];
             if (v.iFldNum < 1 || v.iFldNum > def.fields.size())
-                throw EngineError(dv::db::FieldNotFound,
-                                  QStringLiteral("A validity check of table %1 names field %2, which it does not have.")
-                                      .arg(def.name)
-                                      .arg(v.iFldNum));
+                throw EngineError(
+                    dv::db::FieldNotFound,
+                    QStringLiteral(
+                        "A validity check of table %1 names field %2, which it does not have.")
+                        .arg(def.name)
+                        .arg(v.iFldNum));
             FieldDef &f = def.fields[v.iFldNum - 1];
             f.required = v.bRequired;
             f.defaultValue = v.bHasDefVal ? DecodeValue(f, v.aDefVal) : QVariant();
@@ -436,13 +463,15 @@ TableDef BuildDef(const ITblDesc &desc, const TableDef *checksFrom)
         for (int k = 0; k < qMin<int>(x.iFldsInKey, MaxKeyFields); ++k) {
             const int n = x.aiKeyFld[size_t(k)];
             if (n < 1 || n > def.fields.size())
-                throw EngineError(dv::db::FieldNotFound,
-                                  QStringLiteral("Index %1 of table %2 names field %3, which it does not have.")
-                                      .arg(idx.name, def.name)
-                                      .arg(n));
+                throw EngineError(
+                    dv::db::FieldNotFound,
+                    QStringLiteral("Index %1 of table %2 names field %3, which it does not have.")
+                        .arg(idx.name, def.name)
+                        .arg(n));
             idx.fields << def.fields[n - 1].name;
         }
-        idx.flags = (x.bPrimary ? dv::db::IndexPrimary : 0u) | (x.bUnique ? dv::db::IndexUnique : 0u) |
+        idx.flags = (x.bPrimary ? dv::db::IndexPrimary : 0u) |
+                    (x.bUnique ? dv::db::IndexUnique : 0u) |
                     (x.bCaseInsensitive ? dv::db::IndexCaseInsensitive : 0u) |
                     (x.bDescending ? dv::db::IndexDescending : 0u) |
                     (x.bMaintained ? dv::db::IndexMaintained : 0u);
@@ -465,7 +494,8 @@ TableDef BuildDef(const ITblDesc &desc, const TableDef *checksFrom)
 void WriteItem(QIODevice &stream, const QByteArray &bytes)
 {
     if (stream.write(bytes) != bytes.size())
-        throw std::runtime_error("descriptor stream cannot be written: " + stream.errorString().toStdString());
+        throw std::runtime_error("descriptor stream cannot be written: " +
+                                 stream.errorString().toStdString());
 }
 
 void WriteCount(QIODevice &stream, qsizetype count, const char *what)
@@ -539,7 +569,8 @@ void ReadDescriptorTables(QIODevice &stream, ITblDescList &tables)
         in.Text(desc.Desc.szTblName);
         in.Text(desc.Desc.szTblType);
         in.Limit(int(desc.Desc.szTblType.size()), MaxTableTypeLength, "table type");
-        auto readKind = [&](void (ITblDesc::*setCount)(int), void (ITblDesc::*read)(int, const QByteArray &)) {
+        auto readKind = [&](void (ITblDesc::*setCount)(int),
+                            void (ITblDesc::*read)(int, const QByteArray &)) {
             const int n = in.Byte();
             (desc.*setCount)(n);
             for (int i = 0; i < n; ++i) {
@@ -567,14 +598,38 @@ ITblDesc::~ITblDesc()
     SetOptionCount(0);
 }
 
-void ITblDesc::SetFieldCount(int count) { Resize(Desc.fldDesc, Desc.ecrFldOp, count); }
-FLDDesc *ITblDesc::Field(int index) { return At(Desc.fldDesc, index); }
-const FLDDesc *ITblDesc::Field(int index) const { return At(Desc.fldDesc, index); }
-void ITblDesc::SetIndexCount(int count) { Resize(Desc.idxDesc, Desc.ecrIdxOp, count); }
-IDXDesc *ITblDesc::Index(int index) { return At(Desc.idxDesc, index); }
-const IDXDesc *ITblDesc::Index(int index) const { return At(Desc.idxDesc, index); }
-void ITblDesc::SetValCheckCount(int count) { Resize(Desc.vchkDesc, Desc.ecrValChkOp, count); }
-void ITblDesc::SetRefIntCount(int count) { Resize(Desc.rintDesc, Desc.ecrRintOp, count); }
+void ITblDesc::SetFieldCount(int count)
+{
+    Resize(Desc.fldDesc, Desc.ecrFldOp, count);
+}
+FLDDesc *ITblDesc::Field(int index)
+{
+    return At(Desc.fldDesc, index);
+}
+const FLDDesc *ITblDesc::Field(int index) const
+{
+    return At(Desc.fldDesc, index);
+}
+void ITblDesc::SetIndexCount(int count)
+{
+    Resize(Desc.idxDesc, Desc.ecrIdxOp, count);
+}
+IDXDesc *ITblDesc::Index(int index)
+{
+    return At(Desc.idxDesc, index);
+}
+const IDXDesc *ITblDesc::Index(int index) const
+{
+    return At(Desc.idxDesc, index);
+}
+void ITblDesc::SetValCheckCount(int count)
+{
+    Resize(Desc.vchkDesc, Desc.ecrValChkOp, count);
+}
+void ITblDesc::SetRefIntCount(int count)
+{
+    Resize(Desc.rintDesc, Desc.ecrRintOp, count);
+}
 
 void ITblDesc::SetOptionCount(int count)
 {
@@ -589,7 +644,10 @@ void ITblDesc::SetOptionCount(int count)
     }
 }
 
-const FLDDesc *ITblDesc::Option(int index) const { return At(Desc.fldOptParams, index); }
+const FLDDesc *ITblDesc::Option(int index) const
+{
+    return At(Desc.fldOptParams, index);
+}
 
 QByteArray ITblDesc::OptionValue(int index) const
 {
@@ -700,7 +758,7 @@ QByteArray ITblDesc::WriteIndex(int index) const
 void ITblDesc::ReadIndex(int index, const QByteArray &record)
 {
     RecordIn in(record);
-    IDXDesc x;   // cost, out-of-date flag and restructure number are not stored
+    IDXDesc x; // cost, out-of-date flag and restructure number are not stored
     TransferIndex(in, x);
     in.ExpectEnd("index");
     x.iIndexId = quint16(index + 1);

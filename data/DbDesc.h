@@ -38,31 +38,45 @@ class QIODevice;
 // Operation of an entry in a restructure descriptor.
 enum CROpType : quint8 { crNOOP = 0, crADD = 1, crMODIFY = 3, crDROP = 4 };
 
-inline constexpr int MaxKeyFields = 16;       // key fields of an index, linked fields of a rule
-inline constexpr int MaxValCheckValue = 256;  // bytes of a minimum, maximum or default value
-inline constexpr int OptionSlotSize = 64;     // bytes of an optional parameter's value slot
+inline constexpr int MaxKeyFields = 16;      // key fields of an index, linked fields of a rule
+inline constexpr int MaxValCheckValue = 256; // bytes of a minimum, maximum or default value
+inline constexpr int OptionSlotSize = 64;    // bytes of an optional parameter's value slot
 inline constexpr int MaxOptions = 1024;
 inline constexpr int MaxTableTypeLength = 31;
 inline constexpr int MaxTableNameLength = 260;
 
 // Logical field types and subtypes of the descriptor.
 enum : quint16 {
-    fldZSTRING = 1, fldDATE = 2, fldBLOB = 3, fldBOOL = 4, fldINT16 = 5, fldINT32 = 6,
-    fldFLOAT = 7, fldBCD = 8, fldBYTES = 9, fldTIME = 10, fldTIMESTAMP = 11,
+    fldZSTRING = 1,
+    fldDATE = 2,
+    fldBLOB = 3,
+    fldBOOL = 4,
+    fldINT16 = 5,
+    fldINT32 = 6,
+    fldFLOAT = 7,
+    fldBCD = 8,
+    fldBYTES = 9,
+    fldTIME = 10,
+    fldTIMESTAMP = 11,
 };
 enum : quint16 {
-    fldstMONEY = 21, fldstMEMO = 22, fldstBINARY = 23, fldstFMTMEMO = 24, fldstOLEOBJ = 25,
-    fldstGRAPHIC = 26, fldstAUTOINC = 29,
+    fldstMONEY = 21,
+    fldstMEMO = 22,
+    fldstBINARY = 23,
+    fldstFMTMEMO = 24,
+    fldstOLEOBJ = 25,
+    fldstGRAPHIC = 26,
+    fldstAUTOINC = 29,
 };
 inline constexpr quint32 fldrREADONLY = 1;
 
 struct FLDDesc {
-    quint16 iFldNum = 0;        // not stored: position + 1 when read
+    quint16 iFldNum = 0; // not stored: position + 1 when read
     QByteArray szName;
     quint16 iFldType = 0;
     quint16 iSubType = 0;
-    quint16 iUnits1 = 0;        // size
-    quint16 iUnits2 = 0;        // decimals
+    quint16 iUnits1 = 0; // size
+    quint16 iUnits2 = 0; // decimals
     quint16 iOffset = 0;
     quint16 iLen = 0;
     quint16 iNullOffset = 0;
@@ -73,8 +87,8 @@ struct FLDDesc {
 };
 
 struct IDXDesc {
-    QByteArray szName;          // empty for the primary index
-    quint16 iIndexId = 0;       // not stored: position + 1 when read
+    QByteArray szName;    // empty for the primary index
+    quint16 iIndexId = 0; // not stored: position + 1 when read
     QByteArray szTagName;
     QByteArray szFormat;
     bool bPrimary = false;
@@ -83,17 +97,17 @@ struct IDXDesc {
     bool bMaintained = false;
     bool bSubset = false;
     bool bExpIdx = false;
-    quint32 iCost = 0;          // not stored
+    quint32 iCost = 0; // not stored
     quint16 iFldsInKey = 0;
     quint16 iKeyLen = 0;
-    bool bOutofDate = false;    // not stored
+    bool bOutofDate = false; // not stored
     quint16 iKeyExpType = 0;
     std::array<quint16, MaxKeyFields> aiKeyFld{};
     QByteArray szKeyExp;
     QByteArray szKeyCond;
     bool bCaseInsensitive = false;
     quint16 iBlockSize = 0;
-    quint16 iRestrNum = 0;      // not stored
+    quint16 iRestrNum = 0; // not stored
     std::array<quint16, MaxKeyFields> abDescending{};
     bool operator==(const IDXDesc &) const = default;
 };
@@ -104,7 +118,7 @@ struct VCHKDesc {
     bool bHasMinVal = false;
     bool bHasMaxVal = false;
     bool bHasDefVal = false;
-    std::array<quint8, MaxValCheckValue> aMinVal{};   // raw record form, zero-filled
+    std::array<quint8, MaxValCheckValue> aMinVal{}; // raw record form, zero-filled
     std::array<quint8, MaxValCheckValue> aMaxVal{};
     std::array<quint8, MaxValCheckValue> aDefVal{};
     QByteArray szPict;
@@ -114,7 +128,7 @@ struct VCHKDesc {
 };
 
 struct RINTDesc {
-    quint16 iRintNum = 0;       // not stored
+    quint16 iRintNum = 0; // not stored
     QByteArray szRintName;
     quint32 eType = 0;
     QByteArray szTblName;
@@ -138,8 +152,8 @@ struct CRTblDesc {
     QList<VCHKDesc> vchkDesc;
     QList<CROpType> ecrRintOp;
     QList<RINTDesc> rintDesc;
-    QList<FLDDesc> fldOptParams;   // name in szName, value in the slot at iOffset of optData
-    QByteArray optData;            // OptionSlotSize bytes per optional parameter
+    QList<FLDDesc> fldOptParams; // name in szName, value in the slot at iOffset of optData
+    QByteArray optData;          // OptionSlotSize bytes per optional parameter
     bool bProtected = false;
 };
 
@@ -164,7 +178,7 @@ public:
 
     int FieldCount() const { return int(Desc.fldDesc.size()); }
     void SetFieldCount(int count);
-    FLDDesc *Field(int index);          // nullptr past the end
+    FLDDesc *Field(int index); // nullptr past the end
     const FLDDesc *Field(int index) const;
 
     int IndexCount() const { return int(Desc.idxDesc.size()); }
@@ -223,10 +237,10 @@ public:
     ITblDescList(const ITblDescList &) = delete;
     ITblDescList &operator=(const ITblDescList &) = delete;
 
-    ITblDesc *Add();        // appends an empty entry
+    ITblDesc *Add(); // appends an empty entry
     void Clear();
     int Count() const { return int(m_items.size()); }
-    ITblDesc *Items(int index) const;   // nullptr past the end
+    ITblDesc *Items(int index) const; // nullptr past the end
 
 private:
     QList<std::shared_ptr<ITblDesc>> m_items;
