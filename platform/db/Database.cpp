@@ -196,6 +196,13 @@ EngineReason reasonOf(int rc)
     }
 }
 
+// The engine's error for a table the catalogue does not hold.
+EngineError tableNotFound(const QString &name)
+{
+    return EngineError(TableNotFound, QStringLiteral("Table does not exist. Table: %1").arg(name),
+                       {name});
+}
+
 QString sqliteIndexName(const QString &table, const IndexDef &idx)
 {
     return table + QLatin1String("__") + (idx.name.isEmpty() ? QStringLiteral("primary") : idx.name);
@@ -543,18 +550,40 @@ TableDef Database::tableDef(const QString &table) const
     Statement s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, stripExtension(table));
     if (!s.step())
-        throw EngineError(
-            TableNotFound,
-            QStringLiteral("Table does not exist. Table: %1").arg(stripExtension(table)),
-            {stripExtension(table)});
+        throw tableNotFound(stripExtension(table));
     return fromJson(s.text(0).toUtf8());
+}
+
+QString Database::existingTable(const QString &table) const
+{
+    ensureOpen();
+    const QString bare = stripExtension(table);
+    Statement s(*this,
+                QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(s.s, 1, bare);
+    if (!s.step())
+        throw tableNotFound(bare);
+    return s.text(0);
+}
+
+Database::ExclusiveTable Database::takeExclusive(const QString &table) const
+{
+    ExclusiveTable taken;
+    taken.name = existingTable(table);
+    taken.lock = lockExclusive(taken.name);
+    return taken;
+}
+
+void Database::forgetCatalogue(const QString &name)
+{
+    Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    bindValue(del.s, 1, name);
+    del.step();
 }
 
 void Database::storeCatalogue(const TableDef &def)
 {
-    Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(del.s, 1, def.name);
-    del.step();
+    forgetCatalogue(def.name);
     Statement s(*this, QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
     bindValue(s.s, 1, def.name);
     bindValue(s.s, 2, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact)));
@@ -635,9 +664,7 @@ void Database::createTable(const TableDef &def)
     if (existed) {
         const QString old = canonicalName(def.name);
         execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(old)));
-        Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-        bindValue(del.s, 1, old);
-        del.step();
+        forgetCatalogue(old);
     } else {
         execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(def.name)));
     }
@@ -650,17 +677,10 @@ void Database::createTable(const TableDef &def)
 
 void Database::dropTable(const QString &table)
 {
-    ensureOpen();
-    const QString name = canonicalName(table);
-    if (!hasTable(name))
-        throw EngineError(TableNotFound,
-                          QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
-    TableLock lock = lockExclusive(name);
+    const ExclusiveTable taken = takeExclusive(table);
     Transaction tx(*this);
-    execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(name)));
-    Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(del.s, 1, name);
-    del.step();
+    execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(taken.name)));
+    forgetCatalogue(taken.name);
     tx.commit();
 }
 
@@ -758,11 +778,7 @@ void Database::restructure(const TableDef &def)
     }
     for (const QString &sql : createIndexSql(def))
         execute(sql);
-    {
-        Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-        bindValue(del.s, 1, old.name);
-        del.step();
-    }
+    forgetCatalogue(old.name);
     storeCatalogue(def);
     tx.commit();
 }
@@ -887,14 +903,9 @@ void Database::pack(const QString &table)
 void Database::pack(const QStringList &tables)
 {
     ensureOpen();
-    std::vector<TableLock> locks;
-    for (const QString &table : tables) {
-        const QString name = canonicalName(table);
-        if (!hasTable(name))
-            throw EngineError(TableNotFound,
-                              QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
-        locks.push_back(lockExclusive(name));
-    }
+    std::vector<ExclusiveTable> taken;
+    for (const QString &table : tables)
+        taken.push_back(takeExclusive(table));
     if (m_txDepth > 0)
         throw EngineError(TableInUse, QStringLiteral("A table cannot be packed inside a transaction."));
     // VACUUM rewrites the whole file: once packs every table in it.
@@ -903,13 +914,8 @@ void Database::pack(const QStringList &tables)
 
 void Database::regenerateIndexes(const QString &table)
 {
-    ensureOpen();
-    const QString name = canonicalName(table);
-    if (!hasTable(name))
-        throw EngineError(TableNotFound,
-                          QStringLiteral("Table does not exist. Table: %1").arg(name), {name});
-    TableLock lock = lockExclusive(name);
-    execute(QStringLiteral("REINDEX %1").arg(quoteId(name)));
+    const ExclusiveTable taken = takeExclusive(table);
+    execute(QStringLiteral("REINDEX %1").arg(quoteId(taken.name)));
 }
 
 TableLock Database::lockExclusive(const QString &table) const

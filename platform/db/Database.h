@@ -178,7 +178,17 @@ private:
     void detach(Dataset *ds);
     void ensureOpen() const;
     void checkPassword(bool createdNow);
+    // The name of an existing table as the catalogue spells it, the connection open;
+    // TableNotFound when the catalogue has no such table.
+    QString existingTable(const QString &table) const;
+    // An existing table in exclusive use while the lock lives.
+    struct ExclusiveTable {
+        QString name; // as the catalogue spells it
+        TableLock lock;
+    };
+    ExclusiveTable takeExclusive(const QString &table) const;
     void storeCatalogue(const TableDef &def);
+    void forgetCatalogue(const QString &name);
 
     QString m_folder;
     QString m_password;
