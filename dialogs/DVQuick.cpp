@@ -184,9 +184,20 @@ TQuick_Dlg::TQuick_Dlg(QWidget *parent, TDaMo *daMo)
 
     // Ready for the scanner as soon as the window shows.
     edBarcode->setFocus();
-    // The form sees every key first, whichever control has the focus.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    edBarcode->installEventFilter(this);
+    // The form sees the keys first, whichever control has the focus.
+    auto *keys = new dv::dialogs::FormKeys(this);
+    keys->onEnter = [this] {
+        SBEntnehmenClick();
+        return true;
+    };
+    keys->onEscape = [this] {
+        reject();
+        return true;
+    };
+    keys->onOtherKey = [this](const QKeyEvent &key) {
+        return FormKeyDown(key.key(), key.modifiers());
+    };
 }
 
 TQuick_Dlg::~TQuick_Dlg() = default;
@@ -346,13 +357,6 @@ bool TQuick_Dlg::eventFilter(QObject *watched, QEvent *event)
             edBarcodeEnter();
         else if (event->type() == QEvent::FocusOut)
             edBarcodeExit();
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // An open list of the drop-down keeps its own keys.
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this)
-            return FormKeyDown(key->key(), key->modifiers());
     }
     return QDialog::eventFilter(watched, event);
 }

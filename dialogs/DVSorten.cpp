@@ -144,9 +144,19 @@ TSorten_Dlg::TSorten_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HilfeBtn, &QPushButton::clicked, this, [this] { HilfeBtnClick(); });
 
-    // The form sees every key first, whichever control has the focus.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    // Enter accepts (the description keeps its own line breaks), Esc cancels, whichever control
+    // has the focus.
+    auto *keys = new dv::dialogs::FormKeys(this);
+    keys->onEnter = [this] {
+        if (DBMText->hasFocus())
+            return false;
+        OKBtnClick();
+        return true;
+    };
+    keys->onEscape = [this] {
+        reject();
+        return true;
+    };
 
     // The tree may not shrink below half its width.
     TreeViewSorten->setMinimumWidth(std::max(TreeViewSorten->sizeHint().width(), 220) / 2);

@@ -103,8 +103,6 @@ public:
     // Slot 1 to 5 takes the current variety.
     void GetRebsorteBtnClick(int slot);
     void OKBtnClick();
-    // Enter accepts (not in the description), Esc cancels; true when used up.
-    bool FormKeyDown(int key);
 
     // --- What the user sees ---------------------------------------------------------------------
     TBlend Slots() const;
@@ -115,7 +113,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildMenu();

@@ -12,12 +12,12 @@
 
 #include <QAction>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -489,32 +489,4 @@ void TSorten_Dlg::bd_SuchenClick()
 void TSorten_Dlg::HilfeBtnClick()
 {
     dv::shell::help().showContext(HelpContext);
-}
-
-bool TSorten_Dlg::FormKeyDown(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (DBMText->hasFocus())
-            return false;
-        OKBtnClick();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TSorten_Dlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) &&
-            FormKeyDown(key->key()))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -19,12 +19,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -407,9 +407,18 @@ TSuchen_Dlg::TSuchen_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
         return false;
     };
 
-    // The form sees every key first, whichever control has the focus.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    // Enter searches (while the search button is enabled), Esc closes, whichever control has
+    // the focus.
+    auto *keys = new dv::dialogs::FormKeys(this);
+    keys->onEnter = [this] {
+        if (SearchBtn->isEnabled())
+            SearchBtnClick();
+        return true;
+    };
+    keys->onEscape = [this] {
+        reject();
+        return true;
+    };
 }
 
 TSuchen_Dlg::~TSuchen_Dlg()
@@ -596,37 +605,6 @@ void TSuchen_Dlg::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     FitColumns();
-}
-
-bool TSuchen_Dlg::FormKeyDown(int key)
-{
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (SearchBtn->isEnabled())
-            SearchBtnClick();
-        return true;
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TSuchen_Dlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            // An open drop-down list takes its own Enter and Esc.
-            const bool popupOpen = (watched == cbSuchenText || watched == cbSuchBereich) &&
-                                   static_cast<QComboBox *>(watched)->view()->isVisible();
-            if (!popupOpen && FormKeyDown(key->key()))
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void OpenAddressSearch(TAdress_Dlg &dialog, const QString &kindLetter, TDaMo *daMo)

@@ -123,8 +123,6 @@ public:
     void SelectBtnClick();
     void HilfeBtnClick();
     void FormClose();
-    // Enter searches (while the search button is enabled), Esc closes; true when used up.
-    bool FormKeyDown(int key);
 
     // --- What the user sees -----------------------------------------------------------------
     QStringList History() const;
@@ -136,7 +134,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void UpdateSearchButton();

@@ -7,8 +7,10 @@
 #include "platform/shell/Services.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -47,6 +49,31 @@ bool SetChildCaption(QWidget *form, const QString &component, const QString &tex
     else
         return false;
     return true;
+}
+
+FormKeys::FormKeys(QWidget *form) : QObject(form), m_form(form)
+{
+    for (QWidget *w : form->findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+bool FormKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // An open list or menu is a window of its own.
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != m_form || QApplication::activePopupWidget())
+        return false;
+    const auto &key = static_cast<const QKeyEvent &>(*event);
+    const bool plain = key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    const bool escape = key.key() == Qt::Key_Escape;
+    if (plain && enter)
+        return onEnter && onEnter();
+    if (plain && escape)
+        return onEscape && onEscape();
+    return onOtherKey && onOtherKey(key);
 }
 
 DropDownCombo::DropDownCombo(QWidget *parent) : QComboBox(parent)

@@ -17,6 +17,7 @@
 class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class TDaMo;
 
@@ -34,6 +35,27 @@ void TranslateGuarded(const std::function<void()> &translate);
 // The caption of the label or button with this component name below the form; false when the
 // form has no such label or button.
 bool SetChildCaption(QWidget *form, const QString &component, const QString &text);
+
+// Shows a form the keys first, whichever of its controls has the focus: Enter (either key) and
+// Esc, pressed without Ctrl, Alt or Shift, go to onEnter and onEscape, every other key to
+// onOtherKey; a key one of them takes (returns true for) reaches no control. While a drop-down
+// list or menu is open, its keys stay its own. Watches the controls the form holds when made;
+// a child of the form.
+class FormKeys : public QObject
+{
+public:
+    explicit FormKeys(QWidget *form);
+
+    std::function<bool()> onEnter;
+    std::function<bool()> onEscape;
+    std::function<bool(const QKeyEvent &key)> onOtherKey;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_form;
+};
 
 // An editable drop-down that refills its items each time its list opens; the user may also
 // type any text.

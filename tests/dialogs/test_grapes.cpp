@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -463,4 +464,44 @@ TEST_F(GrapeDialogTest, EveryFilterItemTakesItsTextFromTheLanguageFile)
         d.reject();
     }
     Language = previous;
+}
+
+// Enter and Esc reach the form from its controls, but not from an open menu: Enter in the
+// description stays there, Esc in the open filter menu closes only the menu, Enter in the tree
+// takes the variety and Esc there cancels.
+TEST_F(GrapeDialogTest, EnterAndEscReachTheFormButNotAnOpenMenu)
+{
+    TSorten_Dlg d(nullptr, damo.get());
+    bool openAfterMemo = false;
+    bool menuOpen = true;
+    bool openAfterMenu = false;
+    QTimer::singleShot(0, &d, [&] {
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto *memo = d.findChild<QWidget *>(QStringLiteral("DBMText"));
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Return);
+        openAfterMemo = d.isVisible();
+        auto *menu = d.findChild<QMenu *>(QStringLiteral("M_Filter"));
+        menu->popup(d.mapToGlobal(QPoint(10, 10)));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        menuOpen = menu->isVisible();
+        openAfterMenu = d.isVisible();
+        Tree(d)->setFocus();
+        QTest::keyClick(Tree(d), Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    auto pick = d.PickForWine(QStringLiteral("Merlot"), QString(), merlot);
+    EXPECT_TRUE(openAfterMemo);
+    EXPECT_FALSE(menuOpen);
+    EXPECT_TRUE(openAfterMenu);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(pick->VarietyName, QStringLiteral("Merlot"));
+
+    QTimer::singleShot(0, &d, [&] {
+        Tree(d)->setFocus();
+        QTest::keyClick(Tree(d), Qt::Key_Escape);
+    });
+    pick = d.PickForWine(QStringLiteral("Merlot"), QString(), merlot);
+    EXPECT_FALSE(pick.has_value());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
