@@ -38,28 +38,18 @@ TCuvora_Dlg::TCuvora_Dlg(TCuvoraBook &book, QWidget *parent) : QDialog(parent), 
     for (int start = 0; start < TagNumberLimit; start += TagSequenceLength)
         ComboBox2->addItem(QStringLiteral("%1").arg(start, 3, 10, QLatin1Char('0')));
     ComboBox2->setCurrentIndex(0);
-    SBCreate = Make<QPushButton>(this, "SBCreate");
-    SBCreate->setText(QStringLiteral("Neu"));
+    const dv::dialogs::ButtonRow buttons =
+        dv::dialogs::MakeButtonRow(this, QStringLiteral("Neu"), {"SBCreate", "SBCancel", "SBHelp"});
+    SBCreate = buttons.ok;
     SBCreate->setEnabled(false);
-    SBCancel = Make<QPushButton>(this, "SBCancel");
-    SBCancel->setText(QStringLiteral("Abbrechen"));
-    SBHelp = Make<QPushButton>(this, "SBHelp");
-    SBHelp->setText(QStringLiteral("Hilfe"));
-    for (QPushButton *b : {SBCreate, SBCancel, SBHelp}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    SBCancel = buttons.cancel;
+    SBHelp = buttons.help;
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0, 1, 2);
     grid->addWidget(ComboBox1, 1, 0);
     grid->addWidget(ComboBox2, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SBCreate);
-    buttons->addWidget(SBCancel);
-    buttons->addWidget(SBHelp);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons.layout, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
 
     connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });

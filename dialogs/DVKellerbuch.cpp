@@ -86,16 +86,10 @@ TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent)
     note->onDropDown = [this] { CBKellerBemDropDown(); };
     note->lineEdit()->setMaxLength(NoteLength);
     CBKellerBem = note;
-    OKBtn = Make<QPushButton>(this, "OKBtn");
-    OKBtn->setText(QStringLiteral("OK"));
-    CancelBtn = Make<QPushButton>(this, "CancelBtn");
-    CancelBtn->setText(QStringLiteral("Abbrechen"));
-    HilfeBtn = Make<QPushButton>(this, "HilfeBtn");
-    HilfeBtn->setText(QStringLiteral("Hilfe"));
-    for (QPushButton *b : {OKBtn, CancelBtn, HilfeBtn}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    HilfeBtn = buttons.help;
 
     auto *grid = new QGridLayout(this);
     int row = 0;
@@ -113,12 +107,7 @@ TKellerbuch_Dlg::TKellerbuch_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent)
     addRow(MakeLabel(this, "LKaufpreis", QStringLiteral("Kaufpreis")), edKaufpreis, lbWaehrung);
     addRow(MakeLabel(this, "lbAnlass", QStringLiteral("Anlass")), CBKellerAnl);
     addRow(MakeLabel(this, "lbAnmerk", QStringLiteral("Notiz")), CBKellerBem);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HilfeBtn);
-    grid->addLayout(buttons, row, 0, 1, 3);
+    grid->addLayout(buttons.layout, row, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });

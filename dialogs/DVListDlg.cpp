@@ -130,16 +130,10 @@ TListDlg::TListDlg(QWidget *parent, TDaMo &daMo, const QString &formName, const 
     // The tree never shrinks below half its width.
     m_tree->setMinimumWidth(TreeWidth / 2);
 
-    m_ok = Make<QPushButton>(this, "OKBtn");
-    m_ok->setText(QStringLiteral("OK"));
-    m_cancel = Make<QPushButton>(this, "CancelBtn");
-    m_cancel->setText(QStringLiteral("Abbrechen"));
-    m_help = Make<QPushButton>(this, "HilfeBtn");
-    m_help->setText(QStringLiteral("Hilfe"));
-    for (QPushButton *b : {m_ok, m_cancel, m_help}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(this);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_help = buttons.help;
     connect(m_ok, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(m_help, &QPushButton::clicked, this, [this] { HilfeBtnClick(); });
@@ -152,16 +146,10 @@ TListDlg::TListDlg(QWidget *parent, TDaMo &daMo, const QString &formName, const 
     m_statusPanel->setMinimumWidth(80);
     status->addWidget(m_statusPanel);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_help);
-
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menu);
     layout->addWidget(m_splitter, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     layout->addWidget(status);
 
     SetMenuState(0);

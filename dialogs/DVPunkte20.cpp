@@ -84,19 +84,14 @@ T_20Punkte_Dlg::T_20Punkte_Dlg(QWidget *parent) : QDialog(parent)
         PageControl->addTab(BuildPage(page), QString());
     top->addWidget(PageControl, 1);
 
-    OKBtn = Make<QPushButton>(this, "OKBtn");
-    CancelBtn = Make<QPushButton>(this, "CancelBtn");
-    HilfeBtn = Make<QPushButton>(this, "HilfeBtn");
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    HilfeBtn = buttons.help;
     LeerenBtn = Make<QPushButton>(this, "LeerenBtn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(LeerenBtn);
-    buttons->addStretch(1);
-    for (QPushButton *b : {OKBtn, CancelBtn, HilfeBtn}) {
-        buttons->addWidget(b);
-        b->setAutoDefault(false);
-    }
     LeerenBtn->setAutoDefault(false);
-    top->addLayout(buttons);
+    buttons.layout->insertWidget(0, LeerenBtn);
+    top->addLayout(buttons.layout);
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });

@@ -72,21 +72,16 @@ T_DLGPunkte_Dlg::T_DLGPunkte_Dlg(QWidget *parent) : QDialog(parent)
     PageControl1->addTab(BuildCriteriaPage(), QString());
     top->addWidget(PageControl1, 1);
 
-    OKBtn = Make<QPushButton>(this, "OKBtn");
-    CancelBtn = Make<QPushButton>(this, "CancelBtn");
-    HilfeBtn = Make<QPushButton>(this, "HilfeBtn");
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    HilfeBtn = buttons.help;
     LeerenBtn = Make<QPushButton>(this, "LeerenBtn");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(LeerenBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HilfeBtn);
-    for (QPushButton *b : {OKBtn, CancelBtn, HilfeBtn, LeerenBtn})
-        b->setAutoDefault(false);
+    LeerenBtn->setAutoDefault(false);
+    buttons.layout->insertWidget(0, LeerenBtn);
     // Nothing is scored yet.
     OKBtn->setEnabled(false);
-    top->addLayout(buttons);
+    top->addLayout(buttons.layout);
 
     StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);

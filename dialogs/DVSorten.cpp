@@ -96,18 +96,10 @@ TSorten_Dlg::TSorten_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     auto *cuvee = Make<QWidget>(this, "PanelCuvee");
     BuildSlots(cuvee);
 
-    OKBtn = Make<QPushButton>(this, "OKBtn");
-    CancelBtn = Make<QPushButton>(this, "CancelBtn");
-    HilfeBtn = Make<QPushButton>(this, "HilfeBtn");
-    for (QPushButton *b : {OKBtn, CancelBtn, HilfeBtn}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HilfeBtn);
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    HilfeBtn = buttons.help;
 
     auto *status = Make<QWidget>(this, "StatusBar1");
     auto *statusLayout = new QHBoxLayout(status);
@@ -125,7 +117,7 @@ TSorten_Dlg::TSorten_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     main->setMenuBar(findChild<QMenuBar *>(QStringLiteral("MainMenu1")));
     main->addWidget(Splitter1, 1);
     main->addWidget(cuvee);
-    main->addLayout(buttons);
+    main->addLayout(buttons.layout);
     main->addWidget(status);
     resize(640, 560);
 

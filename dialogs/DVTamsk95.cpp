@@ -78,13 +78,11 @@ TTamsk95_Dlg::TTamsk95_Dlg(QWidget *parent, const QString &folder)
     SucheRueckBtn->setText(QStringLiteral("<<"));
     SucheVorBtn = Make<QPushButton>(this, "SucheVorBtn");
     SucheVorBtn->setText(QStringLiteral(">>"));
-    OKBtn = Make<QPushButton>(this, "OKBtn");
-    OKBtn->setText(QStringLiteral("OK"));
-    CancelBtn = Make<QPushButton>(this, "CancelBtn");
-    CancelBtn->setText(QStringLiteral("Abbrechen"));
-    HilfeBtn = Make<QPushButton>(this, "HilfeBtn");
-    HilfeBtn->setText(QStringLiteral("Hilfe"));
-    for (QPushButton *b : {SucheRueckBtn, SucheVorBtn, OKBtn, CancelBtn, HilfeBtn})
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(this);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
+    HilfeBtn = buttons.help;
+    for (QPushButton *b : {SucheRueckBtn, SucheVorBtn})
         b->setAutoDefault(false);
 
     auto *top = new QVBoxLayout(this);
@@ -105,12 +103,8 @@ TTamsk95_Dlg::TTamsk95_Dlg(QWidget *parent, const QString &folder)
     auto *notice = Make<QLabel>(this, "LVerlag");
     notice->setText(QStringLiteral("Einträge und Texte: © beim Verlag des Weinführers"));
     notice->setEnabled(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(notice, 1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HilfeBtn);
-    top->addLayout(buttons);
+    buttons.layout->insertWidget(0, notice, 1);
+    top->addLayout(buttons.layout);
 
     connect(Suchbegriff, &QComboBox::editTextChanged, this, [this] { SuchbegriffChange(); });
     connect(Suchbegriff->lineEdit(), &QLineEdit::returnPressed, this,

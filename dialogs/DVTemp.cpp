@@ -141,16 +141,12 @@ TTemp_Dlg::TTemp_Dlg(QWidget *parent, const TSetupPara *setup) : QDialog(parent)
     groupBox->addWidget(Memo1);
     top->addWidget(GroupBox1, 1);
 
-    SBOK = Make<QPushButton>(this, "SBOK");
-    SBCancel = Make<QPushButton>(this, "SBCancel");
-    SBHilfe = Make<QPushButton>(this, "SBHilfe");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton *b : {SBOK, SBCancel, SBHilfe}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    const dv::dialogs::ButtonRow buttons = dv::dialogs::MakeButtonRow(
+        this, QStringLiteral("Übernehmen"), {"SBOK", "SBCancel", "SBHilfe"});
+    SBOK = buttons.ok;
+    SBCancel = buttons.cancel;
+    SBHilfe = buttons.help;
+    top->addLayout(buttons.layout);
 
     connect(SBOK, &QPushButton::clicked, this, [this] { SBOKClick(); });
     connect(SBCancel, &QPushButton::clicked, this, [this] { SBCancelClick(); });

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -49,6 +50,25 @@ bool SetChildCaption(QWidget *form, const QString &component, const QString &tex
     else
         return false;
     return true;
+}
+
+ButtonRow MakeButtonRow(QWidget *parent, const QString &okText, const ButtonNames &names)
+{
+    ButtonRow row;
+    row.ok = Make<QPushButton>(parent, names.ok);
+    row.ok->setText(okText);
+    row.cancel = Make<QPushButton>(parent, names.cancel);
+    row.cancel->setText(QStringLiteral("Abbrechen"));
+    row.help = Make<QPushButton>(parent, names.help);
+    row.help->setText(QStringLiteral("Hilfe"));
+    row.layout = new QHBoxLayout;
+    row.layout->addStretch(1);
+    for (QPushButton *b : {row.ok, row.cancel, row.help}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        row.layout->addWidget(b);
+    }
+    return row;
 }
 
 FormKeys::FormKeys(QWidget *form) : QObject(form), m_form(form)

@@ -17,8 +17,10 @@
 class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class TDaMo;
 
 namespace dv::dialogs
@@ -56,6 +58,25 @@ protected:
 private:
     QWidget *m_form;
 };
+
+// The object names of a button row's buttons.
+struct ButtonNames {
+    const char *ok = "OKBtn";
+    const char *cancel = "CancelBtn";
+    const char *help = "HilfeBtn";
+};
+
+// The row of buttons at a dialog's foot: space, then the button that confirms (okText),
+// "Abbrechen" and "Hilfe". None of them is a default button: what Enter does is the form's
+// choice. What stands left of the buttons goes in front: layout->insertWidget(0, ...).
+struct ButtonRow {
+    QHBoxLayout *layout = nullptr; // for the caller to place
+    QPushButton *ok = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *help = nullptr;
+};
+ButtonRow MakeButtonRow(QWidget *parent, const QString &okText = QStringLiteral("OK"),
+                        const ButtonNames &names = {});
 
 // An editable drop-down that refills its items each time its list opens; the user may also
 // type any text.
