@@ -25,10 +25,6 @@ constexpr uint16_t rBlank = 0x0201;
 constexpr uint16_t rNumber = 0x0203;
 constexpr uint16_t rBoolErr = 0x0205;
 
-// Cell formats, in the order they are added to the writer.
-constexpr int fTamskell = 0;
-constexpr int fDefault = 1;
-constexpr int fZahl = 2;
 constexpr int fNone = -1;
 
 // The longest text a cell of the versions before 97/2000 takes: 255 bytes of code page 1252,
@@ -137,20 +133,26 @@ bool ExcelVersion(int number, TXLSVersion *version, QString *name)
     return true;
 }
 
+void AddCellFormats(dv::xlsw::TCellFormats &formats)
+{
+    using namespace dv::xlsw;
+    TCellFormat &tamskell = formats.Add();
+    tamskell.Name = QStringLiteral("fTamskell");
+    tamskell.Font.Name = QStringLiteral("Wingdings");
+    TCellFormat &plain = formats.Add();
+    plain.Name = QStringLiteral("fDefault");
+    plain.HorizAlignment = TCellHorizAlignment::chaLeft;
+    TCellFormat &number = formats.Add();
+    number.Name = QStringLiteral("fZahl");
+    number.TextFormat = TTextFormat::tf2Dec;
+    number.HorizAlignment = TCellHorizAlignment::chaLeft;
+}
+
 TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo), m_wines(&damo.DbDV)
 {
     using namespace dv::xlsw;
     m_writer.Font = TExcelFont(); // Arial 10
-    TCellFormat &tamskell = m_writer.Formats.Add();
-    tamskell.Name = QStringLiteral("fTamskell");
-    tamskell.Font.Name = QStringLiteral("Wingdings");
-    TCellFormat &plain = m_writer.Formats.Add();
-    plain.Name = QStringLiteral("fDefault");
-    plain.HorizAlignment = TCellHorizAlignment::chaLeft;
-    TCellFormat &number = m_writer.Formats.Add();
-    number.Name = QStringLiteral("fZahl");
-    number.TextFormat = TTextFormat::tf2Dec;
-    number.HorizAlignment = TCellHorizAlignment::chaLeft;
+    AddCellFormats(m_writer.Formats);
     m_writer.Options = TSheetOptions(soGridlines) | soRowColHeadings;
     m_writer.RecalcFormulas = true;
     m_writer.WriteGlobalData = false;

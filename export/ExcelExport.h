@@ -37,6 +37,14 @@ struct TExFormat {
     int FieldNo = 0;
 };
 
+// The export's cell formats, by their index in the writer's formats.
+constexpr int fTamskell = 0; // the bottle-tag glyph
+constexpr int fDefault = 1;  // text, left-aligned
+constexpr int fZahl = 2;     // number with two decimals, left-aligned
+constexpr int CellFormatCount = 3;
+// Adds the export's cell formats to a writer's formats, in the order of their indexes.
+void AddCellFormats(dv::xlsw::TCellFormats &formats);
+
 // The writer version of a version number of the entry point (0 Excel 4.0, 1 Excel 5.0/95,
 // 2 Excel 97/2000) and its name ("4.0", "5.0/95", "97/2000"); false outside 0..2.
 bool ExcelVersion(int number, dv::xlsw::TXLSVersion *version, QString *name);

@@ -1,5 +1,6 @@
 // The workbook writer judged by independent readers: every version is written from one table
 // of cells and read back with xlrd and with ssconvert.
+#include "export/ExcelExport.h"
 #include "export/XLSWrite.h"
 #include "test_xlswrite_readers.h"
 
@@ -19,21 +20,15 @@ struct Cell {
     int format;  // index into the writer's formats, -1 none
 };
 
-enum Fmt { fTamskell = 0, fDefault = 1, fZahl = 2, fDatum = 3 };
+using dv::exportlib::fDefault;
+using dv::exportlib::fTamskell;
+using dv::exportlib::fZahl;
+constexpr int fDatum = dv::exportlib::CellFormatCount;
 
-// The formats the export dialog uses, and one for dates.
+// The formats the spreadsheet export uses, and one for dates.
 void addFormats(TCustomXLSWrite &w)
 {
-    TCellFormat &tamskell = w.Formats.Add();
-    tamskell.Name = QStringLiteral("fTamskell");
-    tamskell.Font.Name = QStringLiteral("Wingdings");
-    TCellFormat &def = w.Formats.Add();
-    def.Name = QStringLiteral("fDefault");
-    def.HorizAlignment = TCellHorizAlignment::chaLeft;
-    TCellFormat &zahl = w.Formats.Add();
-    zahl.Name = QStringLiteral("fZahl");
-    zahl.TextFormat = TTextFormat::tf2Dec;
-    zahl.HorizAlignment = TCellHorizAlignment::chaLeft;
+    dv::exportlib::AddCellFormats(w.Formats);
     TCellFormat &datum = w.Formats.Add();
     datum.Name = QStringLiteral("fDatum");
     datum.TextFormat = TTextFormat::tfDate;
