@@ -7,8 +7,8 @@
 //     out its bottle tags, until the free ones run out (told once per run, summed).
 //   - A backup of the whole database into a ZIP archive (tables closed, snapshot, archive,
 //     tables opened again). Goal: under 3 s.
+#include "bench/cellar_module.h"
 #include "bench/generate_cellar.h"
-#include "core/DVTypes.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVCuvoraBook.h"
@@ -16,14 +16,10 @@
 #include "exchange/WineImport.h"
 #include "exchange/XLSRead.h"
 #include "platform/db/Query.h"
-#include "platform/shell/ScriptedServices.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -36,35 +32,24 @@ namespace
 constexpr int SheetRows = 5000;
 
 struct Cellar {
-    QTemporaryDir dir;
-    QString folder;
-    QString sheet;
-    dv::bench::CellarCounts counts;
-    std::unique_ptr<TSetupPara> setup;
-    std::unique_ptr<TDaMo> damo;
+    dv::bench::CellarModule module;
     std::unique_ptr<TCuvoraBookkeeping> tags;
+    QString sheet;
 
     Cellar()
     {
-        folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
-        setup = std::make_unique<TSetupPara>(folder);
-        Setup = setup.get();
-        Currencies = {{1.0, QStringLiteral("€"), QStringLiteral("Euro")}};
-        damo = std::make_unique<TDaMo>();
-        if (!damo->DaMoCreate(folder))
-            std::fprintf(stderr, "the data module could not be created\n");
-        tags = std::make_unique<TCuvoraBookkeeping>(*damo);
+        tags = std::make_unique<TCuvoraBookkeeping>(*module.damo);
         sheet = MakeSheet();
     }
 
     // The sheet, from the names of the cellar's countries, regions, grapes and addresses.
     QString MakeSheet()
     {
-        const QString names = dir.filePath(QStringLiteral("names.txt"));
+        const QString names = module.dir.filePath(QStringLiteral("names.txt"));
         QFile out(names);
         if (!out.open(QIODevice::WriteOnly))
             return QString();
-        dv::db::Query q(&damo->DbDV);
+        dv::db::Query q(&module.damo->DbDV);
         const auto write = [&](const char *kind, const char *sql) {
             q.close();
             q.setSql(QString::fromLatin1(sql));
@@ -79,7 +64,7 @@ struct Cellar {
         write("haendler", "select z_name2 from wadress where z_he_kennz = 'H'");
         q.close();
         out.close();
-        const QString file = dir.filePath(QStringLiteral("import5000.xls"));
+        const QString file = module.dir.filePath(QStringLiteral("import5000.xls"));
         const int rc =
             QProcess::execute(QStringLiteral("/usr/bin/python3"),
                               {QStringLiteral(DV_SOURCE_DIR "/bench/import_make_sheet.py"), file,
@@ -102,11 +87,11 @@ Cellar &cellar()
 void BM_ImportSheet(benchmark::State &state)
 {
     Cellar &c = cellar();
-    c.setup->DefSetCuvora = state.range(0) != 0;
+    c.module.setup->DefSetCuvora = state.range(0) != 0;
     TImportCounts counts;
     int rows = 0;
     // The tags the first run can hand out; the later runs find the rest of them taken.
-    dv::db::Query free(&c.damo->DbDV);
+    dv::db::Query free(&c.module.damo->DbDV);
     free.setSql(
         QStringLiteral("select count(*) from WCuvora where V_WeinID is null and V_Locked = 0"));
     free.open();
@@ -124,7 +109,7 @@ void BM_ImportSheet(benchmark::State &state)
         }
         const QList<TImportRecord> records = sheet.ImportRecords();
         rows = int(records.size());
-        TWineImport importer(*c.damo, c.setup->WineTypeCaptions);
+        TWineImport importer(*c.module.damo, c.module.setup->WineTypeCaptions);
         importer.OnRowError = [&state](int, const QString &message) {
             state.SkipWithError(message.toUtf8().constData());
             return false;
@@ -133,10 +118,10 @@ void BM_ImportSheet(benchmark::State &state)
     }
     state.counters["rows"] = rows;
     state.counters["imported"] = counts.Imported;
-    state.counters["wines_before"] = double(c.counts.wines);
+    state.counters["wines_before"] = double(c.module.counts.wines);
     state.counters["free_tags"] = double(freeTags);
     state.counters["sheet_bytes"] = double(QFileInfo(c.sheet).size());
-    c.setup->DefSetCuvora = false;
+    c.module.setup->DefSetCuvora = false;
 }
 BENCHMARK(BM_ImportSheet)
     ->ArgName("tags")
@@ -151,7 +136,7 @@ void BM_BackupZip(benchmark::State &state)
     QTemporaryDir target;
     qint64 archive = 0;
     for (auto _ : state) {
-        TDatabaseBackup backup(*c.damo);
+        TDatabaseBackup backup(*c.module.damo);
         backup.Target = target.path();
         backup.Zip = true;
         const TBackupResult result = backup.Run();
@@ -165,7 +150,7 @@ void BM_BackupZip(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["database_bytes"] =
-        double(QFileInfo(c.folder + QStringLiteral("Dorvane.db")).size());
+        double(QFileInfo(c.module.folder + QStringLiteral("Dorvane.db")).size());
     state.counters["archive_bytes"] = double(archive);
 }
 BENCHMARK(BM_BackupZip)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -174,15 +159,5 @@ BENCHMARK(BM_BackupZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dv::shell::ScriptedServices shell; // no message box can wait for a user
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_cellar.reset();
-    Setup = nullptr;
-    return 0;
+    return dv::bench::RunOffscreenBenchmarks(argc, argv, [] { g_cellar.reset(); });
 }
