@@ -4,20 +4,23 @@
 #   scripts/build.sh test      -> build/test     (sanitizers on, tests built)
 #   scripts/build.sh bench     -> build/bench    (optimised, benchmarks built)
 #   scripts/build.sh opt       -> build/opt      (optimised, -O2 with line tables, tests built)
+# The test and opt flavours treat compiler warnings as errors when DV_WERROR=ON.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 shift || true
 jobs=${DV_JOBS:-$(nproc)}
+werror=${DV_WERROR:-OFF}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR=$top
 case "$flavour" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release -DDV_TESTS=OFF) ;;
-  test)    opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DDV_SANITIZE=ON -DDV_TESTS=ON) ;;
+  test)    opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DDV_SANITIZE=ON -DDV_TESTS=ON
+                 -DDV_WERROR="$werror") ;;
   bench)   opts=(-DCMAKE_BUILD_TYPE=Release -DDV_TESTS=OFF -DDV_BENCH=ON) ;;
   opt)     opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-                 -DDV_SANITIZE=OFF -DDV_TESTS=ON) ;;
+                 -DDV_SANITIZE=OFF -DDV_TESTS=ON -DDV_WERROR="$werror") ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 bdir=${DV_BUILD_DIR:-$top/build/$flavour}
