@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 
 namespace dv::db {
 
@@ -246,6 +247,10 @@ int compareTexts(const Text &a, const Text &b, bool &malformed)
 
 int intlCompare(const char *a, int aLength, const char *b, int bLength)
 {
+    // The same bytes are the same text: an index seek or range that meets its own key (a
+    // catalogue marker, a name) needs no key of it.
+    if (aLength == bLength && (aLength <= 0 || std::memcmp(a, b, size_t(aLength)) == 0))
+        return 0;
     bool malformed = false;
     const int c = compareTexts(Utf8Text(a, aLength), Utf8Text(b, bLength), malformed);
     if (!malformed)
