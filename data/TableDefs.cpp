@@ -220,6 +220,12 @@ TableDef keller()
                      // Descending on both fields: the cellar book shows the newest booking first.
                      secondary("K_Datum_Idx", {"W_WeinID", "K_Datum"},
                                MaintainedCI | dv::db::IndexDescending),
+                     // The statistics over the whole cellar book read these instead of its
+                     // rows: by date, so that the last booking in or out and the bookings of a
+                     // year are found at once, and by count, which gives the withdrawals.
+                     secondary("K_Datum_Anzahl_Idx", {"K_Datum", "K_Anzahl", "W_WeinID"},
+                               Maintained),
+                     secondary("K_Anzahl_Idx", {"K_Anzahl", "W_WeinID", "K_Datum"}, Maintained),
                  });
 }
 

@@ -456,6 +456,93 @@ TEST_F(CheckerWindowTest, ARestructureThatLosesValuesAsksAndKeepsACopy)
     }
 }
 
+// A cellar book of the shape before its indexes on the booking date and on the count (as every
+// database of an earlier release has it) gets them at the next start: without a question, with
+// no data conversion, whether the settings record the version of this program or none, and with
+// every row and flag as it was.
+TEST_F(CheckerWindowTest, AnOldCellarBookGetsItsNewIndexesWithoutAQuestionOrAConversion)
+{
+    const QStringList newIndexes = {"K_Datum_Anzahl_Idx", "K_Anzahl_Idx"};
+    for (const char *version : {"2.10.0.0", static_cast<const char *>(nullptr)}) {
+        SCOPED_TRACE(version ? version : "no version recorded");
+        dv::test::TempRegistry freshRegistry;
+        shell.prompter->messages.clear();
+        db.reset();
+        ASSERT_TRUE(dir.remove());
+        ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [](Database &d) {
+            Fill(d);
+            Write(d, "WKeller",
+                  {"W_WeinID", "K_Status", "K_Anzahl", "K_Haendler", "K_Preis", "K_Waehrung",
+                   "K_Bestand", "K_Datum", "K_Anlass", "K_Bemerkung"},
+                  {{1, "E", 12, "Weinhaus", 9.5, 0, 0, QDate(2019, 4, 1), "Kauf", "Kiste"},
+                   {1, "A", -2, QVariant(), QVariant(), 0, 12, QDate(2020, 12, 24), "Fest", ""},
+                   {2, "E", 6, "Winzer", 14.0, 1, 0, QDate(2021, 6, 30), QVariant(), QVariant()},
+                   {2, "A", -1, QVariant(), QVariant(), QVariant(), 6, QVariant(), "Probe",
+                    "ohne Datum"}});
+        }));
+        dv::db::TableDef old = *dv::data::tableDef(QStringLiteral("WKeller"));
+        old.indexes.erase(
+            std::remove_if(old.indexes.begin(), old.indexes.end(),
+                           [&](const dv::db::IndexDef &i) { return newIndexes.contains(i.name); }),
+            old.indexes.end());
+        ASSERT_EQ(old.indexes.size(), 2);
+        Db().restructure(old);
+        const auto everything = [&] {
+            QStringList rows;
+            for (const char *table : {"WWein", "WKeller"}) {
+                dv::db::Query q(&Db());
+                q.setSql(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid")
+                             .arg(QLatin1String(table)));
+                q.open();
+                for (q.first(); !q.eof(); q.next()) {
+                    QStringList cells;
+                    for (int c = 0; c < q.fieldCount(); ++c)
+                        cells << (q.field(c)->isNull() ? QStringLiteral("null")
+                                                       : q.field(c)->asString());
+                    rows << QLatin1String(table) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+                }
+            }
+            return rows;
+        };
+        const QStringList before = everything();
+        ASSERT_EQ(before.size(), 6);
+        const auto indexNames = [&] {
+            QStringList names;
+            for (const dv::db::IndexDef &i : Db().tableDef(QStringLiteral("WKeller")).indexes)
+                names << i.name;
+            return names;
+        };
+        ASSERT_FALSE(indexNames().contains(newIndexes.front()));
+
+        const QStringList log = Start(false, version ? QString::fromLatin1(version) : QString());
+
+        EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "asked";
+        EXPECT_TRUE(shell.prompter->inputs.isEmpty()) << "asked";
+        EXPECT_TRUE(ConversionsRun(log).isEmpty());
+        EXPECT_TRUE(TDBCheckerSplash::ConversionsDone(Db()).isEmpty());
+        EXPECT_EQ(Messages(log).value(0), "Die Datenbank \"WKeller\" wird aktualisiert...");
+        EXPECT_EQ(everything(), before);
+        // The wines' flags, which a conversion would have reset, are still set.
+        EXPECT_EQ(Wines({"W_Subskript", "W_System", "W_Verstecken"}),
+                  QList<QStringList>({{"True", "True", "True"}, {"False", "False", "True"}}));
+        // The catalogue and the file hold the indexes.
+        for (const QString &name : newIndexes)
+            EXPECT_TRUE(indexNames().contains(name)) << name.toStdString();
+        dv::db::Query files(&Db());
+        files.setSql(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                    "tbl_name = 'WKeller' AND sql IS NOT NULL"));
+        files.open();
+        // The key, the order of the cellar-book page and the two new ones.
+        EXPECT_EQ(files.field(0)->asInteger(), 4);
+        files.close();
+
+        // A second start finds the table as it must be: nothing more happens.
+        const QStringList again = Start(false, QStringLiteral("2.10.0.0"));
+        EXPECT_EQ(again.size(), 3);
+        EXPECT_EQ(everything(), before);
+    }
+}
+
 // Without a copy nothing that would lose values is changed, and the user is told so.
 TEST_F(CheckerWindowTest, WithoutACopyNoValueIsLost)
 {

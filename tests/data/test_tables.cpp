@@ -194,6 +194,8 @@ TEST_F(NewDatabase, IndexesCarryTheirFieldsAndFlags)
         {"WKeller", "", "W_WeinID K_BuchID", primary},
         {"WKeller", "K_Datum_Idx", "W_WeinID K_Datum",
          IndexMaintained | IndexCaseInsensitive | IndexDescending},
+        {"WKeller", "K_Datum_Anzahl_Idx", "K_Datum K_Anzahl W_WeinID", IndexMaintained},
+        {"WKeller", "K_Anzahl_Idx", "K_Anzahl W_WeinID K_Datum", IndexMaintained},
         {"WAdress", "Z_Name2_Idx", "Z_Name2 W_AdressID",
          IndexUnique | IndexMaintained | IndexCaseInsensitive},
         {"WAbc", "X_Begriff_Idx", "X_Begriff", IndexMaintained | IndexCaseInsensitive},
