@@ -249,9 +249,9 @@ void SetMemoScrollBars(QAbstractScrollArea *memo, int lines);
 // the wine id (kind 6) or the ideal drinking year (kind 25; 0: wines without one). Another kind
 // leaves the query closed and without statement.
 dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag = 0, int value = 0);
-// The figures of the stock overview, read in one pass over the wines and one over their
-// cellar book, with the rows and conditions of the kinds named beside each (withFinished: the
-// flag of kinds 9 and 10 that counts finished wines too).
+// The figures of the stock overview, read in one pass over the wines and by the statements of
+// kinds 11, 7 and 8 over their cellar book, with the rows and conditions of the kinds named
+// beside each (withFinished: the flag of kinds 9 and 10 that counts finished wines too).
 struct TStockFigures {
     qint64 Bottles = 0;      // kind 1, flag 0
     qint64 Withdrawn = 0;    // kind 11
@@ -275,7 +275,8 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished,
 // Makes the statistics' SQL function known to the connection (once; later calls do nothing):
 // own_wine(w_weinid, marker) is 1 when the id is the key of a wine with that catalogue marker
 // (null for a null id), as "w_weinid in (select w_weinid from wwein where w_katalog = marker)"
-// decides, only faster on a large cellar book.
+// decides, only faster on a large cellar book. The connection keeps the ids it read while the
+// database does not change.
 void RegisterStatisticsFunctions(const dv::db::Database &db);
 // One cellar-book row of an own wine with a count other than 0, as ScanOwnBookings hands it
 // over: the count, the date's stored text (null without a date) and the statement, whose
@@ -293,8 +294,6 @@ struct TOwnBookingRow {
 // comparisons (its statement) after throwing away what it counted.
 bool ScanOwnBookings(const dv::db::Database &db, bool withdrawalsOnly,
                      const std::function<void(const TOwnBookingRow &)> &visit);
-// The date of a stored date text as a date field gives it.
-QDate StoredDate(const char *text, int size);
 // mode 1: the number of rows of the table as text ("wabc": only the entries of the language
 // code). An unknown table throws TableNotFound. Other modes give empty text.
 QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,

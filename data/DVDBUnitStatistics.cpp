@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -61,59 +62,120 @@ private:
     std::vector<qint64> m_sorted;
 };
 
+// The own wines' ids of one connection for the marker they were read for, kept from statement
+// to statement while the database file is unchanged: the statistics of a page run several
+// statements over the same cellar, and reading the ids costs more than many of them.
+struct OwnWineCache {
+    QByteArray marker;
+    unsigned dataVersion = 0;
+    std::shared_ptr<const WineIdSet> set;
+
+    // Only a marker of text is kept (the program binds no other): its bytes are its value.
+    static bool keepable(sqlite3_value *m) { return sqlite3_value_type(m) == SQLITE_TEXT; }
+    bool holds(sqlite3_value *m, unsigned version) const
+    {
+        if (!set || version != dataVersion || !keepable(m))
+            return false;
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m));
+        const int size = sqlite3_value_bytes(m);
+        return size == marker.size() &&
+               (size == 0 || std::memcmp(bytes, marker.constData(), size_t(size)) == 0);
+    }
+    void keep(sqlite3_value *m, unsigned version, std::shared_ptr<const WineIdSet> ids)
+    {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m));
+        marker = QByteArray(bytes, sqlite3_value_bytes(m));
+        dataVersion = version;
+        set = std::move(ids);
+    }
+};
+
+// The ids of the wines with the marker, read through the catalogue index (marker and name in
+// the collation INTL) without the wide wine rows; the second comparison keeps only those of
+// exactly this marker, from the value the index holds. Null with the error set in ctx.
+std::shared_ptr<const WineIdSet> ReadOwnWines(sqlite3_context *ctx, sqlite3_value *marker)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *own = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "select w_weinid from wwein where w_katalog = ?1 collate INTL "
+                           "and w_katalog = ?1",
+                           -1, &own, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return nullptr;
+    }
+    sqlite3_bind_value(own, 1, marker);
+    std::vector<qint64> ids;
+    int rc;
+    while ((rc = sqlite3_step(own)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(own, 0));
+    sqlite3_finalize(own);
+    if (rc != SQLITE_DONE) {
+        sqlite3_result_error_code(ctx, rc);
+        return nullptr;
+    }
+    return std::make_shared<const WineIdSet>(std::move(ids));
+}
+
 // own_wine(id, marker): whether id is the key of a wine with that catalogue marker, as
 // "id in (select w_weinid from wwein where w_katalog = marker)" decides it (null for a null
 // id; a text or real id compared as a number). SQLite looks each id up in a b-tree list built
 // from the subquery, which on a large cellar book costs more than the pass over the book
 // itself, and far more when the bookings of a wine lie apart, as they do in a cellar book
-// kept over years. Here the ids are read once per run of a statement, kept with the marker
-// argument (a constant of the statement), and each row finds its id in a bit set.
+// kept over years. Here each row finds its id in a bit set, taken once per run of a statement
+// (the marker is a constant of the statement) from the connection's cache or read anew.
+//
+// The cache is good while the file's data version is the one it was read at: that number
+// changes with every commit, of this connection or of any other. Inside a write transaction
+// the ids are read anew and not kept, since a rollback would leave the version as it was.
 void OwnWineFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *set = static_cast<const WineIdSet *>(sqlite3_get_auxdata(ctx, 1));
-    if (!set) {
-        sqlite3_stmt *own = nullptr;
-        // The catalogue index (marker and name in the collation INTL) finds the marker's
-        // wines without reading the wide wine rows; the second comparison keeps only those of
-        // exactly this marker, from the value the index holds.
-        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx),
-                               "select w_weinid from wwein where w_katalog = ?1 collate INTL "
-                               "and w_katalog = ?1",
-                               -1, &own, nullptr) != SQLITE_OK) {
-            sqlite3_result_error(ctx, sqlite3_errmsg(sqlite3_context_db_handle(ctx)), -1);
-            return;
+    using SetRef = std::shared_ptr<const WineIdSet>;
+    const auto *held = static_cast<const SetRef *>(sqlite3_get_auxdata(ctx, 1));
+    if (!held) {
+        sqlite3 *db = sqlite3_context_db_handle(ctx);
+        auto *cache = static_cast<OwnWineCache *>(sqlite3_user_data(ctx));
+        unsigned version = 0;
+        const bool cacheable =
+            OwnWineCache::keepable(argv[1]) && sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE &&
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+        SetRef set;
+        if (cacheable && cache->holds(argv[1], version)) {
+            set = cache->set;
+        } else {
+            set = ReadOwnWines(ctx, argv[1]);
+            if (!set)
+                return;
+            if (cacheable)
+                cache->keep(argv[1], version, set);
         }
-        sqlite3_bind_value(own, 1, argv[1]);
-        std::vector<qint64> ids;
-        int rc;
-        while ((rc = sqlite3_step(own)) == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(own, 0));
-        sqlite3_finalize(own);
-        if (rc != SQLITE_DONE) {
-            sqlite3_result_error_code(ctx, rc);
-            return;
-        }
-        sqlite3_set_auxdata(ctx, 1, new WineIdSet(std::move(ids)),
-                            [](void *p) { delete static_cast<WineIdSet *>(p); });
+        sqlite3_set_auxdata(ctx, 1, new SetRef(std::move(set)),
+                            [](void *p) { delete static_cast<SetRef *>(p); });
         // SQLite frees the set at once when it cannot keep it.
-        set = static_cast<const WineIdSet *>(sqlite3_get_auxdata(ctx, 1));
-        if (!set) {
+        held = static_cast<const SetRef *>(sqlite3_get_auxdata(ctx, 1));
+        if (!held) {
             sqlite3_result_error_nomem(ctx);
             return;
         }
     }
+    const WineIdSet &ids = **held;
     sqlite3_value *id = argv[0];
+    // A whole number, as the column holds it, needs no conversion.
+    if (sqlite3_value_type(id) == SQLITE_INTEGER) {
+        sqlite3_result_int(ctx, ids.contains(sqlite3_value_int64(id)));
+        return;
+    }
     switch (sqlite3_value_numeric_type(id)) {
     case SQLITE_NULL:
         sqlite3_result_null(ctx);
         return;
     case SQLITE_INTEGER:
-        sqlite3_result_int(ctx, set->contains(sqlite3_value_int64(id)));
+        sqlite3_result_int(ctx, ids.contains(sqlite3_value_int64(id)));
         return;
     case SQLITE_FLOAT: {
         const double number = sqlite3_value_double(id);
         const bool whole = number == std::trunc(number) && std::abs(number) < 9.0e18;
-        sqlite3_result_int(ctx, whole && set->contains(qint64(number)));
+        sqlite3_result_int(ctx, whole && ids.contains(qint64(number)));
         return;
     }
     default:
@@ -204,8 +266,9 @@ void RegisterStatisticsFunctions(const dv::db::Database &db)
         sqlite3_prepare_v2(handle, "select own_wine(null, null)", -1, &probe, nullptr) == SQLITE_OK;
     sqlite3_finalize(probe);
     if (!known)
-        sqlite3_create_function_v2(handle, "own_wine", 2, SQLITE_UTF8, nullptr, OwnWineFunction,
-                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(handle, "own_wine", 2, SQLITE_UTF8, new OwnWineCache,
+                                   OwnWineFunction, nullptr, nullptr,
+                                   [](void *p) { delete static_cast<OwnWineCache *>(p); });
 }
 
 dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag, int value)
@@ -360,49 +423,11 @@ TStockFigures StockFigures(dv::db::Query &query, bool withFinished,
     }
     query.close();
 
-    // max() of SQL compares texts byte by byte, as memcmp does, the shorter first on a tie.
-    const auto later = [](const char *a, int an, const char *b, int bn) {
-        if (!b)
-            return a != nullptr;
-        if (!a)
-            return false;
-        const int c = std::memcmp(a, b, size_t(std::min(an, bn)));
-        return c != 0 ? c > 0 : an > bn;
-    };
-    QByteArray lastStored, lastWithdrawn;
-    bool stored = false, withdrawn = false;
-    qint64 bottles = 0;
-    const bool scanned = ScanOwnBookings(*query.database(), false, [&](const TOwnBookingRow &b) {
-        QByteArray &last = b.Count < 0 ? lastWithdrawn : lastStored;
-        bool &seen = b.Count < 0 ? withdrawn : stored;
-        if (b.Count < 0)
-            bottles -= b.Count;
-        if (later(b.Date, b.DateSize, seen ? last.constData() : nullptr, int(last.size()))) {
-            last = QByteArray(b.Date, b.DateSize);
-            seen = true;
-        }
-    });
-    if (scanned) {
-        f.Withdrawn = bottles;
-        f.LastStored =
-            stored ? StoredDate(lastStored.constData(), int(lastStored.size())) : QDate();
-        f.LastWithdrawn =
-            withdrawn ? StoredDate(lastWithdrawn.constData(), int(lastWithdrawn.size())) : QDate();
-        return f;
-    }
-    RegisterStatisticsFunctions(*query.database());
-    query.close();
-    query.clearParams();
-    query.setParam(Katalog, QString::fromLatin1(CatalogMarker));
-    query.setSql(QStringLiteral("select sum(case when k_anzahl < 0 then k_anzahl * -1 end), "
-                                "max(case when k_anzahl > 0 then k_datum end), "
-                                "max(case when k_anzahl < 0 then k_datum end) "
-                                "from wkeller where ") +
-                 OwnBookings);
-    query.open();
-    f.Withdrawn = query.field(0)->asInteger();
-    f.LastStored = query.field(1)->asDate();
-    f.LastWithdrawn = query.field(2)->asDate();
+    // The cellar book's figures are those of kinds 11, 7 and 8: the index on the counts hands
+    // the withdrawals over, and the one on the dates finds each last date at its end.
+    f.Withdrawn = StatQuery(11, query).field(0)->asInteger();
+    f.LastStored = StatQuery(7, query).field(0)->asDate();
+    f.LastWithdrawn = StatQuery(8, query).field(0)->asDate();
     query.close();
     return f;
 }
@@ -439,17 +464,6 @@ bool ScanOwnBookings(const dv::db::Database &db, bool withdrawalsOnly,
         visit(row);
     }
     return true;
-}
-
-QDate StoredDate(const char *text, int size)
-{
-    if (!text)
-        return QDate();
-    bool ok = true;
-    return dv::db::toFieldValue(QString::fromUtf8(text, size), dv::db::FieldType::DateTime, 0,
-                                false, ok)
-        .toDateTime()
-        .date();
 }
 
 QString CountQuery(int mode, dv::db::Query &query, const QString &languageCode,

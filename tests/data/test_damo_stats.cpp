@@ -281,9 +281,59 @@ TEST_F(DaMoStatistics, OwnWineAnswersAsTheSubqueryDoes)
     EXPECT_EQ(own, 4);
 }
 
-// Values the program never writes (a count that is not a whole number, a date that is no ISO
-// text) leave the stock overview's figures to the statements of kinds 7, 8 and 11; dates of
-// another shape and missing dates do not.
+// The statistics count the own wines as they are when a statement runs: after a change that
+// this connection or another one committed, of a marker or of the wines, and inside a
+// transaction that is then taken back.
+TEST_F(DaMoStatistics, TheOwnWinesAreThoseOfTheMomentOfEachStatement)
+{
+    TDaMo &dm = createModule();
+    const auto withdrawn = [&] { return StatQuery(11, dm.Query1).field(0)->asInteger(); };
+    // Withdrawals of the own wines: 1, 2, 3 and 1 of the first, 4 of the second.
+    ASSERT_EQ(withdrawn(), 11);
+    ASSERT_EQ(withdrawn(), 11); // the same again
+
+    // Another connection makes the wine of the other catalogue an own one (7 taken out).
+    const qint64 foreign =
+        scalar(QStringLiteral("select w_weinid from wwein where w_katalog = 'Fremd'")).toLongLong();
+    db.execute(
+        QStringLiteral("update wwein set w_katalog = 'Dorvane' where w_weinid = %1").arg(foreign));
+    EXPECT_EQ(withdrawn(), 18);
+
+    // The module's own connection adds an own wine with 5 bottles taken out.
+    dm.DbDV.execute(
+        QStringLiteral("insert into wwein (w_name, w_katalog) values ('Neu', 'Dorvane')"));
+    const qint64 added = scalar(QStringLiteral("select max(w_weinid) from wwein")).toLongLong();
+    dm.DbDV.execute(QStringLiteral("insert into wkeller (w_weinid, k_anzahl, k_datum) values "
+                                   "(%1, -5, '2024-03-10')")
+                        .arg(added));
+    EXPECT_EQ(withdrawn(), 23);
+
+    // Another marker asks for other wines, and the own ones are still found after it.
+    dv::db::Query other(&dm.DbDV);
+    other.setSql(QStringLiteral("select count(*) from wkeller where own_wine(w_weinid, 'Fremd')"));
+    other.open();
+    EXPECT_EQ(other.field(0)->asInteger(), 0);
+    other.close();
+    EXPECT_EQ(withdrawn(), 23);
+
+    // Inside a transaction the first wine leaves the own ones; taken back, it is one again.
+    {
+        dv::db::Transaction tx(dm.DbDV);
+        dm.DbDV.execute(
+            QStringLiteral("update wwein set w_katalog = 'Fremd' where w_weinid = %1").arg(first));
+        EXPECT_EQ(withdrawn(), 16);
+        dm.Query1.close();
+    } // not committed: rolled back
+    EXPECT_EQ(withdrawn(), 23);
+
+    // Another connection deletes the added wine.
+    db.execute(QStringLiteral("delete from wwein where w_weinid = %1").arg(added));
+    EXPECT_EQ(withdrawn(), 18);
+}
+
+// The stock overview's cellar-book figures are those of kinds 7, 8 and 11, also where the cellar
+// book holds values the program never writes (a count that is not a whole number, a date that is
+// no ISO text, dates of another shape, missing dates).
 TEST_F(DaMoStatistics, StockFiguresOverOddCellarBookValues)
 {
     TDaMo &dm = createModule();
