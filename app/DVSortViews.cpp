@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -141,95 +142,97 @@ private:
     bool m_done = false;
 };
 
-// The nodes of a build, made row by row, until they move into the tree; freed when the build
-// fails.
-class ResultNodes
-{
-public:
-    ResultNodes(QWidget *page, const QString &noneText, const QList<QIcon> &typeImages)
-        : m_page(page), m_none(noneText), m_typeImages(typeImages)
-    {}
+// The nodes of a build until they move into the tree; freed when the build fails.
+struct ResultNodes {
+    ResultNodes() = default;
     ~ResultNodes() { qDeleteAll(top); }
     ResultNodes(const ResultNodes &) = delete;
     ResultNodes &operator=(const ResultNodes &) = delete;
 
-    // Adds one wine: a flat view's node, or a leaf under the group of its key (a new group
-    // when the key differs from the one before). Every group carries the id of its first wine.
-    // textRank is the place of the leaf's text in the collation's order: it tells which lists
-    // of leaves came out of order.
-    void AddResultNode(const QString &key, const QString &leafText, const QBrush &colour,
-                       bool grouped, int recordId, qint64 wineType, int textRank)
-    {
-        if (!grouped) {
-            auto *leaf = new TTreeNode(leafText, TNodeData(m_groups, m_runningNo, recordId));
-            leaf->SetColour(colour);
-            if (wineType >= 0 && wineType < m_typeImages.size())
-                leaf->SetIcon(m_typeImages[int(wineType)]);
-            top.append(leaf);
-            ++m_runningNo;
-            if (textRank < m_lastRank)
-                topInOrder = false;
-            m_lastRank = textRank;
-            return;
-        }
-        int leafGroup = m_groups;
-        if (key != m_lastKey) {
-            m_group = new TTreeNode(key, TNodeData(m_groups, 0, recordId, m_page), true);
-            top.append(m_group);
-            leafGroup = ++m_groups;
-            m_lastRank = std::numeric_limits<int>::min();
-        } else if (!m_group) {
-            // Rows without a group text open the list: they gather under "- ohne -".
-            m_group = new TTreeNode(m_none, TNodeData(m_groups, 0, recordId, m_page), true);
-            m_group->SetColour(colour);
-            top.append(m_group);
-            leafGroup = ++m_groups;
-        }
-        auto *leaf = new TTreeNode(leafText, TNodeData(leafGroup, m_runningNo, recordId));
-        leaf->SetColour(colour);
-        m_group->addChild(leaf);
-        ++m_runningNo;
-        m_lastKey = key;
-        if (textRank < m_lastRank && (unordered.isEmpty() || unordered.last() != m_group))
-            unordered.append(m_group);
-        m_lastRank = textRank;
-    }
-
     QList<QTreeWidgetItem *> take() { return std::exchange(top, {}); }
 
     QList<QTreeWidgetItem *> top;
-    // The groups whose leaves did not come in the order of their texts.
-    QList<QTreeWidgetItem *> unordered;
-    // Whether a flat view's nodes came in that order.
-    bool topInOrder = true;
-
-private:
-    QWidget *m_page;
-    QString m_none;
-    QList<QIcon> m_typeImages;
-    int m_groups = 0;
-    int m_runningNo = 1;
-    TTreeNode *m_group = nullptr;
-    QString m_lastKey;
-    int m_lastRank = std::numeric_limits<int>::min();
 };
 
-// One row of a view's statement, with what the tree needs of it.
+// One wine of a build in the tree's order: its row, its colour and the place of its text in the
+// collation's order.
+struct Leaf {
+    quint32 row;
+    int textRank;
+    const QBrush *colour;
+};
+
+// A group as the rows make it: a run of rows whose group texts are the same. Rows without a
+// group text at the start gather under "- ohne -", in the colour of the first of them.
+struct Group {
+    QString text;
+    int number;   // the groups before it as the rows made them
+    int recordId; // the id of its first wine
+    const QBrush *colour;
+    quint32 begin, end; // its leaves
+    bool unordered;     // whether its leaves came out of the order of their texts
+};
+
+// One row of a view's statement, with what the tree needs of it. Texts are indices into the
+// lists of distinct texts (WineRows), so that a row holds no string of its own.
 struct WineRow {
-    int id = 0;
     qint64 type = 0;
-    int name = 0;        // its index among the distinct names
-    bool hasVintage = false;
     qint64 vintage = 0;
-    QString vintageText;
-    bool hidden = false;
-    bool subscribed = false;
     qint64 stock = 0;
     qint64 minimum = 0;
-    QString keyText;     // the group column as text
-    double keyFloat = 0; // the same as a number (the price)
-    QString menuText;
-    int order = 0;       // its index among the distinct values of the view's order columns
+    double keyFloat = 0; // the group column as a number (the price)
+    int id = 0;
+    int name = 0;         // its index among the distinct names
+    int key = -1;         // the group column as text: index into the keys, -1 for none
+    int vintageText = -1; // index into the vintages
+    int menuText = -1;    // index into the menu texts
+    int order = 0;        // its index among the distinct values of the view's order columns
+    bool hasVintage = false;
+    bool hidden = false;
+    bool subscribed = false;
+};
+
+// Indices by whole numbers (ids, years, counts): those from 0 up to a limit in a plain array,
+// which the ids of a cellar's tables fill densely, the others in a hash.
+class NumberIndex
+{
+public:
+    // -1 for a number not entered.
+    int value(qint64 number) const
+    {
+        if (quint64(number) < FlatLimit)
+            return quint64(number) < m_flat.size() ? m_flat[size_t(number)] : -1;
+        return m_other.value(number, -1);
+    }
+    // Enters the number, or gives it another index.
+    void insert(qint64 number, int index)
+    {
+        if (quint64(number) >= FlatLimit) {
+            m_count += m_other.contains(number) ? 0 : 1;
+            m_other.insert(number, index);
+            return;
+        }
+        if (quint64(number) >= m_flat.size())
+            m_flat.resize(std::max(size_t(number) + 1, m_flat.size() * 2), -1);
+        m_count += m_flat[size_t(number)] < 0 ? 1 : 0;
+        m_flat[size_t(number)] = index;
+    }
+    qsizetype size() const { return m_count; }
+    // Calls f(number, index) for every entry.
+    template <typename F> void forEach(F f) const
+    {
+        for (size_t n = 0; n < m_flat.size(); ++n)
+            if (m_flat[n] >= 0)
+                f(qint64(n), m_flat[n]);
+        for (auto it = m_other.cbegin(); it != m_other.cend(); ++it)
+            f(it.key(), it.value());
+    }
+
+private:
+    static constexpr quint64 FlatLimit = quint64(1) << 20;
+    std::vector<int> m_flat;
+    QHash<qint64, int> m_other;
+    qsizetype m_count = 0;
 };
 
 // The texts of a column, each distinct one decoded once and shared by every row that holds it:
@@ -255,14 +258,8 @@ public:
                 return index;
             }
             break;
-        case SQLITE_INTEGER: {
-            const qint64 number = sqlite3_column_int64(s, column);
-            if (const auto it = m_byNumber.constFind(number); it != m_byNumber.cend())
-                return *it;
-            const int index = Add(dv::db::columnText(s, column, m_type));
-            m_byNumber.insert(number, index);
-            return index;
-        }
+        case SQLITE_INTEGER:
+            return IndexOfWhole(s, column, sqlite3_column_int64(s, column));
         case SQLITE_NULL:
             if (m_null < 0)
                 m_null = Add(QString());
@@ -272,8 +269,15 @@ public:
         }
         return Add(dv::db::columnText(s, column, m_type));
     }
-    const QString &Text(int index) const { return m_texts[size_t(index)]; }
-    const QString &SharedTextAt(sqlite3_stmt *s, int column) { return Text(IndexAt(s, column)); }
+    // The same for a column known to hold the whole number.
+    int IndexOfWhole(sqlite3_stmt *s, int column, qint64 number)
+    {
+        if (const int known = m_byNumber.value(number); known >= 0)
+            return known;
+        const int index = Add(dv::db::columnText(s, column, m_type));
+        m_byNumber.insert(number, index);
+        return index;
+    }
     std::vector<QString> &Texts() { return m_texts; }
 
 private:
@@ -286,7 +290,7 @@ private:
     FieldType m_type;
     std::vector<QString> m_texts;
     QHash<QByteArray, int> m_byText;
-    QHash<qint64, int> m_byNumber;
+    NumberIndex m_byNumber;
     int m_null = -1;
 };
 
@@ -296,7 +300,8 @@ private:
 class NameLookup
 {
 public:
-    NameLookup(const dv::db::Database &db, const char *sql)
+    // The names as stored are kept only where the view orders by them (see Compare).
+    NameLookup(const dv::db::Database &db, const char *sql, bool comparable)
     {
         if (!sql)
             return;
@@ -306,7 +311,8 @@ public:
                 continue;
             m_index.insert(sqlite3_column_int64(statement.s, 0), int(m_names.size()));
             m_names.push_back(dv::db::columnText(statement.s, 1, FieldType::Alpha));
-            m_values.push_back(dv::db::readRow(0, statement.s, 1, 1, std::vector<bool>{false}));
+            if (comparable)
+                m_values.push_back(dv::db::readRow(0, statement.s, 1, 1, std::vector<bool>{false}));
         }
     }
 
@@ -316,7 +322,7 @@ public:
     {
         switch (sqlite3_column_type(s, column)) {
         case SQLITE_INTEGER:
-            return m_index.value(sqlite3_column_int64(s, column), -1);
+            return m_index.value(sqlite3_column_int64(s, column));
         case SQLITE_FLOAT:
             return IndexOfNumber(sqlite3_column_double(s, column));
         default:
@@ -327,15 +333,18 @@ public:
     {
         switch (id.type) {
         case dv::db::CellInt:
-            return m_index.value(id.i, -1);
+            return m_index.value(id.i);
         case dv::db::CellReal:
             return IndexOfNumber(id.d);
         default:
             return -1;
         }
     }
-    QString Name(int index) const { return index < 0 ? QString() : m_names[size_t(index)]; }
-    // SQLite's order of the names of two indices (no name first).
+    int IndexOfWhole(qint64 id) const { return m_index.value(id); }
+    // The names, taken out when the lookup is done with.
+    std::vector<QString> TakeNames() { return std::move(m_names); }
+    // SQLite's order of the names of two indices (no name first); only for a lookup made
+    // comparable.
     int Compare(int a, int b) const
     {
         const bool noA = a < 0 || m_values[size_t(a)]->cellType(0) == dv::db::CellNull;
@@ -351,10 +360,10 @@ private:
         const double whole = std::trunc(number);
         if (whole != number || std::abs(whole) > 9.0e15)
             return -1;
-        return m_index.value(qint64(whole), -1);
+        return m_index.value(qint64(whole));
     }
 
-    QHash<qint64, int> m_index;
+    NumberIndex m_index;
     std::vector<QString> m_names;
     std::vector<std::unique_ptr<dv::db::Row>> m_values;
 };
@@ -370,14 +379,8 @@ public:
     int IndexAt(sqlite3_stmt *s)
     {
         // One whole number, the most common order, is found by its value.
-        if (m_count == 1 && sqlite3_column_type(s, m_first) == SQLITE_INTEGER) {
-            const qint64 number = sqlite3_column_int64(s, m_first);
-            if (const auto it = m_byNumber.constFind(number); it != m_byNumber.cend())
-                return *it;
-            const int index = Add(s);
-            m_byNumber.insert(number, index);
-            return index;
-        }
+        if (m_count == 1 && sqlite3_column_type(s, m_first) == SQLITE_INTEGER)
+            return IndexOfWhole(s, sqlite3_column_int64(s, m_first));
         // Otherwise the values as their storage class and bytes: a key that equal values share.
         m_key.clear();
         for (int column = m_first; column < m_first + m_count; ++column) {
@@ -404,10 +407,30 @@ public:
         return index;
     }
 
+    // The same for a single order column known to hold the whole number.
+    int IndexOfWhole(sqlite3_stmt *s, qint64 number)
+    {
+        if (const int known = m_byNumber.value(number); known >= 0)
+            return known;
+        const int index = Add(s);
+        m_byNumber.insert(number, index);
+        return index;
+    }
+
     // The places of the distinct values in SQLite's order of the columns (the first one
     // descending when asked); values it holds equal share one place.
     std::vector<int> Ranks(bool firstDescending) const
     {
+        // One column of whole numbers only, the most common order: SQLite orders them by
+        // their values.
+        if (m_count == 1 && m_byNumber.size() == qsizetype(m_values.size())) {
+            std::vector<qint64> numbers(m_values.size());
+            m_byNumber.forEach([&](qint64 number, int index) { numbers[size_t(index)] = number; });
+            return DenseRanks(numbers.size(), [&](size_t a, size_t b) {
+                const int c = numbers[a] < numbers[b] ? -1 : numbers[a] > numbers[b] ? 1 : 0;
+                return firstDescending ? -c : c;
+            });
+        }
         return DenseRanks(m_values.size(), [&](size_t a, size_t b) {
             for (int i = 0; i < m_count; ++i)
                 if (const int c = dv::db::compareCells(*m_values[a], i, *m_values[b], false); c != 0)
@@ -437,13 +460,49 @@ private:
     int m_count;
     QByteArray m_key;
     QHash<QByteArray, int> m_index;
-    QHash<qint64, int> m_byNumber;
+    NumberIndex m_byNumber;
     std::vector<std::unique_ptr<dv::db::Row>> m_values;
 };
 
+// The places of texts in code order among the texts that share a place in another order
+// (places): where the places decide, this order is never asked, so it need not be found.
+std::vector<int> CodeRanksWithinPlaces(const std::vector<QString> &texts,
+                                       const std::vector<int> &places)
+{
+    std::vector<int> code(texts.size(), 0);
+    if (texts.empty())
+        return code;
+    // The texts of each place, dealt out by a counting sort.
+    std::vector<size_t> starts(size_t(*std::max_element(places.begin(), places.end())) + 2, 0);
+    for (int p : places)
+        ++starts[size_t(p) + 1];
+    for (size_t p = 1; p < starts.size(); ++p)
+        starts[p] += starts[p - 1];
+    std::vector<size_t> byPlace(texts.size());
+    {
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < texts.size(); ++i)
+            byPlace[next[size_t(places[i])]++] = i;
+    }
+    for (size_t p = 0; p + 1 < starts.size(); ++p) {
+        const size_t first = starts[p], count = starts[p + 1] - first;
+        if (count < 2)
+            continue;
+        const size_t *members = byPlace.data() + first;
+        const std::vector<int> ranks = DenseRanks(count, [&](size_t a, size_t b) {
+            return texts[members[a]].compare(texts[members[b]]);
+        });
+        for (size_t k = 0; k < count; ++k)
+            code[members[k]] = ranks[k];
+    }
+    return code;
+}
+
 struct WineRows {
-    std::vector<WineRow> rows;   // as the statement read them
-    std::vector<size_t> order;   // the rows in the tree's order
+    std::vector<WineRow> rows; // in the tree's order
+    std::vector<QString> keys; // the texts of the group column
+    std::vector<QString> vintages;
+    std::vector<QString> menus;
     std::vector<QString> names;  // the distinct names
     std::vector<int> nameRanks;  // their places in the collation's order (equal where it holds
                                  // two names equal)
@@ -462,10 +521,13 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     sqlite3_stmt *s = statement.s;
     dv::db::bindValue(s, sqlite3_bind_parameter_index(s, ":Katalog"),
                       QString::fromLatin1(CatalogMarker));
-    const NameLookup lookup(db, vc.lookup);
+    NameLookup lookup(db, vc.lookup, vc.orderByName);
     DistinctOrders orders(ColOrder, vc.orderCount);
     DistinctTexts names(FieldType::Alpha), keyTexts(vc.keyType), menuTexts(FieldType::Alpha),
         vintages(FieldType::Integer);
+
+    // Where the group column is the order column, as in most views, its value is read once.
+    const bool keyOrders = vc.orderCount == 1 && std::strcmp(vc.key, vc.order) == 0 && view != 6;
 
     WineRows read;
     std::vector<WineRow> &rows = read.rows;
@@ -475,29 +537,42 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
             continue;
         // Filled where it stays: a row is large, moving it costs more than filling it.
         WineRow &r = rows.emplace_back();
-        r.id = int(dv::db::columnInteger(s, ColId));
+        // The key of the table: always a whole number.
+        r.id = int(sqlite3_column_int64(s, ColId));
         r.type = dv::db::columnInteger(s, ColType);
         r.name = names.IndexAt(s, ColName);
-        r.hasVintage = sqlite3_column_type(s, ColVintage) != SQLITE_NULL;
-        r.vintage = r.hasVintage ? dv::db::columnInteger(s, ColVintage) : 0;
+        const int vintageType = sqlite3_column_type(s, ColVintage);
+        r.hasVintage = vintageType != SQLITE_NULL;
+        r.vintage = vintageType == SQLITE_INTEGER ? sqlite3_column_int64(s, ColVintage)
+                    : r.hasVintage                ? dv::db::columnInteger(s, ColVintage)
+                                                  : 0;
         // The vintage's text only where the leaves show it.
         if (vintageText)
-            r.vintageText = vintages.SharedTextAt(s, ColVintage);
+            r.vintageText = vintageType == SQLITE_INTEGER
+                                ? vintages.IndexOfWhole(s, ColVintage, r.vintage)
+                                : vintages.IndexAt(s, ColVintage);
         r.hidden = hidden;
         r.subscribed = dv::db::columnBoolean(s, ColSubscription);
         if (view == 0) {
             r.stock = dv::db::columnInteger(s, ColStock);
             r.minimum = dv::db::columnInteger(s, ColMinimum);
         }
+        if (keyOrders && sqlite3_column_type(s, ColKey) == SQLITE_INTEGER) {
+            const qint64 number = sqlite3_column_int64(s, ColKey);
+            r.key =
+                vc.lookup ? lookup.IndexOfWhole(number) : keyTexts.IndexOfWhole(s, ColKey, number);
+            r.order = orders.IndexOfWhole(s, number);
+            continue;
+        }
         // The price view groups by the number alone; its text would only be formatted away.
         if (view == 6)
             r.keyFloat = dv::db::columnFloat(s, ColKey);
         else if (vc.lookup)
-            r.keyText = lookup.Name(lookup.IndexAt(s, ColKey));
+            r.key = lookup.IndexAt(s, ColKey);
         else
-            r.keyText = keyTexts.SharedTextAt(s, ColKey);
+            r.key = keyTexts.IndexAt(s, ColKey);
         if (view == 11)
-            r.menuText = menuTexts.SharedTextAt(s, ColMenuText);
+            r.menuText = menuTexts.IndexAt(s, ColMenuText);
         r.order = orders.IndexAt(s);
     }
     read.names = std::move(names.Texts());
@@ -508,18 +583,17 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     // name of one vintage in the order the wines were entered.
     const std::vector<int> orderRanks =
         vc.orderByName ? orders.RanksByName(lookup) : orders.Ranks(vc.firstDescending);
-    const std::vector<QString> &texts = read.names;
-    const std::vector<int> codeRanks = DenseRanks(
-        texts.size(), [&](size_t a, size_t b) { return texts[a].compare(texts[b]); });
+    read.keys = vc.lookup ? lookup.TakeNames() : std::move(keyTexts.Texts());
+    read.vintages = std::move(vintages.Texts());
+    read.menus = std::move(menuTexts.Texts());
+    const std::vector<int> codeRanks = CodeRanksWithinPlaces(read.names, read.nameRanks);
     struct SortKey {
         qint64 vintage;
-        int order, name, code, id;
+        int name, code, id;
         quint32 row;
         bool hasVintage;
         bool operator<(const SortKey &o) const
         {
-            if (order != o.order)
-                return order < o.order;
             if (name != o.name)
                 return name < o.name;
             // A missing vintage sorts first.
@@ -532,17 +606,36 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
             return id < o.id;
         }
     };
-    std::vector<SortKey> keys;
-    keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const WineRow &r = rows[i];
-        keys.push_back({r.vintage, orderRanks[size_t(r.order)], read.nameRanks[size_t(r.name)],
-                        codeRanks[size_t(r.name)], r.id, quint32(i), r.hasVintage});
+    // First by the place of the order columns' values: the rows are dealt out to their places
+    // (a counting sort), and only the rows of one place are sorted by the rest of the key.
+    const int places =
+        orderRanks.empty() ? 0 : *std::max_element(orderRanks.begin(), orderRanks.end()) + 1;
+    std::vector<quint32> starts(size_t(places) + 1, 0);
+    for (const WineRow &r : rows)
+        ++starts[size_t(orderRanks[size_t(r.order)]) + 1];
+    for (size_t p = 1; p < starts.size(); ++p)
+        starts[p] += starts[p - 1];
+    std::vector<SortKey> keys(rows.size());
+    {
+        std::vector<quint32> next(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const WineRow &r = rows[i];
+            keys[next[size_t(orderRanks[size_t(r.order)])]++] = {r.vintage,
+                                                                 read.nameRanks[size_t(r.name)],
+                                                                 codeRanks[size_t(r.name)],
+                                                                 r.id,
+                                                                 quint32(i),
+                                                                 r.hasVintage};
+        }
     }
-    std::sort(keys.begin(), keys.end());
-    read.order.reserve(keys.size());
+    for (size_t p = 0; p + 1 < starts.size(); ++p)
+        std::sort(keys.begin() + starts[p], keys.begin() + starts[p + 1]);
+    // The rows themselves in the tree's order: the build then walks them front to back.
+    std::vector<WineRow> ordered;
+    ordered.reserve(keys.size());
     for (const SortKey &k : keys)
-        read.order.push_back(k.row);
+        ordered.push_back(rows[k.row]);
+    rows = std::move(ordered);
     return read;
 }
 
@@ -780,7 +873,6 @@ void TResultTree::BuildResultTree(int view)
 
     dv::db::Query &q = m_damo.Query1;
     Query1Guard restore(q);
-    ResultNodes built(page, none, typeImages);
     q.close();
     q.setFiltered(false);
     q.setSql(SortViewStatement(view));
@@ -791,13 +883,19 @@ void TResultTree::BuildResultTree(int view)
     const WineRows read = ReadRows(*q.database(), view, vintageInTree, finishedShown);
     restore.done();
 
+    // The wines in the tree's order with their colours, and the groups they make.
     QHash<double, int> bands;
     QHash<int, QString> bandTexts;
-    for (const size_t index : read.order) {
+    const QString noText;
+    std::vector<Leaf> leaves;
+    leaves.reserve(read.rows.size());
+    std::vector<Group> groups;
+    QString lastKey;
+    int lastRank = std::numeric_limits<int>::min();
+    bool leavesInOrder = true; // a flat list's
+    for (size_t index = 0; index < read.rows.size(); ++index) {
         const WineRow &row = read.rows[index];
-        QString leafText = read.names[size_t(row.name)];
-        if (vintageInTree)
-            leafText += QStringLiteral(" (") + row.vintageText + QLatin1Char(')');
+        const QString &keyText = row.key < 0 ? noText : read.keys[size_t(row.key)];
         const QBrush *colour = &normal;
         if (row.hidden)
             colour = &finished;
@@ -805,14 +903,21 @@ void TResultTree::BuildResultTree(int view)
             colour = &subscription;
         else if (view == 0 && row.stock < row.minimum)
             colour = &belowMinimum;
+        const int textRank = read.nameRanks[size_t(row.name)];
+        const auto position = quint32(leaves.size());
+        leaves.push_back({quint32(index), textRank, colour});
+        if (!grouped) {
+            if (textRank < lastRank)
+                leavesInOrder = false;
+            lastRank = textRank;
+            continue;
+        }
 
         QString key;
         switch (view) {
-        case 0:
-            break;
         case 1:
             key = row.subscribed ? QStringLiteral("Subskription")
-                                 : row.keyText + QStringLiteral(" Flaschen");
+                                 : keyText + QStringLiteral(" Flaschen");
             break;
         case 6: {
             // Prices repeat and bands are few: each is rounded and formatted once.
@@ -827,14 +932,14 @@ void TResultTree::BuildResultTree(int view)
             break;
         }
         case 11: {
-            if (row.keyText.isEmpty())
+            if (keyText.isEmpty())
                 break;
-            if (row.keyText == QLatin1String("00")) {
-                key = row.menuText;
+            if (keyText == QLatin1String("00")) {
+                key = read.menus[size_t(row.menuText)];
                 break;
             }
             bool ok = false;
-            const int dish = row.keyText.toInt(&ok);
+            const int dish = keyText.toInt(&ok);
             // The list's items are captions ("Scampi && Hummer"); a group shows the dish.
             key = ok && dish >= 1 && dish <= dishes.size() ? StripMnemonic(dishes[dish - 1]) : none;
             break;
@@ -845,27 +950,95 @@ void TResultTree::BuildResultTree(int view)
                       : none;
             break;
         default:
-            key = row.keyText;
+            key = keyText;
             break;
         }
-        built.AddResultNode(key, leafText, *colour, grouped, row.id, row.type,
-                            read.nameRanks[size_t(row.name)]);
+        // A new group where the group text changes; every group carries the id of its first
+        // wine.
+        if (key != lastKey) {
+            groups.push_back({key, int(groups.size()), row.id, nullptr, position, position, false});
+            lastRank = std::numeric_limits<int>::min();
+        } else if (groups.empty()) {
+            groups.push_back({none, 0, row.id, colour, position, position, false});
+        }
+        Group &group = groups.back();
+        group.end = position + 1;
+        if (textRank < lastRank)
+            group.unordered = true;
+        lastRank = textRank;
+        lastKey = std::move(key);
     }
+    if (!grouped)
+        groups.push_back({QString(), 0, 0, nullptr, 0, quint32(leaves.size()), !leavesInOrder});
 
-    // Sorted before the nodes enter the tree: one insertion instead of one move per node.
-    if (sv.ByText) {
-        if (vintageInTree || m_order != Qt::AscendingOrder) {
-            SortNodesByText(built.top, m_order);
-        } else {
-            // The leaves show their names and came in the collation's order of them: only the
-            // lists that did not (a group gathering wines of two order groups) are sorted.
-            for (QTreeWidgetItem *group : built.unordered)
-                SortChildrenByText(group, m_order);
-            if (grouped || !built.topInOrder)
-                SortLevelByText(built.top, m_order);
+    // The leaves show their names, and their text ranks are the places of the names in the
+    // collation's order: where the tree sorts by text, ascending and without vintages, the
+    // groups and leaves can be put in order before the nodes are made, and the nodes are then
+    // numbered as they are made. (Sorting equal texts keeps their order, as the tree's sort.)
+    const bool sortHere = sv.ByText && !vintageInTree && m_order == Qt::AscendingOrder;
+    if (sortHere) {
+        for (Group &group : groups)
+            if (group.unordered)
+                std::stable_sort(
+                    leaves.begin() + group.begin, leaves.begin() + group.end,
+                    [](const Leaf &a, const Leaf &b) { return a.textRank < b.textRank; });
+        if (grouped) {
+            TCollationKeys collation;
+            std::vector<TCollationKeys::Key> keys;
+            keys.reserve(groups.size());
+            for (const Group &group : groups)
+                keys.push_back(collation.KeyOf(group.text));
+            std::vector<size_t> places(groups.size());
+            for (size_t i = 0; i < places.size(); ++i)
+                places[i] = i;
+            std::stable_sort(places.begin(), places.end(), [&](size_t a, size_t b) {
+                const int c = keys[a].folded.compare(keys[b].folded);
+                return c != 0 ? c < 0 : keys[a].lower.compare(keys[b].lower) < 0;
+            });
+            std::vector<Group> sorted;
+            sorted.reserve(groups.size());
+            for (size_t i : places)
+                sorted.push_back(std::move(groups[i]));
+            groups = std::move(sorted);
         }
     }
 
+    // The nodes, numbered in the order in which they are made.
+    ResultNodes built;
+    int runningNo = 0;
+    for (const Group &group : groups) {
+        TTreeNode *groupNode = nullptr;
+        if (grouped) {
+            groupNode =
+                new TTreeNode(group.text, TNodeData(group.number, 0, group.recordId, page), true);
+            if (group.colour)
+                groupNode->SetColour(*group.colour);
+            built.top.append(groupNode);
+        }
+        for (quint32 at = group.begin; at < group.end; ++at) {
+            const Leaf &leaf = leaves[at];
+            const WineRow &row = read.rows[leaf.row];
+            QString leafText = read.names[size_t(row.name)];
+            if (vintageInTree)
+                leafText += QStringLiteral(" (") + read.vintages[size_t(row.vintageText)] +
+                            QLatin1Char(')');
+            auto *node = new TTreeNode(leafText, TNodeData(grouped ? group.number + 1 : 0,
+                                                           row.id != 0 ? ++runningNo : 0, row.id));
+            node->SetColour(*leaf.colour);
+            if (groupNode) {
+                groupNode->addChild(node);
+            } else {
+                if (row.type >= 0 && row.type < typeImages.size())
+                    node->SetIcon(typeImages[int(row.type)]);
+                built.top.append(node);
+            }
+        }
+    }
+
+    // Otherwise the nodes are sorted by their texts before they enter the tree: one insertion
+    // instead of one move per node.
+    if (sv.ByText && !sortHere)
+        SortNodesByText(built.top, m_order);
     ResultTreeClearing = true;
     tree->setUpdatesEnabled(false);
     tree->clear();
@@ -873,8 +1046,9 @@ void TResultTree::BuildResultTree(int view)
     ++m_generation;
     tree->setRootIsDecorated(grouped);
     tree->invisibleRootItem()->addChildren(built.take());
-    // Running numbers follow what the tree shows, also where it sorts by text.
-    TreeView.Renumber();
+    // Running numbers follow what the tree shows, also where it sorted the nodes by text.
+    if (sv.ByText && !sortHere)
+        TreeView.Renumber();
     tree->setUpdatesEnabled(true);
     ResultTreeClearing = false;
 }

@@ -222,6 +222,21 @@ void SelectNode(QTreeWidget *tree, QTreeWidgetItem *node)
 
 QString TCollationKeys::Folded(const QString &text)
 {
+    // Plain ASCII, most names, folds to its lower case: written straight, without a look-up.
+    if (IsAscii(text)) {
+        const auto *in = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype size = text.size();
+        qsizetype i = 0;
+        while (i < size && !(in[i] >= 'A' && in[i] <= 'Z'))
+            ++i;
+        if (i == size)
+            return text;
+        QString folded(size, Qt::Uninitialized);
+        auto *out = reinterpret_cast<char16_t *>(folded.data());
+        for (qsizetype k = 0; k < size; ++k)
+            out[k] = in[k] >= 'A' && in[k] <= 'Z' ? char16_t(in[k] + 32) : in[k];
+        return folded;
+    }
     // Names repeat: a text folded before is looked up.
     if (const auto known = m_texts.constFind(text); known != m_texts.cend())
         return *known;
@@ -544,16 +559,29 @@ void TMyTreeView::SelectFirst()
     Busy = false;
 }
 
+namespace
+{
+
+// Numbers the record nodes under parent in tree order, a parent before its children.
+void NumberRecords(QTreeWidgetItem *parent, int &number)
+{
+    for (int i = 0, count = parent->childCount(); i < count; ++i) {
+        QTreeWidgetItem *node = parent->child(i);
+        TNodeData *d = NodeData(node);
+        if (d && !IsGroupNode(node))
+            d->RunningNo = d->RecordID != 0 ? ++number : 0;
+        if (node->childCount() > 0)
+            NumberRecords(node, number);
+    }
+}
+
+} // namespace
+
 void TMyTreeView::Renumber()
 {
     if (!Tree)
         return;
+    // The children lists straight: an iterator over the whole tree costs several times more.
     int number = 0;
-    QTreeWidgetItemIterator it(Tree);
-    for (; *it; ++it) {
-        TNodeData *d = NodeData(*it);
-        if (!d || IsGroupNode(*it))
-            continue;
-        d->RunningNo = d->RecordID != 0 ? ++number : 0;
-    }
+    NumberRecords(Tree->invisibleRootItem(), number);
 }
