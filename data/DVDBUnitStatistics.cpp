@@ -33,16 +33,17 @@ class WineIdSet
 public:
     explicit WineIdSet(std::vector<qint64> ids)
     {
-        std::sort(ids.begin(), ids.end());
         if (ids.empty())
             return;
-        m_first = ids.front();
-        const quint64 span = quint64(ids.back()) - quint64(m_first);
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        m_first = *low;
+        const quint64 span = quint64(*high) - quint64(m_first);
         if (span < MaxBits) {
             m_bits.assign(size_t(span) + 1, false);
             for (qint64 id : ids)
                 m_bits[size_t(quint64(id) - quint64(m_first))] = true;
         } else {
+            std::sort(ids.begin(), ids.end());
             m_sorted = std::move(ids);
         }
     }
@@ -117,6 +118,38 @@ std::shared_ptr<const WineIdSet> ReadOwnWines(sqlite3_context *ctx, sqlite3_valu
     return std::make_shared<const WineIdSet>(std::move(ids));
 }
 
+using SetRef = std::shared_ptr<const WineIdSet>;
+
+// The set of a run of a statement, kept with its marker argument; null with the error set in
+// ctx.
+// (the slow path of own_wine, apart, so that the call for each row stays short)
+Q_NEVER_INLINE const SetRef *OwnWineSetOfRun(sqlite3_context *ctx, sqlite3_value *marker)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    auto *cache = static_cast<OwnWineCache *>(sqlite3_user_data(ctx));
+    unsigned version = 0;
+    const bool cacheable =
+        OwnWineCache::keepable(marker) && sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE &&
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
+    SetRef set;
+    if (cacheable && cache->holds(marker, version)) {
+        set = cache->set;
+    } else {
+        set = ReadOwnWines(ctx, marker);
+        if (!set)
+            return nullptr;
+        if (cacheable)
+            cache->keep(marker, version, set);
+    }
+    sqlite3_set_auxdata(ctx, 1, new SetRef(std::move(set)),
+                        [](void *p) { delete static_cast<SetRef *>(p); });
+    // SQLite frees the set at once when it cannot keep it.
+    const auto *held = static_cast<const SetRef *>(sqlite3_get_auxdata(ctx, 1));
+    if (!held)
+        sqlite3_result_error_nomem(ctx);
+    return held;
+}
+
 // own_wine(id, marker): whether id is the key of a wine with that catalogue marker, as
 // "id in (select w_weinid from wwein where w_katalog = marker)" decides it (null for a null
 // id; a text or real id compared as a number). SQLite looks each id up in a b-tree list built
@@ -130,34 +163,9 @@ std::shared_ptr<const WineIdSet> ReadOwnWines(sqlite3_context *ctx, sqlite3_valu
 // the ids are read anew and not kept, since a rollback would leave the version as it was.
 void OwnWineFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    using SetRef = std::shared_ptr<const WineIdSet>;
     const auto *held = static_cast<const SetRef *>(sqlite3_get_auxdata(ctx, 1));
-    if (!held) {
-        sqlite3 *db = sqlite3_context_db_handle(ctx);
-        auto *cache = static_cast<OwnWineCache *>(sqlite3_user_data(ctx));
-        unsigned version = 0;
-        const bool cacheable =
-            OwnWineCache::keepable(argv[1]) && sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE &&
-            sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK;
-        SetRef set;
-        if (cacheable && cache->holds(argv[1], version)) {
-            set = cache->set;
-        } else {
-            set = ReadOwnWines(ctx, argv[1]);
-            if (!set)
-                return;
-            if (cacheable)
-                cache->keep(argv[1], version, set);
-        }
-        sqlite3_set_auxdata(ctx, 1, new SetRef(std::move(set)),
-                            [](void *p) { delete static_cast<SetRef *>(p); });
-        // SQLite frees the set at once when it cannot keep it.
-        held = static_cast<const SetRef *>(sqlite3_get_auxdata(ctx, 1));
-        if (!held) {
-            sqlite3_result_error_nomem(ctx);
-            return;
-        }
-    }
+    if (!held && !(held = OwnWineSetOfRun(ctx, argv[1])))
+        return;
     const WineIdSet &ids = **held;
     sqlite3_value *id = argv[0];
     // A whole number, as the column holds it, needs no conversion.
