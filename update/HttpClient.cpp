@@ -3,15 +3,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QIODevice>
 #include <QNetworkInformation>
 #include <QNetworkRequest>
-#include <QStorageInfo>
 #include <QTimer>
 
 #include <limits>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace dv::update
 {
@@ -41,23 +44,40 @@ THttpClient::THttpClient(QObject *parent) : QObject(parent) {}
 
 bool THttpClient::roomFor(qint64 length)
 {
-    // Folders on one file system share its free space.
-    QHash<QString, int> perVolume;
-    QHash<QString, QString> folderOf;
+    // Folders on one file system share its free space. The file system is asked directly:
+    // a mount table that does not describe this process's root (a chroot, a container) must
+    // not make the free space unknown and let a huge body through.
+    struct Volume {
+        QString folder;
+        qint64 available = 0;
+        int folders = 0;
+    };
+    QHash<dev_t, Volume> volumes;
     for (const QString &folder : Limits.SpaceFolders) {
-        const QStorageInfo volume(existingFolder(folder));
-        if (!volume.isValid())
+        const QByteArray path = QFile::encodeName(existingFolder(folder));
+        struct stat st {
+        };
+        struct statvfs fs {
+        };
+        if (::stat(path.constData(), &st) != 0 || ::statvfs(path.constData(), &fs) != 0)
             continue;
-        if (++perVolume[volume.rootPath()] == 1)
-            folderOf.insert(volume.rootPath(), folder);
+        Volume &volume = volumes[st.st_dev];
+        if (++volume.folders == 1) {
+            volume.folder = folder;
+            const unsigned long long bytes =
+                static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+            volume.available =
+                bytes > static_cast<unsigned long long>(std::numeric_limits<qint64>::max())
+                    ? std::numeric_limits<qint64>::max()
+                    : static_cast<qint64>(bytes);
+        }
     }
-    for (auto it = perVolume.cbegin(); it != perVolume.cend(); ++it) {
-        const QStorageInfo volume(it.key());
-        const qint64 needed = length > std::numeric_limits<qint64>::max() / it.value()
+    for (const Volume &volume : std::as_const(volumes)) {
+        const qint64 needed = length > std::numeric_limits<qint64>::max() / volume.folders
                                   ? std::numeric_limits<qint64>::max()
-                                  : length * it.value();
-        if (volume.bytesAvailable() < needed) {
-            FullFolder = folderOf.value(it.key());
+                                  : length * volume.folders;
+        if (volume.available < needed) {
+            FullFolder = volume.folder;
             return false;
         }
     }
@@ -97,8 +117,8 @@ bool THttpClient::Get(const QUrl &url, QIODevice *sink)
         bool ok = false;
         const int port = ProxyPort.trimmed().toInt(&ok);
         m_net.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, ProxyHost,
-                                     quint16(ok && port > 0 && port < 65536 ? port : 80),
-                                     ProxyUser, ProxyPassword));
+                                     quint16(ok && port > 0 && port < 65536 ? port : 80), ProxyUser,
+                                     ProxyPassword));
     }
 
     QNetworkRequest request(url);
