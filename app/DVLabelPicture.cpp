@@ -6,12 +6,14 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "platform/db/Error.h"
 #include "platform/shell/Services.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,8 +26,62 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcLabel, "dorvane.app.label")
+
+bool ShowLabelImage(QLabel *image, dv::db::Dataset &table, const QString &fieldName)
+{
+    dv::db::Field *f = table.field(fieldName);
+    if (f->isNull()) {
+        if (image) {
+            image->clear();
+            image->setToolTip(QString());
+        }
+        return false;
+    }
+    // Each picture that cannot be shown is told once a run: the rule runs on every scroll, and
+    // a box at every step through the cellar would make it unusable.
+    static QSet<QByteArray> told;
+    const auto tellUnreadable = [](const QByteArray &which) {
+        if (told.contains(which))
+            return;
+        told.insert(which);
+        dv::shell::showMessage(
+            LangText(90048, "Es ist Fehler beim Anzeigen vom Etikett aufgetreten!") +
+            QStringLiteral("\r\n") +
+            LangText(90049, "Bitte entfernen Sie das Etikett aus dem Datensatz..."));
+    };
+    QByteArray bytes;
+    try {
+        bytes = f->asBytes();
+    } catch (const dv::db::EngineError &e) {
+        qCWarning(lcLabel) << "label picture unreadable:" << e.message();
+        tellUnreadable(e.message().toUtf8());
+        return true;
+    }
+    // Labels are stored as JPEG; a picture of another kind that the program can read is shown
+    // all the same, with its kind in the hint.
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toUpper();
+    if (image)
+        image->setToolTip(
+            QStringLiteral("Format: %1 \r\nByte: %2")
+                .arg(QString::fromLatin1(format.isEmpty() || format == "JPG" ? QByteArray("JPEG")
+                                                                             : format))
+                .arg(bytes.size()));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        if (image)
+            image->clear();
+        tellUnreadable(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
+        return true;
+    }
+    if (image)
+        image->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}
 
 namespace
 {

@@ -23,6 +23,16 @@
 
 class QWidget;
 class TDaMo;
+namespace dv::db
+{
+class Dataset;
+}
+
+// Shows the picture of a picture field in the image control: false (picture and hint emptied)
+// when the field is null; otherwise true, the hint "Format: JPEG \r\nByte: " with the size.
+// A picture that cannot be read or decoded shows messages 90048 and 90049, each picture once a
+// run.
+bool ShowLabelImage(QLabel *image, dv::db::Dataset &table, const QString &fieldName);
 
 // The picture is too large for the control when it exceeds it by more than 33 pixels in both
 // directions.

@@ -10,7 +10,6 @@
 // DVMainCaptions.cpp (the caption table), DVMainStatus.cpp (status bar, hints, heading).
 #pragma once
 
-#include "data/DaMoHooks.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -37,6 +36,8 @@ class QTabBar;
 class QToolButton;
 class QTreeWidget;
 class TDaMo;
+struct TBookFigures;
+struct TWineFigures;
 
 namespace dv::ipc { class GlobalAtom; }
 namespace dv::dbui {
@@ -105,7 +106,7 @@ private:
     QList<int> m_widths;
 };
 
-class TMainForm : public QMainWindow, public TDaMoMainWindow
+class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -131,7 +132,7 @@ public:
 
     // --- States ----------------------------------------------------------------------------
     // 0 browse, 1 new record, 2 editing, 99 nothing works.
-    void SetMenuState(int state) override;
+    void SetMenuState(int state);
     void SetNavigationState(int position, int count);
     void ShowWineHeading(bool heading, bool flag);
     void SetCatalogFilter(int mode, const QString &catalogue);
@@ -257,36 +258,17 @@ public:
     // The country, region and site assistant, on the country the main window shows.
     void m_Fkt_LGLClick();
 
-    // --- Data module call-outs -------------------------------------------------------------
-    void UpdateRecordControls() override;
-    void CBAnsichtChange(QObject *sender) override;
-    int CurrentView() const override;
-    QAbstractButton *SaveButton() override;
-    QAbstractButton *PriceCurrencyButton() override;
-    bool PriceEditHasFocus() const override;
-    QString CountryDropDownText() const override;
-    QString RegionDropDownText() const override;
-    QLabel *HeadingLabel() override;
-    void SetStatusPanel(int panel, const QString &text) override;
-    QAbstractButton *WineTypeButton() override;
-    QList<QIcon> WineTypeImages() const override;
-    QLabel *LabelImage() override;
-    QWidget *LabelPlaceholder() override;
-    void SetBottleTypes(const QStringList &types) override;
-    bool CellarBookPageShown() const override;
-    QLabel *CellarBookEntryLabel() override;
-    QWidget *CellarBookCover() override;
-    int CellarBookVisibleRows() const override;
-    QWidget *TakeOutButton() override;
-    QWidget *StockDownButton() override;
-    QWidget *EditBookingButton() override;
-    QWidget *DeleteBookingButton() override;
-    void SetCellarBookSelectionColor(const QColor &color) override;
-    QLabel *VintageLabel1() override;
-    QLabel *VintageLabel2() override;
-    QStringList VintageBandLines() const override;
-    QStringList VintageBandNames() const override;
-    QStringList MaturityLines() const override;
+    // --- What the data module's notices and the wine commands reach -------------------------
+    void UpdateRecordControls();
+    void CBAnsichtChange(QObject *sender);
+    int CurrentView() const;
+    void SetStatusPanel(int panel, const QString &text);
+    QAbstractButton *WineTypeButton();
+    QList<QIcon> WineTypeImages() const;
+    QLabel *LabelImage();
+    QWidget *LabelPlaceholder();
+    void SetBottleTypes(const QStringList &types);
+    int CellarBookVisibleRows() const;
 
     // --- State of the window ---------------------------------------------------------------
     QWidget *RememberedPage = nullptr;
@@ -328,6 +310,12 @@ private:
     // Clicks and double-clicks on the window's pictures and panels; true when used up.
     bool WindowMouseEvent(QWidget *watched, QEvent *event);
     void DisconnectCallbacks();
+    // Listens to the data module's notices and gives its wine fields the drop-down rules.
+    void ConnectDataModule(TDaMo &dm);
+    void ShowWine(const TWineFigures &wine);
+    void ShowWineLabel();
+    void ShowBook(const TBookFigures &book);
+    void ShowVintage(int band, int maturity);
     QAction *action(const char *name) const;
     QWidget *widget(const char *name) const;
     template <typename T> T *child(const char *name) const
@@ -336,6 +324,8 @@ private:
     }
 
     TDaMo *m_daMo = nullptr;
+    // The data modules this window listens to (its own, and the program's when another).
+    QList<QPointer<TDaMo>> m_listenedTo;
     std::unique_ptr<dv::ipc::GlobalAtom> m_atom;
     bool m_shown = false;
     bool m_quitRequested = false;

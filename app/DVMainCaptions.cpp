@@ -4,6 +4,7 @@
 #include "app/DVMain.h"
 
 #include "core/Mnemonic.h"
+#include "ui/Captions.h"
 
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"

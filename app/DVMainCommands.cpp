@@ -15,7 +15,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 #include "exchange/DVBackup.h"
 #include "exchange/DVImport.h"
 #include "platform/db/Database.h"

@@ -11,7 +11,9 @@
 #include "app/zFormCaption.h"
 #include "core/Mnemonic.h"
 
+#include "core/Colors.h"
 #include "core/DVCurrency.h"
+#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
@@ -293,8 +295,8 @@ void TMainForm::FormShow()
 
     TDaMo *dm = DataModule();
     if (dm && !dm->DatabaseFailed) {
-        dm->Hooks.MainWindow = this;
-        // The data module read the sizes when it opened, before this window was its own.
+        ConnectDataModule(*dm);
+        // The data module read the sizes when it opened, before this window listened.
         SetBottleTypes(dm->BottleTypes);
         SetCatalogFilter(0, QString::fromLatin1(CatalogMarker));
         dm->TAdressen.setFiltered(true);
@@ -313,7 +315,8 @@ void TMainForm::FormShow()
                 wineTree->Commands().bd_speichernClick();
         };
         new TStockControls(this, *dm, saveWine);
-        new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
+        auto *tagControls = new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
+        tagControls->RebuildTree = [this] { CBAnsichtChange(CBAnsicht); };
         new TRecordControls(this, *dm);
         new TLabelPicture(this, *dm);
         auto *wineTree = new TMainWineTree(*this, *dm);
@@ -333,8 +336,8 @@ void TMainForm::FormShow()
         FillVintageCountryFilter();
     }
 
-    SetMemoMargins(child<QPlainTextEdit>("DBMemo1"), 10, 10);
-    SetMemoMargins(child<QPlainTextEdit>("DBMemo5"), 0, 5);
+    child<dv::dbui::DBMemo>("DBMemo1")->setTextMargins(10, 10);
+    child<dv::dbui::DBMemo>("DBMemo5")->setTextMargins(0, 5);
     action("m_PalmEx")->setEnabled(QFile::exists(ProgDir + QStringLiteral("libDVPalm.so")));
 
     if (DatabaseFailed()) {
@@ -344,7 +347,7 @@ void TMainForm::FormShow()
         if (dm->TWein.recordCount() == 0)
             SetNavigationState(1, 0);
         UpdateRecordControls();
-        // The cellar book's change rule last ran before this window took its hook.
+        // The cellar book's change rule last ran before this window listened.
         dm->DKellerDataChange(nullptr);
     }
 
@@ -501,15 +504,19 @@ void TMainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// Nothing may call into the window once it is closing: the data module's rules and the
-// kept dialogs reach it only through these pointers.
+// Nothing may call into the window once it is closing: it stops listening to the data module
+// and takes its drop-down rules back.
 void TMainForm::DisconnectCallbacks()
 {
-    TDaMo *dm = DataModule();
-    if (dm && dm->Hooks.MainWindow == this)
-        dm->Hooks.MainWindow = nullptr;
-    if (DaMo && DaMo != dm && DaMo->Hooks.MainWindow == this)
-        DaMo->Hooks.MainWindow = nullptr;
+    for (TDaMo *dm : {DataModule(), DaMo}) {
+        if (!dm || !m_listenedTo.contains(dm))
+            continue;
+        disconnect(dm, nullptr, this, nullptr);
+        for (const char *name : {"W_LandID", "W_GebietID"})
+            if (dv::db::Field *f = dm->TWein.findField(QString::fromLatin1(name)))
+                f->onValidate = {};
+    }
+    m_listenedTo.clear();
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -589,7 +596,111 @@ bool TMainForm::FormKeyDown(QKeyEvent *event)
     return false;
 }
 
-// --- Data module call-outs -------------------------------------------------------------------
+// --- Painting from the data module's notices -------------------------------------------------
+
+void TMainForm::ConnectDataModule(TDaMo &dm)
+{
+    if (m_listenedTo.contains(&dm))
+        return;
+    m_listenedTo.append(&dm);
+    connect(&dm, &TDaMo::wineChanged, this, &TMainForm::ShowWine);
+    connect(&dm, &TDaMo::labelChanged, this, &TMainForm::ShowWineLabel);
+    connect(&dm, &TDaMo::recordStateChanged, this, &TMainForm::SetMenuState);
+    connect(&dm, &TDaMo::recordStateText, this,
+            [this](const QString &text) { SetStatusPanel(5, text); });
+    connect(&dm, &TDaMo::recordCountChanged, this, &TMainForm::UpdateRecordControls);
+    // The region view groups by country: a wine stored with another country moves to another
+    // group.
+    connect(&dm, &TDaMo::countryStored, this, [this] {
+        if (CurrentView() == 3)
+            CBAnsichtChange(child<QToolButton>("bd_speichern"));
+    });
+    connect(&dm, &TDaMo::bookChanged, this, &TMainForm::ShowBook);
+    connect(&dm, &TDaMo::vintageChanged, this, &TMainForm::ShowVintage);
+    connect(&dm, &TDaMo::bottleTypesChanged, this, &TMainForm::SetBottleTypes);
+
+    // Choosing another country in its drop-down takes the old country's region and site away;
+    // choosing another region its site. Only a choice that differs from the row the list
+    // stands on (the country or region the wine had) does.
+    dm.TWein.field(QStringLiteral("W_LandID"))->onValidate = [this, &dm](dv::db::Field &) {
+        if (!dm.TLand.isActive())
+            return;
+        if (child<QComboBox>("DBLCLand")->currentText() !=
+            dm.TLand.field(QStringLiteral("L_Name"))->asString()) {
+            dm.TWein.field(QStringLiteral("W_GebietID"))->clear();
+            dm.TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
+        }
+    };
+    dm.TWein.field(QStringLiteral("W_GebietID"))->onValidate = [this, &dm](dv::db::Field &) {
+        if (!dm.TGebiet.isActive())
+            return;
+        if (dm.TGebiet.field(QStringLiteral("G_Name"))->asString() !=
+            child<QComboBox>("DBLCGebiet")->currentText())
+            dm.TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
+    };
+}
+
+void TMainForm::ShowWine(const TWineFigures &wine)
+{
+    if (wine.Heading.isValid()) {
+        auto *heading = child<QLabel>("Label1000");
+        QPalette p = heading->palette();
+        p.setColor(QPalette::WindowText, wine.Heading);
+        heading->setPalette(p);
+    }
+    SetStatusPanel(2, QString::number(wine.Stock));
+    SetStatusPanel(3, wine.Value);
+    SetStatusPanel(4, QString::number(wine.WineId));
+    if (wine.Type < m_wineTypeImages.size())
+        SetGlyph(WineTypeButton(), m_wineTypeImages, wine.Type);
+    SetCurrencyButton(child<QToolButton>("Preis_KaufBtn"), wine.Currency);
+}
+
+void TMainForm::ShowWineLabel()
+{
+    TDaMo *dm = DataModule();
+    if (!dm)
+        return;
+    QLabel *image = LabelImage();
+    const bool shown = ShowLabelImage(image, dm->TWein, QStringLiteral("W_Etikett"));
+    image->setVisible(shown);
+    LabelPlaceholder()->setVisible(!shown);
+}
+
+void TMainForm::ShowBook(const TBookFigures &book)
+{
+    if (PageControl->activePage() == widget("TSKeller")) {
+        child<QLabel>("LKEintraege")
+            ->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
+                      QString::number(book.Rows));
+        widget("PAbdeck")->setVisible(book.Rows - 1 < CellarBookVisibleRows());
+    }
+    for (const char *name : {"SBEntnehmen", "SPBestandDOWN"})
+        widget(name)->setEnabled(book.TakeOut);
+    for (const char *name : {"SBBearbeiten", "SBLoeschen"})
+        widget(name)->setEnabled(book.Change);
+    child<dv::dbui::DBPanelList>("DBGKellerbuch")
+        ->setSelectedColor(ColorFromBGR(
+            SystemColor(book.Rows > 0 ? SysColorBtnHighlight : SysColorBtnFace)));
+}
+
+void TMainForm::ShowVintage(int band, int maturity)
+{
+    // The texts are the translated lines of the page's hidden lists; what has none shows "...".
+    const auto line = [this](const char *list, int index) {
+        const QStringList lines =
+            child<QPlainTextEdit>(list)->toPlainText().split(QLatin1Char('\n'));
+        return index >= 0 && index < lines.size() ? lines[index] : QString();
+    };
+    const QString none = QStringLiteral("...");
+    const QString range = line("Memo9", band);
+    const QString name = line("Memo13", band);
+    child<QLabel>("Label1")->setText(band >= 0 && !range.isNull() && !name.isNull()
+                                         ? range + QStringLiteral("  ") + name
+                                         : none);
+    const QString ripeness = line("Memo10", maturity - 1);
+    child<QLabel>("Label2")->setText(maturity >= 1 && !ripeness.isNull() ? ripeness : none);
+}
 
 void TMainForm::UpdateRecordControls()
 {
@@ -633,12 +744,6 @@ void TMainForm::CBAnsichtChange(QObject *sender)
 }
 
 int TMainForm::CurrentView() const { return CBAnsicht->currentIndex(); }
-QAbstractButton *TMainForm::SaveButton() { return child<QToolButton>("bd_speichern"); }
-QAbstractButton *TMainForm::PriceCurrencyButton() { return child<QToolButton>("Preis_KaufBtn"); }
-bool TMainForm::PriceEditHasFocus() const { return widget("DBPreis_Kauf")->hasFocus(); }
-QString TMainForm::CountryDropDownText() const { return child<QComboBox>("DBLCLand")->currentText(); }
-QString TMainForm::RegionDropDownText() const { return child<QComboBox>("DBLCGebiet")->currentText(); }
-QLabel *TMainForm::HeadingLabel() { return child<QLabel>("Label1000"); }
 QAbstractButton *TMainForm::WineTypeButton() { return child<QToolButton>("SBWeinTyp"); }
 QList<QIcon> TMainForm::WineTypeImages() const { return m_wineTypeImages; }
 QLabel *TMainForm::LabelImage() { return child<QLabel>("IEtikett"); }
@@ -649,39 +754,7 @@ void TMainForm::SetBottleTypes(const QStringList &types)
     child<dv::dbui::DBComboBox>("DBFlasche")->setItems(types);
 }
 
-bool TMainForm::CellarBookPageShown() const { return PageControl->activePage() == widget("TSKeller"); }
-QLabel *TMainForm::CellarBookEntryLabel() { return child<QLabel>("LKEintraege"); }
-QWidget *TMainForm::CellarBookCover() { return widget("PAbdeck"); }
-
 int TMainForm::CellarBookVisibleRows() const
 {
     return child<dv::dbui::DBPanelList>("DBGKellerbuch")->rowCount();
-}
-
-QWidget *TMainForm::TakeOutButton() { return widget("SBEntnehmen"); }
-QWidget *TMainForm::StockDownButton() { return widget("SPBestandDOWN"); }
-QWidget *TMainForm::EditBookingButton() { return widget("SBBearbeiten"); }
-QWidget *TMainForm::DeleteBookingButton() { return widget("SBLoeschen"); }
-
-void TMainForm::SetCellarBookSelectionColor(const QColor &color)
-{
-    child<dv::dbui::DBPanelList>("DBGKellerbuch")->setSelectedColor(color);
-}
-
-QLabel *TMainForm::VintageLabel1() { return child<QLabel>("Label1"); }
-QLabel *TMainForm::VintageLabel2() { return child<QLabel>("Label2"); }
-
-QStringList TMainForm::VintageBandLines() const
-{
-    return child<QPlainTextEdit>("Memo9")->toPlainText().split(QLatin1Char('\n'));
-}
-
-QStringList TMainForm::VintageBandNames() const
-{
-    return child<QPlainTextEdit>("Memo13")->toPlainText().split(QLatin1Char('\n'));
-}
-
-QStringList TMainForm::MaturityLines() const
-{
-    return child<QPlainTextEdit>("Memo10")->toPlainText().split(QLatin1Char('\n'));
 }

@@ -11,7 +11,7 @@
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -2,9 +2,11 @@
 #include "app/DVMain.h"
 
 #include "core/Mnemonic.h"
+#include "ui/Captions.h"
 
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
+#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"

@@ -12,7 +12,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 #include "platform/db/Query.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"

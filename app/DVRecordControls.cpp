@@ -5,6 +5,7 @@
 #include "app/DVMain.h"
 #include "app/DVSortViews.h"
 #include "core/DVCurrency.h"
+#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
@@ -132,9 +133,9 @@ void TRecordControls::Connect()
     if (auto *notes = m_form->findChild<QPlainTextEdit *>(QStringLiteral("DBMemo1")))
         notes->viewport()->installEventFilter(this);
 
-    if (auto *evaluation = m_form->findChild<QPlainTextEdit *>(QStringLiteral("DBMemo3")))
+    if (auto *evaluation = m_form->findChild<DBMemo *>(QStringLiteral("DBMemo3")))
         connect(evaluation, &QPlainTextEdit::textChanged, this,
-                [evaluation] { SetMemoScrollBars(evaluation, 6); });
+                [evaluation] { evaluation->setScrollBarBeyond(6); });
     if (auto *book = m_form->findChild<DBPanelList *>(QStringLiteral("DBGKellerbuch")))
         connect(book, &DBPanelList::panelDoubleClicked, this, [this] {
             if (auto *edit = qobject_cast<QAbstractButton *>(Control("SBBearbeiten"));
@@ -457,15 +458,10 @@ void TRecordControls::ConnectCombos()
     // The items are replaced through setItems, which keeps what the box shows and tells the
     // wine nothing: opening a list changes no field.
     const auto fromWines = [this](const char *column, int mode, bool distinct) {
-        QComboBox scratch;
         const int country = mode == 1 && m_daMo.TWein.isActive()
                                 ? int(WineField("W_LandID")->asInteger())
                                 : 0;
-        m_daMo.FillComboFromWines(&scratch, QString::fromLatin1(column), country, distinct, mode);
-        QStringList items;
-        for (int i = 0; i < scratch.count(); ++i)
-            items << scratch.itemText(i);
-        return items;
+        return m_daMo.ValuesFromWines(QString::fromLatin1(column), country, distinct, mode);
     };
     const auto combo = [this](const char *name) {
         return m_form->findChild<DBComboBox *>(QString::fromLatin1(name));

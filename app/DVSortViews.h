@@ -9,7 +9,7 @@
 // "Label1000", "DBIFlagge", "LKEintraege", "PAbdeck" and the pages "TS...".
 #pragma once
 
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 
 #include <QIcon>
 #include <QList>

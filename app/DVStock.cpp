@@ -10,7 +10,6 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "dialogs/DVCuvoraBook.h"
 #include "dialogs/DVKellerbuch.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -239,7 +238,6 @@ void TStockPage::ChangeStock(int mode)
     try {
         m_daMo.RunBooking([&] {
             {
-                const TBookingMode tag(book, mode);
                 if (mode == 3) {
                     book.edit();
                 } else {
@@ -263,7 +261,7 @@ void TStockPage::ChangeStock(int mode)
                         F(book, "K_Preis")->clear();
                     }
                 }
-                book.post();
+                m_daMo.PostBooking(TMovement(mode));
             }
             const int bottles = m_daMo.SumBottles(int(wineId));
             ControlsDisabled held(wine);
@@ -382,8 +380,6 @@ TStockControls::TStockControls(QWidget *form, TDaMo &daMo, std::function<void()>
     : QObject(form), m_form(form), m_daMo(daMo), m_saveWine(std::move(saveWine)),
       m_page(daMo, *this)
 {
-    if (!daMo.Hooks.Tags)
-        m_tags = std::make_unique<TCuvoraBookkeeping>(daMo);
     Connect();
 }
 
@@ -470,9 +466,9 @@ void TStockControls::SetTakeOutEnabled(bool enabled)
 
 bool TStockControls::CellarBookPageShown() const
 {
-    if (auto *window = dynamic_cast<TDaMoMainWindow *>(m_form))
-        return window->CellarBookPageShown();
     const QWidget *page = m_form->findChild<QWidget *>(QStringLiteral("TSKeller"));
+    if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
+        return page && pages->activePage() == page;
     return page && page->isVisible();
 }
 

@@ -21,7 +21,6 @@
 class QFrame;
 class QWidget;
 class TDaMo;
-class TCuvoraBookkeeping;
 class TKellerbuch_Dlg;
 
 // What a movement needs of the window it starts from.
@@ -99,5 +98,4 @@ private:
     TDaMo &m_daMo;
     std::function<void()> m_saveWine;
     TStockPage m_page;
-    std::unique_ptr<TCuvoraBookkeeping> m_tags;
 };

@@ -76,7 +76,6 @@ void TTagControls::m_Fkt_QuickBookClick()
     dialog.Disabled = 0;
     ShowDialog(dialog);
     // Stocks and finished wines changed: the result tree shows them again.
-    if (dialog.Withdrawn() > 0 && m_daMo.Hooks.MainWindow)
-        m_daMo.Hooks.MainWindow->CBAnsichtChange(
-            m_form->findChild<QComboBox *>(QStringLiteral("CBAnsicht")));
+    if (dialog.Withdrawn() > 0 && RebuildTree)
+        RebuildTree();
 }

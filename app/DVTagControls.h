@@ -23,6 +23,9 @@ public:
 
     // Shows a dialog modally (tests answer it instead).
     std::function<void(QDialog &)> ShowDialog;
+    // Rebuilds the window's result tree (after the quick withdrawal took bottles out); none:
+    // the window has no tree.
+    std::function<void()> RebuildTree;
 
     // mode 0 all tags, 1 the current wine's; fromFunctions: opened from the Functions menu (the
     // window then counts one bottle).

@@ -9,7 +9,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 
-#include "data/DBCheckerSplash.h"
+#include "app/DBCheckerSplash.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"

@@ -7,7 +7,7 @@
 #include "dialogs/DVArten.h"
 #include "dialogs/DVSorten.h"
 #include "dialogs/DVSuchen.h"
-#include "platform/shell/Services.h"
+#include "platform/shell/QtServices.h"
 
 int main(int argc, char **argv)
 {

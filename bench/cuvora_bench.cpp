@@ -9,7 +9,7 @@
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraMain.h"
 #include "dialogs/DVQuick.h"
 #include "platform/db/Query.h"
@@ -25,13 +25,11 @@ namespace
 {
 
 struct Cellar : dv::bench::CellarModule {
-    std::unique_ptr<TCuvoraBookkeeping> tags;
 
     Cellar()
     {
         setup->DefSetCuvora = true;
         setup->DefSetEmty = true;
-        tags = std::make_unique<TCuvoraBookkeeping>(*damo);
         // The window's current wine is one in the middle of the cellar.
         damo->TWein.findKey({qint64(counts.wines / 2)});
     }

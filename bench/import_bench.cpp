@@ -11,7 +11,6 @@
 #include "bench/generate_cellar.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
-#include "dialogs/DVCuvoraBook.h"
 #include "exchange/Backup.h"
 #include "exchange/WineImport.h"
 #include "exchange/XLSRead.h"
@@ -33,12 +32,10 @@ constexpr int SheetRows = 5000;
 
 struct Cellar {
     dv::bench::CellarModule module;
-    std::unique_ptr<TCuvoraBookkeeping> tags;
     QString sheet;
 
     Cellar()
     {
-        tags = std::make_unique<TCuvoraBookkeeping>(*module.damo);
         sheet = MakeSheet();
     }
 

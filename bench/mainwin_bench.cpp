@@ -12,7 +12,7 @@
 #include "core/Secrets.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
-#include "platform/shell/Services.h"
+#include "platform/shell/QtServices.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 #include "bench/cellar_module.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVKellerbuch.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -36,7 +36,6 @@ public:
 };
 
 struct Cellar : dv::bench::CellarModule {
-    std::unique_ptr<TCuvoraBookkeeping> tags;
     OkWindow window;
     std::unique_ptr<TStockPage> page;
 
@@ -44,7 +43,6 @@ struct Cellar : dv::bench::CellarModule {
     {
         setup->AskOnChange = false;
         setup->DefSetCuvora = true;
-        tags = std::make_unique<TCuvoraBookkeeping>(*damo);
         page = std::make_unique<TStockPage>(*damo, window);
         // A wine in the middle of the cellar; a first storing gives all its bottles tags.
         damo->TWein.findKey({qint64(counts.wines / 2)});

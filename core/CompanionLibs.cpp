@@ -29,8 +29,6 @@ void showError(const QString &text) noexcept
 int32_t RunLibraryEntry(const std::function<int32_t()> &body, int32_t onError)
 {
     try {
-        if (!dv::shell::servicesInstalled())
-            dv::shell::installQtServices();
         return body();
     } catch (const std::exception &e) {
         const QString text = ErrorText(e);

@@ -8,9 +8,10 @@
 //
 // A library links its own copy of the platform layer and core, so nothing installed in the
 // host (shell services, settings, language) is visible inside it: an entry point wraps its
-// body in RunLibraryEntry, which installs the Qt shell services when none are installed and
-// turns every exception into a message box (its ErrorText, core/ErrorText.h), so that no error
-// crosses the C boundary or ends the host program.
+// body in RunLibraryEntry, which turns every exception into a message box (its ErrorText,
+// core/ErrorText.h), so that no error crosses the C boundary or ends the host program; the
+// body first installs the Qt shell services when none are installed
+// (dv::shell::ensureQtServices, platform/shell/QtServices.h).
 #pragma once
 
 #include "core/DVTypes.h"

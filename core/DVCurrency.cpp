@@ -9,9 +9,6 @@
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QMenu>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -178,24 +175,6 @@ QString FormatAmountIn(const QString &mask, double stored, int index)
            UsableSymbol(index);
 }
 
-void SetCurrencyButton(QAbstractButton *button, int index)
-{
-    const int n = int(Currencies.size());
-    if (index == n)
-        index = 0;
-    const TMyCurrency *c = CurrencyAt(index);
-    if (!c) {
-        dv::shell::showMessage(
-            QString::fromUtf8("Das angeforderte Währungsformat ist nicht verfügbar!"));
-        return;
-    }
-    if (!button)
-        return;
-    button->setText(c->Symbol);
-    button->setToolTip(c->Name);
-    button->setProperty("Tag", index);
-}
-
 // --- Web-search engines ---------------------------------------------------------------------
 
 QByteArray WebSearchRecToBytes(const TWebSearchRec &rec)
@@ -322,27 +301,6 @@ bool LoadSaveWebSearch(int &count, int mode)
         return false;
     }
     return true;
-}
-
-void BuildWebSearchMenu(QMenu *menu, const QString &langCode,
-                        const std::function<void(QAction *)> &onClick)
-{
-    int count = 0;
-    LoadSaveWebSearch(count, 0);
-    if (WebSearchEntries.empty() || !menu)
-        return;
-    menu->clear();
-    for (size_t i = 0; i < WebSearchEntries.size(); ++i) {
-        const TWebSearchRec &rec = WebSearchEntries[i];
-        if (rec.LangCode != langCode)
-            continue;
-        QAction *item = menu->addAction(rec.Name + QStringLiteral(" - ") + rec.Description +
-                                        QStringLiteral(" (") + rec.LangCode +
-                                        QLatin1Char(')'));
-        item->setProperty("Tag", int(i));
-        if (onClick)
-            QObject::connect(item, &QAction::triggered, menu, [onClick, item] { onClick(item); });
-    }
 }
 
 std::optional<QUrl> WebSearchUrl(const TWebSearchRec &rec, const QString &term)

@@ -14,9 +14,6 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
-class QAction;
-class QMenu;
 
 // --- Currencies -----------------------------------------------------------------------------
 
@@ -56,11 +53,6 @@ QString UsableSymbol(int index);
 // to four decimals like every amount, formatted by mask ("#0.00"), a blank and the currency's
 // symbol. A number without a usable rate shows the amount in the base currency.
 QString FormatAmountIn(const QString &mask, double stored, int index);
-
-// The button shows the currency's symbol, its hint the name, its "Tag" property the number.
-// The number equal to the table's size wraps to 0 (stepping with Tag + 1); a number outside
-// shows "Das angeforderte Währungsformat ist nicht verfügbar!" and leaves the button alone.
-void SetCurrencyButton(QAbstractButton *button, int index);
 
 // --- Web-search engines ---------------------------------------------------------------------
 
@@ -109,12 +101,6 @@ std::vector<TStoredWebSearch> ReadWebSearchValues();
 //         (TSetupPara::ReportSaveError).
 // False when nothing was read or written.
 bool LoadSaveWebSearch(int &count, int mode);
-
-// Reloads the engines; when there are any, the menu is cleared and gets one item per engine of
-// that language code: "Name - Description (LangCode)", its "Tag" property the entry's index,
-// triggering onClick. Without engines the menu keeps its items.
-void BuildWebSearchMenu(QMenu *menu, const QString &langCode,
-                        const std::function<void(QAction *)> &onClick);
 
 // The address of a search: the engine's query address with the term, percent-encoded, in place
 // of every "%s". The template is taken literally (no other "%" code is interpreted). Only an

@@ -2,7 +2,6 @@
 
 #include "platform/registry/RegKey.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QVariant>
@@ -257,14 +256,6 @@ int AdjustStock(int direction, int stock, int quantity)
     else if (direction == 1)
         result = stock - quantity;
     return result < 0 ? 0 : result;
-}
-
-void SetGlyph(QAbstractButton *button, const QList<QIcon> &images, int index)
-{
-    if (!button)
-        return;
-    button->setIcon(index >= 0 && index < images.size() ? images.at(index) : QIcon());
-    button->setProperty("Tag", index);
 }
 
 bool DirExists(const QString &path)

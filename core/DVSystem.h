@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class QAbstractButton;
 
 // --- Text codec -----------------------------------------------------------------------------
 // A reversible scrambler for stored secrets (proxy password, table password). It hides a
@@ -68,8 +67,6 @@ void FillNumberList(QStringList &list, int start, int step, int count);
 // direction 0 stores in (stock + quantity), 1 takes out (stock - quantity), any other leaves
 // the stock; never below 0.
 int AdjustStock(int direction, int stock, int quantity);
-// The button shows picture index of the list; its "Tag" property becomes index.
-void SetGlyph(QAbstractButton *button, const QList<QIcon> &images, int index);
 bool DirExists(const QString &path);
 // True when the file exists but is held by another program: it cannot be opened for reading
 // and writing, another process holds a lock on it, or an office program's lock file lies

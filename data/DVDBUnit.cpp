@@ -7,6 +7,7 @@
 #include "core/ErrorText.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnitInternal.h"
 #include "data/TableDefs.h"
 #include "platform/db/Collation.h"
@@ -16,15 +17,8 @@
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
 
-#include <QBuffer>
-#include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QImage>
-#include <QImageReader>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -105,6 +99,7 @@ TDaMo::TDaMo(QObject *parent) : QObject(parent)
     // German texts until the language is known.
     StateTexts = {QStringLiteral("- blättern -"), QStringLiteral("- neu -"),
                   QStringLiteral("- bearbeiten -")};
+    m_tags = std::make_unique<TCuvoraBookkeeping>(*this);
     SetupComponents();
     ConnectRules();
 }
@@ -113,7 +108,8 @@ TDaMo::~TDaMo()
 {
     if (DaMo == this)
         DaMo = nullptr;
-    Hooks = {};
+    // Closing tells no one: the windows that listened may be gone already.
+    blockSignals(true);
     // Closing must not run rules that ask or post: pending edits are dropped.
     for (Dataset *ds : std::initializer_list<Dataset *>{&TWein, &TKeller, &TAdressen, &TArten,
                                                         &TSorten, &TCuvora}) {
@@ -277,8 +273,7 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
                           .split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         while (!BottleTypes.isEmpty() && BottleTypes.last().isEmpty())
             BottleTypes.removeLast();
-        if (Hooks.MainWindow)
-            Hooks.MainWindow->SetBottleTypes(BottleTypes);
+        emit bottleTypesChanged(BottleTypes);
     } catch (const std::exception &e) {
         ShowInitError(e);
         return false;
@@ -409,14 +404,9 @@ template <typename Add> void CollectColumn(dv::db::Query &q, bool skipDuplicates
 
 } // namespace
 
-void TDaMo::FillComboFromWines(QComboBox *combo, const QString &column, int countryId,
-                               bool distinct, int mode)
+QStringList TDaMo::ValuesFromWines(const QString &column, int countryId, bool distinct, int mode)
 {
-    if (!combo)
-        return;
-    const bool updates = combo->updatesEnabled();
-    combo->setUpdatesEnabled(false);
-    combo->clear();
+    QStringList values;
     try {
         Query1Use use(Query1);
         if (mode == 2) {
@@ -434,14 +424,14 @@ void TDaMo::FillComboFromWines(QComboBox *combo, const QString &column, int coun
             if (mode == 1)
                 Query1.setParam(QStringLiteral("Land"), countryId);
         } else {
-            return;
+            return values;
         }
         Query1.open();
-        CollectColumn(Query1, distinct, [combo](const QString &v) { combo->addItem(v); });
+        CollectColumn(Query1, distinct, [&values](const QString &v) { values.append(v); });
     } catch (const std::exception &e) {
-        qCInfo(lcDaMo) << "combo list incomplete:" << e.what();
+        qCInfo(lcDaMo) << "drop-down list incomplete:" << e.what();
     }
-    combo->setUpdatesEnabled(updates);
+    return values;
 }
 
 void TDaMo::FillListFromTable(QStringList &strings, const QString &table, const QString &column,
@@ -499,60 +489,4 @@ void TDaMo::TranslateStateTexts()
     StateTexts[0] = FormatText(form, Translate(1070, "blättern"));
     StateTexts[1] = FormatText(form, Translate(1071, "neu"));
     StateTexts[2] = FormatText(form, Translate(1072, "bearbeiten"));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Label picture
-
-bool ShowLabelImage(QLabel *image, Dataset &table, const QString &fieldName)
-{
-    Field *f = table.field(fieldName);
-    if (f->isNull()) {
-        if (image) {
-            image->clear();
-            image->setToolTip(QString());
-        }
-        return false;
-    }
-    // Each picture that cannot be shown is told once a run: the rule runs on every scroll, and
-    // a box at every step through the cellar would make it unusable.
-    static QSet<QByteArray> told;
-    const auto tellUnreadable = [](const QByteArray &which) {
-        if (told.contains(which))
-            return;
-        told.insert(which);
-        dv::shell::showMessage(
-            Translate(90048, "Es ist Fehler beim Anzeigen vom Etikett aufgetreten!") +
-            QStringLiteral("\r\n") +
-            Translate(90049, "Bitte entfernen Sie das Etikett aus dem Datensatz..."));
-    };
-    QByteArray bytes;
-    try {
-        bytes = f->asBytes();
-    } catch (const EngineError &e) {
-        qCWarning(lcDaMo) << "label picture unreadable:" << e.message();
-        tellUnreadable(e.message().toUtf8());
-        return true;
-    }
-    // Labels are stored as JPEG; a picture of another kind that the program can read is shown
-    // all the same, with its kind in the hint.
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toUpper();
-    if (image)
-        image->setToolTip(
-            QStringLiteral("Format: %1 \r\nByte: %2")
-                .arg(QString::fromLatin1(format.isEmpty() || format == "JPG" ? QByteArray("JPEG")
-                                                                             : format))
-                .arg(bytes.size()));
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        if (image)
-            image->clear();
-        tellUnreadable(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1));
-        return true;
-    }
-    if (image)
-        image->setPixmap(QPixmap::fromImage(picture));
-    return true;
 }

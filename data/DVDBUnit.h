@@ -5,7 +5,10 @@
 // statements of the main window.
 //
 // Start-up creates the module once (CreateDataModule) after the structure check; it lives until
-// the program ends. The rules reach into windows only through TDaMo::Hooks (DaMoHooks.h).
+// the program ends. Its rules run without any window, the bottle-tag bookkeeping included
+// (Tags()); questions and warnings go through the shell's prompter. It hands no window a
+// control: what the windows show of a change it announces through the notifications below
+// (signals), and the main window and the kept list dialogs paint from them.
 //
 // A stock movement books a cellar-book row and then updates the wine; run both through
 // RunBooking so that they are stored together or not at all. Every question comes before the
@@ -13,15 +16,14 @@
 // own before the call, RunBooking the wine's save question 90009:
 //
 //     if (!DaMo->RunBooking([&] {
-//             const TBookingMode stored(DaMo->TKeller, 1);   // the tag operation of the post
-//             DaMo->TKeller.append(); ...; DaMo->TKeller.post();
+//             DaMo->TKeller.append(); ...;
+//             DaMo->PostBooking(TMovement::StoreIn);         // the row and its tags
 //             DaMo->TWein.edit(); ...; DaMo->TWein.post();   // asks nothing: agreed before
 //         }))
 //         return;   // the user refused the save: nothing was booked
 #pragma once
 
 #include "core/HSCrypt.h"
-#include "data/DaMoHooks.h"
 #include "data/TableDefs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -29,6 +31,7 @@
 #include "platform/db/Table.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -39,9 +42,32 @@
 #include <memory>
 
 struct sqlite3_stmt;
-class QAbstractScrollArea;
-class QComboBox;
-class QLabel;
+class TCuvoraBookkeeping;
+
+// What a posted cellar-book row stands for, for the bottle-tag bookkeeping.
+enum class TMovement {
+    None = 0,       // no tag operation (a note or date corrected, a row written otherwise)
+    StoreIn = 1,    // bottles stored in: tags given to them
+    TakeOut = 2,    // bottles taken out: their tags consumed
+    Correction = 3, // an entry corrected: the tags stay as they are
+};
+
+// What the record page shows of the current wine besides its bound controls.
+struct TWineFigures {
+    QColor Heading;    // the heading's colour by the wine's state; invalid without settings
+    qint64 Stock = 0;  // W_Bestand
+    QString Value;     // the stock's worth in the default currency: "39,12 DM"
+    qint64 WineId = 0; // W_WeinID
+    int Type = 0;      // W_Typ; 0 ("no type") outside the wine types
+    int Currency = 0;  // the usable currency of W_Waehrung, the price's currency
+};
+
+// What the cellar-book page shows besides its rows.
+struct TBookFigures {
+    int Rows = 0;         // rows of the current wine's cellar book
+    bool TakeOut = false; // a bottle can be taken out: rows, stock and no wine being edited
+    bool Change = false;  // a row can be corrected or deleted: rows and no wine being edited
+};
 
 class TDaMo : public QObject
 {
@@ -72,11 +98,10 @@ public:
     // Sum of K_Anzahl over the wine's cellar-book rows; 0 when it has none.
     int SumBottles(int wineId);
 
-    // Fills the combo's items with the values of one column: mode 0 own wines, 1 own wines of
-    // one country, 2 bottle tags; distinct skips a value equal to the one added before. Errors
-    // leave the items filled so far.
-    void FillComboFromWines(QComboBox *combo, const QString &column, int countryId, bool distinct,
-                            int mode);
+    // The values of one column for a drop-down list, sorted: mode 0 own wines, 1 own wines of
+    // one country, 2 bottle tags (another mode: none); distinct skips a value equal to the one
+    // before. An error ends the list with the values read so far.
+    QStringList ValuesFromWines(const QString &column, int countryId, bool distinct, int mode);
     // Appends the non-empty values of a table column in order (mode 0), or the column of the
     // merchants of WAdress (mode 1), skipping a value equal to the one added before. Errors
     // (an unknown table or column among them) are thrown.
@@ -97,6 +122,12 @@ public:
     // nothing of it is stored, the cursors show the stored rows again and the exception goes on
     // to the caller.
     bool RunBooking(const std::function<void()> &movement, bool postsWine = true);
+    // Posts the cellar-book row being edited or inserted and, with the bottle tags kept (Setup
+    // DefSetCuvora), runs the tag operation of the movement on it: tags given to stored
+    // bottles, consumed by a withdrawal. Returns the row's key as Dataset::post does.
+    qint64 PostBooking(TMovement movement);
+    // The bottle-tag bookkeeping of this module's connection.
+    TCuvoraBookkeeping &Tags() { return *m_tags; }
 
     // The wine's save question (90009, with AskOnChange) asked now, before anything is written:
     // true when the save may go on. PostWineConfirmed then posts the wine being edited without
@@ -140,7 +171,12 @@ public:
     QStringList CountryMap;            // "ISO3=name", sorted
     bool ShowFinished = false;
     QStringList BottleTypes; // lines of DV_Bottle_Types of the system row
-    TDaMoHooks Hooks;
+    // Set by the address dialog while it shows: only then does the post of an address ask the
+    // save question (AskOnChange).
+    bool AskAddressSave = false;
+    // The grape dialog's list filter over TSorten: 0 all, 1 red grapes, 2 white grapes,
+    // 3 without synonyms.
+    int GrapeFilter = 0;
 
     // Record rules (the tables' and data sources' events).
     void TWeinBeforeEdit(dv::db::Dataset &ds);
@@ -152,7 +188,6 @@ public:
     void DWeinStateChange();
     void DWeinDataChange(dv::db::Field *field);
     void TKellerAfterInsert(dv::db::Dataset &ds);
-    void TKellerAfterPost(dv::db::Dataset &ds);
     void TKellerBeforeDelete(dv::db::Dataset &ds);
     void DKellerDataChange(dv::db::Field *field);
     void TAdressenBeforeEdit(dv::db::Dataset &ds);
@@ -163,8 +198,36 @@ public:
     void TArtenBeforeDelete(dv::db::Dataset &ds);
     void TSortenAfterPost(dv::db::Dataset &ds);
     bool TSortenFilterRecord(dv::db::Dataset &ds);
-    void DCuvoraDataChange(dv::db::Field *field);
     void DJahrTabDataChange(dv::db::Field *field);
+
+signals:
+    // --- Notifications. Each tells what changed, after the change; none carries a control. ---
+    // The current wine in browse state, after a scroll, a refresh or its post.
+    void wineChanged(const TWineFigures &wine);
+    // The label picture W_Etikett of the current wine may show something else.
+    void labelChanged();
+    // The wine's record state for menus and toolbar: 0 browse, 2 editing.
+    void recordStateChanged(int state);
+    // The state text of the wine table: StateTexts by state, "- - -" while it is closed.
+    void recordStateText(const QString &text);
+    // Whether wines exist may have changed: after a post that leaves at most one wine, and
+    // whenever the wine table shows none.
+    void recordCountChanged();
+    // After the commit of a saved wine whose country changed: a tree grouped by country no
+    // longer matches the table and is to be rebuilt.
+    void countryStored();
+    // The current wine's cellar book after a scroll or change.
+    void bookChanged(const TBookFigures &book);
+    // The current row of the vintage chart: band of its rating (0 to 3, -1 none) and its
+    // maturity (1 to 4; anything else has no text).
+    void vintageChanged(int band, int maturity);
+    // The bottle sizes the drop-down offers (BottleTypes), once read.
+    void bottleTypesChanged(const QStringList &types);
+    // The record state of the address and wine-kind lists: 0 browse, 2 editing.
+    void addressStateChanged(int state);
+    void kindStateChanged(int state);
+    // A grape variety was posted: the grape dialog shows it.
+    void grapeStored(const QString &name);
 
 private:
     void SetupComponents();
@@ -176,13 +239,17 @@ private:
     class Query1Use;
     // Wines changed by a cascade are read again (or, while one is edited, its buffer fixed).
     void WinesChangedBehind(const QString &field, qint64 id);
-    void ShowWineLabel();
+    // The tag operation of a posted cellar-book row.
+    void BookingPosted(TMovement movement);
 
     // Set while a save of the wine runs that the user agreed to before (ConfirmWineSave).
     bool m_wineSaveConfirmed = false;
     int m_maxVintage = 0;
     QString m_savedFilter;
     bool m_savedFiltered = false;
+    // The wine's country changed since its last post or cancel.
+    bool m_countryChanged = false;
+    std::unique_ptr<TCuvoraBookkeeping> m_tags;
     // Cellar-book row being posted: read before the post, used by the tag bookkeeping after it.
     struct PendingBooking {
         bool inserting = false;
@@ -193,22 +260,6 @@ private:
     } m_pendingBooking;
 };
 
-// The cellar-book table's Tag tells the data module's after-post rule which bottle-tag
-// operation a post stands for: 1 bottles stored in, 2 taken out, 3 an entry corrected. It holds
-// the mode for exactly the posts of one scope and is 0 again afterwards, so that no later post
-// (another window's, the quick withdrawal's) acts on a mode left behind.
-class TBookingMode
-{
-public:
-    TBookingMode(dv::db::Table &book, int mode) : m_book(book) { m_book.tag = mode; }
-    ~TBookingMode() { m_book.tag = 0; }
-    TBookingMode(const TBookingMode &) = delete;
-    TBookingMode &operator=(const TBookingMode &) = delete;
-
-private:
-    dv::db::Table &m_book;
-};
-
 // The data module of the running program (nullptr before its creation and after its end).
 extern TDaMo *DaMo;
 
@@ -216,11 +267,6 @@ extern TDaMo *DaMo;
 // the program must end (see DaMoCreate), terminate is called; the module is returned anyway.
 std::unique_ptr<TDaMo> CreateDataModule(const std::function<void()> &terminate,
                                         const QString &dbPath = QString());
-
-// Shows the picture of a picture field in the image control: false (picture and hint emptied)
-// when the field is null; otherwise true, the hint "Format: JPEG \r\nByte: " with the size.
-// A picture that cannot be read or decoded shows messages 90048 and 90049.
-bool ShowLabelImage(QLabel *image, dv::db::Dataset &table, const QString &fieldName);
 
 // --- Table maintenance ----------------------------------------------------------------------
 
@@ -234,10 +280,6 @@ void PackTables(dv::db::Table &spare, const QStringList &tables,
                 const std::function<void(const QString &table)> &before);
 // Rebuilds every index of the table with exclusive use and opens it again (shared).
 void RegenIndexes(dv::db::Table &table);
-// The memo's text area moves in by left pixels on the left and right pixels on the right.
-void SetMemoMargins(QAbstractScrollArea *memo, int left, int right);
-// A vertical scroll bar only while the memo holds more than the given number of lines.
-void SetMemoScrollBars(QAbstractScrollArea *memo, int lines);
 
 // --- Statistics -----------------------------------------------------------------------------
 

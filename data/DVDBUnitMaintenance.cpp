@@ -1,12 +1,6 @@
-// Table maintenance: packing and re-indexing one table with exclusive use, and the two memo
-// helpers of the main window.
+// Table maintenance: packing and re-indexing one table with exclusive use.
 #include "data/DVDBUnit.h"
 
-#include <QAbstractScrollArea>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextDocument>
-#include <QTextEdit>
 
 namespace
 {
@@ -43,20 +37,6 @@ private:
     dv::db::Table &m_table;
 };
 
-// Gives the protected setter of the viewport's margins to the helpers below.
-struct ScrollAreaAccess : QAbstractScrollArea {
-    using QAbstractScrollArea::setViewportMargins;
-};
-
-QTextDocument *MemoDocument(QAbstractScrollArea *memo)
-{
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(memo))
-        return plain->document();
-    if (auto *rich = qobject_cast<QTextEdit *>(memo))
-        return rich->document();
-    return nullptr;
-}
-
 } // namespace
 
 void PackTable(dv::db::Table &table)
@@ -90,27 +70,4 @@ void RegenIndexes(dv::db::Table &table)
         db->regenerateIndexes(name);
     }
     table.open();
-}
-
-void SetMemoMargins(QAbstractScrollArea *memo, int left, int right)
-{
-    if (!memo)
-        return;
-    // The strip beside the text takes the text's background, as the inner margin of an edit
-    // control does.
-    memo->setBackgroundRole(QPalette::Base);
-    memo->setAutoFillBackground(true);
-    using Setter = void (QAbstractScrollArea::*)(int, int, int, int);
-    const Setter setMargins = &ScrollAreaAccess::setViewportMargins;
-    (memo->*setMargins)(left, 0, right, 0);
-    memo->viewport()->update();
-}
-
-void SetMemoScrollBars(QAbstractScrollArea *memo, int lines)
-{
-    QTextDocument *doc = MemoDocument(memo);
-    if (!doc)
-        return;
-    memo->setVerticalScrollBarPolicy(doc->blockCount() > lines ? Qt::ScrollBarAlwaysOn
-                                                               : Qt::ScrollBarAlwaysOff);
 }

@@ -1,6 +1,6 @@
 // The record rules of the data module: questions before a save, the change stamp, cascades on
 // delete, the bottle-tag bookkeeping after a booking, display and entry of prices, ratings,
-// site and grape names, and the parts of the main window that follow the current wine, the
+// site and grape names, and the notifications of what the windows show of the current wine, the
 // current cellar-book row and the current vintage-chart row.
 //
 // Every post is durable when it returns (the engine commits each post with a full sync, or
@@ -13,13 +13,11 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnitInternal.h"
 #include "platform/db/Error.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
-
-#include <QAbstractButton>
-#include <QLabel>
 
 #include <cmath>
 
@@ -56,11 +54,6 @@ template <typename Tell> [[noreturn]] void Discard(Dataset &ds, Tell tell)
     throw dv::db::Abort();
 }
 
-QColor SystemColorOf(SystemColorIndex index)
-{
-    return ColorFromBGR(SystemColor(index));
-}
-
 } // namespace
 
 void TDaMo::ConnectRules()
@@ -90,7 +83,6 @@ void TDaMo::ConnectRules()
         m_pendingBooking.quantity = int(d.field(QStringLiteral("K_Anzahl"))->asInteger());
         m_pendingBooking.stock = int(d.field(QStringLiteral("K_Bestand"))->asInteger());
     };
-    TKeller.afterPost = [this](Dataset &d) { TKellerAfterPost(d); };
     TKeller.beforeDelete = [this](Dataset &d) { TKellerBeforeDelete(d); };
     connect(&DKeller, &dv::db::DataSource::dataChanged, this,
             [this](Field *f) { DKellerDataChange(f); });
@@ -106,8 +98,6 @@ void TDaMo::ConnectRules()
     TSorten.afterPost = [this](Dataset &d) { TSortenAfterPost(d); };
     TSorten.onFilterRecord = [this](Dataset &d) { return TSortenFilterRecord(d); };
 
-    connect(&DCuvora, &dv::db::DataSource::dataChanged, this,
-            [this](Field *f) { DCuvoraDataChange(f); });
     connect(&DJahrTab, &dv::db::DataSource::dataChanged, this,
             [this](Field *f) { DJahrTabDataChange(f); });
 }
@@ -122,19 +112,17 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
         TWein.field(QStringLiteral("W_Punkte_DLG"))->onGetText = ratingText;
 
         Field *price = TWein.field(QStringLiteral("W_Preis_Kauf"));
-        price->onGetText = [this](Field &f, QString &text, bool) {
+        // The price shows in the wine's currency, the one the price button names; the text
+        // being typed (the edit text) without a leading zero.
+        price->onGetText = [this](Field &f, QString &text, bool forDisplay) {
             const int currency = int(TWein.field(QStringLiteral("W_Waehrung"))->asInteger());
-            const bool focused = Hooks.MainWindow && Hooks.MainWindow->PriceEditHasFocus();
-            text = FormatFixed4(focused ? QStringLiteral("#.00") : QStringLiteral("#0.00"),
+            text = FormatFixed4(forDisplay ? QStringLiteral("#0.00") : QStringLiteral("#.00"),
                                 MoneyUnits(f.asFloat() * UsableRate(currency)));
         };
         price->onSetText = [this](Field &f, const QString &text) {
             if (text.isEmpty())
                 return;
-            int currency = 0;
-            if (Hooks.MainWindow)
-                if (QAbstractButton *b = Hooks.MainWindow->PriceCurrencyButton())
-                    currency = b->property("Tag").toInt();
+            const int currency = int(TWein.field(QStringLiteral("W_Waehrung"))->asInteger());
             // A text that is no amount is refused and the price stays as it was: stored as 0 it
             // would be lost without a word.
             const std::optional<double> amount = dv::ParseAmount(text);
@@ -146,29 +134,12 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
             f.setAsFloat(double(MoneyUnits(*amount / UsableRate(currency))) / 10000.0);
         };
 
-        Field *country = TWein.field(QStringLiteral("W_LandID"));
-        country->onValidate = [this](Field &) {
-            if (!Hooks.MainWindow || !TLand.isActive())
-                return;
-            if (Hooks.MainWindow->CountryDropDownText() !=
-                TLand.field(QStringLiteral("L_Name"))->asString()) {
-                TWein.field(QStringLiteral("W_GebietID"))->clear();
-                TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
-            }
+        TWein.field(QStringLiteral("W_LandID"))->onChange = [this](Field &) {
+            m_countryChanged = true;
         };
-        country->onChange = [this](Field &) {
-            if (Hooks.MainWindow && Hooks.MainWindow->CurrentView() == 3)
-                if (QAbstractButton *save = Hooks.MainWindow->SaveButton())
-                    save->setProperty("Tag", 3);
+        TWein.field(QStringLiteral("W_Etikett"))->onChange = [this](Field &) {
+            emit labelChanged();
         };
-        TWein.field(QStringLiteral("W_GebietID"))->onValidate = [this](Field &) {
-            if (!Hooks.MainWindow || !TGebiet.isActive())
-                return;
-            if (TGebiet.field(QStringLiteral("G_Name"))->asString() !=
-                Hooks.MainWindow->RegionDropDownText())
-                TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
-        };
-        TWein.field(QStringLiteral("W_Etikett"))->onChange = [this](Field &) { ShowWineLabel(); };
     } else if (&ds == &TKeller) {
         TKeller.field(QStringLiteral("K_Preis"))->onGetText = [](Field &f, QString &text, bool) {
             const double price = f.asFloat();
@@ -202,16 +173,12 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
 
 void TDaMo::TWeinBeforeEdit(Dataset &)
 {
-    if (Hooks.MainWindow)
-        Hooks.MainWindow->SetMenuState(2);
+    emit recordStateChanged(2);
 }
 
 void TDaMo::TWeinBeforePost(Dataset &ds)
 {
-    const auto tellBrowse = [this] {
-        if (Hooks.MainWindow)
-            Hooks.MainWindow->SetMenuState(0);
-    };
+    const auto tellBrowse = [this] { emit recordStateChanged(0); };
     if (!m_wineSaveConfirmed && AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
         Discard(ds, tellBrowse);
     ds.field(QStringLiteral("W_Datum_G"))->setAsDateTime(dv::shell::clockService().now());
@@ -249,22 +216,19 @@ void TDaMo::TWeinAfterPost(Dataset &)
 {
     TGebiet.setFilter(QString());
     TLagen.setFilter(QString());
-    if (TDaMoMainWindow *mw = Hooks.MainWindow) {
-        QAbstractButton *save = mw->SaveButton();
-        if (save && save->property("Tag").toInt() != 0) {
-            // The rebuild is asked for this one save: later saves leave the tree as it is.
-            save->setProperty("Tag", 0);
-            mw->CBAnsichtChange(save);
-        }
-        if (TWein.recordCount() <= 1)
-            mw->UpdateRecordControls();
+    if (m_countryChanged) {
+        // Told for this one save, once it is stored: later saves leave the tree as it is.
+        m_countryChanged = false;
+        DbDV.afterCommit([this] { emit countryStored(); });
     }
+    if (TWein.recordCount() <= 1)
+        emit recordCountChanged();
 }
 
 void TDaMo::TWeinAfterCancel(Dataset &)
 {
-    if (Hooks.MainWindow)
-        Hooks.MainWindow->SetMenuState(0);
+    m_countryChanged = false;
+    emit recordStateChanged(0);
 }
 
 void TDaMo::TWeinBeforeDelete(Dataset &ds)
@@ -294,8 +258,6 @@ void TDaMo::TWeinCalcFields(Dataset &ds)
 
 void TDaMo::DWeinStateChange()
 {
-    if (!Hooks.MainWindow)
-        return;
     QString text;
     switch (TWein.state()) {
     case DatasetState::Browse:
@@ -311,68 +273,40 @@ void TDaMo::DWeinStateChange()
         text = QStringLiteral("- - -");
         break;
     }
-    Hooks.MainWindow->SetStatusPanel(5, text);
-}
-
-void TDaMo::ShowWineLabel()
-{
-    TDaMoMainWindow *mw = Hooks.MainWindow;
-    if (!mw)
-        return;
-    QLabel *image = mw->LabelImage();
-    const bool shown = ShowLabelImage(image, TWein, QStringLiteral("W_Etikett"));
-    if (image)
-        image->setVisible(shown);
-    if (QWidget *placeholder = mw->LabelPlaceholder())
-        placeholder->setVisible(!shown);
+    emit recordStateText(text);
 }
 
 void TDaMo::DWeinDataChange(Field *)
 {
-    TDaMoMainWindow *mw = Hooks.MainWindow;
-    if (!mw)
-        return;
     if (TWein.isActive() && TWein.isEmpty())
-        mw->UpdateRecordControls();
+        emit recordCountChanged();
     if (TWein.state() != DatasetState::Browse)
         return;
 
     const auto value = [this](const char *name) { return TWein.field(QString::fromLatin1(name)); };
-    const qint64 stock = value("W_Bestand")->asInteger();
+    TWineFigures wine;
+    wine.Stock = value("W_Bestand")->asInteger();
     if (Setup) {
         uint32_t colour = Setup->cColor1.Heading;
-        if (stock < value("W_Bestand_Min")->asInteger() && Setup->ShowMinAccount)
+        if (wine.Stock < value("W_Bestand_Min")->asInteger() && Setup->ShowMinAccount)
             colour = Setup->cColor2.Heading;
         if (value("W_Subskript")->asBoolean())
             colour = Setup->cColor3.Heading;
         if (value("W_Verstecken")->asBoolean())
             colour = Setup->cColor4.Heading;
-        if (QLabel *heading = mw->HeadingLabel()) {
-            QPalette p = heading->palette();
-            p.setColor(QPalette::WindowText, ColorFromBGR(colour));
-            heading->setPalette(p);
-        }
+        wine.Heading = ColorFromBGR(colour);
     }
-
     const int defCurrency = Setup ? Setup->DefCurrency : 0;
-    mw->SetStatusPanel(2, QString::number(stock));
-    mw->SetStatusPanel(
-        3, FormatFixed4(QStringLiteral("#0.00 "),
-                        MoneyUnits(value("W_Summe_CA")->asFloat() * UsableRate(defCurrency))) +
-               UsableSymbol(defCurrency));
-    mw->SetStatusPanel(4, QString::number(value("W_WeinID")->asInteger()));
-
-    if (QAbstractButton *typeButton = mw->WineTypeButton()) {
-        qint64 type = value("W_Typ")->asInteger();
-        if (type < 0 || type >= WineTypeCount)
-            type = 0;
-        const QList<QIcon> images = mw->WineTypeImages();
-        if (type < images.size())
-            SetGlyph(typeButton, images, int(type));
-    }
-    if (QAbstractButton *currencyButton = mw->PriceCurrencyButton())
-        SetCurrencyButton(currencyButton, UsableCurrency(int(value("W_Waehrung")->asInteger())));
-    ShowWineLabel();
+    wine.Value = FormatFixed4(QStringLiteral("#0.00 "),
+                              MoneyUnits(value("W_Summe_CA")->asFloat() *
+                                         UsableRate(defCurrency))) +
+                 UsableSymbol(defCurrency);
+    wine.WineId = value("W_WeinID")->asInteger();
+    const qint64 type = value("W_Typ")->asInteger();
+    wine.Type = type < 0 || type >= WineTypeCount ? 0 : int(type);
+    wine.Currency = UsableCurrency(int(value("W_Waehrung")->asInteger()));
+    emit wineChanged(wine);
+    emit labelChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,24 +317,31 @@ void TDaMo::TKellerAfterInsert(Dataset &ds)
     ds.field(QStringLiteral("K_Datum"))->setValue(dv::shell::clockService().today());
 }
 
-void TDaMo::TKellerAfterPost(Dataset &ds)
+qint64 TDaMo::PostBooking(TMovement movement)
 {
-    if (!TagsKept() || !Hooks.Tags)
+    const qint64 key = TKeller.post();
+    BookingPosted(movement);
+    return key;
+}
+
+void TDaMo::BookingPosted(TMovement movement)
+{
+    if (!TagsKept())
         return;
     const PendingBooking b = m_pendingBooking;
     const int bookingId = int(b.inserting ? TKeller.lastPostedKey() : b.bookingId);
-    if (ds.tag == 1)
-        Hooks.Tags->AssignTags(bookingId, int(b.wineId), b.quantity, b.stock);
-    else if (ds.tag == 2)
-        Hooks.Tags->ConsumeTags(bookingId, int(b.wineId), b.quantity);
+    if (movement == TMovement::StoreIn)
+        Tags().AssignTags(bookingId, int(b.wineId), b.quantity, b.stock);
+    else if (movement == TMovement::TakeOut)
+        Tags().ConsumeTags(bookingId, int(b.wineId), b.quantity);
 }
 
 void TDaMo::TKellerBeforeDelete(Dataset &ds)
 {
-    if (!TagsKept() || !Hooks.Tags)
+    if (!TagsKept())
         return;
     const QString status = ds.field(QStringLiteral("K_Status"))->asString();
-    Hooks.Tags->ReleaseTags(int(ds.field(QStringLiteral("K_BuchID"))->asInteger()),
+    Tags().ReleaseTags(int(ds.field(QStringLiteral("K_BuchID"))->asInteger()),
                             int(ds.field(QStringLiteral("W_WeinID"))->asInteger()),
                             int(ds.field(QStringLiteral("K_Anzahl"))->asInteger()),
                             status.isEmpty() ? QChar() : status.at(0));
@@ -408,29 +349,13 @@ void TDaMo::TKellerBeforeDelete(Dataset &ds)
 
 void TDaMo::DKellerDataChange(Field *)
 {
-    TDaMoMainWindow *mw = Hooks.MainWindow;
-    if (!mw)
-        return;
-    const int rows = TKeller.isActive() ? TKeller.recordCount() : 0;
-    if (mw->CellarBookPageShown()) {
-        if (QLabel *label = mw->CellarBookEntryLabel())
-            label->setText(Translate(1022, "Einträge") + QStringLiteral(": ") +
-                           QString::number(rows));
-        if (QWidget *cover = mw->CellarBookCover())
-            cover->setVisible(rows - 1 < mw->CellarBookVisibleRows());
-    }
+    TBookFigures book;
+    book.Rows = TKeller.isActive() ? TKeller.recordCount() : 0;
     const bool editing = TWein.isEditing();
-    const bool takeOut =
-        !editing && rows > 0 && TWein.field(QStringLiteral("W_Bestand"))->asInteger() > 0;
-    const bool change = !editing && rows > 0;
-    for (QWidget *w : {mw->TakeOutButton(), mw->StockDownButton()})
-        if (w)
-            w->setEnabled(takeOut);
-    for (QWidget *w : {mw->EditBookingButton(), mw->DeleteBookingButton()})
-        if (w)
-            w->setEnabled(change);
-    mw->SetCellarBookSelectionColor(rows > 0 ? SystemColorOf(SysColorBtnHighlight)
-                                             : SystemColorOf(SysColorBtnFace));
+    book.TakeOut = !editing && book.Rows > 0 &&
+                   TWein.field(QStringLiteral("W_Bestand"))->asInteger() > 0;
+    book.Change = !editing && book.Rows > 0;
+    emit bookChanged(book);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -438,18 +363,16 @@ void TDaMo::DKellerDataChange(Field *)
 
 void TDaMo::TAdressenBeforeEdit(Dataset &)
 {
-    if (Hooks.AddressDialog)
-        Hooks.AddressDialog->SetMenuState(2);
+    emit addressStateChanged(2);
 }
 
 void TDaMo::TAdressenBeforePost(Dataset &ds)
 {
-    TDaMoAddressDialog *dlg = Hooks.AddressDialog;
-    if (!dlg || !dlg->IsShown())
+    if (!AskAddressSave)
         return;
     if (AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
-        Discard(ds, [dlg] { dlg->SetMenuState(0); });
-    dlg->SetMenuState(0);
+        Discard(ds, [this] { emit addressStateChanged(0); });
+    emit addressStateChanged(0);
 }
 
 void TDaMo::WinesChangedBehind(const QString &fieldName, qint64 id)
@@ -490,16 +413,12 @@ void TDaMo::TAdressenBeforeDelete(Dataset &ds)
 
 void TDaMo::TArtenBeforeEdit(Dataset &)
 {
-    if (Hooks.KindDialog)
-        Hooks.KindDialog->SetMenuState(2);
+    emit kindStateChanged(2);
 }
 
 void TDaMo::TArtenBeforePost(Dataset &ds)
 {
-    const auto tellBrowse = [this] {
-        if (Hooks.KindDialog)
-            Hooks.KindDialog->SetMenuState(0);
-    };
+    const auto tellBrowse = [this] { emit kindStateChanged(0); };
     // Here only an explicit No drops the change; a box closed otherwise saves.
     if (AskOnChange() && AskSaveChange() == dv::shell::MsgResult::No)
         Discard(ds, tellBrowse);
@@ -524,15 +443,12 @@ void TDaMo::TArtenBeforeDelete(Dataset &ds)
 
 void TDaMo::TSortenAfterPost(Dataset &ds)
 {
-    if (!Hooks.GrapeDialog)
-        return;
-    Hooks.GrapeDialog->RefreshTree();
-    Hooks.GrapeDialog->SelectByName(ds.field(QStringLiteral("S_Name"))->asString());
+    emit grapeStored(ds.field(QStringLiteral("S_Name"))->asString());
 }
 
 bool TDaMo::TSortenFilterRecord(Dataset &ds)
 {
-    switch (Hooks.GrapeDialog ? Hooks.GrapeDialog->FilterMode() : 0) {
+    switch (GrapeFilter) {
     case 1:
         return ds.field(QStringLiteral("S_Rot"))->asBoolean();
     case 2:
@@ -544,43 +460,20 @@ bool TDaMo::TSortenFilterRecord(Dataset &ds)
     }
 }
 
-void TDaMo::DCuvoraDataChange(Field *)
-{
-    if (Hooks.Tags)
-        Hooks.Tags->DCuvoraDataChange();
-}
-
 void TDaMo::DJahrTabDataChange(Field *)
 {
-    TDaMoMainWindow *mw = Hooks.MainWindow;
-    if (!mw)
-        return;
-    QLabel *label1 = mw->VintageLabel1();
-    QLabel *label2 = mw->VintageLabel2();
-    const QString none = QStringLiteral("...");
-    if (label1)
-        label1->setText(none);
-    if (label2)
-        label2->setText(none);
-    if (!QJahrTab.isActive())
-        return;
-
-    Field *rating = QJahrTab.findField(QStringLiteral("j_bewertung"));
-    if (rating && !rating->isNull() && label1) {
-        const int band = VintageBand(rating->asInteger());
-        const QStringList lines = mw->VintageBandLines();
-        const QStringList names = mw->VintageBandNames();
-        if (band >= 0 && band < lines.size() && band < names.size())
-            label1->setText(lines[band] + QStringLiteral("  ") + names[band]);
+    int band = -1;
+    int maturity = 0;
+    if (QJahrTab.isActive()) {
+        Field *rating = QJahrTab.findField(QStringLiteral("j_bewertung"));
+        if (rating && !rating->isNull())
+            band = VintageBand(rating->asInteger());
+        // Maturity 1 to 4 has a text; 0, 5 and anything else leave "...".
+        Field *m = QJahrTab.findField(QStringLiteral("j_trinkreife"));
+        if (m && !m->isNull() && m->asInteger() >= 1 && m->asInteger() <= 4)
+            maturity = int(m->asInteger());
     }
-    // Maturity 1 to 4 has a text; 0, 5 and anything else leave "...".
-    Field *maturity = QJahrTab.findField(QStringLiteral("j_trinkreife"));
-    if (maturity && !maturity->isNull() && label2) {
-        const qint64 m = maturity->asInteger();
-        const QStringList lines = mw->MaturityLines();
-        if (m >= 1 && m <= 4 && m - 1 < lines.size())
-            label2->setText(lines[int(m - 1)]);
-    }
+    emit vintageChanged(band, maturity);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,8 +506,7 @@ bool TDaMo::RunBooking(const std::function<void()> &movement, bool postsWine)
     if (postsWine && !ConfirmWineSave()) {
         // The change the movement would save is refused; the wine shows its stored values.
         TWein.cancel();
-        if (Hooks.MainWindow)
-            Hooks.MainWindow->SetMenuState(0);
+        emit recordStateChanged(0);
         return false;
     }
     Flag confirmed(m_wineSaveConfirmed);

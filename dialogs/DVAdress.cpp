@@ -57,15 +57,21 @@ TAdress_Dlg::TAdress_Dlg(QWidget *parent, TDaMo *daMo)
                 QStringLiteral("W_AdressID")})
 {
     FormCreate();
-    damo().Hooks.AddressDialog = this;
+    connect(&damo(), &TDaMo::addressStateChanged, this, [this](int state) { SetMenuState(state); });
 }
 
 TAdress_Dlg::~TAdress_Dlg()
 {
-    if (damo().Hooks.AddressDialog == this)
-        damo().Hooks.AddressDialog = nullptr;
+    if (isVisible())
+        damo().AskAddressSave = false;
     if (Adress_Dlg == this)
         Adress_Dlg = nullptr;
+}
+
+void TAdress_Dlg::setVisible(bool visible)
+{
+    TListDlg::setVisible(visible);
+    damo().AskAddressSave = isVisible();
 }
 
 void TAdress_Dlg::FormCreate()

@@ -15,7 +15,6 @@
 // and web buttons open the stored address with the desktop, only as mailto, http or https.
 #pragma once
 
-#include "data/DaMoHooks.h"
 #include "dialogs/DVListDlg.h"
 
 #include <functional>
@@ -23,15 +22,16 @@
 
 class QToolButton;
 
-class TAdress_Dlg : public TListDlg, public TDaMoAddressDialog
+class TAdress_Dlg : public TListDlg
 {
     Q_OBJECT
 public:
     static constexpr int ProducerHelpContext = 362;
     static constexpr int MerchantHelpContext = 363;
 
-    // daMo: nullptr for the program's data module (DaMo). The dialog registers itself there as
-    // the address dialog of the record rules.
+    // daMo: nullptr for the program's data module (DaMo). The dialog follows its notices of the
+    // addresses' record state; while it shows, a post of an address asks the save question
+    // (TDaMo::AskAddressSave).
     explicit TAdress_Dlg(QWidget *parent = nullptr, TDaMo *daMo = nullptr);
     ~TAdress_Dlg() override;
 
@@ -50,9 +50,8 @@ public:
     QString KindLetter() const;
     QString KindName() const;
 
-    // --- The record rules' calls (TDaMoAddressDialog) -------------------------------------------
-    void SetMenuState(int state) override { TListDlg::SetMenuState(state); }
-    bool IsShown() const override { return isVisible(); }
+    // While shown, a post of an address asks the save question.
+    void setVisible(bool visible) override;
 
     // --- Handlers -------------------------------------------------------------------------------
     void FormShow() override;

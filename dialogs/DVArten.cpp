@@ -19,13 +19,11 @@ TArten_Dlg::TArten_Dlg(QWidget *parent, TDaMo *daMo)
                 QStringLiteral("A_ArtenID")})
 {
     FormCreate();
-    damo().Hooks.KindDialog = this;
+    connect(&damo(), &TDaMo::kindStateChanged, this, [this](int state) { SetMenuState(state); });
 }
 
 TArten_Dlg::~TArten_Dlg()
 {
-    if (damo().Hooks.KindDialog == this)
-        damo().Hooks.KindDialog = nullptr;
     if (Arten_Dlg == this)
         Arten_Dlg = nullptr;
 }

@@ -9,19 +9,18 @@
 //       ... W_Art_ID := Arten_Dlg->KindID ...
 #pragma once
 
-#include "data/DaMoHooks.h"
 #include "dialogs/DVListDlg.h"
 
 #include <memory>
 
-class TArten_Dlg : public TListDlg, public TDaMoKindDialog
+class TArten_Dlg : public TListDlg
 {
     Q_OBJECT
 public:
     static constexpr int KindHelpContext = 374;
 
-    // daMo: nullptr for the program's data module (DaMo). The dialog registers itself there as
-    // the wine-kind dialog of the record rules.
+    // daMo: nullptr for the program's data module (DaMo). The dialog follows its notices of the
+    // kinds' record state.
     explicit TArten_Dlg(QWidget *parent = nullptr, TDaMo *daMo = nullptr);
     ~TArten_Dlg() override;
 
@@ -30,9 +29,6 @@ public:
     QString KindName; // in: the wine's kind; out (OK): A_Name of the chosen kind
     int CurrentKindID = 0; // in: the wine's W_Art_ID, selected by its id; 0: by KindName
     int KindID = 0;   // out (OK): A_ArtenID of the chosen kind; Cancel keeps both
-
-    // --- The record rules' call (TDaMoKindDialog) -----------------------------------------------
-    void SetMenuState(int state) override { TListDlg::SetMenuState(state); }
 
     void FormShow() override;
 

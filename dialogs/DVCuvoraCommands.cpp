@@ -8,7 +8,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "platform/db/Query.h"
 #include "platform/shell/BusyCursor.h"

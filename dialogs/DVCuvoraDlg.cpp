@@ -2,7 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "data/DVTagCode.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DialogParts.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"

@@ -9,7 +9,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DialogParts.h"
 #include "platform/barcode/Code128.h"
@@ -101,15 +101,12 @@ TCuvoraForm::TCuvoraForm(TDaMo &daMo, QWidget *parent) : QDialog(parent), m_daMo
     setModal(true);
     ShowSequenceDialog = [](TCuvora_Dlg &dialog) { dialog.exec(); };
 
-    // This window is the data module's tag window while it lives: changes of the tag cursor
-    // reach it through the bookkeeping hook, which then re-reads the cursor for it.
-    m_hook = dynamic_cast<TCuvoraBookkeeping *>(m_daMo.Hooks.Tags);
-    if (!m_daMo.Hooks.Tags) {
-        m_ownHook = std::make_unique<TCuvoraBookkeeping>(m_daMo);
-        m_hook = m_ownHook.get();
-    }
-    if (m_hook)
-        m_hook->OnDataChange = [this] { DCuvoraDataChange(); };
+    // This window shows the shared tag cursor while it lives: the bookkeeping re-reads it after
+    // a change instead of closing it, and each change of it reaches the window.
+    m_viewShownBefore = m_daMo.Tags().ViewShown;
+    m_daMo.Tags().ViewShown = true;
+    connect(&m_daMo.DCuvora, &dv::db::DataSource::dataChanged, this,
+            [this] { DCuvoraDataChange(); });
 
     CreateControls();
     CreateMenus();
@@ -128,8 +125,7 @@ TCuvoraForm::TCuvoraForm(TDaMo &daMo, QWidget *parent) : QDialog(parent), m_daMo
 
 TCuvoraForm::~TCuvoraForm()
 {
-    if (m_hook && !m_ownHook)
-        m_hook->OnDataChange = {};
+    m_daMo.Tags().ViewShown = m_viewShownBefore;
 }
 
 void TCuvoraForm::CreateControls()
@@ -483,12 +479,8 @@ void TCuvoraForm::DCuvoraDataChange()
 
 void TCuvoraForm::DBCBLagerplatzDropDown()
 {
-    QComboBox list;
-    m_daMo.FillComboFromWines(&list, QStringLiteral("V_Lagerplatz"), 0, true, 2);
-    QStringList places;
-    for (int i = 0; i < list.count(); ++i)
-        places << list.itemText(i);
-    DBCBLagerplatz->setItems(places);
+    DBCBLagerplatz->setItems(
+        m_daMo.ValuesFromWines(QStringLiteral("V_Lagerplatz"), 0, true, 2));
 }
 
 void TCuvoraForm::PostPendingEdit()

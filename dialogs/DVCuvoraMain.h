@@ -13,8 +13,8 @@
 //   form.exec();
 //
 // The tag cursor stays open afterwards, with the filter that the Close button sets (the free
-// tags that are not locked). While the window lives it is the data module's tag window: a
-// change of the tag cursor reaches DCuvoraDataChange.
+// tags that are not locked). While the window lives the data module's bookkeeping knows the tag
+// cursor shown (TCuvoraBookkeeping::ViewShown), and each change of it reaches DCuvoraDataChange.
 //
 // Source files: DVCuvoraMain.cpp (window, display, filters, closing), DVCuvoraCommands.cpp
 // (the menu commands).
@@ -36,7 +36,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TCuvoraBook;
-class TCuvoraBookkeeping;
 class TCuvora_Dlg;
 class TDaMo;
 namespace dv::dbui
@@ -114,9 +113,8 @@ private:
     bool CurrentIsStartTag() const;
 
     TDaMo &m_daMo;
-    // The bookkeeping whose data changes reach this window; own one when the program has none.
-    TCuvoraBookkeeping *m_hook = nullptr;
-    std::unique_ptr<TCuvoraBookkeeping> m_ownHook;
+    // Whether a tag window showed the tag cursor before this one opened.
+    bool m_viewShownBefore = false;
     int m_filterTag = 0;
 
     // Menus.

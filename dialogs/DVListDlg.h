@@ -19,7 +19,7 @@
 #pragma once
 
 #include "core/DVLNGClass.h"
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 
 #include <QDialog>
 #include <QString>

@@ -9,7 +9,7 @@
 // then tells whether its result tree needs to be built again.
 #pragma once
 
-#include "dialogs/DVQuickBook.h"
+#include "data/DVQuickBook.h"
 
 #include <QColor>
 #include <QDialog>

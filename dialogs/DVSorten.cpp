@@ -161,7 +161,12 @@ TSorten_Dlg::TSorten_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
                     if (!field)
                         ShowDataChange();
                 });
-        m_daMo->Hooks.GrapeDialog = this;
+        // A posted variety shows in the tree, selected.
+        connect(m_daMo, &TDaMo::grapeStored, this, [this](const QString &name) {
+            RefreshTree();
+            SelectByName(name);
+        });
+        m_daMo->GrapeFilter = m_filterMode;
     }
     Sorten_Dlg = this;
     RefreshTree();
@@ -171,8 +176,8 @@ TSorten_Dlg::TSorten_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
 
 TSorten_Dlg::~TSorten_Dlg()
 {
-    if (m_daMo && m_daMo->Hooks.GrapeDialog == this)
-        m_daMo->Hooks.GrapeDialog = nullptr;
+    if (m_daMo && Sorten_Dlg == this)
+        m_daMo->GrapeFilter = 0;
     if (Sorten_Dlg == this)
         Sorten_Dlg = nullptr;
 }

@@ -1,8 +1,9 @@
 // The grape-variety dialog (TSorten_Dlg): browses the grape-variety table WSorten and composes
 // the grape make-up of a wine, a main variety and a blend of up to five varieties with their
 // percentages (core/GrapeBlend.h). It shows the grape data read-only and writes nothing to the
-// table. Created once at start-up and kept for the whole run; it registers itself as the data
-// module's grape hook (RefreshTree, SelectByName, FilterMode) and as Sorten_Dlg.
+// table. Created once at start-up and kept for the whole run as Sorten_Dlg; it follows the data
+// module's notice of a posted variety (TDaMo::grapeStored) and gives the module its list filter
+// (TDaMo::GrapeFilter).
 //
 // The record pages call it for one wine and write back what it returns:
 //
@@ -17,7 +18,6 @@
 #pragma once
 
 #include "core/GrapeBlend.h"
-#include "data/DaMoHooks.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -47,7 +47,7 @@ struct TGrapePick {
     int VarietyID = 0;   // S_SortenID put into slot 1 in this showing; 0: slot 1 not picked
 };
 
-class TSorten_Dlg : public QDialog, public TDaMoGrapeDialog
+class TSorten_Dlg : public QDialog
 {
     Q_OBJECT
 public:
@@ -72,15 +72,14 @@ public:
     int VarietyID = 0;        // out: the variety picked into slot 1 in this showing, else 0
     bool Accepted = false;    // out: "Übernehmen" (true) or "Abbrechen"
 
-    // --- The data module's hook -----------------------------------------------------------------
     // Builds the tree anew from the grape table's rows in the current filter.
-    void RefreshTree() override;
+    void RefreshTree();
     // Selects the node of the name (its stored name or the text it shows); with several, the
     // last. The node selected before is remembered for the back button.
-    void SelectByName(const QString &name) override;
+    void SelectByName(const QString &name);
     bool SelectVarietyByName(const QString &name);
     // 0 all, 1 red grapes, 2 white grapes, 3 without synonyms.
-    int FilterMode() const override { return m_filterMode; }
+    int FilterMode() const { return m_filterMode; }
 
     // --- Handlers -------------------------------------------------------------------------------
     void FormShow();

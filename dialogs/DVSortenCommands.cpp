@@ -251,6 +251,8 @@ void TSorten_Dlg::m_Filter_AlleClick(int mode)
     for (int tag = 0; tag < m_filterItems.size(); ++tag)
         m_filterItems[tag]->setChecked(tag == mode);
     m_filterMode = mode;
+    if (m_daMo)
+        m_daMo->GrapeFilter = mode;
     m_panels[2]->setText(QStringLiteral(" Filter: ") +
                          m_filterItems[mode]->text().remove(QLatin1Char('&')));
     {

@@ -9,7 +9,7 @@
 //   if (dlg.Accepted) append dlg.EntryText to the wine's notes;
 #pragma once
 
-#include "dialogs/DVTamsk95Reader.h"
+#include "exchange/DVTamsk95Reader.h"
 
 #include <QColor>
 #include <QDialog>

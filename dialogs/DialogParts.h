@@ -1,7 +1,7 @@
 // Small building blocks the record dialogs share.
 #pragma once
 
-#include "core/MakeWidget.h"
+#include "ui/MakeWidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

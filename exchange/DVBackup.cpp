@@ -2,7 +2,7 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
-#include "core/MakeWidget.h"
+#include "ui/MakeWidget.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "exchange/Backup.h"

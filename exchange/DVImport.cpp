@@ -4,7 +4,7 @@
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/ErrorText.h"
-#include "core/MakeWidget.h"
+#include "ui/MakeWidget.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"

@@ -6,6 +6,7 @@
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "exchange/XLSRead.h"
 #include "platform/db/Error.h"
@@ -160,11 +161,10 @@ public:
             m_askOnChange = Setup->AskOnChange;
             Setup->AskOnChange = false;
         }
-        // The rules' calls into the main window would rebuild its tree after a post (moving the
-        // wine cursor away from the row being written) and compare the rows with the drop-down
-        // lists of a record the window does not show; the window rebuilds itself afterwards.
-        m_mainWindow = daMo.Hooks.MainWindow;
-        daMo.Hooks.MainWindow = nullptr;
+        // The data module's notices would have the main window rebuild its tree after a post
+        // (moving the wine cursor away from the row being written) and paint rows it does not
+        // show; the window rebuilds itself afterwards.
+        m_wasQuiet = daMo.blockSignals(true);
         Table &wine = daMo.TWein;
         for (size_t i = 0; i < DrinkWindowFields.size(); ++i) {
             Field *f = F(wine, DrinkWindowFields[i]);
@@ -176,9 +176,7 @@ public:
         if (m_filtered)
             wine.setFiltered(false);
         // Too few bottle tags are told once for the whole run, not once per row.
-        m_tags = daMo.Hooks.Tags;
-        if (m_tags)
-            m_tags->HoldWarnings();
+        daMo.Tags().HoldWarnings();
     }
 
     ~RunState()
@@ -187,7 +185,7 @@ public:
         for (size_t i = 0; i < DrinkWindowFields.size(); ++i)
             if (Field *f = wine.findField(QString::fromLatin1(DrinkWindowFields[i])))
                 f->minValue = m_minimums[i];
-        m_daMo.Hooks.MainWindow = m_mainWindow;
+        m_daMo.blockSignals(m_wasQuiet);
         if (m_askOnChange && Setup)
             Setup->AskOnChange = *m_askOnChange;
         try {
@@ -196,8 +194,7 @@ public:
         } catch (const std::exception &e) {
             qWarning("the wine filter was not switched on again: %s", e.what());
         }
-        if (m_tags)
-            m_tags->ReleaseWarnings();
+        m_daMo.Tags().ReleaseWarnings();
     }
     RunState(const RunState &) = delete;
     RunState &operator=(const RunState &) = delete;
@@ -206,8 +203,7 @@ private:
     TDaMo &m_daMo;
     dv::db::ControlsDisabled m_wineControls, m_bookControls, m_addressControls;
     std::optional<bool> m_askOnChange;
-    TDaMoMainWindow *m_mainWindow = nullptr;
-    TDaMoTagBookkeeping *m_tags = nullptr;
+    bool m_wasQuiet = false;
     std::array<QVariant, DrinkWindowFields.size()> m_minimums;
     bool m_filtered = false;
 };
@@ -674,7 +670,6 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
 void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price)
 {
     Table &book = m_daMo.TKeller;
-    const TBookingMode mode(book, 1);
     const QDate today = dv::shell::clockService().today();
     book.append();
     F(book, "W_WeinID")->setAsInteger(wineId);
@@ -685,5 +680,5 @@ void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, doubl
     F(book, "K_Bestand")->setAsInteger(bottles);
     F(book, "K_Waehrung")->setAsInteger(F(m_daMo.TWein, "W_Waehrung")->asInteger());
     F(book, "K_Preis")->setAsFloat(price);
-    book.post();
+    m_daMo.PostBooking(TMovement::StoreIn);
 }

@@ -2,12 +2,14 @@
 // error crosses into the host program.
 #include "core/CompanionLibs.h"
 #include "export/ExportMain.h"
+#include "platform/shell/QtServices.h"
 
 #include <type_traits>
 
 extern "C" void ShowExportDLL(const TExDLLPara *para)
 {
     dv::companion::RunLibraryEntry([para] {
+        dv::shell::ensureQtServices();
         if (para)
             dv::exportlib::ShowExportDialog(*para);
         return 0;
@@ -17,6 +19,7 @@ extern "C" void ShowExportDLL(const TExDLLPara *para)
 extern "C" void ShowExcelExportDLG(const TExDLLPara *para, uint8_t version)
 {
     dv::companion::RunLibraryEntry([para, version] {
+        dv::shell::ensureQtServices();
         if (para)
             dv::exportlib::ShowExcelExportDialog(*para, version);
         return 0;

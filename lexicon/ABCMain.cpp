@@ -3,7 +3,7 @@
 #include "core/CompanionLibs.h"
 #include "core/DVSystem.h"
 #include "core/ErrorText.h"
-#include "core/MakeWidget.h"
+#include "ui/MakeWidget.h"
 #include "core/Mnemonic.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"

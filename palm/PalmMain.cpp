@@ -4,7 +4,7 @@
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
 #include "core/ErrorText.h"
-#include "core/MakeWidget.h"
+#include "ui/MakeWidget.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
 #include "palm/HotSync.h"

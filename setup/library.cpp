@@ -1,5 +1,6 @@
 // libDVSetup.so: the settings dialog, called by the main program's settings command.
 #include "core/CompanionLibs.h"
+#include "platform/shell/QtServices.h"
 #include "setup/DVSetupMain.h"
 
 #include <type_traits>
@@ -7,6 +8,7 @@
 extern "C" __attribute__((visibility("default"))) int32_t ShowKonfigDLL()
 {
     return dv::companion::RunLibraryEntry([] {
+        dv::shell::ensureQtServices();
         return dv::setup::ShowKonfig(dv::companion::ProgramFolder()) ? 1 : 0;
     });
 }

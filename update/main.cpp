@@ -1,7 +1,7 @@
 // The update assistant: the application object titled "Update-Assistent", the desktop's shell
 // services and the one window. It takes no arguments and allows more than one instance; only
 // the publisher's tools of ListSignature.h are called with arguments.
-#include "platform/shell/Services.h"
+#include "platform/shell/QtServices.h"
 #include "update/DVUpdate_Main.h"
 #include "update/HttpClient.h"
 #include "update/ListSignature.h"

@@ -95,6 +95,20 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), DataLink(this)
     applyReadOnly(true);
 }
 
+void DBMemo::setTextMargins(int left, int right)
+{
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setViewportMargins(left, 0, right, 0);
+    viewport()->update();
+}
+
+void DBMemo::setScrollBarBeyond(int lines)
+{
+    setVerticalScrollBarPolicy(document()->blockCount() > lines ? Qt::ScrollBarAlwaysOn
+                                                                : Qt::ScrollBarAlwaysOff);
+}
+
 void DBMemo::readValue(const db::Field *field)
 {
     setPlainText(field ? (isTextField(*field) ? field->asString() : field->displayText())

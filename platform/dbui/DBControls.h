@@ -42,6 +42,12 @@ class DBMemo : public QPlainTextEdit, public DataLink
 public:
     explicit DBMemo(QWidget *parent = nullptr);
 
+    // The text area moves in by left pixels on the left and right pixels on the right; the
+    // strip beside the text takes the text's background, as the inner margin of an edit does.
+    void setTextMargins(int left, int right);
+    // A vertical scroll bar only while the memo holds more than the given number of lines.
+    void setScrollBarBeyond(int lines);
+
 protected:
     void readValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;

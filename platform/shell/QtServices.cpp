@@ -370,4 +370,10 @@ void installQtServices(const QString &programFolder)
                              std::make_shared<SystemClock>(), std::make_shared<QtSoundPlayer>()});
 }
 
+void ensureQtServices()
+{
+    if (!servicesInstalled())
+        installQtServices();
+}
+
 } // namespace dv::shell

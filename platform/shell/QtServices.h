@@ -9,6 +9,12 @@
 namespace dv::shell
 {
 
+// Installs the Qt implementations. `programFolder` is where the help files lie (ending with
+// "/"); empty: the folder of the running executable.
+void installQtServices(const QString &programFolder = QString());
+// The same when no services are installed yet (a companion library's entry point).
+void ensureQtServices();
+
 class QtPrompter : public Prompter
 {
 public:

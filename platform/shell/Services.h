@@ -1,10 +1,11 @@
 // The set of shell services in use. The program installs the Qt implementations at start
-// (installQtServices); tests install scripted ones (ScriptedServices.h). Nothing is installed
-// by itself: calling a service before anything was installed throws std::logic_error, so that
-// a test can never end up waiting on a real dialog.
+// (installQtServices, QtServices.h); tests install scripted ones (ScriptedServices.h). Nothing
+// is installed by itself: calling a service before anything was installed throws
+// std::logic_error, so that a test can never end up waiting on a real dialog. The interfaces
+// need no widgets: the layers below the windows use them.
 //
 // A companion library links its own copy of this layer: its entry points install the Qt
-// services (installQtServices) when servicesInstalled() is false.
+// services (ensureQtServices) when none are installed.
 #pragma once
 
 #include "platform/shell/Dialogs.h"
@@ -44,10 +45,6 @@ HelpService &help();
 // (not clock(): that name belongs to <ctime>)
 Clock &clockService();
 SoundPlayer &sounds();
-
-// Installs the Qt implementations. `programFolder` is where the help files lie (ending with
-// "/"); empty: the folder of the running executable.
-void installQtServices(const QString &programFolder = QString());
 
 // Installs a set for the lifetime of the object and puts the previous one back afterwards.
 class ServicesScope

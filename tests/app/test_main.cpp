@@ -3,6 +3,7 @@
 #include "app/DVMain.h"
 #include "app/Startup.h"
 #include "core/Mnemonic.h"
+#include "ui/Captions.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/EventDelivery.h"
 
@@ -208,7 +209,11 @@ TEST_P(MainFormClose, PendingEditAndCloseQuestion)
     damo->TWein.refresh();
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), c.stored);
     EXPECT_EQ(form->AtomHeld(), !c.closes);
-    EXPECT_EQ(damo->Hooks.MainWindow == form.get(), !c.closes);
+    // Only a window that stays open still hears the data module: an edit switches its save
+    // button on.
+    damo->TWein.edit();
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("bd_speichern"))->isEnabled(), !c.closes);
+    damo->TWein.cancel();
 }
 
 INSTANTIATE_TEST_SUITE_P(

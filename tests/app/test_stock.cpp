@@ -2,6 +2,8 @@
 // sees it in the wine's fields, the cellar book and the bottle tags.
 #include "tests/app/test_stock_fixture.h"
 
+#include <QLabel>
+
 using namespace dv::test;
 using dv::shell::MsgResult;
 

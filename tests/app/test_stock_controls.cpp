@@ -92,10 +92,7 @@ TEST_F(StockControlsTest, PanelsShowTheIconOfTheirMovementWhileThePageShows)
     TDaMo &dm = openOn(wine);
     Form form(dm);
     form.window.show();
-    bookkeeping.reset(); // the page installs its own when none is there
-    ASSERT_EQ(dm.Hooks.Tags, nullptr);
     auto *controls = new TStockControls(&form.window, dm);
-    ASSERT_NE(dm.Hooks.Tags, nullptr);
     form.list->repaintPanels();
 
     // Newest first: the empty row, the withdrawal, the storing.
@@ -105,7 +102,6 @@ TEST_F(StockControlsTest, PanelsShowTheIconOfTheirMovementWhileThePageShows)
     EXPECT_EQ(form.icon(2), form.inIcon->pixmap().toImage());
 
     delete controls;
-    EXPECT_EQ(dm.Hooks.Tags, nullptr);
 }
 
 TEST_F(StockControlsTest, ControlsFoundByNameStartTheirCommands)

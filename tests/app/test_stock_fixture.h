@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/DVStock.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVKellerbuch.h"
 #include "tests/data/test_damo_fixture.h"
 
@@ -91,7 +91,6 @@ protected:
     void TearDown() override
     {
         page.reset();
-        bookkeeping.reset();
         DaMoTest::TearDown();
     }
 
@@ -100,9 +99,7 @@ protected:
     TDaMo &openOn(qint64 wine)
     {
         page.reset();
-        bookkeeping.reset();
         TDaMo &dm = createModule();
-        bookkeeping = std::make_unique<TCuvoraBookkeeping>(dm);
         EXPECT_TRUE(dm.TWein.findKey({wine}));
         page = std::make_unique<TStockPage>(dm, window);
         return dm;
@@ -168,7 +165,6 @@ protected:
     }
 
     ScriptedStockWindow window;
-    std::unique_ptr<TCuvoraBookkeeping> bookkeeping;
     std::unique_ptr<TStockPage> page;
 };
 

@@ -4,7 +4,7 @@
 #include "app/DVMain.h"
 #include "app/DVTagControls.h"
 #include "core/DVLNGClass.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DVCuvoraMain.h"
 #include "dialogs/DVQuick.h"
@@ -50,6 +50,7 @@ protected:
         (new QComboBox(&form))->setObjectName(QStringLiteral("CBAnsicht"));
         controls = new TTagControls(
             &form, *damo, [this] { ++saves; }, [this] { ++indicators; });
+        controls->RebuildTree = [this] { ++rebuilds; };
         controls->ShowDialog = [this](QDialog &d) {
             if (auto *f = qobject_cast<TCuvoraForm *>(&d))
                 opened << QStringLiteral("%1 %2 %3 %4")
@@ -74,6 +75,7 @@ protected:
     qint64 wine = 0;
     int saves = 0;
     int indicators = 0;
+    int rebuilds = 0;
     QStringList opened;
 };
 
@@ -98,11 +100,11 @@ TEST_F(TagControlsTest, QuickWithdrawalRefreshesTheRecordAndTheTree)
     form.findChild<QAction *>(QStringLiteral("m_Fkt_QuickBook"))->trigger();
     EXPECT_EQ(opened, QStringList{QStringLiteral("quick 0")});
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Bestand"))->asInteger(), 1);
-    EXPECT_EQ(mainWindow.viewChanges.size(), 1);
+    EXPECT_EQ(rebuilds, 1);
 
     // Nothing taken out (the tag is consumed now): the tree stays as it is.
     form.findChild<QAction *>(QStringLiteral("m_Fkt_QuickBook"))->trigger();
-    EXPECT_EQ(mainWindow.viewChanges.size(), 1);
+    EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Bestand"))->asInteger(), 1);
 }
 
@@ -149,7 +151,6 @@ TEST_F(MainWindowTagsTest, SequenceMadeBottlesTaggedAndOneTakenOutByItsCode)
     language->LoadLanguage(QStringLiteral("Deutsch"));
     Language = language.get();
     createModule();
-    damo->Hooks = {}; // the window brings its own
     form = std::make_unique<TMainForm>();
     form->SetDataModule(damo.get());
     form->show();

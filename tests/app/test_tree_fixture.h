@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/DVSortViews.h"
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 #include "app/DVWineCommands.h"
 #include "core/Colors.h"
 #include "core/DVTypes.h"
@@ -24,8 +24,9 @@
 namespace dv::test {
 
 // Stands in for the main window: the named controls, the state routines as the main window
-// has them (toolbar and navigation buttons), and records of what was asked of it.
-class TreeWindow : public FakeMainWindow, public TWineWindow
+// has them (toolbar and navigation buttons), and records of what was asked of it. It hears the
+// data module's notices as the main window does (listen).
+class TreeWindow : public TWineWindow
 {
 public:
     TreeWindow()
@@ -76,7 +77,20 @@ public:
     QWidget *page(const char *n) { return form.findChild<QWidget *>(QString::fromLatin1(n)); }
     QToolButton *button(const char *n) { return buttons.value(QString::fromLatin1(n)); }
 
-    // TWineWindow and TDaMoMainWindow.
+    // The data module's notices reach the window as they reach the main window.
+    void listen(TDaMo &dm)
+    {
+        QObject::connect(&dm, &TDaMo::recordStateChanged, &form,
+                         [this](int state) { SetMenuState(state); });
+        QObject::connect(&dm, &TDaMo::recordStateText, &form,
+                         [this](const QString &text) { SetStatusPanel(5, text); });
+        QObject::connect(&dm, &TDaMo::countryStored, &form, [this] {
+            if (CurrentView() == 3)
+                CBAnsichtChange(button("bd_speichern"));
+        });
+    }
+
+    // TWineWindow.
     QWidget *Form() override { return &form; }
     void SetStatusPanel(int panel, const QString &text) override { panels[panel] = text; }
     void SetMenuState(int state) override
@@ -132,14 +146,13 @@ public:
     void RunWebSearch() override { ++webSearches; }
     void ToggleTicker() override { ++tickerToggles; }
     void ShowReferencesItemOnce() override { ++referenceRequests; }
-    void CBAnsichtChange(QObject *sender) override
+    void CBAnsichtChange(QObject *sender)
     {
         viewChanges << sender;
         if (resultTree)
             resultTree->CBAnsichtChange(sender);
     }
-    int CurrentView() const override { return box->currentIndex(); }
-    QAbstractButton *SaveButton() override { return button("bd_speichern"); }
+    int CurrentView() const { return box->currentIndex(); }
 
     QWidget form;
     QTreeWidget *tree;
@@ -165,6 +178,10 @@ public:
     int tickerToggles = 0;
     int referenceRequests = 0;
     TResultTree *resultTree = nullptr;
+    QList<QObject *> viewChanges;
+    QList<int> menuStates;
+    QMap<int, QString> panels;
+    QList<QIcon> typeImages;
 };
 
 // Leaf colours of the settings, one distinct colour per state.
@@ -268,7 +285,7 @@ protected:
     void open(int view = 0)
     {
         createModule();
-        damo->Hooks.MainWindow = &window;
+        window.listen(*damo);
         tree = std::make_unique<TResultTree>(*damo, window);
         commands = std::make_unique<TWineCommands>(*damo, window, *tree);
         window.resultTree = tree.get();

@@ -8,7 +8,6 @@
 #include "tests/support/TempRegistry.h"
 
 #include <QLocale>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -136,36 +135,6 @@ TEST_F(CurrencyTable, SavingWritesEveryLineButTheEuro)
     EXPECT_EQ(LoadSaveCurrencies(Root::CurrentUser, 1),
               QStringList({QString::fromUtf8("Euro=€=1"), QStringLiteral("Alt=ALT=3"),
                            QStringLiteral("US-Dollar=$=0,95")}));
-}
-
-TEST_F(CurrencyTable, ButtonShowsTheCurrencyOrRefusesAnUnknownNumber)
-{
-    currencyKey().writeString(QStringLiteral("US-Dollar"), QStringLiteral("$=0,95"));
-    InitCurrencies(Root::CurrentUser);
-    dv::shell::ScriptedServices shell;
-    QToolButton button;
-
-    SetCurrencyButton(&button, 1);
-    EXPECT_EQ(button.text(), QStringLiteral("$"));
-    EXPECT_EQ(button.toolTip(), QStringLiteral("US-Dollar"));
-    EXPECT_EQ(button.property("Tag").toInt(), 1);
-
-    // Stepping past the last currency wraps to the euro.
-    SetCurrencyButton(&button, 2);
-    EXPECT_EQ(button.text(), QString::fromUtf8("€"));
-    EXPECT_EQ(button.toolTip(), QStringLiteral("Euro"));
-    EXPECT_EQ(button.property("Tag").toInt(), 0);
-    EXPECT_TRUE(shell.prompter->messages.isEmpty());
-
-    for (int index : {3, -1}) {
-        SCOPED_TRACE(index);
-        SetCurrencyButton(&button, index);
-        EXPECT_EQ(button.text(), QString::fromUtf8("€"));
-        EXPECT_EQ(button.property("Tag").toInt(), 0);
-    }
-    ASSERT_EQ(shell.prompter->messages.size(), 2);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QString::fromUtf8("Das angeforderte Währungsformat ist nicht verfügbar!"));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,18 +181,6 @@ TEST(OtherRoutines, FillNumberListAndAdjustStock)
     for (const Case &c : cases)
         EXPECT_EQ(AdjustStock(c.direction, c.stock, c.quantity), c.expected)
             << c.direction << "/" << c.stock << "/" << c.quantity;
-}
-
-TEST(OtherRoutines, SetGlyphShowsThePictureAndKeepsTheIndex)
-{
-    QPixmap red(8, 8), blue(8, 8);
-    red.fill(Qt::red);
-    blue.fill(Qt::blue);
-    const QList<QIcon> images{QIcon(red), QIcon(blue)};
-    QPushButton button;
-    SetGlyph(&button, images, 1);
-    EXPECT_EQ(button.property("Tag").toInt(), 1);
-    EXPECT_EQ(button.icon().pixmap(8, 8).toImage().pixelColor(2, 2), QColor(Qt::blue));
 }
 
 TEST(Files, DirExistsAndTempDir)

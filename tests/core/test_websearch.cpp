@@ -9,7 +9,6 @@
 #include "tests/support/WebSearchOracle.h"
 
 #include <QDir>
-#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -161,36 +160,6 @@ TEST_F(WebSearchRegistry, FailedSaveIsTold)
     EXPECT_FALSE(shell.prompter->messages.front().text.contains(QStringLiteral("Cannot")));
     QDir().rmdir(registry.path() + QStringLiteral(".lock"));
     EXPECT_TRUE(LoadSaveWebSearch(count, 1));
-}
-
-TEST_F(WebSearchRegistry, MenuListsTheEnginesOfTheLanguage)
-{
-    QMenu menu;
-    menu.addAction(QStringLiteral("old item"));
-    int count = 0;
-    // No engines: the menu keeps its items.
-    BuildWebSearchMenu(&menu, QStringLiteral("DE"), nullptr);
-    ASSERT_EQ(menu.actions().size(), 1);
-
-    WebSearchEntries = {
-        Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s")),
-        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"), QStringLiteral("alpha.example/?q=%s")),
-        Engine(QStringLiteral("DE"), QStringLiteral("Mitte"), QStringLiteral("mitte.example/%s")),
-    };
-    LoadSaveWebSearch(count, 1);
-    WebSearchEntries.clear();
-
-    QList<int> clicked;
-    BuildWebSearchMenu(&menu, QStringLiteral("DE"),
-                       [&](QAction *item) { clicked << item->property("Tag").toInt(); });
-    const QList<QAction *> items = menu.actions();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Zeta - Zeta Suche (DE)"));
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Mitte - Mitte Suche (DE)"));
-    items[1]->trigger();
-    EXPECT_EQ(clicked, QList<int>{2});
-    // The English engine is loaded although it gets no item.
-    EXPECT_EQ(WebSearchEntries.size(), 3u);
 }
 
 TEST(WebSearchAddress, TermIsPercentEncodedAndFilledInLiterally)

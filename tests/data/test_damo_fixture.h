@@ -1,6 +1,5 @@
-// A small cellar database built with the engine's schema code, the data module over it, and
-// windows that stand in for the main window, the list dialogs and the bottle-tag bookkeeping:
-// real labels and buttons where the rules change what a user sees, call records elsewhere.
+// A small cellar database built with the engine's schema code, the data module over it, and a
+// record of every notice the module gave, as the main window and the list dialogs hear them.
 #pragma once
 
 #include "core/DVTypes.h"
@@ -15,8 +14,7 @@
 #include "tests/support/TempRegistry.h"
 #include "tests/support/InsertRow.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,128 +25,54 @@
 namespace dv::test
 {
 
-class FakeMainWindow : public TDaMoMainWindow
+// The data module's notices as the windows hear them: the last of each kind and how often it
+// came.
+class Notices : public QObject
 {
 public:
-    QList<int> menuStates;
-    int updateRecordControls = 0;
-    QList<QObject *> viewChanges;
-    int view = 0;
-    QPushButton saveButton{QStringLiteral("bd_speichern")};
-    QPushButton priceButton{QStringLiteral("Preis_KaufBtn")};
-    bool priceFocus = false;
-    QString countryText, regionText;
-    QLabel heading, labelImage, placeholder, entryLabel, vintage1, vintage2;
-    QWidget cover;
-    QPushButton typeButton, takeOut, stockDown, editBooking, deleteBooking;
-    QList<QIcon> typeImages;
-    QMap<int, QString> panels;
+    void listen(TDaMo &dm)
+    {
+        connect(&dm, &TDaMo::wineChanged, this, [this](const TWineFigures &w) {
+            wine = w;
+            ++wines;
+        });
+        connect(&dm, &TDaMo::labelChanged, this, [this] { ++labels; });
+        connect(&dm, &TDaMo::recordStateChanged, this, [this](int s) { recordStates << s; });
+        connect(&dm, &TDaMo::recordStateText, this, [this](const QString &t) { stateText = t; });
+        connect(&dm, &TDaMo::recordCountChanged, this, [this] { ++recordCounts; });
+        connect(&dm, &TDaMo::countryStored, this, [this] { ++countriesStored; });
+        connect(&dm, &TDaMo::bookChanged, this, [this](const TBookFigures &b) {
+            book = b;
+            ++books;
+        });
+        connect(&dm, &TDaMo::vintageChanged, this, [this](int b, int m) {
+            band = b;
+            maturity = m;
+            ++vintages;
+        });
+        connect(&dm, &TDaMo::bottleTypesChanged, this,
+                [this](const QStringList &t) { bottleTypes = t; });
+        connect(&dm, &TDaMo::addressStateChanged, this, [this](int s) { addressStates << s; });
+        connect(&dm, &TDaMo::kindStateChanged, this, [this](int s) { kindStates << s; });
+        connect(&dm, &TDaMo::grapeStored, this, [this](const QString &n) { grapes << n; });
+    }
+
+    TWineFigures wine;
+    int wines = 0;
+    int labels = 0;
+    QList<int> recordStates;
+    QString stateText;
+    int recordCounts = 0;
+    int countriesStored = 0;
+    TBookFigures book;
+    int books = 0;
+    int band = -2;
+    int maturity = -2;
+    int vintages = 0;
     QStringList bottleTypes;
-    bool cellarPage = true;
-    int visibleRows = 5;
-    QColor selectionColor;
-
-    void SetMenuState(int state) override { menuStates << state; }
-    void UpdateRecordControls() override { ++updateRecordControls; }
-    void CBAnsichtChange(QObject *sender) override { viewChanges << sender; }
-    int CurrentView() const override { return view; }
-    QAbstractButton *SaveButton() override { return &saveButton; }
-    QAbstractButton *PriceCurrencyButton() override { return &priceButton; }
-    bool PriceEditHasFocus() const override { return priceFocus; }
-    QString CountryDropDownText() const override { return countryText; }
-    QString RegionDropDownText() const override { return regionText; }
-    QLabel *HeadingLabel() override { return &heading; }
-    void SetStatusPanel(int panel, const QString &text) override { panels[panel] = text; }
-    QAbstractButton *WineTypeButton() override { return &typeButton; }
-    QList<QIcon> WineTypeImages() const override { return typeImages; }
-    QLabel *LabelImage() override { return &labelImage; }
-    QWidget *LabelPlaceholder() override { return &placeholder; }
-    void SetBottleTypes(const QStringList &types) override { bottleTypes = types; }
-    bool CellarBookPageShown() const override { return cellarPage; }
-    QLabel *CellarBookEntryLabel() override { return &entryLabel; }
-    QWidget *CellarBookCover() override { return &cover; }
-    int CellarBookVisibleRows() const override { return visibleRows; }
-    QWidget *TakeOutButton() override { return &takeOut; }
-    QWidget *StockDownButton() override { return &stockDown; }
-    QWidget *EditBookingButton() override { return &editBooking; }
-    QWidget *DeleteBookingButton() override { return &deleteBooking; }
-    void SetCellarBookSelectionColor(const QColor &color) override { selectionColor = color; }
-    QLabel *VintageLabel1() override { return &vintage1; }
-    QLabel *VintageLabel2() override { return &vintage2; }
-    QStringList VintageBandLines() const override
-    {
-        return {QStringLiteral("96 - 100"), QStringLiteral("90 - 95"), QStringLiteral("80 - 89"),
-                QStringLiteral("70 - 79")};
-    }
-    QStringList VintageBandNames() const override
-    {
-        return {QStringLiteral("Hervorragender Ausnahmejahrgang"),
-                QStringLiteral("Ausgezeichneter Jahrgang"),
-                QStringLiteral("Guter bis sehr guter Jahrgang"),
-                QStringLiteral("Mittlerer Jahrgang")};
-    }
-    QStringList MaturityLines() const override
-    {
-        return {QStringLiteral("Warten noch zu jung und tanin-/säurereich"),
-                QStringLiteral("Beginnende Trinkreife"), QStringLiteral("Trinkreif"),
-                QStringLiteral("Vorsicht, wahrscheinlich zu alt")};
-    }
-};
-
-class FakeAddressDialog : public TDaMoAddressDialog
-{
-public:
-    QList<int> menuStates;
-    bool shown = true;
-    int kind = 1;
-    void SetMenuState(int state) override { menuStates << state; }
-    bool IsShown() const override { return shown; }
-};
-
-class FakeKindDialog : public TDaMoKindDialog
-{
-public:
-    QList<int> menuStates;
-    void SetMenuState(int state) override { menuStates << state; }
-};
-
-class FakeGrapeDialog : public TDaMoGrapeDialog
-{
-public:
-    int refreshes = 0;
-    QStringList selected;
-    int mode = 0;
-    void RefreshTree() override { ++refreshes; }
-    void SelectByName(const QString &name) override { selected << name; }
-    int FilterMode() const override { return mode; }
-};
-
-class FakeTags : public TDaMoTagBookkeeping
-{
-public:
-    QStringList calls;
-    int dataChanges = 0;
-    bool failRelease = false;
-    void AssignTags(int booking, int wine, int quantity, int stock) override
-    {
-        calls
-            << QStringLiteral("Assign %1 %2 %3 %4").arg(booking).arg(wine).arg(quantity).arg(stock);
-    }
-    void ConsumeTags(int booking, int wine, int quantity) override
-    {
-        calls << QStringLiteral("Consume %1 %2 %3").arg(booking).arg(wine).arg(quantity);
-    }
-    void ReleaseTags(int booking, int wine, int quantity, QChar status) override
-    {
-        calls << QStringLiteral("Release %1 %2 %3 %4")
-                     .arg(booking)
-                     .arg(wine)
-                     .arg(quantity)
-                     .arg(status);
-        if (failRelease)
-            throw dv::db::EngineError(dv::db::KeyViolation, QStringLiteral("Key violation."));
-    }
-    void DCuvoraDataChange() override { ++dataChanges; }
+    QList<int> addressStates;
+    QList<int> kindStates;
+    QStringList grapes;
 };
 
 // A prompter that notes whether a write transaction of the connection was open while it asked,
@@ -215,11 +139,11 @@ protected:
         Currencies = previousCurrencies;
     }
 
-    // Creates the data module over the folder; every hook is a fake.
+    // Creates the data module over the folder; its notices are recorded.
     TDaMo &createModule(bool expectSuccess = true)
     {
         damo = std::make_unique<TDaMo>();
-        damo->Hooks = {&mainWindow, &addressDialog, &kindDialog, &grapeDialog, &tags};
+        notices.listen(*damo);
         const bool ok = damo->DaMoCreate(folder);
         EXPECT_EQ(ok, expectSuccess);
         return *damo;
@@ -269,11 +193,7 @@ protected:
     std::unique_ptr<TSetupPara> setup;
     TSetupPara *previousSetup = nullptr;
     std::vector<TMyCurrency> previousCurrencies;
-    FakeMainWindow mainWindow;
-    FakeAddressDialog addressDialog;
-    FakeKindDialog kindDialog;
-    FakeGrapeDialog grapeDialog;
-    FakeTags tags;
+    Notices notices;
     std::unique_ptr<TDaMo> damo;
 };
 

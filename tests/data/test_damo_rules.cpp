@@ -36,7 +36,7 @@ TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
     for (const auto &c : cases) {
         setup->AskOnChange = c.ask;
         shell.prompter->messages.clear();
-        mainWindow.menuStates.clear();
+        notices.recordStates.clear();
         if (c.ask)
             shell.prompter->answers << c.answer;
         const QString name = QStringLiteral("Riesling %1").arg(++round);
@@ -53,8 +53,8 @@ TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
             EXPECT_EQ(shell.prompter->messages[0].text, Question);
         }
         EXPECT_EQ(dm.TWein.state(), dv::db::DatasetState::Browse);
-        EXPECT_EQ(mainWindow.menuStates.first(), 2);
-        EXPECT_EQ(mainWindow.menuStates.last(), 0);
+        EXPECT_EQ(notices.recordStates.first(), 2);
+        EXPECT_EQ(notices.recordStates.last(), 0);
         const QString stored =
             scalar(QStringLiteral("select W_Name from WWein where W_WeinID = ?"), {id}).toString();
         const QDateTime changed =
@@ -99,7 +99,7 @@ TEST_F(DaMoTest, KindAndAddressSaveQuestions)
     };
     int round = 0;
     for (const auto &c : cases) {
-        addressDialog.shown = c.dialogShown;
+        dm.AskAddressSave = c.dialogShown;
         shell.prompter->messages.clear();
         if (c.answer)
             shell.prompter->answers << *c.answer;
@@ -120,9 +120,9 @@ TEST_F(DaMoTest, KindAndAddressSaveQuestions)
                 : QStringLiteral("select Z_Name2 from WAdress where W_AdressID = ?");
         EXPECT_EQ(scalar(sql, {c.key}).toString() == text, c.written) << round;
     }
-    EXPECT_EQ(kindDialog.menuStates.first(), 2);
-    EXPECT_EQ(kindDialog.menuStates.last(), 0);
-    EXPECT_EQ(addressDialog.menuStates.first(), 2);
+    EXPECT_EQ(notices.kindStates.first(), 2);
+    EXPECT_EQ(notices.kindStates.last(), 0);
+    EXPECT_EQ(notices.addressStates.first(), 2);
 }
 
 TEST_F(DaMoTest, DeletingAWineRemovesItsWholeCellarBookAndFreesItsTags)
@@ -217,8 +217,7 @@ TEST_F(DaMoTest, DeletingAnAddressClearsItInEveryRoleAndAKindInEveryWine)
     wines << addWine(QStringLiteral("H"), {{QStringLiteral("W_Haendler"), producer},
                                            {QStringLiteral("W_Erzeuger"), keep}});
     TDaMo &dm = createModule();
-    // The dialog lists merchants; the address is also the producer of three wines.
-    addressDialog.kind = 2;
+    // The address is the merchant of one wine and the producer of three.
     ASSERT_TRUE(dm.TAdressen.locate({QStringLiteral("W_AdressID")}, {producer}));
     dm.TAdressen.deleteRecord();
     EXPECT_EQ(
@@ -251,11 +250,10 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
     TDaMo &dm = createModule();
     setup->AskOnChange = true;
     const auto movement = [&] {
-        dm.TKeller.tag = 1;
         dm.TKeller.append();
         dm.TKeller.field(QStringLiteral("K_Status"))->setAsString(QStringLiteral("E"));
         dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(6);
-        dm.TKeller.post();
+        dm.PostBooking(TMovement::StoreIn);
         const int n = dm.SumBottles(int(wine));
         dm.TWein.edit();
         dm.TWein.field(QStringLiteral("W_Bestand"))->setAsInteger(n);
@@ -293,39 +291,64 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
     EXPECT_EQ(dm.TKeller.field(QStringLiteral("K_Datum"))->asDate(), shell.clock->current.date());
 }
 
+// The tags follow the bookings without any window: a store-in gives tags, a withdrawal consumes
+// them, a correction or another post leaves them, and deleting a booking takes its tag change
+// back. With the option off, nothing of the tags changes.
 TEST_F(DaMoTest, BookingsDriveTheTagBookkeepingOnlyWithTagsSwitchedOn)
 {
-    const qint64 wine = addWine(QStringLiteral("Tags"), {{QStringLiteral("W_Bestand"), 3}});
+    const qint64 wine = addWine(QStringLiteral("Tags"), {{QStringLiteral("W_Bestand"), 0}});
+    for (int i = 0; i < 6; ++i)
+        insert(QStringLiteral("WCuvora"),
+               {{QStringLiteral("V_TagCode"), QStringLiteral("T000100%1").arg(i)},
+                {QStringLiteral("V_Consumed"), false},
+                {QStringLiteral("V_Locked"), false}});
     TDaMo &dm = createModule();
     ASSERT_TRUE(dm.TWein.findKey({wine}));
-    const auto book = [&](int tag, int quantity) {
-        dm.TKeller.tag = tag;
+    const auto book = [&](TMovement movement, int quantity) {
         dm.TKeller.append();
         dm.TKeller.field(QStringLiteral("K_Status"))
             ->setAsString(quantity < 0 ? QStringLiteral("A") : QStringLiteral("E"));
         dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(quantity);
-        dm.TKeller.field(QStringLiteral("K_Bestand"))->setAsInteger(3);
-        return dm.TKeller.post();
+        dm.TKeller.field(QStringLiteral("K_Bestand"))->setAsInteger(0);
+        return dm.PostBooking(movement);
+    };
+    // The tags as "code booking consumed" of the wine, by code.
+    const auto tagsOfWine = [&] {
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral("select V_TagCode, V_BuchID, V_Consumed from WCuvora where "
+                                "V_WeinID = :wine order by V_TagCode"));
+        q.setParam(QStringLiteral("wine"), wine);
+        q.open();
+        QStringList tags;
+        for (q.first(); !q.eof(); q.next())
+            tags << QStringLiteral("%1 %2 %3")
+                        .arg(q.field(0)->asString())
+                        .arg(q.field(1)->asInteger())
+                        .arg(q.field(2)->asBoolean() ? 1 : 0);
+        return tags;
     };
     setup->DefSetCuvora = false;
-    book(1, 2);
-    EXPECT_TRUE(tags.calls.isEmpty());
+    book(TMovement::StoreIn, 2);
+    EXPECT_TRUE(tagsOfWine().isEmpty());
 
     setup->DefSetCuvora = true;
-    const qint64 in = book(1, 2);
-    const qint64 out = book(2, -1);
-    book(3, 5);
-    dm.TKeller.edit(); // an edit of the current row (Tag 3) assigns nothing either
+    const qint64 in = book(TMovement::StoreIn, 2);
+    const QString i = QString::number(in);
+    EXPECT_EQ(tagsOfWine(), QStringList({"T0001000 " + i + " 0", "T0001001 " + i + " 0"}));
+    const qint64 out = book(TMovement::TakeOut, -1);
+    const QString o = QString::number(out);
+    EXPECT_EQ(tagsOfWine(), QStringList({"T0001000 " + o + " 1", "T0001001 " + i + " 0"}));
+    book(TMovement::Correction, 5);
+    dm.TKeller.edit(); // a plain post of the current row gives and takes no tag either
     dm.TKeller.field(QStringLiteral("K_Anlass"))->setAsString(QStringLiteral("Fest"));
     dm.TKeller.post();
+    EXPECT_EQ(tagsOfWine().size(), 2);
     ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_BuchID")}, {out}));
     dm.TKeller.deleteRecord();
-    EXPECT_EQ(tags.calls, QStringList({QStringLiteral("Assign %1 %2 2 3").arg(in).arg(wine),
-                                       QStringLiteral("Consume %1 %2 -1").arg(out).arg(wine),
-                                       QStringLiteral("Release %1 %2 -1 A").arg(out).arg(wine)}));
+    EXPECT_EQ(tagsOfWine(), QStringList({"T0001000 0 0", "T0001001 " + i + " 0"}));
 
     // A bookkeeping error stops the deletion of the booking.
-    tags.failRelease = true;
+    db.dropTable(QStringLiteral("WCuvora"));
     ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_BuchID")}, {in}));
     EXPECT_THROW(dm.TKeller.deleteRecord(), dv::db::EngineError);
     EXPECT_EQ(
@@ -366,7 +389,6 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         const double before = stored();
-        mainWindow.priceButton.setProperty("Tag", c.currency);
         dm.TWein.edit();
         dm.TWein.field(QStringLiteral("W_Waehrung"))->setAsInteger(c.currency);
         if (c.stored) {
@@ -389,14 +411,13 @@ TEST_F(DaMoTest, PurchasePriceRoundTripsThroughTheChosenCurrency)
         dm.TWein.post();
         EXPECT_NEAR(stored(), c.stored.value_or(before), 1e-9);
     }
-    // An empty text changes nothing; with the price edit focused the leading zero goes.
+    // An empty text changes nothing; the text to edit has no leading zero.
     dm.TWein.edit();
     price->setText(QString());
     EXPECT_NEAR(price->asFloat(), 8.0, 1e-9);
     price->setAsFloat(0.5);
-    mainWindow.priceFocus = true;
-    EXPECT_EQ(price->displayText(), QStringLiteral(",50"));
-    mainWindow.priceFocus = false;
+    EXPECT_EQ(price->editText(), QStringLiteral(",50"));
+    EXPECT_EQ(price->displayText(), QStringLiteral("0,50"));
     dm.TWein.cancel();
 }
 
@@ -430,7 +451,7 @@ TEST_F(DaMoTest, RatingsShowTheirFirstPart)
 }
 
 // The heading colour: each condition overrides the one before it.
-TEST_F(DaMoTest, HeadingColourAndStatusPanelsFollowTheCurrentWine)
+TEST_F(DaMoTest, TheCurrentWinesFiguresAndStateAreAnnounced)
 {
     setup->cColor1 = {0, 0x000001};
     setup->cColor2 = {0, 0x000002};
@@ -456,32 +477,43 @@ TEST_F(DaMoTest, HeadingColourAndStatusPanelsFollowTheCurrentWine)
                                                  {QStringLiteral("W_Typ"), 42}});
     setup->DefCurrency = 1;
     TDaMo &dm = createModule();
-    mainWindow.typeImages = {QIcon(), QIcon(), QIcon()};
     for (int i = 0; i < ids.size(); ++i) {
         setup->ShowMinAccount = cases[i].showMinimum;
-        mainWindow.typeButton.setProperty("Tag", 5);
+        notices.wines = 0;
         ASSERT_TRUE(dm.TWein.findKey({ids[i]}));
-        EXPECT_EQ(mainWindow.heading.palette().color(QPalette::WindowText),
-                  ColorFromBGR(cases[i].colour))
-            << i;
-        EXPECT_EQ(mainWindow.panels[2], QString::number(cases[i].stock));
+        EXPECT_GE(notices.wines, 1);
+        EXPECT_EQ(notices.wine.Heading, ColorFromBGR(cases[i].colour)) << i;
+        EXPECT_EQ(notices.wine.Stock, cases[i].stock);
         // Stock value in the default currency: stock × 10 € × 1.95583.
-        EXPECT_EQ(mainWindow.panels[3],
+        EXPECT_EQ(notices.wine.Value,
                   i < 4 ? QStringLiteral("39,12 DM") : QStringLiteral("117,35 DM"));
-        EXPECT_EQ(mainWindow.panels[4], QString::number(ids[i]));
-        EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- blättern -"));
-        EXPECT_EQ(mainWindow.priceButton.text(), QStringLiteral("DM"));
-        // A type outside 0..8 shows the "no type" glyph.
-        EXPECT_EQ(mainWindow.typeButton.property("Tag").toInt(), 0);
+        EXPECT_EQ(notices.wine.WineId, ids[i]);
+        EXPECT_EQ(notices.stateText, QStringLiteral("- blättern -"));
+        EXPECT_EQ(notices.wine.Currency, 1);
+        // A type outside 0..8 is the "no type" one.
+        EXPECT_EQ(notices.wine.Type, 0);
     }
+    // Without settings the heading keeps its colour.
+    TSetupPara *settings = ::Setup;
+    ::Setup = nullptr;
+    dm.TWein.refresh();
+    EXPECT_FALSE(notices.wine.Heading.isValid());
+    ::Setup = settings;
+
+    notices.wines = 0;
     dm.TWein.edit();
-    EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- bearbeiten -"));
+    EXPECT_EQ(notices.stateText, QStringLiteral("- bearbeiten -"));
+    EXPECT_EQ(notices.recordStates.last(), 2);
+    dm.TWein.field(QStringLiteral("W_Bestand"))->setAsInteger(9);
+    // What is being edited is no stored figure.
+    EXPECT_EQ(notices.wines, 0);
     dm.TWein.cancel();
+    EXPECT_EQ(notices.recordStates.last(), 0);
     dm.OpenTables(false);
-    EXPECT_EQ(mainWindow.panels[5], QStringLiteral("- - -"));
+    EXPECT_EQ(notices.stateText, QStringLiteral("- - -"));
 }
 
-TEST_F(DaMoTest, CellarBookButtonsFollowRowsStockAndEditing)
+TEST_F(DaMoTest, TheCellarBookOfTheCurrentWineIsAnnounced)
 {
     const qint64 empty = addWine(QStringLiteral("Leer"), {{QStringLiteral("W_Bestand"), 0}});
     const qint64 stocked = addWine(QStringLiteral("Voll"), {{QStringLiteral("W_Bestand"), 4}});
@@ -490,97 +522,86 @@ TEST_F(DaMoTest, CellarBookButtonsFollowRowsStockAndEditing)
     addBooking(drunk, 2, QDate(2023, 1, 1));
     addBooking(drunk, -2, QDate(2023, 2, 1));
     TDaMo &dm = createModule();
-    const QColor highlight = ColorFromBGR(SystemColor(SysColorBtnHighlight));
-    const QColor face = ColorFromBGR(SystemColor(SysColorBtnFace));
     const struct {
         qint64 wine;
-        QString entries;
-        bool coverVisible, takeOut, change;
-        QColor colour;
+        int rows;
+        bool takeOut, change;
     } cases[] = {
-        {empty, QStringLiteral("Einträge: 0"), true, false, false, face},
-        {stocked, QStringLiteral("Einträge: 1"), true, true, true, highlight},
-        {drunk, QStringLiteral("Einträge: 2"), false, false, true, highlight},
+        {empty, 0, false, false},
+        {stocked, 1, true, true},
+        {drunk, 2, false, true},
     };
-    // A grid of one visible row: the cover hides what a second row would leave empty.
-    mainWindow.visibleRows = 1;
     for (const auto &c : cases) {
         ASSERT_TRUE(dm.TWein.findKey({c.wine}));
-        EXPECT_EQ(mainWindow.entryLabel.text(), c.entries);
-        EXPECT_EQ(!mainWindow.cover.isHidden(), c.coverVisible);
-        EXPECT_EQ(mainWindow.takeOut.isEnabled(), c.takeOut);
-        EXPECT_EQ(mainWindow.stockDown.isEnabled(), c.takeOut);
-        EXPECT_EQ(mainWindow.editBooking.isEnabled(), c.change);
-        EXPECT_EQ(mainWindow.deleteBooking.isEnabled(), c.change);
-        EXPECT_EQ(mainWindow.selectionColor, c.colour);
+        EXPECT_EQ(notices.book.Rows, c.rows);
+        EXPECT_EQ(notices.book.TakeOut, c.takeOut);
+        EXPECT_EQ(notices.book.Change, c.change);
     }
     // While the wine is edited no booking can start.
     ASSERT_TRUE(dm.TWein.findKey({stocked}));
     dm.TWein.edit();
     dm.TKeller.refresh();
-    EXPECT_FALSE(mainWindow.takeOut.isEnabled());
-    EXPECT_FALSE(mainWindow.editBooking.isEnabled());
+    EXPECT_EQ(notices.book.Rows, 1);
+    EXPECT_FALSE(notices.book.TakeOut);
+    EXPECT_FALSE(notices.book.Change);
     dm.TWein.cancel();
 }
 
-TEST_F(DaMoTest, SavedWineAsksForATreeRebuildAndClearsRegionFilters)
+// A stored change of the wine's country is announced once it is committed, for this one save.
+TEST_F(DaMoTest, AStoredCountryChangeIsAnnouncedAndRegionFiltersAreCleared)
 {
     const qint64 wine = addWine(QStringLiteral("Baum"));
     TDaMo &dm = createModule();
     setup->AskOnChange = false;
     dm.TGebiet.setFilter(QStringLiteral("G_LandID = 3"));
     dm.TGebiet.setFiltered(true);
-    mainWindow.view = 3;
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     dm.TWein.edit();
     dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(7);
-    // Changing the country in the region view marks the save button for a rebuild.
-    EXPECT_EQ(mainWindow.saveButton.property("Tag").toInt(), 3);
-    mainWindow.updateRecordControls = 0;
-    dm.TWein.post();
-    ASSERT_EQ(mainWindow.viewChanges.size(), 1);
-    EXPECT_EQ(mainWindow.viewChanges[0], &mainWindow.saveButton);
+    EXPECT_EQ(notices.countriesStored, 0);
+    notices.recordCounts = 0;
+    // Inside a transaction the notice waits for the commit.
+    {
+        dv::db::Transaction tx(dm.DbDV);
+        dm.TWein.post();
+        EXPECT_EQ(notices.countriesStored, 0);
+        tx.commit();
+    }
+    EXPECT_EQ(notices.countriesStored, 1);
     EXPECT_TRUE(dm.TGebiet.filter().isEmpty());
     // A table of one row brings the record controls up to date.
-    EXPECT_EQ(mainWindow.updateRecordControls, 1);
-}
+    EXPECT_EQ(notices.recordCounts, 1);
 
-TEST_F(DaMoTest, ChoosingAnotherCountryClearsRegionAndSite)
-{
-    insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
-    const qint64 wine = addWine(QStringLiteral("Land"),
-                                {{QStringLiteral("W_GebietID"), 4},
-                                 {QStringLiteral("W_Lage_Txt"), QStringLiteral("Cannubi")}});
-    TDaMo &dm = createModule();
-    ASSERT_TRUE(dm.TWein.findKey({wine}));
+    // The next save without a change of country, and a cancelled one, announce nothing.
     dm.TWein.edit();
-    mainWindow.countryText = QStringLiteral("Italien");
-    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(1);
-    EXPECT_EQ(dm.TWein.field(QStringLiteral("W_GebietID"))->asInteger(), 4);
-    mainWindow.countryText = QStringLiteral("Frankreich");
-    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(2);
-    EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_GebietID"))->isNull());
-    EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Lage_Txt"))->isNull());
+    dm.TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Strauch"));
+    dm.TWein.post();
+    dm.TWein.edit();
+    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(8);
     dm.TWein.cancel();
+    dm.TWein.edit();
+    dm.TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Hecke"));
+    dm.TWein.post();
+    EXPECT_EQ(notices.countriesStored, 1);
+    // A rolled-back save announces nothing.
+    dm.TWein.edit();
+    dm.TWein.field(QStringLiteral("W_LandID"))->setAsInteger(9);
+    {
+        dv::db::Transaction tx(dm.DbDV);
+        dm.TWein.post();
+    }
+    EXPECT_EQ(notices.countriesStored, 1);
 }
 
-TEST_F(DaMoTest, VintageLabelsNameTheRatingBandAndMaturity)
+// The rating's band (96-100, 90-95, 80-89, 70-79) and the maturity 1 to 4; outside them none.
+TEST_F(DaMoTest, TheVintageRowsRatingBandAndMaturityAreAnnounced)
 {
     const struct {
         QVariant rating, maturity;
-        QString label1, label2;
+        int band, maturityShown;
     } cases[] = {
-        {100, 1, QStringLiteral("96 - 100  Hervorragender Ausnahmejahrgang"),
-         QStringLiteral("Warten noch zu jung und tanin-/säurereich")},
-        {95, 3, QStringLiteral("90 - 95  Ausgezeichneter Jahrgang"), QStringLiteral("Trinkreif")},
-        {80, 4, QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"),
-         QStringLiteral("Vorsicht, wahrscheinlich zu alt")},
-        {70, 2, QStringLiteral("70 - 79  Mittlerer Jahrgang"),
-         QStringLiteral("Beginnende Trinkreife")},
-        {69, 0, QStringLiteral("..."), QStringLiteral("...")},
-        {101, 5, QStringLiteral("..."), QStringLiteral("...")},
-        {85, QVariant(), QStringLiteral("80 - 89  Guter bis sehr guter Jahrgang"),
-         QStringLiteral("...")},
+        {100, 1, 0, 1}, {95, 3, 1, 3}, {80, 4, 2, 4}, {70, 2, 3, 2},
+        {69, 0, -1, 0}, {101, 5, -1, 0}, {85, QVariant(), 2, 0},
     };
     const qint64 land =
         insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QStringLiteral("Italien")}});
@@ -598,18 +619,17 @@ TEST_F(DaMoTest, VintageLabelsNameTheRatingBandAndMaturity)
     for (dm.QJahrTab.first(); !dm.QJahrTab.eof(); dm.QJahrTab.next(), ++i) {
         EXPECT_EQ(dm.QJahrTab.field(QStringLiteral("vorkommen"))->asString(),
                   QStringLiteral("Italien - Piemont"));
-        EXPECT_EQ(mainWindow.vintage1.text(), cases[i].label1) << i;
-        EXPECT_EQ(mainWindow.vintage2.text(), cases[i].label2) << i;
+        EXPECT_EQ(notices.band, cases[i].band) << i;
+        EXPECT_EQ(notices.maturity, cases[i].maturityShown) << i;
     }
     EXPECT_EQ(i, int(std::size(cases)));
 }
 
-TEST_F(DaMoTest, GrapeDialogFollowsAPostedVariety)
+TEST_F(DaMoTest, APostedGrapeVarietyIsAnnounced)
 {
     TDaMo &dm = createModule();
     dm.TSorten.append();
     dm.TSorten.field(QStringLiteral("S_Name"))->setAsString(QStringLiteral("Lemberger"));
     dm.TSorten.post();
-    EXPECT_EQ(grapeDialog.refreshes, 1);
-    EXPECT_EQ(grapeDialog.selected, QStringList({QStringLiteral("Lemberger")}));
+    EXPECT_EQ(notices.grapes, QStringList({QStringLiteral("Lemberger")}));
 }

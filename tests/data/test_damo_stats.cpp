@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 
@@ -499,30 +498,4 @@ TEST_F(DaMoTest, PackAndReindexLeaveTheTableAsDocumented)
     EXPECT_FALSE(dm.TPack.isActive());
     EXPECT_FALSE(dm.TPack.isExclusive());
     EXPECT_EQ(other.recordCount(), 20);
-}
-
-TEST(DaMoMemo, MarginsMoveTheTextAndScrollBarsFollowTheLineCount)
-{
-    QPlainTextEdit memo;
-    memo.resize(300, 200);
-    memo.show();
-    const QRect before = memo.viewport()->geometry();
-    SetMemoMargins(&memo, 10, 5);
-    const QRect after = memo.viewport()->geometry();
-    EXPECT_EQ(after.left() - before.left(), 10);
-    EXPECT_EQ(before.right() - after.right(), 5);
-
-    const struct {
-        int lines;
-        Qt::ScrollBarPolicy policy;
-    } cases[] = {
-        {6, Qt::ScrollBarAlwaysOff}, {7, Qt::ScrollBarAlwaysOn}, {1, Qt::ScrollBarAlwaysOff}};
-    for (const auto &c : cases) {
-        QStringList text;
-        for (int i = 0; i < c.lines; ++i)
-            text << QStringLiteral("Zeile %1").arg(i);
-        memo.setPlainText(text.join(QLatin1Char('\n')));
-        SetMemoScrollBars(&memo, 6);
-        EXPECT_EQ(memo.verticalScrollBarPolicy(), c.policy) << c.lines;
-    }
 }

@@ -66,7 +66,7 @@ TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
     EXPECT_EQ(dm.TSystem.field(QStringLiteral("DV_Filter"))->asString(), QStringLiteral("EN"));
     // The whole address, also beyond the 24 characters of the language header.
     EXPECT_EQ(language.Website, QStringLiteral("www.example-wine-cellar.invalid/english"));
-    EXPECT_EQ(mainWindow.bottleTypes,
+    EXPECT_EQ(notices.bottleTypes,
               QStringList(
                   {QStringLiteral("0,375 l"), QStringLiteral("0,75 l"), QStringLiteral("Magnum")}));
     EXPECT_EQ(dm.CountryMap,
@@ -221,7 +221,7 @@ TEST_F(DaMoTest, SumBottlesAddsTheCellarBookOfOneWine)
     EXPECT_FALSE(dm.Query1.isActive());
 }
 
-TEST_F(DaMoTest, FillComboFromWinesListsOwnWinesInOrder)
+TEST_F(DaMoTest, ValuesFromWinesListsOwnWinesInOrder)
 {
     const QString cat = QStringLiteral("W_Katalog");
     addWine(QStringLiteral("W1"), {{QStringLiteral("W_Lagerplatz"), QStringLiteral("B")},
@@ -237,12 +237,6 @@ TEST_F(DaMoTest, FillComboFromWinesListsOwnWinesInOrder)
     insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0001000")}});
     TDaMo &dm = createModule();
 
-    const auto items = [](QComboBox &box) {
-        QStringList list;
-        for (int i = 0; i < box.count(); ++i)
-            list << box.itemText(i);
-        return list;
-    };
     const QString column = QStringLiteral("w_lagerplatz");
     const struct {
         int mode;
@@ -260,10 +254,8 @@ TEST_F(DaMoTest, FillComboFromWinesListsOwnWinesInOrder)
         {0, QStringLiteral("w_lagerplatz; drop table wwein"), 0, true, {}},
     };
     for (const auto &c : cases) {
-        QComboBox box;
-        box.addItem(QStringLiteral("alt"));
-        dm.FillComboFromWines(&box, c.column, c.country, c.distinct, c.mode);
-        EXPECT_EQ(items(box), c.expected) << c.mode << " " << qPrintable(c.column);
+        EXPECT_EQ(dm.ValuesFromWines(c.column, c.country, c.distinct, c.mode), c.expected)
+            << c.mode << " " << qPrintable(c.column);
     }
     EXPECT_TRUE(dm.DbDV.hasTable(QStringLiteral("WWein")));
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
@@ -281,11 +273,7 @@ TEST_F(DaMoTest, DropDownListsHoldValuesDifferingOnlyInCaseOnce)
                    {{QStringLiteral("K_Anlass"), QString::fromUtf8(occasion)}});
     TDaMo &dm = createModule();
 
-    QComboBox box;
-    dm.FillComboFromWines(&box, QStringLiteral("w_lagerplatz"), 0, true, 0);
-    QStringList places;
-    for (int i = 0; i < box.count(); ++i)
-        places << box.itemText(i);
+    const QStringList places = dm.ValuesFromWines(QStringLiteral("w_lagerplatz"), 0, true, 0);
     ASSERT_EQ(places.size(), 3) << places.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(places[0].toLower(), QStringLiteral("keller links"));
     // An accent makes another value.
@@ -389,7 +377,7 @@ TEST_F(DaMoTest, GrapeNamesShowDigraphsOutsideGermanAndFollowTheDialogFilter)
                  {2, {"Müller-Thurgau"}},
                  {3, {"Müller-Thurgau", "Spätburgunder"}}};
     for (const auto &c : cases) {
-        grapeDialog.mode = c.mode;
+        dm.GrapeFilter = c.mode;
         dm.TSorten.refilter();
         EXPECT_EQ(names(), c.expected) << c.mode;
     }
@@ -415,62 +403,4 @@ TEST_F(DaMoTest, StateTextsFollowTheLanguage)
     EXPECT_EQ(dm.StateTexts[0], QStringLiteral("- blättern -"));
     EXPECT_EQ(dm.StateTexts[1], QStringLiteral("- neu -"));
     EXPECT_EQ(dm.StateTexts[2], QStringLiteral("- bearbeiten -"));
-}
-
-TEST_F(DaMoTest, LabelPictureShowsItsSizeOrHidesWhenEmpty)
-{
-    const QByteArray jpeg = JpegOfSize(60, 60);
-    const qint64 with = addWine(QStringLiteral("Mit"), {{QStringLiteral("W_Etikett"), jpeg}});
-    const qint64 without = addWine(QStringLiteral("Ohne"));
-    const qint64 broken = addWine(QStringLiteral("Kaputt"),
-                                  {{QStringLiteral("W_Etikett"), QByteArray("no picture")}});
-    TDaMo &dm = createModule();
-
-    QLabel image;
-    ASSERT_TRUE(dm.TWein.findKey({with}));
-    EXPECT_TRUE(ShowLabelImage(&image, dm.TWein, QStringLiteral("W_Etikett")));
-    EXPECT_EQ(image.toolTip().split(QStringLiteral("\r\n")).value(1),
-              QStringLiteral("Byte: %1").arg(jpeg.size()));
-    EXPECT_EQ(image.pixmap().size(), QSize(60, 60));
-    // The main window's picture follows the current wine.
-    EXPECT_FALSE(mainWindow.labelImage.pixmap().isNull());
-    EXPECT_TRUE(mainWindow.placeholder.isHidden());
-
-    ASSERT_TRUE(dm.TWein.findKey({without}));
-    EXPECT_FALSE(ShowLabelImage(&image, dm.TWein, QStringLiteral("W_Etikett")));
-    EXPECT_TRUE(image.pixmap().isNull());
-    EXPECT_TRUE(image.toolTip().isEmpty());
-    EXPECT_TRUE(mainWindow.labelImage.isHidden());
-    EXPECT_FALSE(mainWindow.placeholder.isHidden());
-    EXPECT_TRUE(shell.prompter->messages.isEmpty());
-
-    ASSERT_TRUE(dm.TWein.findKey({broken}));
-    ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages.last().text,
-              QStringLiteral("Es ist Fehler beim Anzeigen vom Etikett aufgetreten!\r\n"
-                             "Bitte entfernen Sie das Etikett aus dem Datensatz..."));
-    EXPECT_TRUE(mainWindow.labelImage.pixmap().isNull());
-    // Scrolling over the broken label again tells nothing more.
-    for (const qint64 wine : {with, broken, without, broken})
-        ASSERT_TRUE(dm.TWein.findKey({wine}));
-    EXPECT_EQ(shell.prompter->messages.size(), 1);
-}
-
-// A label stored as another picture kind the program reads is shown, its kind in the hint.
-TEST_F(DaMoTest, LabelOfAnotherPictureKindIsShown)
-{
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkRed);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    const qint64 wine = addWine(QStringLiteral("PNG"), {{QStringLiteral("W_Etikett"), png}});
-    TDaMo &dm = createModule();
-    QLabel image;
-    ASSERT_TRUE(dm.TWein.findKey({wine}));
-    EXPECT_TRUE(ShowLabelImage(&image, dm.TWein, QStringLiteral("W_Etikett")));
-    EXPECT_EQ(image.pixmap().size(), QSize(40, 30));
-    EXPECT_EQ(image.toolTip(), QStringLiteral("Format: PNG \r\nByte: %1").arg(png.size()));
-    EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }

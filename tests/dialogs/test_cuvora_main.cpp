@@ -4,7 +4,7 @@
 #include "core/Colors.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DVCuvoraMain.h"
 #include "dialogs/DVQuick.h"
@@ -49,12 +49,6 @@ protected:
         DaMoTest::SetUp();
         shell.clock->current = QDateTime(QDate(2024, 4, 2), QTime(8, 30, 0));
         createModule();
-        bookkeeping = std::make_unique<TCuvoraBookkeeping>(*damo);
-    }
-    void TearDown() override
-    {
-        bookkeeping.reset();
-        DaMoTest::TearDown();
     }
 
     std::unique_ptr<TCuvoraForm> form(int mode = 0, qint64 wine = 0, int bottles = 1)
@@ -135,7 +129,6 @@ protected:
         ASSERT_TRUE(damo->TCuvora.findKey({code})) << code.toStdString();
     }
 
-    std::unique_ptr<TCuvoraBookkeeping> bookkeeping;
 };
 
 } // namespace

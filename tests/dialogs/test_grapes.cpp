@@ -106,7 +106,6 @@ protected:
 TEST_F(GrapeDialogTest, FiltersListTheirVarietiesAndNavigationFollowsTheNode)
 {
     TSorten_Dlg d(nullptr, damo.get());
-    EXPECT_EQ(damo->Hooks.GrapeDialog, &d);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Rebsorten-Datenbank"));
     EXPECT_EQ(d.StatusText(2), QStringLiteral(" Filter: - ohne -"));

@@ -2,7 +2,7 @@
 // question; a failed write; what the edit accepts; the occasion text; the two remembered boxes;
 // the main window's wine record after a withdrawal.
 #include "core/DVSystem.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVQuick.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/support/PdfTools.h"

@@ -2,7 +2,7 @@
 // the history kept per mode, choosing a hit, and what the window shows.
 #include "core/DVSystem.h"
 #include "dialogs/DVAdress.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "dialogs/DVSuchen.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/support/AnswerModal.h"

@@ -1,7 +1,7 @@
 // The wine import without its window: sheets written by python3-xlwt (fixtures/
 // make_import_fixtures.py) read by the workbook reader and imported into a small cellar, with
 // the settings of a new user.
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "exchange/DVImport.h"
 #include "exchange/WineImport.h"
 #include "exchange/XLSRead.h"
@@ -10,8 +10,10 @@
 #include "tests/support/PdfTools.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -171,7 +173,10 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
 
     // The main window names the field by the caption beside it.
     damo->TWein.field(QStringLiteral("W_TrinkVon"))->displayLabel = QStringLiteral("Trinkreif von");
+    const int winesShown = notices.wines;
     const TImportCounts counts = runImport("import_wines.xls");
+    // The windows heard nothing of the rows while they were written.
+    EXPECT_EQ(notices.wines, winesShown);
     EXPECT_EQ(counts, (TImportCounts{4, 0, 0, 1}));
 
     // The drink window from 1899 is refused: its row is reported, saying why, and nothing of it
@@ -183,12 +188,13 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     EXPECT_EQ(wineNamed(QStringLiteral("Zu alt")), 0);
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from wadress where z_name2 = 'Neuer Erzeuger'")), 0);
-    // Setting, limits, filter and the window's hook are back.
+    // Setting, limits, filter and the windows' notices are back.
     EXPECT_TRUE(setup->AskOnChange);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_TrinkVon"))->minValue, fromBefore);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_TrinkIdeal"))->minValue, idealBefore);
     EXPECT_TRUE(damo->TWein.isFiltered());
-    EXPECT_EQ(damo->Hooks.MainWindow, &mainWindow);
+    damo->TWein.first();
+    EXPECT_GT(notices.wines, winesShown);
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "no question while importing";
 
     const qint64 kabinett = wineNamed(QStringLiteral("Riesling Kabinett"));
@@ -359,9 +365,6 @@ TEST_F(ImportTest, ImportedBookingsGiveTheirBottlesTags)
                 {QStringLiteral("V_Consumed"), false},
                 {QStringLiteral("V_Locked"), false}});
     createModule();
-    TCuvoraBookkeeping tagHook(*damo);
-    // A mode left behind by another window must not decide what the imported bookings do.
-    damo->TKeller.tag = 2;
     EXPECT_EQ(runImport("import_update.xls"), (TImportCounts{4, 0, 0, 0}));
     const qint64 wine = wineNamed(QStringLiteral("Riesling neu"));
     EXPECT_EQ(
@@ -370,7 +373,6 @@ TEST_F(ImportTest, ImportedBookingsGiveTheirBottlesTags)
         5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_consumed = 1")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from wcuvora where v_weinid is not null")), 8);
-    EXPECT_EQ(damo->TKeller.tag, 0);
 }
 
 TEST_F(ImportTest, TooFewBottleTagsAreToldOnceForTheWholeImport)
@@ -395,7 +397,6 @@ TEST_F(ImportTest, TooFewBottleTagsAreToldOnceForTheWholeImport)
                     {QStringLiteral("V_Consumed"), false},
                     {QStringLiteral("V_Locked"), false}});
         createModule();
-        TCuvoraBookkeeping tagHook(*damo);
         shell.prompter->messages.clear();
         EXPECT_EQ(runImport("import_many.xls"), (TImportCounts{250, 0, 0, 0}));
         ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
@@ -409,9 +410,8 @@ TEST_F(ImportTest, TooFewBottleTagsAreToldOnceForTheWholeImport)
     insert(QStringLiteral("WCuvora"), {{QStringLiteral("V_TagCode"), QStringLiteral("A0002000")},
                                        {QStringLiteral("V_Consumed"), false},
                                        {QStringLiteral("V_Locked"), false}});
-    TCuvoraBookkeeping tagHook(*damo);
     shell.prompter->messages.clear();
-    tagHook.AssignTags(0, int(wineNamed(QStringLiteral("Wein 1"))), 2, 0);
+    damo->Tags().AssignTags(0, int(wineNamed(QStringLiteral("Wein 1"))), 2, 0);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].text,
               QStringLiteral("Es sind nicht genügend freie Anhänger (nur 1) zum \"anhängen\" an "
@@ -708,7 +708,6 @@ TEST_F(ImportWizardTest, AReadOnlySheetIsImportedWithOneWordOnTooFewTags)
                  QStringLiteral("A0001%1").arg(n, 3, 10, QLatin1Char('0'))},
                 {QStringLiteral("V_Consumed"), false},
                 {QStringLiteral("V_Locked"), false}});
-    TCuvoraBookkeeping tagHook(*damo);
 
     TImport_DLG dlg(nullptr, damo.get());
     QStringList afterReading, report;

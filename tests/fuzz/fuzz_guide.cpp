@@ -4,7 +4,7 @@
 //
 // Input: three 16-bit little-endian sizes of WTk95.MB, WTk95.VL and WTk95.PX, then their bytes
 // in this order; what follows is WTk95.DB. Sizes past the input's end take what is there.
-#include "dialogs/DVTamsk95Reader.h"
+#include "exchange/DVTamsk95Reader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -397,3 +397,29 @@ TEST_F(DbUiTest, NavigatorEnablesOnlyThePossibleSteps)
 }
 
 } // namespace
+
+TEST(DBMemo, MarginsMoveTheTextAndScrollBarsFollowTheLineCount)
+{
+    dv::dbui::DBMemo memo;
+    memo.resize(300, 200);
+    memo.show();
+    const QRect before = memo.viewport()->geometry();
+    memo.setTextMargins(10, 5);
+    const QRect after = memo.viewport()->geometry();
+    EXPECT_EQ(after.left() - before.left(), 10);
+    EXPECT_EQ(before.right() - after.right(), 5);
+
+    const struct {
+        int lines;
+        Qt::ScrollBarPolicy policy;
+    } cases[] = {
+        {6, Qt::ScrollBarAlwaysOff}, {7, Qt::ScrollBarAlwaysOn}, {1, Qt::ScrollBarAlwaysOff}};
+    for (const auto &c : cases) {
+        QStringList text;
+        for (int i = 0; i < c.lines; ++i)
+            text << QStringLiteral("Zeile %1").arg(i);
+        memo.setPlainText(text.join(QLatin1Char('\n')));
+        memo.setScrollBarBeyond(6);
+        EXPECT_EQ(memo.verticalScrollBarPolicy(), c.policy) << c.lines;
+    }
+}

@@ -1,4 +1,4 @@
-#include "data/DBCheckerSplash.h"
+#include "data/DBUpdate.h"
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
@@ -17,10 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -98,20 +95,11 @@ QString TKeyList::Value(const QString &key) const
     return m_index.value(key.toCaseFolded());
 }
 
-// --- Window ------------------------------------------------------------------------------------
+// --- Update ------------------------------------------------------------------------------------
 
-TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> terminateApplication)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TDBUpdate::TDBUpdate(std::function<void()> terminateApplication, QObject *parent)
+    : QObject(parent)
 {
-    setObjectName(QStringLiteral("DBCheckerSplash"));
-    setWindowTitle(QStringLiteral("Dorvane 2000 - Datenbankupdate"));
-    setFixedSize(291, 37);
-    lb_prc = new QLabel(QStringLiteral("Suche Datenbanken..."), this);
-    lb_prc->setObjectName(QStringLiteral("lb_prc"));
-    lb_prc->setGeometry(8, 12, 275, 16);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
     DVDBChecker = new TDBCheck(this);
     DVDBChecker->setObjectName(QStringLiteral("DVDBChecker"));
     DVDBChecker->CheckOptions = IChkOptions{coValChecks, coRefInt};
@@ -153,20 +141,20 @@ TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> termin
     DVDBChecker->CompDatabase = DBPath;
 }
 
-TDBCheckerSplash::~TDBCheckerSplash()
+TDBUpdate::~TDBUpdate()
 {
     m_db.reset();
     if (m_log.size() > 3)
         WriteLogFile();
 }
 
-QString TDBCheckerSplash::AddLog(const QString &message)
+QString TDBUpdate::AddLog(const QString &message)
 {
     m_log << LogStamp(dv::shell::clockService().now()) + QStringLiteral(" - ") + message;
     return message;
 }
 
-void TDBCheckerSplash::WriteLogFile()
+void TDBUpdate::WriteLogFile()
 {
     // Named by seconds and minutes; a name taken by an earlier start gets a number, so no
     // log of an earlier start is ever replaced.
@@ -189,15 +177,15 @@ void TDBCheckerSplash::WriteLogFile()
     }
 }
 
-void TDBCheckerSplash::ShowStep(const QString &text, int pauseMs)
+void TDBUpdate::ShowStep(const QString &text, int pauseMs)
 {
-    lb_prc->setText(text);
+    if (OnStep)
+        OnStep(text);
     AddLog(text);
-    lb_prc->repaint();
     dv::shell::clockService().sleep(pauseMs);
 }
 
-void TDBCheckerSplash::ConvertError(const QString &message)
+void TDBUpdate::ConvertError(const QString &message)
 {
     const QString text = AddLog(FormatText(ConvertErrorText, message));
     dv::shell::messageDlg(text, dv::shell::MsgIcon::Error, dv::shell::kOk);
@@ -205,7 +193,7 @@ void TDBCheckerSplash::ConvertError(const QString &message)
 
 // --- Checker handlers --------------------------------------------------------------------------
 
-void TDBCheckerSplash::DVDBCheckerCheckAction(const QString &table, IChkAction action, bool &accept)
+void TDBUpdate::DVDBCheckerCheckAction(const QString &table, IChkAction action, bool &accept)
 {
     // A missing table is never created at start-up; a differing one is always brought into
     // shape, and then the data conversions follow.
@@ -214,22 +202,22 @@ void TDBCheckerSplash::DVDBCheckerCheckAction(const QString &table, IChkAction a
     else if (action == caTableModify)
         accept = true;
     UpdateFlag = accept;
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    show();
+    if (OnChangeStarts)
+        OnChangeStarts();
     ShowStep(FormatText(CheckActionText, table), StepPauseMs);
 }
 
-void TDBCheckerSplash::DVDBCheckerModifyTable(const QString &table)
+void TDBUpdate::DVDBCheckerModifyTable(const QString &table)
 {
     ShowStep(FormatText(CheckActionText, table), StepPauseMs);
 }
 
-void TDBCheckerSplash::DVDBCheckerModifyIndex(const QString &, const QString &index)
+void TDBUpdate::DVDBCheckerModifyIndex(const QString &, const QString &index)
 {
     ShowStep(FormatText(IndexRepairText, index), IndexPauseMs);
 }
 
-void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &copyFile,
+void TDBUpdate::DVDBCheckerDataLoss(const QString &table, const QString &copyFile,
                                            bool &accept)
 {
     if (copyFile.isEmpty()) {
@@ -255,7 +243,7 @@ void TDBCheckerSplash::DVDBCheckerDataLoss(const QString &table, const QString &
                   : QStringLiteral("- %1 left as it was").arg(table));
 }
 
-void TDBCheckerSplash::DVDBCheckerError(quint16 code)
+void TDBUpdate::DVDBCheckerError(quint16 code)
 {
     if (const std::optional<EngineError> &error = DVDBChecker->LastError();
         error && error->code() == code)
@@ -263,16 +251,16 @@ void TDBCheckerSplash::DVDBCheckerError(quint16 code)
     throw EngineError(code, DVDBChecker->LastErrorMessage());
 }
 
-void TDBCheckerSplash::DVDBCheckerComplete()
+void TDBUpdate::DVDBCheckerComplete()
 {
     const struct {
         const char *name;
         const char *below;
-        void (TDBCheckerSplash::*run)();
+        void (TDBUpdate::*run)();
     } steps[] = {
-        {"MakeDBUpdate416", Update416Below, &TDBCheckerSplash::MakeDBUpdate416},
-        {"MakeDBUpdate500", Update500Below, &TDBCheckerSplash::MakeDBUpdate500},
-        {"MakeDBUpdate550", Update550Below, &TDBCheckerSplash::MakeDBUpdate550},
+        {"MakeDBUpdate416", Update416Below, &TDBUpdate::MakeDBUpdate416},
+        {"MakeDBUpdate500", Update500Below, &TDBUpdate::MakeDBUpdate500},
+        {"MakeDBUpdate550", Update550Below, &TDBUpdate::MakeDBUpdate550},
     };
     QStringList done, pending;
     bool holdsWines = false;
@@ -339,13 +327,13 @@ void TDBCheckerSplash::DVDBCheckerComplete()
         }
         (this->*step.run)();
     }
-    if (isVisible())
-        hide();
+    if (OnFinished)
+        OnFinished();
 }
 
 // --- Conversions -------------------------------------------------------------------------------
 
-Database &TDBCheckerSplash::Connection()
+Database &TDBUpdate::Connection()
 {
     if (!m_db) {
         auto db = std::make_unique<Database>();
@@ -357,17 +345,17 @@ Database &TDBCheckerSplash::Connection()
     return *m_db;
 }
 
-QStringList TDBCheckerSplash::ConversionsDone(Database &db)
+QStringList TDBUpdate::ConversionsDone(Database &db)
 {
     return StepsOf(db, ConversionTable);
 }
 
-QStringList TDBCheckerSplash::ConversionsDue(Database &db)
+QStringList TDBUpdate::ConversionsDue(Database &db)
 {
     return StepsOf(db, DueTable);
 }
 
-void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps)
+void TDBUpdate::NoteConversionsDue(Database &db, const QStringList &steps)
 {
     if (steps.isEmpty())
         return;
@@ -383,7 +371,7 @@ void TDBCheckerSplash::NoteConversionsDue(Database &db, const QStringList &steps
     tx.commit();
 }
 
-void TDBCheckerSplash::ClearConversionsDue(Database &db, const QStringList &steps)
+void TDBUpdate::ClearConversionsDue(Database &db, const QStringList &steps)
 {
     if (steps.isEmpty())
         return;
@@ -397,7 +385,7 @@ void TDBCheckerSplash::ClearConversionsDue(Database &db, const QStringList &step
     tx.commit();
 }
 
-void TDBCheckerSplash::RunConversion(const char *name, const std::function<void(Database &)> &work)
+void TDBUpdate::RunConversion(const char *name, const std::function<void(Database &)> &work)
 {
     Database &db = Connection();
     dv::db::Transaction tx(db);
@@ -419,7 +407,7 @@ void TDBCheckerSplash::RunConversion(const char *name, const std::function<void(
     tx.commit();
 }
 
-void TDBCheckerSplash::FillKeyList(TKeyList &list, const QString &keyColumn, const QString &valueColumn,
+void TDBUpdate::FillKeyList(TKeyList &list, const QString &keyColumn, const QString &valueColumn,
                                    const QString &table, bool decipher)
 {
     // The column and table names are the program's own constants, never outside input.
@@ -442,7 +430,7 @@ void TDBCheckerSplash::FillKeyList(TKeyList &list, const QString &keyColumn, con
     q.close();
 }
 
-void TDBCheckerSplash::MakeDBUpdate416()
+void TDBUpdate::MakeDBUpdate416()
 {
     DataKey = BuildDataKey(DataKeyConstant());
     AddLog(QStringLiteral("- MakeDBUpdate416 start"));
@@ -484,7 +472,7 @@ void TDBCheckerSplash::MakeDBUpdate416()
     AddLog(QStringLiteral("- MakeDBUpdate416 end"));
 }
 
-void TDBCheckerSplash::MakeDBUpdate500()
+void TDBUpdate::MakeDBUpdate500()
 {
     AddLog(QStringLiteral("- MakeDBUpdate500 start"));
     ShowStep(DatabaseConvertText, StepPauseMs);
@@ -501,7 +489,7 @@ void TDBCheckerSplash::MakeDBUpdate500()
     AddLog(QStringLiteral("- MakeDBUpdate500 end"));
 }
 
-void TDBCheckerSplash::MakeDBUpdate550()
+void TDBUpdate::MakeDBUpdate550()
 {
     AddLog(QStringLiteral("- MakeDBUpdate550 start"));
     ShowStep(DatabaseConvertText, StepPauseMs);

@@ -1,4 +1,4 @@
-#include "dialogs/DVTamsk95Reader.h"
+#include "exchange/DVTamsk95Reader.h"
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"

@@ -1,7 +1,7 @@
 // Bottle-tag bookkeeping: codes and states, tags given, consumed and given back, what a filter
 // left on the shared tag cursor does (nothing), too few free tags, and the data module's hook.
 #include "core/Colors.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "tests/data/test_damo_fixture.h"
 
 using dv::shell::MsgResult;
@@ -223,24 +223,19 @@ TEST_F(CuvoraBookTest, AFilterLeftOnTheTagCursorNeitherStopsAnOperationNorChange
     EXPECT_EQ(dm.TCuvora.filter(), QStringLiteral("V_Consumed = 'TRUE'"));
 }
 
-TEST_F(CuvoraBookTest, TheDataModuleBooksTagsThroughTheHookOnlyWithTheOptionOn)
+TEST_F(CuvoraBookTest, TheDataModuleBooksTagsItselfOnlyWithTheOptionOn)
 {
     const qint64 wine = addWine(QStringLiteral("W"), {{QStringLiteral("W_Bestand"), 0}});
     freeTags(4);
     TDaMo &dm = createModule();
-    TCuvoraBookkeeping hook(dm);
-    ASSERT_EQ(dm.Hooks.Tags, &hook);
     ASSERT_TRUE(dm.TWein.findKey({wine}));
     const auto book = [&](int mode, int quantity, int stock) {
-        dm.TKeller.tag = mode;
         dm.TKeller.append();
         dm.TKeller.field(QStringLiteral("K_Status"))
             ->setAsString(quantity < 0 ? QStringLiteral("A") : QStringLiteral("E"));
         dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(quantity);
         dm.TKeller.field(QStringLiteral("K_Bestand"))->setAsInteger(stock);
-        const qint64 id = dm.TKeller.post();
-        dm.TKeller.tag = 0;
-        return id;
+        return dm.PostBooking(TMovement(mode));
     };
     setup->DefSetCuvora = false;
     book(1, 2, 0);
@@ -268,7 +263,8 @@ TEST_F(CuvoraBookTest, TheDataModuleBooksTagsThroughTheHookOnlyWithTheOptionOn)
     EXPECT_EQ(dm.TCuvora.recordCount(), 1);
     EXPECT_EQ(dm.TCuvora.filter(), consumed);
     int changes = 0;
-    hook.OnDataChange = [&] { ++changes; };
+    QObject::connect(&dm.DCuvora, &dv::db::DataSource::dataChanged, [&] { ++changes; });
+    dm.Tags().ViewShown = true;
     book(2, -1, 1);
     EXPECT_TRUE(dm.TCuvora.isActive());
     EXPECT_EQ(dm.TCuvora.recordCount(), 2);

@@ -1,8 +1,9 @@
-// The database-update window of the start-up: it runs the structure check of the tables WAbc,
-// WAdress, WKeller and WWein before the data module opens the database, shows each table it
-// changes, and afterwards brings the data of older program versions up to date by three
-// numbered conversions. It stays invisible unless a table needs a change. What it did goes to
-// a convert log in the database folder ("DBUpd" + seconds and minutes + ".log").
+// The database update of the start-up, without its window: it runs the structure check of the
+// tables WAbc, WAdress, WKeller and WWein before the data module opens the database, tells each
+// table it changes, and afterwards brings the data of older program versions up to date by three
+// numbered conversions. The start-up's window (app/DBCheckerSplash.h) shows the steps it tells;
+// it stays invisible unless a table needs a change. What was done goes to a convert log in the
+// database folder ("DBUpd" + seconds and minutes + ".log").
 //
 // Each conversion runs in one transaction with its record in the table "dv_conversions" of the
 // database, so it is done at most once per database: a lost or reset version value never runs
@@ -14,7 +15,7 @@
 // copy of the whole database was written beside it and the user agreed (text 90145, naming the
 // copy); without a copy the table stays as it is (text 90146).
 //
-// Typical use (the start-up):
+// Typical use (the start-up, through its window):
 //
 //     RunDBCheckerSplash(startValues, TerminateApplication);
 #pragma once
@@ -23,17 +24,15 @@
 #include "core/Secrets.h"
 #include "data/DbChk.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-
-class QLabel;
 
 namespace dv::db {
 class Database;
@@ -54,15 +53,15 @@ private:
     QHash<QString, QString> m_index;
 };
 
-class TDBCheckerSplash : public QDialog
+class TDBUpdate : public QObject
 {
     Q_OBJECT
 public:
     // `terminateApplication` is asked when the session cannot be set up: the program ends as
     // soon as its message loop runs.
-    explicit TDBCheckerSplash(QWidget *parent = nullptr,
-                              std::function<void()> terminateApplication = {});
-    ~TDBCheckerSplash() override;
+    explicit TDBUpdate(std::function<void()> terminateApplication = {},
+                       QObject *parent = nullptr);
+    ~TDBUpdate() override;
 
     // Thresholds of the conversions: each runs on a database of a lower recorded version.
     static constexpr const char *Update416Below = "2.4.50.1";
@@ -83,7 +82,12 @@ public:
     QString VersionValueName;
 
     TDBCheck *DVDBChecker = nullptr;
-    QLabel *lb_prc = nullptr;
+
+    // What a window of the update learns: a table needs a change (the window shows), the text
+    // of each step (shown for the step's pause), the end of the check (the window hides).
+    std::function<void()> OnChangeStarts;
+    std::function<void(const QString &text)> OnStep;
+    std::function<void()> OnFinished;
 
     // Appends a log line (date, time, " - ", message) and returns the message.
     QString AddLog(const QString &message);
@@ -112,7 +116,7 @@ private:
     void DVDBCheckerModifyTable(const QString &table);
     void DVDBCheckerDataLoss(const QString &table, const QString &copyFile, bool &accept);
 
-    // Label and log show the text; the pause keeps it readable.
+    // The window and the log show the text; the pause keeps it readable.
     void ShowStep(const QString &text, int pauseMs);
     void ConvertError(const QString &message);
     void NoteConversionsDue(dv::db::Database &db, const QStringList &steps);
@@ -129,20 +133,18 @@ private:
     std::unique_ptr<dv::db::Database> m_db;
 };
 
-// Creates the window, hands it the start values (any struct with UpdateFlag and the six
-// texts), runs the check and releases the window. Errors of the check are thrown.
-template <typename Start>
-void RunDBCheckerSplash(const Start &start, std::function<void()> terminateApplication = {})
+// Runs the check of a TDBUpdate with the start values (any struct with UpdateFlag and the six
+// texts). Errors of the check are thrown.
+template <typename Start> void RunDBUpdate(TDBUpdate &update, const Start &start)
 {
-    TDBCheckerSplash window(nullptr, std::move(terminateApplication));
-    window.UpdateFlag = start.UpdateFlag;
-    window.CheckActionText = start.CheckActionText;
-    window.IndexRepairText = start.IndexRepairText;
-    window.ConvertText = start.ConvertText;
-    window.ConvertDoneText = start.ConvertDoneText;
-    window.ConvertErrorText = start.ConvertErrorText;
-    window.DatabaseConvertText = start.DatabaseConvertText;
-    window.DVDBChecker->Check();
+    update.UpdateFlag = start.UpdateFlag;
+    update.CheckActionText = start.CheckActionText;
+    update.IndexRepairText = start.IndexRepairText;
+    update.ConvertText = start.ConvertText;
+    update.ConvertDoneText = start.ConvertDoneText;
+    update.ConvertErrorText = start.ConvertErrorText;
+    update.DatabaseConvertText = start.DatabaseConvertText;
+    update.DVDBChecker->Check();
     // A password the user typed for the tables holds for the rest of the run.
-    SetSessionTablePassword(window.DVDBChecker->Password);
+    SetSessionTablePassword(update.DVDBChecker->Password);
 }

@@ -6,7 +6,7 @@
 #include "core/HSCrypt.h"
 #include "core/Secrets.h"
 #include "data/CreateDatabase.h"
-#include "data/DBCheckerSplash.h"
+#include "app/DBCheckerSplash.h"
 #include "data/DVDBUnit.h"
 #include "data/TableDefs.h"
 #include "platform/db/Database.h"
@@ -123,20 +123,20 @@ protected:
             WriteVersionValue(ProgramName, version);
         db.reset();   // the start-up runs before anything else has the database open
         auto window = std::make_unique<TDBCheckerSplash>();
-        window->UpdateFlag = upd;
-        window->CheckActionText = QStringLiteral("Die Datenbank \"%s\" wird aktualisiert...");
-        window->IndexRepairText = QStringLiteral("Fehler in Datenbank-Index \"%s\" wird beseitigt...");
-        window->ConvertText = QStringLiteral("Die \"%s\" werden konvertiert...");
-        window->ConvertDoneText = QStringLiteral("Die Konvertierung ist abgeschlossen...");
-        window->ConvertErrorText = QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
-        window->DatabaseConvertText = QStringLiteral("Ihre \"Redovodazived\" wird konvertiert...");
-        window->VersionValueName = ProgramName;
+        window->Update.UpdateFlag = upd;
+        window->Update.CheckActionText = QStringLiteral("Die Datenbank \"%s\" wird aktualisiert...");
+        window->Update.IndexRepairText = QStringLiteral("Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+        window->Update.ConvertText = QStringLiteral("Die \"%s\" werden konvertiert...");
+        window->Update.ConvertDoneText = QStringLiteral("Die Konvertierung ist abgeschlossen...");
+        window->Update.ConvertErrorText = QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
+        window->Update.DatabaseConvertText = QStringLiteral("Ihre \"Redovodazived\" wird konvertiert...");
+        window->Update.VersionValueName = ProgramName;
         ShowCounter counter;
         window->installEventFilter(&counter);
-        window->DVDBChecker->Check();
+        window->Update.DVDBChecker->Check();
         wasShown = counter.shown > 0;
         visibleAtEnd = window->isVisible();
-        const QStringList log = window->ConvertLog();
+        const QStringList log = window->Update.ConvertLog();
         window->removeEventFilter(&counter);
         window.reset();
         return log;
@@ -213,7 +213,7 @@ TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
         const QStringList log = Start(true, c.version ? QString::fromLatin1(c.version) : QString());
         EXPECT_EQ(ConversionsRun(log), c.run);
         EXPECT_EQ(Messages(log).value(0), c.version ? c.version : "") << "the version line comes first";
-        EXPECT_EQ(TDBCheckerSplash::ConversionsDone(Db()), c.run);
+        EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), c.run);
         EXPECT_FALSE(wasShown) << "no table needed a change";
         if (!c.emptyCellar) {
             const bool reset = c.run.contains(QStringLiteral("MakeDBUpdate500"));
@@ -254,10 +254,10 @@ TEST_F(CheckerWindowTest, ASecondStartRunsNoConversionAgain)
 TEST_F(CheckerWindowTest, ConversionsFoundDoneLeaveNoLogAtLaterStarts)
 {
     Start(true, QStringLiteral("2.4.50.0"));
-    ASSERT_EQ(TDBCheckerSplash::ConversionsDone(Db()), AllThree);
+    ASSERT_EQ(TDBUpdate::ConversionsDone(Db()), AllThree);
     ASSERT_EQ(LogFiles().size(), 1);
     Start(true, QStringLiteral("2.4.50.0"));
-    EXPECT_TRUE(TDBCheckerSplash::ConversionsDue(Db()).isEmpty());
+    EXPECT_TRUE(TDBUpdate::ConversionsDue(Db()).isEmpty());
 
     for (int minute : {31, 32}) {
         shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, minute, 15));
@@ -269,13 +269,13 @@ TEST_F(CheckerWindowTest, ConversionsFoundDoneLeaveNoLogAtLaterStarts)
 
     // A note of a done conversion that an earlier release left in the database.
     Execute(QStringLiteral("INSERT INTO dv_conversions_due (step) VALUES ('MakeDBUpdate500')"));
-    ASSERT_EQ(TDBCheckerSplash::ConversionsDue(Db()), QStringList{"MakeDBUpdate500"});
+    ASSERT_EQ(TDBUpdate::ConversionsDue(Db()), QStringList{"MakeDBUpdate500"});
     shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, 33, 15));
     const QStringList before = LogFiles();
     const QStringList log = Start(false, QStringLiteral("2.10.0.0"));
     EXPECT_EQ(log.size(), 3) << Messages(log).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(LogFiles(), before);
-    EXPECT_TRUE(TDBCheckerSplash::ConversionsDue(Db()).isEmpty());
+    EXPECT_TRUE(TDBUpdate::ConversionsDue(Db()).isEmpty());
 }
 
 TEST_F(CheckerWindowTest, AFailedConversionIsUndoneReportedAndTheNextOnesRun)
@@ -294,7 +294,7 @@ TEST_F(CheckerWindowTest, AFailedConversionIsUndoneReportedAndTheNextOnesRun)
     // The first two statements of the failed step were taken back with it.
     EXPECT_EQ(Wines({"W_LandID", "W_Menue_Txt", "W_Art_ID"}),
               QList<QStringList>({{"null", "null", "2"}, {"5", "null", "null"}}));
-    EXPECT_EQ(TDBCheckerSplash::ConversionsDone(Db()), QStringList({"MakeDBUpdate416", "MakeDBUpdate500"}));
+    EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), QStringList({"MakeDBUpdate416", "MakeDBUpdate500"}));
 }
 
 TEST_F(CheckerWindowTest, AMissingTableIsNotCreatedAndTurnsTheConversionsOff)
@@ -377,7 +377,7 @@ TEST_F(CheckerWindowTest, AFailedConversionIsTriedAgainAtTheNextStart)
 {
     Execute(QStringLiteral("DROP TABLE WSorten"));
     Start(true, QStringLiteral("2.4.50.0"));
-    EXPECT_EQ(TDBCheckerSplash::ConversionsDue(Db()), QStringList({"MakeDBUpdate550"}));
+    EXPECT_EQ(TDBUpdate::ConversionsDue(Db()), QStringList({"MakeDBUpdate550"}));
     Db().createTable(*dv::data::tableDef(QStringLiteral("WSorten")));
     {
         dv::db::Transaction tx(Db());
@@ -388,8 +388,8 @@ TEST_F(CheckerWindowTest, AFailedConversionIsTriedAgainAtTheNextStart)
     // The start-up recorded this program's version after the first start.
     QStringList log = Start(false, QStringLiteral("2.10.0.0"));
     EXPECT_EQ(ConversionsRun(log), QStringList({"MakeDBUpdate550"}));
-    EXPECT_EQ(TDBCheckerSplash::ConversionsDone(Db()), AllThree);
-    EXPECT_TRUE(TDBCheckerSplash::ConversionsDue(Db()).isEmpty());
+    EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), AllThree);
+    EXPECT_TRUE(TDBUpdate::ConversionsDue(Db()).isEmpty());
     EXPECT_EQ(Wines({"W_LandID", "W_RebID", "W_Menue_Txt"}),
               QList<QStringList>({{"1", "1", "Amuse geule"}, {"null", "null", "null"}}));
 
@@ -519,7 +519,7 @@ TEST_F(CheckerWindowTest, AnOldCellarBookGetsItsNewIndexesWithoutAQuestionOrACon
         EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "asked";
         EXPECT_TRUE(shell.prompter->inputs.isEmpty()) << "asked";
         EXPECT_TRUE(ConversionsRun(log).isEmpty());
-        EXPECT_TRUE(TDBCheckerSplash::ConversionsDone(Db()).isEmpty());
+        EXPECT_TRUE(TDBUpdate::ConversionsDone(Db()).isEmpty());
         EXPECT_EQ(Messages(log).value(0), "Die Datenbank \"WKeller\" wird aktualisiert...");
         EXPECT_EQ(everything(), before);
         // The wines' flags, which a conversion would have reset, are still set.
@@ -548,8 +548,8 @@ TEST_F(CheckerWindowTest, WithoutACopyNoValueIsLost)
 {
     TDBCheckerSplash window;
     bool accept = true;
-    ASSERT_TRUE(window.DVDBChecker->OnDataLoss);
-    window.DVDBChecker->OnDataLoss(window.DVDBChecker, QStringLiteral("WWein"), QString(), accept);
+    ASSERT_TRUE(window.Update.DVDBChecker->OnDataLoss);
+    window.Update.DVDBChecker->OnDataLoss(window.Update.DVDBChecker, QStringLiteral("WWein"), QString(), accept);
     EXPECT_FALSE(accept);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages.front().text,

@@ -1,4 +1,4 @@
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 
 #include "core/Colors.h"
 #include "core/DVLNGClass.h"
@@ -14,7 +14,7 @@
 
 #include <cstdlib>
 
-Q_LOGGING_CATEGORY(lcTags, "dorvane.dialogs.tags")
+Q_LOGGING_CATEGORY(lcTags, "dorvane.data.tags")
 
 namespace
 {
@@ -379,18 +379,9 @@ void TCuvoraBook::Spread(const QList<TagNeed> &wines)
     RefreshView();
 }
 
-// --- The data module's hook ---------------------------------------------------------------------
+// --- The data module's bookkeeping ---------------------------------------------------------------------
 
-TCuvoraBookkeeping::TCuvoraBookkeeping(TDaMo &daMo) : m_daMo(&daMo)
-{
-    daMo.Hooks.Tags = this;
-}
-
-TCuvoraBookkeeping::~TCuvoraBookkeeping()
-{
-    if (m_daMo && m_daMo->Hooks.Tags == this)
-        m_daMo->Hooks.Tags = nullptr;
-}
+TCuvoraBookkeeping::TCuvoraBookkeeping(TDaMo &daMo) : m_daMo(daMo) {}
 
 namespace
 {
@@ -406,9 +397,9 @@ void TellNoTags()
 
 TCuvoraBook TCuvoraBookkeeping::Book(int bookingId)
 {
-    TCuvoraBook book(m_daMo->DbDV, &m_daMo->TCuvora);
+    TCuvoraBook book(m_daMo.DbDV, &m_daMo.TCuvora);
     book.BookingID = bookingId;
-    book.ViewShown = bool(OnDataChange);
+    book.ViewShown = ViewShown;
     if (m_held > 0) {
         // Summed once each booking is stored; a booking rolled back is not counted.
         book.OnAssigned = [this](int given, int wanted) {
@@ -419,9 +410,9 @@ TCuvoraBook TCuvoraBookkeeping::Book(int bookingId)
     }
     if (!book.HasTags()) {
         if (m_held > 0)
-            m_daMo->DbDV.afterCommit([this] { m_noTags = true; });
+            m_daMo.DbDV.afterCommit([this] { m_noTags = true; });
         else
-            m_daMo->DbDV.afterCommit(TellNoTags);
+            m_daMo.DbDV.afterCommit(TellNoTags);
     }
     return book;
 }
@@ -470,10 +461,4 @@ void TCuvoraBookkeeping::ReleaseTags(int bookingId, int wineId, int quantity, QC
     m_hint = {};
     TCuvoraBook book = Book(bookingId);
     book.ReleaseTags(wineId, quantity, status);
-}
-
-void TCuvoraBookkeeping::DCuvoraDataChange()
-{
-    if (OnDataChange)
-        OnDataChange();
 }

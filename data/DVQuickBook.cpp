@@ -1,10 +1,10 @@
-#include "dialogs/DVQuickBook.h"
+#include "data/DVQuickBook.h"
 
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
 #include "data/DVDBUnit.h"
 #include "data/TableDefs.h"
-#include "dialogs/DVCuvoraBook.h"
+#include "data/DVCuvoraBook.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Services.h"
@@ -69,7 +69,6 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
     const QString text = occasion.left(std::max(0, OccasionSize() - int(suffix.size()))) + suffix;
     const QDateTime now = dv::shell::clockService().now();
     const bool finishedFlag = Setup && Setup->DefSetEmty;
-    auto *hook = dynamic_cast<TCuvoraBookkeeping *>(m_daMo.Hooks.Tags);
 
     m_daMo.RunBooking(
         [&] {
@@ -102,7 +101,7 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
             q.execSql();
 
             TCuvoraBook tags(m_daMo.DbDV, &m_daMo.TCuvora);
-            tags.ViewShown = hook && hook->OnDataChange;
+            tags.ViewShown = m_daMo.Tags().ViewShown;
             if (!tags.ConsumeTag(tag.tagCode, tag.wineId))
                 throw dv::db::EngineError(
                     dv::db::RecordNotFound,

@@ -1,4 +1,4 @@
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 
 #include "platform/db/Collation.h"
 

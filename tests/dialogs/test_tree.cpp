@@ -1,6 +1,6 @@
 // The bookkeeping of a record tree: new nodes, saves, deletions, cancels, numbering, walking
 // the tree in order and sorting by text.
-#include "data/DVTree.h"
+#include "dialogs/DVTree.h"
 #include "platform/db/Collation.h"
 
 #include <QApplication>

@@ -1,8 +1,9 @@
 // Bottle-tag bookkeeping: the numbered Cuvorá tags that hang on the bottles, their codes and
 // states, and the three operations that follow a cellar-book booking (tags given to stored
 // bottles, consumed on withdrawal, given back when a booking is deleted). They run without a
-// window; the data module calls them through its tag hook, the tag assistant and the quick
-// withdrawal call TCuvoraBook directly.
+// window: the data module calls them itself (TDaMo::Tags), the tag assistant and the quick
+// withdrawal call TCuvoraBook directly. What they tell the user goes through the shell's
+// prompter.
 //
 // The operations write WCuvora with statements of their own on the connection (so they take
 // part in the caller's transaction, e.g. TDaMo::RunBooking) and select their tags by explicit
@@ -11,14 +12,12 @@
 #pragma once
 
 #include "data/DVTagCode.h"
-#include "data/DaMoHooks.h"
 
 #include <QChar>
 #include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -152,38 +151,37 @@ private:
     bool m_holdView = false; // a sequence operation re-reads the view once, after its commit
 };
 
-// The data module's tag hook: while the Setup option DefSetCuvora is on, the data module
-// calls it after a store-in or withdrawal row was posted and before a row is deleted. It
-// registers itself in daMo.Hooks.Tags and removes itself when destroyed (the data module may
-// be gone by then).
-class TCuvoraBookkeeping : public TDaMoTagBookkeeping
+// The data module's bottle-tag bookkeeping: while the Setup option DefSetCuvora is on, the data
+// module calls it after a store-in or withdrawal row was posted (TDaMo::PostBooking) and before
+// a row is deleted. Each operation runs on a TCuvoraBook made for that one call whose BookingID
+// is bookingId. Engine errors propagate to the rule that called.
+class TCuvoraBookkeeping
 {
 public:
     static constexpr int HelpContext = 375;
 
     explicit TCuvoraBookkeeping(TDaMo &daMo);
-    ~TCuvoraBookkeeping() override;
     TCuvoraBookkeeping(const TCuvoraBookkeeping &) = delete;
     TCuvoraBookkeeping &operator=(const TCuvoraBookkeeping &) = delete;
 
-    void AssignTags(int bookingId, int wineId, int quantity, int stock) override;
-    void ConsumeTags(int bookingId, int wineId, int quantity) override;
-    void ReleaseTags(int bookingId, int wineId, int quantity, QChar status) override;
-    void DCuvoraDataChange() override;
-    // While held, the bookings' warnings (too few free tags, no tags at all) are gathered and
-    // told once when the last hold is released: one message with the sums.
-    void HoldWarnings() override;
-    void ReleaseWarnings() override;
+    void AssignTags(int bookingId, int wineId, int quantity, int stock);
+    void ConsumeTags(int bookingId, int wineId, int quantity);
+    void ReleaseTags(int bookingId, int wineId, int quantity, QChar status);
+    // Many bookings in a row (an import): while held, the bookings' warnings (too few free
+    // tags, no tags at all) are gathered and told once when the last hold is released: one
+    // message with the sums. Holds may nest.
+    void HoldWarnings();
+    void ReleaseWarnings();
 
-    // The open tag window's handler of data changes of DCuvora; none while no tag window is
-    // open (the shared tag view is then closed after a change instead of re-read).
-    std::function<void()> OnDataChange;
+    // A tag window shows the shared tag cursor TDaMo::TCuvora: a change re-reads it at once.
+    // Without one the open cursor is closed after a change instead (TCuvoraBook::ViewShown).
+    bool ViewShown = false;
 
 private:
     // A book for one call; with no tag at all it first asks for a sequence to be created.
     TCuvoraBook Book(int bookingId);
 
-    QPointer<TDaMo> m_daMo;
+    TDaMo &m_daMo;
     int m_held = 0;
     int m_given = 0;  // summed while held: the tags given to the bookings ...
     int m_wanted = 0; // ... and the tags they wanted
