@@ -177,7 +177,8 @@ TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
     const int generation = tree->Generation();
     damo->TWein.edit();
     damo->TWein.field(QStringLiteral("W_LandID"))->setValue(damo->TLand.field(QStringLiteral("L_LandID"))->value());
-    ASSERT_EQ(window.button("bd_speichern")->property("Tag").toInt(), 3);
+    // As choosing another country in the record page's drop-down does.
+    damo->TWein.field(QStringLiteral("W_GebietID"))->clear();
     ASSERT_TRUE(window.button("bd_speichern")->isEnabled());
 
     shell.prompter->answers << MsgResult::Yes;
@@ -195,7 +196,6 @@ TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
 
     // The rebuild was asked for that one save: a later save leaves the tree as it is.
-    EXPECT_EQ(window.button("bd_speichern")->property("Tag").toInt(), 0);
     const int rebuilt = tree->Generation();
     damo->TWein.edit();
     damo->TWein.field(QStringLiteral("W_Name2"))->setAsString(QStringLiteral("Spätlese"));

@@ -173,10 +173,10 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
 
     // The main window names the field by the caption beside it.
     damo->TWein.field(QStringLiteral("W_TrinkVon"))->displayLabel = QStringLiteral("Trinkreif von");
-    const int winesShown = notices.wines;
+    const int statesHeard = notices.recordStates.size();
     const TImportCounts counts = runImport("import_wines.xls");
-    // The windows heard nothing of the rows while they were written.
-    EXPECT_EQ(notices.wines, winesShown);
+    // The windows heard nothing of the rows being edited and posted.
+    EXPECT_EQ(notices.recordStates.size(), statesHeard);
     EXPECT_EQ(counts, (TImportCounts{4, 0, 0, 1}));
 
     // The drink window from 1899 is refused: its row is reported, saying why, and nothing of it
@@ -194,7 +194,9 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_TrinkIdeal"))->minValue, idealBefore);
     EXPECT_TRUE(damo->TWein.isFiltered());
     damo->TWein.first();
-    EXPECT_GT(notices.wines, winesShown);
+    damo->TWein.edit();
+    EXPECT_EQ(notices.recordStates.size(), statesHeard + 1);
+    damo->TWein.cancel();
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "no question while importing";
 
     const qint64 kabinett = wineNamed(QStringLiteral("Riesling Kabinett"));

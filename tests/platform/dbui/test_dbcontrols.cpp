@@ -418,7 +418,11 @@ TEST(DBMemo, MarginsMoveTheTextAndScrollBarsFollowTheLineCount)
         QStringList text;
         for (int i = 0; i < c.lines; ++i)
             text << QStringLiteral("Zeile %1").arg(i);
-        memo.setPlainText(text.join(QLatin1Char('\n')));
+        {
+            // As the field's text arrives: not typed by the user.
+            const QSignalBlocker loading(memo);
+            memo.setPlainText(text.join(QLatin1Char('\n')));
+        }
         memo.setScrollBarBeyond(6);
         EXPECT_EQ(memo.verticalScrollBarPolicy(), c.policy) << c.lines;
     }
