@@ -68,8 +68,6 @@ private:
 // the menu items m_Bearb_Zugangbuchen and m_Bearb_Abgangbuchen, the panel icons of
 // DBGKellerbuch (pictures of IEinIcon and IAusIcon), the price currency button Preis_KaufBtn
 // and the merchant look-up DBLHaendler, all found below `form` by name. Owned by the form.
-// While it lives it also keeps the bottle-tag bookkeeping as the data module's tag hook, unless
-// another one is installed.
 class TStockControls : public QObject, public TStockWindow
 {
     Q_OBJECT

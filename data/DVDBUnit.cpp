@@ -9,6 +9,7 @@
 #include "core/TextFormat.h"
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnitInternal.h"
+#include "data/FieldLabels.h"
 #include "data/TableDefs.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Error.h"
@@ -212,9 +213,15 @@ void TDaMo::SetupComponents()
     QJahrTab.setFiltered(true);
     bind(DJahrTab, QJahrTab, "DJahrTab");
 
-    // Field properties are kept by the engine from the first open on.
-    for (Dataset *ds : std::initializer_list<Dataset *>{&TWein, &TSorten, &TLagen, &TKeller})
-        ds->afterOpen = [this](Dataset &d) { SetupFields(d); };
+    // Field properties are kept by the engine from the first open on. Every field gets the
+    // name the user knows it by, for the engine's errors too.
+    for (Dataset *ds : std::initializer_list<Dataset *>{
+             &TSystem, &TSorten, &TArten, &TAdressen, &TLand, &TGebiet, &TLagen, &TCuvora, &TPack,
+             &TWein, &TKeller, &TKlass, &Query1, &QKatalog, &QDuplicate, &QJahrTab})
+        ds->afterOpen = [this](Dataset &d) {
+            dv::data::LabelFields(d);
+            SetupFields(d);
+        };
 }
 
 bool TDaMo::DaMoCreate(const QString &dbPathIn)

@@ -447,9 +447,9 @@ TEST(EventDelivery, AnEscapingExceptionIsShownAndTheProgramGoesOn)
         {[]() -> bool {
              throw dv::db::EngineError(dv::db::RequiredFieldMissing,
                                        QStringLiteral("Field 'W_Name' must have a value."),
-                                       {QStringLiteral("W_Name")});
+                                       {QStringLiteral("Name")});
          },
-         "Das Feld \"W_Name\" muss einen Wert haben."},
+         "Das Feld \"Name\" muss einen Wert haben."},
         {[]() -> bool {
              throw dv::db::EngineError(dv::db::EngineFailure,
                                        QStringLiteral("The database file is damaged: disk image "

@@ -1,5 +1,5 @@
 // The cellar-book page's controls: the buttons and menu items start their movements, the
-// panels show the in and out icons, the tag hook is installed.
+// panels show the in and out icons.
 #include "tests/app/test_stock_fixture.h"
 
 #include "app/DVMain.h"

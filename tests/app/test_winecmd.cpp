@@ -233,8 +233,9 @@ TEST_F(TreeTest, FailedSaveKeepsTheSelection)
     EXPECT_TRUE(damo->TWein.isEditing());
     ASSERT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
+    // The field is named as the user knows it, not by its internal name.
     EXPECT_EQ(shell.prompter->messages[1].text,
-              QStringLiteral("Das Feld \"W_Name\" muss einen Wert haben."));
+              QStringLiteral("Das Feld \"Name\" muss einen Wert haben."));
     damo->TWein.cancel();
 }
 

@@ -1,5 +1,6 @@
 // Bottle-tag bookkeeping: codes and states, tags given, consumed and given back, what a filter
-// left on the shared tag cursor does (nothing), too few free tags, and the data module's hook.
+// left on the shared tag cursor does (nothing), too few free tags, and the data module booking
+// the tags of its own postings.
 #include "core/Colors.h"
 #include "data/DVCuvoraBook.h"
 #include "tests/data/test_damo_fixture.h"

@@ -2,16 +2,17 @@
 #include "tests/data/test_damo_fixture.h"
 
 #include "core/DVLNGClass.h"
+#include "core/ErrorText.h"
 #include "core/HSCrypt.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using dv::test::DaMoTest;
 
@@ -66,9 +67,8 @@ TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
     EXPECT_EQ(dm.TSystem.field(QStringLiteral("DV_Filter"))->asString(), QStringLiteral("EN"));
     // The whole address, also beyond the 24 characters of the language header.
     EXPECT_EQ(language.Website, QStringLiteral("www.example-wine-cellar.invalid/english"));
-    EXPECT_EQ(notices.bottleTypes,
-              QStringList(
-                  {QStringLiteral("0,375 l"), QStringLiteral("0,75 l"), QStringLiteral("Magnum")}));
+    EXPECT_EQ(notices.bottleTypes, QStringList({QStringLiteral("0,375 l"), QStringLiteral("0,75 l"),
+                                                QStringLiteral("Magnum")}));
     EXPECT_EQ(dm.CountryMap,
               QStringList({QStringLiteral("DEU=Deutschland"), QStringLiteral("FRA=Frankreich"),
                            QStringLiteral("ITA=Italien")}));
@@ -109,6 +109,72 @@ TEST_F(DaMoTest, VintageAcceptsYearsFrom1855ToTheCurrentYear)
         EXPECT_EQ(accepted, c.accepted) << c.year;
     }
     dm.TWein.cancel();
+}
+
+// Without a window beside a field (an import, a library run) the engine's errors still name
+// it as the user knows it: every field of the module carries a German label, and no error
+// text shows an internal field name.
+TEST_F(DaMoTest, EngineErrorsNameTheFieldByItsLabelWithoutAWindow)
+{
+    const qint64 id = addWine(QStringLiteral("Barolo"));
+    TDaMo &dm = createModule();
+    dm.QJahrTab.open();
+    dm.TCuvora.open();
+    const QRegularExpression internalName(QStringLiteral("\\b[A-Z]{1,2}[a-z]?_[A-Za-z]"));
+    for (dv::db::Dataset *ds : std::initializer_list<dv::db::Dataset *>{
+             &dm.TSystem, &dm.TSorten, &dm.TArten, &dm.TAdressen, &dm.TLand, &dm.TGebiet,
+             &dm.TLagen, &dm.TCuvora, &dm.TWein, &dm.TKeller, &dm.TKlass, &dm.QJahrTab}) {
+        ASSERT_TRUE(ds->isActive()) << ds->objectName().toStdString();
+        for (const dv::db::Field *f : ds->fields()) {
+            EXPECT_FALSE(f->displayLabel.isEmpty()) << f->name().toStdString();
+            EXPECT_FALSE(internalName.match(f->displayLabel).hasMatch())
+                << f->name().toStdString() << ": " << f->displayLabel.toStdString();
+        }
+    }
+
+    struct Case {
+        dv::db::Table *table;
+        const char *field;
+        QVariant value; // set as text (a string) or as a number; null: left empty on post
+        const char *label;
+    };
+    const Case cases[] = {
+        {&dm.TWein, "W_Jahrgang", QStringLiteral("neunzehn"), "Jahrgang"}, // no number
+        {&dm.TWein, "W_Jahrgang", 1854, "Jahrgang"},                       // too small
+        {&dm.TWein, "W_TrinkBis", 2100, "Trinkreif bis"},                  // too large
+        {&dm.TWein, "W_Name", QVariant(), "Name"},                         // required
+        {&dm.TKeller, "K_Anzahl", QStringLiteral("zwei"), "Anzahl"},       // no number
+        {&dm.TAdressen, "Z_Name2", QVariant(), "Firma"},                   // required
+    };
+    ASSERT_TRUE(dm.TWein.findKey({id}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        if (c.table == &dm.TWein)
+            c.table->edit();
+        else
+            c.table->append();
+        QString text;
+        try {
+            dv::db::Field *f = c.table->field(QString::fromLatin1(c.field));
+            if (!c.value.isValid()) {
+                f->clear();
+                if (c.table == &dm.TWein) // a new user is asked before the save
+                    shell.prompter->answers << dv::shell::MsgResult::Yes;
+                c.table->post();
+            } else if (c.value.typeId() == QMetaType::QString) {
+                f->setAsString(c.value.toString());
+            } else {
+                f->setAsInteger(c.value.toInt());
+            }
+        } catch (const dv::db::EngineError &e) {
+            text = dv::ErrorText(e);
+        }
+        c.table->cancel();
+        ASSERT_FALSE(text.isEmpty()) << "the engine refused nothing";
+        EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.label))))
+            << text.toStdString();
+        EXPECT_FALSE(internalName.match(text).hasMatch()) << text.toStdString();
+    }
 }
 
 TEST_F(DaMoTest, MissingSystemTableEndsTheStartWithMessage90047)

@@ -1,5 +1,6 @@
 // The grape-variety dialog: the tree in its four filters, the detail lists and the synonym
-// jump, the five slots with their picks and the blend they give back, the data module's hook.
+// jump, the five slots with their picks and the blend they give back, a posted grape announced by
+// the data module.
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 #include "dialogs/DVSorten.h"

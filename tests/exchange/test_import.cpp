@@ -171,8 +171,7 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     const QVariant idealBefore = damo->TWein.field(QStringLiteral("W_TrinkIdeal"))->minValue;
     ASSERT_TRUE(setup->AskOnChange) << "a new user is asked before a save";
 
-    // The main window names the field by the caption beside it.
-    damo->TWein.field(QStringLiteral("W_TrinkVon"))->displayLabel = QStringLiteral("Trinkreif von");
+    // No window stands beside the fields: the data module names them as the user knows them.
     const int statesHeard = notices.recordStates.size();
     const TImportCounts counts = runImport("import_wines.xls");
     // The windows heard nothing of the rows being edited and posted.
@@ -480,9 +479,6 @@ protected:
     {
         ImportTest::SetUp();
         createModule();
-        // The main window names the field by the caption beside it.
-        damo->TWein.field(QStringLiteral("W_TrinkVon"))->displayLabel =
-            QStringLiteral("Trinkreif von");
         TImport_DLG::LastDialogFile.clear();
         setup->PathImport = QStringLiteral("/home/keller/import");
     }
