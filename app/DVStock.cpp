@@ -50,18 +50,6 @@ bool Option(bool TSetupPara::*option)
     return Setup && Setup->*option;
 }
 
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(Table &t) : m_t(t) { m_t.disableControls(); }
-    ~ControlsDisabled() { m_t.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    Table &m_t;
-};
-
 void SetDialogTexts(TKellerbuch_Dlg &dlg)
 {
     dlg.TextStoreIn = LangText(12100, "Einlagern");
@@ -264,7 +252,7 @@ void TStockPage::ChangeStock(int mode)
                 m_daMo.PostBooking(TMovement(mode));
             }
             const int bottles = m_daMo.SumBottles(int(wineId));
-            ControlsDisabled held(wine);
+            const dv::db::ControlsDisabled held(wine);
             if (!wine.isEditing())
                 wine.edit();
             F(wine, "W_Bestand")->setAsInteger(bottles);

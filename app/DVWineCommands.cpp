@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVTree.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Error.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/shell/Prompter.h"
@@ -38,17 +39,6 @@ bool VintageInTree()
 {
     return Setup && Setup->VintageInTree;
 }
-
-// Re-enables the wine table's controls however the command ends.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(dv::db::Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsDisabled() { m_ds.enableControls(); }
-
-private:
-    dv::db::Dataset &m_ds;
-};
 
 // The key code the status bar reports: letters and digits by their character (as the
 // keyboard's virtual codes are), the other keys by the old virtual-key numbering; a key that
@@ -185,7 +175,7 @@ void TWineCommands::bd_neuClick()
         return;
     dv::db::Table &wines = m_damo.TWein;
     {
-        ControlsDisabled quiet(wines);
+        const dv::db::ControlsDisabled quiet(wines);
         if (QWidget *record = Control("TSStamm")) {
             m_window.ShowPage(record);
             m_window.SetRememberedPage(record);
