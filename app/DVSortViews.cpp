@@ -1105,13 +1105,6 @@ void TResultTree::SelectWineNode(const QString &text, int recordId)
     }
 }
 
-void TResultTree::TreeViewWeineChanging()
-{
-    const auto *save = qobject_cast<QAbstractButton *>(Control("bd_speichern"));
-    if (save && save->isEnabled() && SavePending)
-        SavePending();
-}
-
 void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
 {
     if (ResultTreeClearing || m_inChanging > 0)

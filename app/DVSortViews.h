@@ -122,8 +122,6 @@ public:
     void ShowSortCaption();
     void m_sort_AufClick();
     void m_sort_AbClick();
-    // Before the selection leaves a node: a pending record is saved.
-    void TreeViewWeineChanging();
     // The selection moved to node.
     void TreeViewWeineChange(QTreeWidgetItem *node);
     void TreeViewWeineDblClick();

@@ -50,21 +50,6 @@ int64_t StockValueUnits(const QList<TStockRow> &rows, bool purchaseOnly, int def
     return MoneyUnits(double(sum) / 10000.0 * UsableRate(defaultCurrency));
 }
 
-QList<TStockRow> ReadStockRows(Dataset &rows)
-{
-    QList<TStockRow> result;
-    result.reserve(rows.recordCount());
-    for (rows.first(); !rows.eof(); rows.next())
-        result.append({rows.field(0)->asInteger(), rows.field(1)->asFloat(),
-                       rows.field(2)->asFloat(), int(rows.field(3)->asInteger())});
-    return result;
-}
-
-double StockValue(Dataset &rows, bool purchaseOnly, int defaultCurrency)
-{
-    return double(StockValueUnits(ReadStockRows(rows), purchaseOnly, defaultCurrency)) / 10000.0;
-}
-
 QString PercentText(int64_t purchaseUnits, int64_t currentUnits)
 {
     if (purchaseUnits <= 0)

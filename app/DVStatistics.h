@@ -33,10 +33,6 @@ struct TStockRow {
 // brought into the base currency by the rate of the wine's currency; the sum times the rate of
 // the default currency.
 int64_t StockValueUnits(const QList<TStockRow> &rows, bool purchaseOnly, int defaultCurrency);
-// The rows of an open query of kind 12 (stock, purchase price, current value, currency).
-QList<TStockRow> ReadStockRows(dv::db::Dataset &rows);
-// StockValueUnits over the rows of an open query of kind 12, as an amount.
-double StockValue(dv::db::Dataset &rows, bool purchaseOnly, int defaultCurrency);
 // "  (+12%)" when the current total lies above the purchase total, else "  (-0%)" and the
 // like; the percentage is rounded half to even. Empty without a purchase total to compare with.
 QString PercentText(int64_t purchaseUnits, int64_t currentUnits);

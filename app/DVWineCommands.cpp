@@ -346,12 +346,6 @@ void TWineCommands::URLButtonClick()
         OpenURL(m_damo.TWein.field(QStringLiteral("W_URL"))->asString());
 }
 
-void TWineCommands::DBLandURLClick()
-{
-    if (m_damo.TLand.isActive())
-        OpenURL(m_damo.TLand.field(QStringLiteral("L_URL"))->asString());
-}
-
 // --- Keys -------------------------------------------------------------------------------------
 
 bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)

@@ -47,7 +47,6 @@ public:
     // "http://", and only http, https and mailto addresses. True when it was handed on.
     bool OpenURL(const QString &address);
     void URLButtonClick();   // the wine's address W_URL
-    void DBLandURLClick();   // the country's address L_URL
 
     // The form's key handler; true when the key is used up.
     bool FormKeyDown(int key, Qt::KeyboardModifiers shift);

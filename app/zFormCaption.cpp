@@ -82,15 +82,6 @@ TzFormCaption::TzFormCaption(QWidget *form, QWidget *parent) : QWidget(parent), 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void TzFormCaption::SetEnabled(bool on)
-{
-    m_enabled = on;
-    // Off, the window's own title bar shows the caption.
-    if (!on && m_form && m_form->windowTitle().isEmpty())
-        m_form->setWindowTitle(CaptionText.Caption);
-    setVisible(on);
-}
-
 QString TzFormCaption::AppName() const
 {
     const QString title = QGuiApplication::applicationDisplayName();
@@ -115,14 +106,6 @@ void TzFormCaption::FollowActivation()
         OnDeactivate(m_form);
 }
 
-void TzFormCaption::SetHint(const QString &hint)
-{
-    if (HintText.Caption == hint)
-        return;
-    HintText.Caption = hint;
-    update();
-}
-
 QSize TzFormCaption::sizeHint() const
 {
     const int text = std::max({QFontMetrics(CaptionText.Font).height(),
@@ -143,8 +126,6 @@ TCaptionLayout TzFormCaption::Layout() const
 
 void TzFormCaption::paintEvent(QPaintEvent *)
 {
-    if (!m_enabled)
-        return;
     QPainter p(this);
     const bool active = m_activeKnown ? m_active : !m_form || m_form->isActiveWindow();
     const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;

@@ -60,9 +60,6 @@ public:
     bool UseApplTitle = true;
     std::function<void(QWidget *form)> OnActivate;
     std::function<void(QWidget *form)> OnDeactivate;
-    // Off: the strip shows nothing of its own and is hidden.
-    void SetEnabled(bool on);
-    void SetHint(const QString &hint);
 
     QSize sizeHint() const override;
     // What the strip lays out at its present width.
@@ -78,7 +75,6 @@ protected:
 private:
     void FollowActivation();
     QWidget *m_form;
-    bool m_enabled = true;
     bool m_active = true;
     bool m_activeKnown = false;
 };
