@@ -30,3 +30,9 @@ TDBCheckerSplash::TDBCheckerSplash(QWidget *parent, std::function<void()> termin
             hide();
     };
 }
+
+void RunDBCheckerSplash(const TDBCheckerStart &start, std::function<void()> terminateApplication)
+{
+    TDBCheckerSplash window(nullptr, std::move(terminateApplication));
+    RunDBUpdate(window.Update, start);
+}

@@ -29,11 +29,7 @@ public:
     QLabel *lb_prc = nullptr;
 };
 
-// Creates the window, hands its update the start values (any struct with UpdateFlag and the six
-// texts), runs the check and releases the window. Errors of the check are thrown.
-template <typename Start>
-void RunDBCheckerSplash(const Start &start, std::function<void()> terminateApplication = {})
-{
-    TDBCheckerSplash window(nullptr, std::move(terminateApplication));
-    RunDBUpdate(window.Update, start);
-}
+// Creates the window, hands its update the start values, runs the check and releases the
+// window. Errors of the check are thrown.
+void RunDBCheckerSplash(const TDBCheckerStart &start,
+                        std::function<void()> terminateApplication = {});

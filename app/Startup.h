@@ -9,6 +9,8 @@
 
 class QEvent;
 
+#include "data/DBUpdateStart.h"
+
 #include <QApplication>
 #include <QObject>
 #include <QString>
@@ -46,17 +48,6 @@ void TerminateApplication();
 bool ApplicationTerminating();
 // Forgets an earlier request (a test running the start-up again).
 void ResetApplicationTermination();
-
-// What the database-update window gets from the start-up before it runs its check.
-struct TDBCheckerStart {
-    bool UpdateFlag = false; // first parameter exactly "-upd"
-    QString CheckActionText;
-    QString IndexRepairText;
-    QString ConvertText;
-    QString ConvertDoneText;
-    QString ConvertErrorText;
-    QString DatabaseConvertText;
-};
 
 struct TStartupSeams {
     // Sets the engine's network-control and private folder (the setting PathNetFile).

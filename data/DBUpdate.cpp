@@ -136,7 +136,7 @@ TDBUpdate::TDBUpdate(std::function<void()> terminateApplication, QObject *parent
         if (terminateApplication)
             terminateApplication();
     }
-    UpdateFlag = false;
+    Start.UpdateFlag = false;
     DVDBChecker->SetLoadDatabase(QString());
     DVDBChecker->CompDatabase = DBPath;
 }
@@ -187,7 +187,7 @@ void TDBUpdate::ShowStep(const QString &text, int pauseMs)
 
 void TDBUpdate::ConvertError(const QString &message)
 {
-    const QString text = AddLog(FormatText(ConvertErrorText, message));
+    const QString text = AddLog(FormatText(Start.ConvertErrorText, message));
     dv::shell::messageDlg(text, dv::shell::MsgIcon::Error, dv::shell::kOk);
 }
 
@@ -201,20 +201,20 @@ void TDBUpdate::DVDBCheckerCheckAction(const QString &table, IChkAction action, 
         accept = false;
     else if (action == caTableModify)
         accept = true;
-    UpdateFlag = accept;
+    Start.UpdateFlag = accept;
     if (OnChangeStarts)
         OnChangeStarts();
-    ShowStep(FormatText(CheckActionText, table), StepPauseMs);
+    ShowStep(FormatText(Start.CheckActionText, table), StepPauseMs);
 }
 
 void TDBUpdate::DVDBCheckerModifyTable(const QString &table)
 {
-    ShowStep(FormatText(CheckActionText, table), StepPauseMs);
+    ShowStep(FormatText(Start.CheckActionText, table), StepPauseMs);
 }
 
 void TDBUpdate::DVDBCheckerModifyIndex(const QString &, const QString &index)
 {
-    ShowStep(FormatText(IndexRepairText, index), IndexPauseMs);
+    ShowStep(FormatText(Start.IndexRepairText, index), IndexPauseMs);
 }
 
 void TDBUpdate::DVDBCheckerDataLoss(const QString &table, const QString &copyFile,
@@ -272,7 +272,7 @@ void TDBUpdate::DVDBCheckerComplete()
             connected = true;
             done = ConversionsDone(db);
             pending = ConversionsDue(db);
-            if (UpdateFlag) {
+            if (Start.UpdateFlag) {
                 dv::db::Query count(&db);
                 count.setSql(QStringLiteral("SELECT count(*) FROM WWein"));
                 count.open();
@@ -284,7 +284,7 @@ void TDBUpdate::DVDBCheckerComplete()
         qCWarning(lcDbUpdate).noquote() << e.message();
     }
     QStringList due;
-    if (UpdateFlag) {
+    if (Start.UpdateFlag) {
         const QString version = AddLog(ReadVersionValue(VersionValueName));
         for (const auto &step : steps) {
             // Without a recorded version only a database without wines counts as old: on one
@@ -435,7 +435,7 @@ void TDBUpdate::MakeDBUpdate416()
     DataKey = BuildDataKey(DataKeyConstant());
     AddLog(QStringLiteral("- MakeDBUpdate416 start"));
     const QString kinds = QStringLiteral("Weinarten");
-    ShowStep(FormatText(ConvertText, kinds), StepPauseMs);
+    ShowStep(FormatText(Start.ConvertText, kinds), StepPauseMs);
     try {
         RunConversion("MakeDBUpdate416", [&](Database &db) {
             TKeyList kindIds, siteNames;
@@ -465,7 +465,7 @@ void TDBUpdate::MakeDBUpdate416()
                 setSite.execSql();
             }
         });
-        ShowStep(FormatText(ConvertDoneText, kinds), StepPauseMs);
+        ShowStep(FormatText(Start.ConvertDoneText, kinds), StepPauseMs);
     } catch (const std::exception &e) {
         ConvertError(MessageOf(e));
     }
@@ -475,7 +475,7 @@ void TDBUpdate::MakeDBUpdate416()
 void TDBUpdate::MakeDBUpdate500()
 {
     AddLog(QStringLiteral("- MakeDBUpdate500 start"));
-    ShowStep(DatabaseConvertText, StepPauseMs);
+    ShowStep(Start.DatabaseConvertText, StepPauseMs);
     try {
         RunConversion("MakeDBUpdate500", [](Database &db) {
             dv::db::Query q(&db);
@@ -492,7 +492,7 @@ void TDBUpdate::MakeDBUpdate500()
 void TDBUpdate::MakeDBUpdate550()
 {
     AddLog(QStringLiteral("- MakeDBUpdate550 start"));
-    ShowStep(DatabaseConvertText, StepPauseMs);
+    ShowStep(Start.DatabaseConvertText, StepPauseMs);
     try {
         // All four statements or none: a failure leaves the wines as they were.
         RunConversion("MakeDBUpdate550", [](Database &db) {
@@ -514,4 +514,12 @@ void TDBUpdate::MakeDBUpdate550()
         ConvertError(MessageOf(e));
     }
     AddLog(QStringLiteral("- MakeDBUpdate550 end"));
+}
+
+void RunDBUpdate(TDBUpdate &update, const TDBCheckerStart &start)
+{
+    update.Start = start;
+    update.DVDBChecker->Check();
+    // A password the user typed for the tables holds for the rest of the run.
+    SetSessionTablePassword(update.DVDBChecker->Password);
 }

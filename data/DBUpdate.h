@@ -22,6 +22,7 @@
 
 #include "core/HSCrypt.h"
 #include "core/Secrets.h"
+#include "data/DBUpdateStart.h"
 #include "data/DbChk.h"
 
 #include <QHash>
@@ -70,13 +71,8 @@ public:
     static constexpr int StepPauseMs = 750;
     static constexpr int IndexPauseMs = 1500;
 
-    bool UpdateFlag = false;
-    QString CheckActionText;
-    QString IndexRepairText;
-    QString ConvertText;
-    QString ConvertDoneText;
-    QString ConvertErrorText;
-    QString DatabaseConvertText;
+    // The switch and the step texts; UpdateFlag also becomes the user's answer to a change.
+    TDBCheckerStart Start;
     // The registry value under "Version" that holds the version of the previous run: the file
     // name of the running program, as the start-up records it.
     QString VersionValueName;
@@ -133,18 +129,5 @@ private:
     std::unique_ptr<dv::db::Database> m_db;
 };
 
-// Runs the check of a TDBUpdate with the start values (any struct with UpdateFlag and the six
-// texts). Errors of the check are thrown.
-template <typename Start> void RunDBUpdate(TDBUpdate &update, const Start &start)
-{
-    update.UpdateFlag = start.UpdateFlag;
-    update.CheckActionText = start.CheckActionText;
-    update.IndexRepairText = start.IndexRepairText;
-    update.ConvertText = start.ConvertText;
-    update.ConvertDoneText = start.ConvertDoneText;
-    update.ConvertErrorText = start.ConvertErrorText;
-    update.DatabaseConvertText = start.DatabaseConvertText;
-    update.DVDBChecker->Check();
-    // A password the user typed for the tables holds for the rest of the run.
-    SetSessionTablePassword(update.DVDBChecker->Password);
-}
+// Runs the check of a TDBUpdate with the start values. Errors of the check are thrown.
+void RunDBUpdate(TDBUpdate &update, const TDBCheckerStart &start);

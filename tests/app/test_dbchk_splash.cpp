@@ -123,13 +123,18 @@ protected:
             WriteVersionValue(ProgramName, version);
         db.reset();   // the start-up runs before anything else has the database open
         auto window = std::make_unique<TDBCheckerSplash>();
-        window->Update.UpdateFlag = upd;
-        window->Update.CheckActionText = QStringLiteral("Die Datenbank \"%s\" wird aktualisiert...");
-        window->Update.IndexRepairText = QStringLiteral("Fehler in Datenbank-Index \"%s\" wird beseitigt...");
-        window->Update.ConvertText = QStringLiteral("Die \"%s\" werden konvertiert...");
-        window->Update.ConvertDoneText = QStringLiteral("Die Konvertierung ist abgeschlossen...");
-        window->Update.ConvertErrorText = QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
-        window->Update.DatabaseConvertText = QStringLiteral("Ihre \"Redovodazived\" wird konvertiert...");
+        window->Update.Start.UpdateFlag = upd;
+        window->Update.Start.CheckActionText =
+            QStringLiteral("Die Datenbank \"%s\" wird aktualisiert...");
+        window->Update.Start.IndexRepairText =
+            QStringLiteral("Fehler in Datenbank-Index \"%s\" wird beseitigt...");
+        window->Update.Start.ConvertText = QStringLiteral("Die \"%s\" werden konvertiert...");
+        window->Update.Start.ConvertDoneText =
+            QStringLiteral("Die Konvertierung ist abgeschlossen...");
+        window->Update.Start.ConvertErrorText =
+            QStringLiteral("Fehler [%s] bei der Datenbankinitialisierung aufgetreten...");
+        window->Update.Start.DatabaseConvertText =
+            QStringLiteral("Ihre \"Redovodazived\" wird konvertiert...");
         window->Update.VersionValueName = ProgramName;
         ShowCounter counter;
         window->installEventFilter(&counter);
@@ -567,11 +572,7 @@ TEST_F(CheckerWindowTest, ThePasswordTypedAtTheCheckOpensTheDataModule)
     ASSERT_TRUE(dv::data::createDatabase(dir.path(), other, [](Database &d) {
         dv::data::ensureSystemRow(d, QStringLiteral("DE"));
     }));
-    struct {
-        bool UpdateFlag = false;
-        QString CheckActionText, IndexRepairText, ConvertText, ConvertDoneText, ConvertErrorText,
-            DatabaseConvertText;
-    } start;
+    const TDBCheckerStart start;
     shell.prompter->inputAnswers << QStringLiteral("falsch") << other;
     RunDBCheckerSplash(start);
     EXPECT_EQ(shell.prompter->inputs.size(), 2);
