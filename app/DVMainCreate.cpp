@@ -1,8 +1,9 @@
 // Creation, first showing and closing of the main window; its key, wheel and hint filter; the
 // update assistant's message; the data module's call-outs.
-#include "app/DVMain.h"
 #include "app/DVLabelPicture.h"
+#include "app/DVMain.h"
 #include "app/DVRecordControls.h"
+#include "app/DVSortViews.h"
 #include "app/DVStock.h"
 #include "app/DVTagControls.h"
 #include "app/DVWineCommands.h"
@@ -736,10 +737,8 @@ void TMainForm::CBAnsichtChange(QObject *sender)
         CBAnsicht->setFocus();
     }
     // The sort caption of the view; the tree of the view is built by the result-tree code.
-    StatusBar1->setPanelText(6, QStringLiteral(" ") + LangText(1021, "Sortierung") +
-                                    QStringLiteral(": ") + CBAnsicht->currentText() +
-                                    (action("m_sort_Auf")->isChecked() ? QStringLiteral(" (+)")
-                                                                       : QStringLiteral(" (-)")));
+    StatusBar1->setPanelText(
+        6, SortCaption(CBAnsicht->currentText(), action("m_sort_Auf")->isChecked()));
     TreeViewWeine->setFocus();
 }
 

@@ -778,13 +778,17 @@ void TResultTree::SetSortType(int view)
     ShowSortCaption();
 }
 
+QString SortCaption(const QString &view, bool ascending)
+{
+    return QLatin1Char(' ') + LangText(1021, "Sortierung") + QStringLiteral(": ") + view +
+           (ascending ? QStringLiteral(" (+)") : QStringLiteral(" (-)"));
+}
+
 void TResultTree::ShowSortCaption()
 {
     QComboBox *box = ViewBox();
-    const QString item = box ? box->currentText() : QString();
     m_window.SetStatusPanel(
-        6, QLatin1Char(' ') + LangText(1021, "Sortierung") + QStringLiteral(": ") + item +
-               (m_order == Qt::AscendingOrder ? QStringLiteral(" (+)") : QStringLiteral(" (-)")));
+        6, SortCaption(box ? box->currentText() : QString(), m_order == Qt::AscendingOrder));
 }
 
 void TResultTree::m_sort_AufClick()

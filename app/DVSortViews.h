@@ -102,6 +102,8 @@ QString SortViewStatement(int view);
 int PriceBand(double price);
 // The group text of a price band: "ab 20,00  €".
 QString PriceBandText(int band, const QString &currencySymbol);
+// The status bar's sort caption of a view: " Sortierung: Name (+)", "(-)" when descending.
+QString SortCaption(const QString &view, bool ascending);
 
 class TResultTree : public QObject
 {
