@@ -358,6 +358,9 @@ bool StyleSwitch(int n, bool *isDigit = nullptr);
 QList<QPair<int, QString>> CaptionTableTargets();
 // Puts the window's own (German) captions on it, as it is designed.
 void ApplyDesignCaptions(QWidget *form);
+// The German caption the table gives the object of that name; empty for a name it captions
+// not at all or not by its caption alone. The menus take their items' captions from here.
+QString DesignCaption(const char *target);
 
 // The main window of the running program (nullptr before its creation and after it closed):
 // the kept dialogs reach it through this pointer.

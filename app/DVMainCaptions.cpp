@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <cstring>
 #include <functional>
 
 #include "app/Startup.h"
@@ -371,6 +372,14 @@ QList<QPair<int, QString>> CaptionTableTargets()
             row.kind == Kind::Join)
             out.append({row.id, QString::fromLatin1(row.target)});
     return out;
+}
+
+QString DesignCaption(const char *target)
+{
+    for (const CaptionRow &row : kCaptions)
+        if (row.kind == Kind::Caption && std::strcmp(row.target, target) == 0)
+            return QString::fromUtf8(row.text);
+    return QString();
 }
 
 // The captions as the window is designed (the German defaults).

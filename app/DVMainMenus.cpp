@@ -27,20 +27,34 @@
 
 namespace {
 
-QAction *addItem(QMenu *menu, const char *name, const char *caption,
-                 const QKeySequence &shortcut = QKeySequence())
+// Items and menus are captioned by their rows of the caption table (DesignCaption); the few
+// that the table has no row for are given their caption here.
+
+QAction *addItem(QMenu *menu, const char *name, const QString &caption,
+                 const QKeySequence &shortcut)
 {
-    auto *a = menu->addAction(QString::fromUtf8(caption));
+    auto *a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     return a;
 }
 
-QMenu *addMenu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name,
-               const char *caption)
+QAction *addItem(QMenu *menu, const char *name, const char *caption,
+                 const QKeySequence &shortcut = QKeySequence())
 {
-    auto *m = new QMenu(QString::fromUtf8(caption), owner);
+    return addItem(menu, name, QString::fromUtf8(caption), shortcut);
+}
+
+QAction *addItem(QMenu *menu, const char *name, const QKeySequence &shortcut = QKeySequence())
+{
+    return addItem(menu, name, DesignCaption(name), shortcut);
+}
+
+QMenu *addMenu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name,
+               const char *caption = nullptr)
+{
+    auto *m = new QMenu(caption ? QString::fromUtf8(caption) : DesignCaption(name), owner);
     m->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Item"));
     if (parentMenu)
@@ -68,18 +82,17 @@ namespace {
 // The views of the result tree: Sort menu item, its shortcut; the item's Tag is the index.
 struct SortItem {
     const char *name;
-    const char *caption;
     Qt::Key key;
 };
 constexpr SortItem kSortItems[] = {
-    {"m_Sort_Name", "Name", Qt::Key_N},          {"m_Sort_Bestand", "Bestand", Qt::Key_B},
-    {"m_Sort_Erzeuger", "Erzeuger", Qt::Key_E},  {"m_Sort_Gebiet", "Gebiet", Qt::Key_G},
-    {"m_Sort_Haendler", "Händler", Qt::Key_H},   {"m_Sort_Jahrgang", "Jahrgang", Qt::Key_J},
-    {"m_Sort_Kaufpreis", "Kaufpreis", Qt::Key_P}, {"m_Sort_Lagerplatz", "Lagerplatz", Qt::Key_Z},
-    {"m_Sort_Land", "Land", Qt::Key_L},          {"m_Sort_Praedikat", "Prädikat", Qt::Key_K},
-    {"m_Sort_Rebsorte", "Rebsorte", Qt::Key_R},  {"m_Sort_Speisen", "Speisen", Qt::Key_S},
-    {"m_Sort_Trinkreife", "Trinkreife (ideal)", Qt::Key_T},
-    {"m_Sort_Weinart", "Weinart", Qt::Key_A},    {"m_Sort_Weintyp", "Weintyp", Qt::Key_W},
+    {"m_Sort_Name", Qt::Key_N},       {"m_Sort_Bestand", Qt::Key_B},
+    {"m_Sort_Erzeuger", Qt::Key_E},   {"m_Sort_Gebiet", Qt::Key_G},
+    {"m_Sort_Haendler", Qt::Key_H},   {"m_Sort_Jahrgang", Qt::Key_J},
+    {"m_Sort_Kaufpreis", Qt::Key_P},  {"m_Sort_Lagerplatz", Qt::Key_Z},
+    {"m_Sort_Land", Qt::Key_L},       {"m_Sort_Praedikat", Qt::Key_K},
+    {"m_Sort_Rebsorte", Qt::Key_R},   {"m_Sort_Speisen", Qt::Key_S},
+    {"m_Sort_Trinkreife", Qt::Key_T}, {"m_Sort_Weinart", Qt::Key_A},
+    {"m_Sort_Weintyp", Qt::Key_W},
 };
 
 } // namespace
@@ -89,66 +102,66 @@ void TMainForm::BuildMenus()
     QMenuBar *bar = menuBar();
     const auto ctrl = Qt::CTRL;
 
-    QMenu *file = addMenu(this, nullptr, bar, "M_Datei", "&Datei");
-    addItem(file, "m_Datei_Datensicherung", "&Datensicherung ...");
-    addItem(file, "m_Datei_Reorganisieren", "&Reorganisieren");
-    addItem(file, "m_Datei_Indexdateien", "&Indexdateien");
-    addItem(file, "m_Datei_Referenzen", "Re&ferenzen herstellen")->setVisible(false);
+    QMenu *file = addMenu(this, nullptr, bar, "M_Datei");
+    addItem(file, "m_Datei_Datensicherung");
+    addItem(file, "m_Datei_Reorganisieren");
+    addItem(file, "m_Datei_Indexdateien");
+    addItem(file, "m_Datei_Referenzen")->setVisible(false);
     file->addSeparator();
-    addItem(file, "m_Datei_Importieren", "&Importieren ...");
-    QMenu *exportMenu = addMenu(this, file, bar, "m_Datei_Export", "&Export");
+    addItem(file, "m_Datei_Importieren");
+    QMenu *exportMenu = addMenu(this, file, bar, "m_Datei_Export");
     addItem(exportMenu, "m_ExcelEx95", "Excel 5.0/&95")->setProperty("Tag", 1);
     addItem(exportMenu, "m_ExcelEx97", "Excel 97/&2000")->setProperty("Tag", 2);
     addItem(exportMenu, "m_PalmEx", "&Palm - Tealinfo")->setEnabled(false);
-    QMenu *print = addMenu(this, file, bar, "m_Datei_Drucken", "&Drucken");
-    addItem(print, "m_Datei_Druckassistent", "Druck&assistent ...", keys(Qt::Key_F9));
+    QMenu *print = addMenu(this, file, bar, "m_Datei_Drucken");
+    addItem(print, "m_Datei_Druckassistent", keys(Qt::Key_F9));
     file->addSeparator();
-    addItem(file, "m_Datei_Einstellungen", "&Einstellungen ...");
+    addItem(file, "m_Datei_Einstellungen");
     file->addSeparator();
-    addItem(file, "m_Datei_Beenden", "&Beenden");
+    addItem(file, "m_Datei_Beenden");
 
-    QMenu *edit = addMenu(this, nullptr, bar, "M_Bearbeiten", "&Bearbeiten");
-    addItem(edit, "m_Bearb_Kopieren", "&Kopieren", QKeySequence::Copy);
-    addItem(edit, "m_Bearb_Einfuegen", "&Einfügen", QKeySequence::Paste);
-    addItem(edit, "m_Bearb_Ausschneiden", "&Ausschneiden", QKeySequence::Cut);
+    QMenu *edit = addMenu(this, nullptr, bar, "M_Bearbeiten");
+    addItem(edit, "m_Bearb_Kopieren", QKeySequence::Copy);
+    addItem(edit, "m_Bearb_Einfuegen", QKeySequence::Paste);
+    addItem(edit, "m_Bearb_Ausschneiden", QKeySequence::Cut);
     edit->addSeparator();
-    addItem(edit, "m_Bearb_Zugangbuchen", "Wein ein&lagern", keys(ctrl | Qt::Key_Insert));
-    addItem(edit, "m_Bearb_Abgangbuchen", "Wein ent&nehmen", keys(ctrl | Qt::Key_Delete));
-    addItem(edit, "m_Bearb_Duplizieren", "Wein duplizieren", keys(ctrl | Qt::Key_D));
+    addItem(edit, "m_Bearb_Zugangbuchen", keys(ctrl | Qt::Key_Insert));
+    addItem(edit, "m_Bearb_Abgangbuchen", keys(ctrl | Qt::Key_Delete));
+    addItem(edit, "m_Bearb_Duplizieren", keys(ctrl | Qt::Key_D));
     edit->addSeparator();
-    QMenu *addresses = addMenu(this, edit, bar, "m_Bearb_Adressen", "&Adressen");
-    addItem(addresses, "m_Bearb_m_Erzeuger", "Erzeuger", keys(ctrl | Qt::Key_E));
-    addItem(addresses, "m_Bearb_m_Haendler", "Händler", keys(ctrl | Qt::Key_H));
-    addItem(edit, "m_Bearb_Weinarten", "&Weinarten", keys(ctrl | Qt::Key_A));
-    QMenu *rating = addMenu(this, edit, bar, "m_Bearb_Bewert", "&Bewertung");
-    addItem(rating, "m_Bearbeiten_m_DLG", "DLG-Punkte");
-    addItem(rating, "m_Bearbeiten_m_20Punkte", "20-Punkte");
-    addItem(edit, "m_Bearb_Trinktemp", "&Trinktemperatur", keys(ctrl | Qt::Key_T));
-    addItem(edit, "m_Bearb_CuvoraTagInfo", "Cuvorá Tag Info", keys(ctrl | Qt::SHIFT | Qt::Key_O))
+    QMenu *addresses = addMenu(this, edit, bar, "m_Bearb_Adressen");
+    addItem(addresses, "m_Bearb_m_Erzeuger", keys(ctrl | Qt::Key_E));
+    addItem(addresses, "m_Bearb_m_Haendler", keys(ctrl | Qt::Key_H));
+    addItem(edit, "m_Bearb_Weinarten", keys(ctrl | Qt::Key_A));
+    QMenu *rating = addMenu(this, edit, bar, "m_Bearb_Bewert");
+    addItem(rating, "m_Bearbeiten_m_DLG");
+    addItem(rating, "m_Bearbeiten_m_20Punkte");
+    addItem(edit, "m_Bearb_Trinktemp", keys(ctrl | Qt::Key_T));
+    addItem(edit, "m_Bearb_CuvoraTagInfo", keys(ctrl | Qt::SHIFT | Qt::Key_O))
         ->setProperty("Tag", 1);
 
-    QMenu *record = addMenu(this, nullptr, bar, "M_Datensatz", "Da&tensatz");
-    addItem(record, "m_Data_neu", "&Neu");
-    addItem(record, "m_Data_suchen", "&Suchen");
+    QMenu *record = addMenu(this, nullptr, bar, "M_Datensatz");
+    addItem(record, "m_Data_neu");
+    addItem(record, "m_Data_suchen");
     record->addSeparator();
-    addItem(record, "m_Data_erster", "&Erster");
-    addItem(record, "m_Data_zurueck", "&Zurück");
-    addItem(record, "m_Data_vor", "&Vorwärts");
-    addItem(record, "m_Data_letzter", "&Letzter");
+    addItem(record, "m_Data_erster");
+    addItem(record, "m_Data_zurueck");
+    addItem(record, "m_Data_vor");
+    addItem(record, "m_Data_letzter");
     record->addSeparator();
-    addItem(record, "m_Data_loeschen", "L&öschen");
-    addItem(record, "m_Data_speichern", "S&peichern");
+    addItem(record, "m_Data_loeschen");
+    addItem(record, "m_Data_speichern");
     record->addSeparator();
-    addItem(record, "m_Data_Websuche", "Web-Suche", keys(ctrl | Qt::Key_F3));
+    addItem(record, "m_Data_Websuche", keys(ctrl | Qt::Key_F3));
 
-    QMenu *view = addMenu(this, nullptr, bar, "M_Ansicht", "&Ansicht");
-    addItem(view, "m_Ans_NameSchutz", "&Feldschutz \"Name\"")->setCheckable(true);
-    addItem(view, "m_Ans_Jahrzahlen", "&Jahrgangszahlen")->setCheckable(true);
-    QAction *finished = addItem(view, "m_Ans_Getrunken", "Ausgetrunkene Weine");
+    QMenu *view = addMenu(this, nullptr, bar, "M_Ansicht");
+    addItem(view, "m_Ans_NameSchutz")->setCheckable(true);
+    addItem(view, "m_Ans_Jahrzahlen")->setCheckable(true);
+    QAction *finished = addItem(view, "m_Ans_Getrunken");
     finished->setCheckable(true);
     finished->setChecked(true);
-    addItem(view, "m_Ans_Etikettpassen", "&Etikett \"einpassen\"")->setCheckable(true);
-    addItem(view, "m_Ans_WebSuche", "Web-Suche")->setCheckable(true);
+    addItem(view, "m_Ans_Etikettpassen")->setCheckable(true);
+    addItem(view, "m_Ans_WebSuche")->setCheckable(true);
     view->addSeparator();
     addMenu(this, view, bar, "m_ansicht_btn", "Button Skins");
     QAction *maximise = addItem(view, "m_Fenstermax", "Fenster maximieren");
@@ -156,66 +169,65 @@ void TMainForm::BuildMenus()
     maximise->setVisible(false);
     addItem(view, "m_KarteiAnsicht", "&Jahrgangsinformationen")->setVisible(false);
 
-    QMenu *sort = addMenu(this, nullptr, bar, "M_Sortieren", "&Sortieren");
-    QAction *up = addItem(sort, "m_sort_Auf", "&Aufsteigend", keys(Qt::SHIFT | Qt::Key_F5));
-    QAction *down = addItem(sort, "m_sort_Ab", "A&bsteigend", keys(Qt::SHIFT | Qt::Key_F6));
+    QMenu *sort = addMenu(this, nullptr, bar, "M_Sortieren");
+    QAction *up = addItem(sort, "m_sort_Auf", keys(Qt::SHIFT | Qt::Key_F5));
+    QAction *down = addItem(sort, "m_sort_Ab", keys(Qt::SHIFT | Qt::Key_F6));
     up->setCheckable(true);
     down->setCheckable(true);
     up->setChecked(true);
     sort->addSeparator();
     for (int i = 0; i < int(std::size(kSortItems)); ++i) {
-        QAction *a = addItem(sort, kSortItems[i].name, kSortItems[i].caption,
-                             keys(ctrl | Qt::ALT | kSortItems[i].key));
+        QAction *a = addItem(sort, kSortItems[i].name, keys(ctrl | Qt::ALT | kSortItems[i].key));
         a->setProperty("Tag", i);
         connect(a, &QAction::triggered, this, [this, a] { CBAnsichtChange(a); });
     }
 
-    QMenu *functions = addMenu(this, nullptr, bar, "M_Funktionen", "&Funktionen");
-    addItem(functions, "m_Fkt_QuickBook", "Cuvorá Quick Entnahme");
-    addItem(functions, "m_Fkt_Cuvora", "Cuvorá Tag Assistent", keys(ctrl | Qt::Key_O));
-    addItem(functions, "m_Fkt_LGL", "LGL Assistent", keys(ctrl | Qt::Key_L));
-    addItem(functions, "m_Fkt_Rebsorten", "&Rebsorten Datenbank", keys(ctrl | Qt::Key_R));
+    QMenu *functions = addMenu(this, nullptr, bar, "M_Funktionen");
+    addItem(functions, "m_Fkt_QuickBook");
+    addItem(functions, "m_Fkt_Cuvora", keys(ctrl | Qt::Key_O));
+    addItem(functions, "m_Fkt_LGL", keys(ctrl | Qt::Key_L));
+    addItem(functions, "m_Fkt_Rebsorten", keys(ctrl | Qt::Key_R));
     addItem(functions, "m_Fkt_Tamskell95", "&Tamskell Weinführer", keys(ctrl | Qt::Key_J));
     functions->addSeparator();
-    addItem(functions, "m_Fkt_Weinzitate", "Wein&zitate + Sprüche", keys(ctrl | Qt::Key_Z));
-    addItem(functions, "m_Fkt_Weinkunde", "Wein&kunde");
-    addItem(functions, "m_Fkt_EssenTrinken", "&Essen + Trinken", keys(ctrl | Qt::Key_S));
+    addItem(functions, "m_Fkt_Weinzitate", keys(ctrl | Qt::Key_Z));
+    addItem(functions, "m_Fkt_Weinkunde");
+    addItem(functions, "m_Fkt_EssenTrinken", keys(ctrl | Qt::Key_S));
     addItem(functions, "m_Fkt_Vorschlagen", "Wein &vorschlagen")->setVisible(false);
     functions->addSeparator();
-    addItem(functions, "m_Fkt_UpdateAssi", "Update-Assistent");
+    addItem(functions, "m_Fkt_UpdateAssi");
 
-    QMenu *stats = addMenu(this, nullptr, bar, "M_Statistik", "Statisti&k");
-    addItem(stats, "m_Stat_Lagerwert", "&Lagerbestand");
-    addItem(stats, "m_Stat_Weinflasch", "Wein&flaschen")->setProperty("Tag", 15);
-    addItem(stats, "m_Stat_Weintyp", "&Weintypen")->setProperty("Tag", 5);
-    addItem(stats, "m_Stat_Trinkreife", "&Trinkreife");
-    addItem(stats, "m_Stat_Verbrauch", "&Verbrauch");
+    QMenu *stats = addMenu(this, nullptr, bar, "M_Statistik");
+    addItem(stats, "m_Stat_Lagerwert");
+    addItem(stats, "m_Stat_Weinflasch")->setProperty("Tag", 15);
+    addItem(stats, "m_Stat_Weintyp")->setProperty("Tag", 5);
+    addItem(stats, "m_Stat_Trinkreife");
+    addItem(stats, "m_Stat_Verbrauch");
 
-    QMenu *help = addMenu(this, nullptr, bar, "M_Hilfe", "&Hilfe");
+    QMenu *help = addMenu(this, nullptr, bar, "M_Hilfe");
     addItem(help, "m_Hilfe_Index", "&Index");
-    addItem(help, "m_Hilfe_TipsTricks", "&Tipps && Tricks");
-    addItem(help, "m_Hilfe_WhatsNew", "Was ist neu in dieser &Version ?");
+    addItem(help, "m_Hilfe_TipsTricks");
+    addItem(help, "m_Hilfe_WhatsNew");
     help->addSeparator();
-    QMenu *web = addMenu(this, help, bar, "m_Hilfe_Hompage", "&Dorvane im Internet");
+    QMenu *web = addMenu(this, help, bar, "m_Hilfe_Hompage");
     addItem(web, "m_Hilfe_m_Homepage", "Homepage")->setProperty("Tag", 1);
     addItem(web, "m_Hilfe_m_Support", "Support")->setProperty("Tag", 2);
     addItem(web, "m_Hilfe_m_FAQ", "FAQ")->setProperty("Tag", 3);
-    addItem(web, "m_Hilfe_m_Handbuch", "Handbuch")->setProperty("Tag", 4);
+    addItem(web, "m_Hilfe_m_Handbuch")->setProperty("Tag", 4);
     help->addSeparator();
-    addItem(help, "m_Hilfe_Info", "&Info über");
+    addItem(help, "m_Hilfe_Info");
 
     // Pop-up menus.
     auto *label = new QMenu(this);
     label->setObjectName(QStringLiteral("PopUpEtikett"));
-    addItem(label, "puEtikett_einfuegen", "&einfügen");
-    addItem(label, "puEtikett_kopieren", "&kopieren");
+    addItem(label, "puEtikett_einfuegen");
+    addItem(label, "puEtikett_kopieren");
     label->addSeparator();
-    addItem(label, "puEtikett_loeschen", "&entfernen");
+    addItem(label, "puEtikett_loeschen");
     label->addSeparator();
-    addItem(label, "puEtikett_einpassen", "ein&passen")->setCheckable(true);
+    addItem(label, "puEtikett_einpassen")->setCheckable(true);
     label->addSeparator()->setVisible(false);
-    addItem(label, "puEtikett_import", "Grafik &importieren ...");
-    addItem(label, "puEtikett_export", "Grafik e&xportieren ...");
+    addItem(label, "puEtikett_import");
+    addItem(label, "puEtikett_export");
     m_labelMenu = label;
 
     auto *types = new QMenu(this);

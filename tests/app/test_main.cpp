@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -39,6 +40,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -545,6 +548,49 @@ TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
         captions << a->text();
     EXPECT_EQ(captions, QStringList({"Rotwein", "Weißwein", "Rosé", "Perl- / Schaumwein",
                                      "Süßwein", "Likörwein", "Brandwein", "sonstiges"}));
+}
+
+// Every item of the menu bar shows a caption, whether the caption table gives it or the menu
+// names its own; the sort items keep their shortcuts.
+TEST_F(MainFormTest, EveryMenuItemShowsItsCaption)
+{
+    show();
+    QStringList missing;
+    int items = 0;
+    std::function<void(const QList<QAction *> &)> visit = [&](const QList<QAction *> &actions) {
+        for (QAction *a : actions) {
+            if (a->isSeparator())
+                continue;
+            ++items;
+            if (a->text().isEmpty())
+                missing << a->objectName();
+            if (a->menu())
+                visit(a->menu()->actions());
+        }
+    };
+    visit(form->menuBar()->actions());
+    EXPECT_GT(items, 80);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+
+    const struct {
+        const char *name;
+        const char *text;
+        const char *shortcut;
+    } cases[] = {
+        {"m_Datei_Datensicherung", "&Datensicherung ...", ""},
+        {"m_Bearb_Zugangbuchen", "Wein ein&lagern", "Ctrl+Ins"},
+        {"m_Sort_Trinkreife", "Trinkreife (ideal)", "Ctrl+Alt+T"},
+        {"m_Sort_Weintyp", "Weintyp", "Ctrl+Alt+W"},
+        {"m_sort_Auf", "&Aufsteigend", "Shift+F5"},
+        {"m_Hilfe_m_Homepage", "Homepage", ""},
+        {"m_Fkt_Tamskell95", "&Tamskell Weinführer", "Ctrl+J"},
+    };
+    for (const auto &c : cases) {
+        QAction *a = form->findChild<QAction *>(QString::fromLatin1(c.name));
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.shortcut)) << c.name;
+    }
 }
 
 // A language named in the settings whose file is not in the program folder is told; the texts
