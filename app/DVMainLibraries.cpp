@@ -84,7 +84,7 @@ bool TMainForm::m_Datei_EinstellungenClick()
     dv::companion::CallEntry<ShowKonfigDLLFn>(
         this, dv::companion::SetupLibrary, dv::companion::ShowKonfigDLLName,
         [&saved](ShowKonfigDLLFn show) { saved = show(); },
-        {.hourglass = false, .quietWhenMissing = true});
+        {.hourglass = false, .quietWhenMissing = true, .onLoadFailure = {}});
     if (saved == 0 || !Setup)
         return false;
     // Changed folders and a changed language take effect at the next start; the rest now.

@@ -64,7 +64,10 @@ QMenu *addMenu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *nam
     return m;
 }
 
-QKeySequence keys(int combination) { return QKeySequence(combination); }
+QKeySequence keys(QKeyCombination combination)
+{
+    return QKeySequence(combination);
+}
 
 } // namespace
 
