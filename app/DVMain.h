@@ -292,7 +292,24 @@ private:
     void BuildMenus();
     void BuildToolbar(QWidget *parent);
     void BuildStatusBar();
+    // The pages in their order: the six record pages with tabs, then the information sheets.
     void BuildPages();
+    void BuildMasterPage();
+    void BuildStoragePage();
+    void BuildRatingPage();
+    void BuildNotesPage();
+    void BuildCellarBookPage();
+    void BuildDishPage();
+    void BuildHeadingSheet(const char *name, const char *heading);
+    void BuildDetailsSheet();
+    void BuildAddressSheet();
+    void BuildDishRulesSheet();
+    void BuildFlagsSheet();
+    void BuildCountrySheet();
+    void BuildVintageSheet();
+    void BuildStatisticsSheet();
+    void BuildStockFiguresSheet();
+    void BuildConsumptionSheet();
     // The legend memos of the vintage page as wide as their (translated) lines.
     void FitLegends();
     void BuildWebSearchBar(QWidget *parent);

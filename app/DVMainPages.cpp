@@ -216,411 +216,470 @@ void LayOutCellarBookRow(QFrame *row, std::initializer_list<const char *> names)
 
 void TMainForm::BuildPages()
 {
-    // An information sheet that shows only its heading.
-    auto headingSheet = [this](const char *name, const char *heading) {
-        PageBuilder b(newPage(name), m_links);
-        if (heading)
-            b.full(b.label(heading));
-        b.stretch();
-        PageControl->addPage(b.page(), false);
-    };
-
     // --- Record pages --------------------------------------------------------------------
-    {
-        PageBuilder b(newPage("TSStamm"), m_links);
-        auto *name = b.bound<DBEdit>("DBName", "W_Name");
-        auto *guard = b.make<QFrame>("shDBName");
-        guard->setFrameShape(QFrame::Box);
-        guard->setFixedSize(8, 8);
-        guard->setToolTip(QStringLiteral("Feldschutz: deaktivieren Sie mit \"doppelclick\""));
-        guard->hide();
-        b.row(b.label("LName"), {name, guard, b.button("SBWeinTyp", "")});
-        b.row(b.label("LJahrgang"), {b.bound<DBComboBox>("DBJahrgang", "W_Jahrgang")});
-        auto *country = b.bound<DBLookupComboBox>("DBLCLand", "W_LandID");
-        country->setKeyField(QStringLiteral("L_LandID"));
-        country->setListField(QStringLiteral("L_Name"));
-        b.row(b.label("LLand"), {country});
-        auto *region = b.bound<DBLookupComboBox>("DBLCGebiet", "W_GebietID");
-        region->setKeyField(QStringLiteral("G_GebietID"));
-        region->setListField(QStringLiteral("G_Name"));
-        b.row(b.label("LGebiet"), {region});
-        b.row(b.label("LLage"), {b.bound<DBComboBox>("DBCBLage", "W_Lage_Txt")});
-        auto *quality = b.bound<DBLookupComboBox>("DBLCQualitaet", "W_Klass");
-        quality->setKeyField(QStringLiteral("Q_ID"));
-        quality->setListField(QStringLiteral("Q_Name"));
-        b.row(b.label("LQualitaet"), {quality});
-        b.row(b.label("LPraedikat"), {b.bound<DBComboBox>("DBCBPraedikat", "W_Praedikat")});
-        auto *grape = b.bound<DBLookupComboBox>("DBLCBRebsorte", "W_RebID");
-        grape->setKeyField(QStringLiteral("S_SortenID"));
-        grape->setListField(QStringLiteral("S_Name"));
-        b.row(b.label("LRebsorte"), {grape, b.button("Rebsorte_SBtn", "...")});
-        b.row(nullptr, {b.bound<DBComboBox>("DBCBRebsorten", "W_Rebsorten")});
-        auto *producer = b.bound<DBLookupComboBox>("DBLCErzeuger", "W_Erzeuger");
-        producer->setKeyField(QStringLiteral("W_AdressID"));
-        producer->setListField(QStringLiteral("Z_Name2"));
-        b.row(b.label("LErzeuger"), {producer, b.button("Erzeuger_SBtn", "...")});
-        auto *kind = b.bound<DBLookupComboBox>("DBLCArt", "W_Art_ID");
-        kind->setKeyField(QStringLiteral("A_ArtenID"));
-        kind->setListField(QStringLiteral("A_Name"));
-        b.row(b.label("LWeinart"), {kind, b.button("Weinarten_SBtn", "...")});
-        auto *remark = b.bound<DBMemo>("DBMemo5", "W_Bem_Stamm");
-        remark->setMaximumHeight(48);
-        b.row(b.label("LBem1"), {remark});
-        auto *picture = b.make<TLabelImage>("IEtikett");
-        auto *small = b.make<QLabel>("IEtikettx");
-        small->setFixedSize(24, 24);
-        auto *placeholder = b.make<QLabel>("ILeerRebe");
-        placeholder->setToolTip(QStringLiteral("Ein neues Etikett importieren..."));
-        // Where the label will stand, the room shows what a double-click does.
-        placeholder->setFrameShape(QFrame::StyledPanel);
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setText(placeholder->toolTip());
-        placeholder->setForegroundRole(QPalette::PlaceholderText);
-        placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        placeholder->setMinimumSize(160, 110);
-        auto *labelButton = b.button("Etiketten_Btn", "...");
-        labelButton->hide();
-        b.row(b.label("LEtikett"), {picture, small, placeholder, labelButton});
-        // The label picture takes the page's free height.
-        b.stretchLastRow();
-        auto *guide = b.label("LTamskLex", "Tamskell");
-        b.row(nullptr, {b.button("Tamskell_Btn", "Tamskell"), guide,
-                        b.button("Zitate_Btn", "Zitate"), b.button("Cuvora_Btn", "Cuvorá")});
-        PageControl->addPage(b.page(), true);
-    }
-    {
-        PageBuilder b(newPage("TSLager"), m_links);
-        b.row(b.label("LBestand"),
-              {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.button("SPBestandUP", "▲", 1),
-               b.button("SPBestandDOWN", "▼", 2),
-               b.bound<DBCheckBox>("CBGetrunken", "W_Verstecken")});
-        b.row(b.label("LLagernr"), {b.bound<DBText>("DBLagerNr", "W_WeinID")});
-        b.row(b.label("LLagerplatz"), {b.bound<DBComboBox>("DBCBLagerplatz", "W_LagerPlatz")});
-        auto *merchant = b.bound<DBLookupComboBox>("DBLHaendler", "W_Haendler");
-        merchant->setKeyField(QStringLiteral("W_AdressID"));
-        merchant->setListField(QStringLiteral("Z_Name2"));
-        b.row(b.label("LHaendler"), {merchant, b.button("Haendler_Btn", "...")});
-        b.row(b.label("LBestellNR"), {b.bound<DBEdit>("DBBestellNr", "W_Bestell_Nr")});
-        b.row(b.label("LKaufpreis"),
-              {b.bound<DBEdit>("DBPreis_Kauf", "W_Preis_Kauf"), b.button("Preis_KaufBtn", "€")});
-        auto *valueButton = b.button("Preis_WertBtn", "€");
-        valueButton->hide();
-        b.row(b.label("LZeitwert"), {b.bound<DBEdit>("DBPreis_Zeit", "W_Preis_Zeit"), valueButton});
-        b.row(b.label("LMinbestand"), {b.bound<DBEdit>("DBBestand_Min", "W_Bestand_Min"),
-                                       upDown(b, "UpDBestand_Min")});
-        b.row(b.label("LTrink_von"), {b.bound<DBComboBox>("DBTrinkVon", "W_TrinkVon")});
-        b.row(b.label("LTrink_bis"), {b.bound<DBComboBox>("DBTrinkBis", "W_TrinkBis")});
-        b.row(b.label("LTrink_ideal"), {b.bound<DBComboBox>("DBTrinkIdeal", "W_TrinkIdeal")});
-        b.row(b.label("LDekant"),
-              {b.bound<DBEdit>("DBDekant", "W_DekantZeit"), upDown(b, "UpDDekant")});
-        auto *bottle = b.bound<DBComboBox>("DBFlasche", "W_Flasche");
-        bottle->setEditable(false);
-        b.row(b.label("LFlaschentyp"), {bottle});
-        b.row(b.label("LTrinkttemp"),
-              {b.bound<DBEdit>("DBTrinkTemp", "W_TrinkTemp"), b.button("TempBtn", "...")});
-        b.row(b.label("LLagerIn"), {b.bound<DBText>("DBDatum_E", "W_Datum_E")});
-        b.row(nullptr, {b.bound<DBCheckBox>("CBSubskript", "W_Subskript")});
-        b.row(b.label("LErfasst"), {b.bound<DBText>("DBDatum_A", "W_Datum_A")});
-        b.row(b.label("LBearbeitet"), {b.bound<DBText>("DBDatum_G", "W_Datum_G")});
-        b.row(b.label("LBem2"), {b.bound<DBEdit>("DBBem_Lager", "W_Bem_Lager")});
-        b.stretch();
-        PageControl->addPage(b.page(), true);
-    }
-    {
-        PageBuilder b(newPage("TSBewertung"), m_links);
-        b.row(b.label("label1340"),
-              {b.bound<DBText>("DBPunkte_DLG", "W_Punkte_DLG"), b.button("PunkteDLG_Btn", "...")});
-        b.row(b.label("L20Punkte"),
-              {b.bound<DBText>("DBPunkte_20", "W_Punkte_20"), b.button("Punkte20_Btn", "...")});
-        b.row(b.label("L100Punkte"), {b.bound<DBEdit>("DBPunkte_100", "W_Punkte_100")});
-        for (int i = 1; i <= 3; ++i) {
-            const QByteArray label = "lbPunkte_U" + QByteArray::number(i);
-            const QByteArray combo = "DBPunkte_U" + QByteArray::number(i);
-            const QByteArray field = "W_Punkte_U" + QByteArray::number(i);
-            b.row(b.label(label.constData()),
-                  {b.bound<DBComboBox>(combo.constData(), field.constData())});
-        }
-        b.row(b.label("LTamskKnz"), {b.bound<DBEdit>("DBTamskellKnz", "W_TamskellKnz")});
-        b.row(b.label("LAPNr"), {b.bound<DBEdit>("DBAPNr", "W_AP_Nr")});
-        b.row(b.label("LGlas"), {b.bound<DBEdit>("DBGlas", "W_Glas")});
-        b.row(b.label("LAlkohol_P"), {b.bound<DBEdit>("DBAlkohol", "W_Alkohol")});
-        b.row(b.label("LAlkohol_L"), {b.bound<DBEdit>("DBAlkohol_G", "W_Alkohol_G")});
-        b.row(b.label("LSaeure"), {b.bound<DBEdit>("DBSaeure", "W_Saeure")});
-        b.row(b.label("LZucker"), {b.bound<DBEdit>("DBZucker", "W_Zucker")});
-        b.row(b.label("LMostwaage"), {b.bound<DBEdit>("DBOechsle", "W_Oechsle")});
-        b.row(b.label("LGeschmack"), {b.bound<DBComboBox>("DBCBGeschmack", "W_Geschmack")});
-        b.row(b.label("LBem3"), {b.bound<DBMemo>("DBMemo3", "W_Bem_Bewert")});
-        PageControl->addPage(b.page(), true);
-    }
-    {
-        PageBuilder b(newPage("TSNotizen"), m_links);
-        // The notes end 10 pixels above the address field.
-        b.verticalSpacing(10);
-        b.full(b.bound<DBMemo>("DBMemo1", "W_Bem_Notizen"), 1);
-        b.row(nullptr, {b.bound<DBEdit>("DBURL", "W_URL"), b.button("URLButton", "www")});
-        PageControl->addPage(b.page(), true);
-    }
-    {
-        PageBuilder b(newPage("TSKeller"), m_links);
-        auto *list = b.make<DBPanelList>("DBGKellerbuch");
-        // The heading and every panel are laid out alike, so that the captions stand over
-        // their columns; each entry takes one line, and the list shows as many as fit.
-        auto *heading = new QFrame;
-        LayOutCellarBookRow(heading, {"", "LKDatum", "LMenge", "LKBestand", "LAnlass", "LNotiz"});
-        heading->findChild<QLabel *>(QStringLiteral("LKDatum"))->setText(QStringLiteral("Datum"));
-        list->setHeader(heading);
-        list->setOnCreatePanel([](QFrame &panel, int) {
-            LayOutCellarBookRow(&panel, {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand",
-                                         "lbKAnlass", "lbKNotiz"});
-        });
-        list->setPanelHeight(CellarBookRowHeight(list->font()));
-        heading->setFixedHeight(list->panelHeight());
-        list->onPaintPanel = [this](QFrame &panel, int) {
-            TDaMo *dm = DataModule();
-            if (!dm)
-                return;
-            auto text = [&](const char *label, const char *field) {
-                if (auto *l = panel.findChild<QLabel *>(QString::fromLatin1(label)))
-                    if (dv::db::Field *f = dm->TKeller.findField(QString::fromLatin1(field)))
-                        l->setText(f->displayText());
-            };
-            text("lbKDatum", "K_Datum");
-            text("lbKAnzahl", "K_Anzahl");
-            text("lbKBestand", "K_Bestand");
-            text("lbKAnlass", "K_Anlass");
-            text("lbKNotiz", "K_Bemerkung");
-        };
-        b.full(list, 1);
-        // The cover lies over the list's scroll bar while every entry is in view.
-        auto *cover = new QFrame(list);
-        cover->setObjectName(QStringLiteral("PAbdeck"));
-        cover->setAutoFillBackground(true);
-        cover->hide();
-        connect(list, &DBPanelList::rowCountChanged, this,
-                [this] { QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(this); }); });
-        b.make<QFrame>("Panel4")->hide();
-        b.make<QLabel>("IEinIcon")->hide();
-        b.make<QLabel>("IAusIcon")->hide();
-        b.row(b.label("LKEintraege"),
-              {b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
-               b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)});
-        for (const char *n : {"SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
-            b.page()->findChild<QWidget *>(QString::fromLatin1(n))->setEnabled(false);
-        PageControl->addPage(b.page(), true);
-    }
-    {
-        PageBuilder b(newPage("TSSpeise"), m_links);
-        b.row(b.label("LMenue"), {b.bound<DBComboBox>("DBCBoxMenue", "W_Menue_Txt")});
-        auto *dishes = b.bound<DBRadioGroup>("DBSpeisenMenu", "W_Menue");
-        QStringList items, values;
-        for (int i = 1; i <= 17; ++i) {
-            items << QString();
-            values << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-        }
-        dishes->setColumns(2);
-        dishes->setItems(items);
-        dishes->setValues(values);
-        auto *rules = b.make<QLabel>("ISpeisen");
-        rules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        rules->setCursor(Qt::PointingHandCursor);
-        b.row(b.label("LSpeise"), {dishes, rules});
-        b.row(b.label("LBem4"), {b.bound<DBMemo>("DBMemo2", "W_Bem_Speise")});
-        PageControl->addPage(b.page(), true);
-    }
+    BuildMasterPage();
+    BuildStoragePage();
+    BuildRatingPage();
+    BuildNotesPage();
+    BuildCellarBookPage();
+    BuildDishPage();
 
     // --- Information sheets (no tabs) ----------------------------------------------------
-    {
-        PageBuilder b(newPage("TSDetails"), m_links);
-        b.full(b.label("lbInfos"));
-        b.full(b.make<DBText>("DBTextDetail"));
-        b.full(b.make<DBMemo>("DBMemoDetail"), 1);
-        auto *detail = b.make<DBGrid>("DBGW_Detail");
-        // Its one column, titled with the sheet's caption, spans the grid.
-        detail->horizontalHeader()->setStretchLastSection(true);
-        b.full(detail, 1);
-        PageControl->addPage(b.page(), false);
+    BuildDetailsSheet();
+    BuildAddressSheet();
+    BuildDishRulesSheet();
+    BuildFlagsSheet();
+    BuildHeadingSheet("TSKatalog", nullptr);
+    BuildCountrySheet();
+    BuildVintageSheet();
+    BuildHeadingSheet("TSFlaschen", "lbZusatzFlaschen");
+    BuildHeadingSheet("TSLeer", "lbNoSortInfo");
+    BuildStatisticsSheet();
+    BuildStockFiguresSheet();
+    BuildConsumptionSheet();
+}
+
+// An information sheet that shows only its heading (none without one).
+void TMainForm::BuildHeadingSheet(const char *name, const char *heading)
+{
+    PageBuilder b(newPage(name), m_links);
+    if (heading)
+        b.full(b.label(heading));
+    b.stretch();
+    PageControl->addPage(b.page(), false);
+}
+
+// The master data of the wine: name, origin, grapes, producer, label picture.
+void TMainForm::BuildMasterPage()
+{
+    PageBuilder b(newPage("TSStamm"), m_links);
+    auto *name = b.bound<DBEdit>("DBName", "W_Name");
+    auto *guard = b.make<QFrame>("shDBName");
+    guard->setFrameShape(QFrame::Box);
+    guard->setFixedSize(8, 8);
+    guard->setToolTip(QStringLiteral("Feldschutz: deaktivieren Sie mit \"doppelclick\""));
+    guard->hide();
+    b.row(b.label("LName"), {name, guard, b.button("SBWeinTyp", "")});
+    b.row(b.label("LJahrgang"), {b.bound<DBComboBox>("DBJahrgang", "W_Jahrgang")});
+    auto *country = b.bound<DBLookupComboBox>("DBLCLand", "W_LandID");
+    country->setKeyField(QStringLiteral("L_LandID"));
+    country->setListField(QStringLiteral("L_Name"));
+    b.row(b.label("LLand"), {country});
+    auto *region = b.bound<DBLookupComboBox>("DBLCGebiet", "W_GebietID");
+    region->setKeyField(QStringLiteral("G_GebietID"));
+    region->setListField(QStringLiteral("G_Name"));
+    b.row(b.label("LGebiet"), {region});
+    b.row(b.label("LLage"), {b.bound<DBComboBox>("DBCBLage", "W_Lage_Txt")});
+    auto *quality = b.bound<DBLookupComboBox>("DBLCQualitaet", "W_Klass");
+    quality->setKeyField(QStringLiteral("Q_ID"));
+    quality->setListField(QStringLiteral("Q_Name"));
+    b.row(b.label("LQualitaet"), {quality});
+    b.row(b.label("LPraedikat"), {b.bound<DBComboBox>("DBCBPraedikat", "W_Praedikat")});
+    auto *grape = b.bound<DBLookupComboBox>("DBLCBRebsorte", "W_RebID");
+    grape->setKeyField(QStringLiteral("S_SortenID"));
+    grape->setListField(QStringLiteral("S_Name"));
+    b.row(b.label("LRebsorte"), {grape, b.button("Rebsorte_SBtn", "...")});
+    b.row(nullptr, {b.bound<DBComboBox>("DBCBRebsorten", "W_Rebsorten")});
+    auto *producer = b.bound<DBLookupComboBox>("DBLCErzeuger", "W_Erzeuger");
+    producer->setKeyField(QStringLiteral("W_AdressID"));
+    producer->setListField(QStringLiteral("Z_Name2"));
+    b.row(b.label("LErzeuger"), {producer, b.button("Erzeuger_SBtn", "...")});
+    auto *kind = b.bound<DBLookupComboBox>("DBLCArt", "W_Art_ID");
+    kind->setKeyField(QStringLiteral("A_ArtenID"));
+    kind->setListField(QStringLiteral("A_Name"));
+    b.row(b.label("LWeinart"), {kind, b.button("Weinarten_SBtn", "...")});
+    auto *remark = b.bound<DBMemo>("DBMemo5", "W_Bem_Stamm");
+    remark->setMaximumHeight(48);
+    b.row(b.label("LBem1"), {remark});
+    auto *picture = b.make<TLabelImage>("IEtikett");
+    auto *small = b.make<QLabel>("IEtikettx");
+    small->setFixedSize(24, 24);
+    auto *placeholder = b.make<QLabel>("ILeerRebe");
+    placeholder->setToolTip(QStringLiteral("Ein neues Etikett importieren..."));
+    // Where the label will stand, the room shows what a double-click does.
+    placeholder->setFrameShape(QFrame::StyledPanel);
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setText(placeholder->toolTip());
+    placeholder->setForegroundRole(QPalette::PlaceholderText);
+    placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    placeholder->setMinimumSize(160, 110);
+    auto *labelButton = b.button("Etiketten_Btn", "...");
+    labelButton->hide();
+    b.row(b.label("LEtikett"), {picture, small, placeholder, labelButton});
+    // The label picture takes the page's free height.
+    b.stretchLastRow();
+    auto *guide = b.label("LTamskLex", "Tamskell");
+    b.row(nullptr, {b.button("Tamskell_Btn", "Tamskell"), guide, b.button("Zitate_Btn", "Zitate"),
+                    b.button("Cuvora_Btn", "Cuvorá")});
+    PageControl->addPage(b.page(), true);
+}
+
+// Stock and storage: place, merchant, prices, drinking window, bottle.
+void TMainForm::BuildStoragePage()
+{
+    PageBuilder b(newPage("TSLager"), m_links);
+    b.row(b.label("LBestand"),
+          {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.button("SPBestandUP", "▲", 1),
+           b.button("SPBestandDOWN", "▼", 2), b.bound<DBCheckBox>("CBGetrunken", "W_Verstecken")});
+    b.row(b.label("LLagernr"), {b.bound<DBText>("DBLagerNr", "W_WeinID")});
+    b.row(b.label("LLagerplatz"), {b.bound<DBComboBox>("DBCBLagerplatz", "W_LagerPlatz")});
+    auto *merchant = b.bound<DBLookupComboBox>("DBLHaendler", "W_Haendler");
+    merchant->setKeyField(QStringLiteral("W_AdressID"));
+    merchant->setListField(QStringLiteral("Z_Name2"));
+    b.row(b.label("LHaendler"), {merchant, b.button("Haendler_Btn", "...")});
+    b.row(b.label("LBestellNR"), {b.bound<DBEdit>("DBBestellNr", "W_Bestell_Nr")});
+    b.row(b.label("LKaufpreis"),
+          {b.bound<DBEdit>("DBPreis_Kauf", "W_Preis_Kauf"), b.button("Preis_KaufBtn", "€")});
+    auto *valueButton = b.button("Preis_WertBtn", "€");
+    valueButton->hide();
+    b.row(b.label("LZeitwert"), {b.bound<DBEdit>("DBPreis_Zeit", "W_Preis_Zeit"), valueButton});
+    b.row(b.label("LMinbestand"),
+          {b.bound<DBEdit>("DBBestand_Min", "W_Bestand_Min"), upDown(b, "UpDBestand_Min")});
+    b.row(b.label("LTrink_von"), {b.bound<DBComboBox>("DBTrinkVon", "W_TrinkVon")});
+    b.row(b.label("LTrink_bis"), {b.bound<DBComboBox>("DBTrinkBis", "W_TrinkBis")});
+    b.row(b.label("LTrink_ideal"), {b.bound<DBComboBox>("DBTrinkIdeal", "W_TrinkIdeal")});
+    b.row(b.label("LDekant"),
+          {b.bound<DBEdit>("DBDekant", "W_DekantZeit"), upDown(b, "UpDDekant")});
+    auto *bottle = b.bound<DBComboBox>("DBFlasche", "W_Flasche");
+    bottle->setEditable(false);
+    b.row(b.label("LFlaschentyp"), {bottle});
+    b.row(b.label("LTrinkttemp"),
+          {b.bound<DBEdit>("DBTrinkTemp", "W_TrinkTemp"), b.button("TempBtn", "...")});
+    b.row(b.label("LLagerIn"), {b.bound<DBText>("DBDatum_E", "W_Datum_E")});
+    b.row(nullptr, {b.bound<DBCheckBox>("CBSubskript", "W_Subskript")});
+    b.row(b.label("LErfasst"), {b.bound<DBText>("DBDatum_A", "W_Datum_A")});
+    b.row(b.label("LBearbeitet"), {b.bound<DBText>("DBDatum_G", "W_Datum_G")});
+    b.row(b.label("LBem2"), {b.bound<DBEdit>("DBBem_Lager", "W_Bem_Lager")});
+    b.stretch();
+    PageControl->addPage(b.page(), true);
+}
+
+// Ratings and analysis values.
+void TMainForm::BuildRatingPage()
+{
+    PageBuilder b(newPage("TSBewertung"), m_links);
+    b.row(b.label("label1340"),
+          {b.bound<DBText>("DBPunkte_DLG", "W_Punkte_DLG"), b.button("PunkteDLG_Btn", "...")});
+    b.row(b.label("L20Punkte"),
+          {b.bound<DBText>("DBPunkte_20", "W_Punkte_20"), b.button("Punkte20_Btn", "...")});
+    b.row(b.label("L100Punkte"), {b.bound<DBEdit>("DBPunkte_100", "W_Punkte_100")});
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray label = "lbPunkte_U" + QByteArray::number(i);
+        const QByteArray combo = "DBPunkte_U" + QByteArray::number(i);
+        const QByteArray field = "W_Punkte_U" + QByteArray::number(i);
+        b.row(b.label(label.constData()),
+              {b.bound<DBComboBox>(combo.constData(), field.constData())});
     }
-    {
-        PageBuilder b(newPage("TSAdress"), m_links);
-        b.full(b.label("lbZusatzAdress"));
-        const char *rows[][3] = {
-            {"Label30", "DBZ_Name2", "Z_Name2"},  {"Label31", "DBZ_Name1", "Z_Name1"},
-            {"Label32", "DBZ_KPerson", "Z_KPerson"}, {"Label33", "DBZ_Strasse", "Z_Strasse"},
-            {"Label34", "DBZ_Land", "Z_Land"},    {"Label35", "DBZ_Ort", "Z_Ort"},
-            {"Label36", "DBZ_Tel", "Z_Tel"},      {"Label37", "DBZ_Fax", "Z_Fax"},
-            {"Label38", "DBZ_EMail", "Z_EMail"},  {"Label39", "DBZ_WWW", "Z_WWW"},
-            {"Label40", "DBZ_KDNo", "Z_KDNo"},    {"Label44", "DBZ_Zeiten", "Z_Zeiten"},
-            {"Label43", "DBZ_HE_Kennz", "Z_HE_Kennz"},
+    b.row(b.label("LTamskKnz"), {b.bound<DBEdit>("DBTamskellKnz", "W_TamskellKnz")});
+    b.row(b.label("LAPNr"), {b.bound<DBEdit>("DBAPNr", "W_AP_Nr")});
+    b.row(b.label("LGlas"), {b.bound<DBEdit>("DBGlas", "W_Glas")});
+    b.row(b.label("LAlkohol_P"), {b.bound<DBEdit>("DBAlkohol", "W_Alkohol")});
+    b.row(b.label("LAlkohol_L"), {b.bound<DBEdit>("DBAlkohol_G", "W_Alkohol_G")});
+    b.row(b.label("LSaeure"), {b.bound<DBEdit>("DBSaeure", "W_Saeure")});
+    b.row(b.label("LZucker"), {b.bound<DBEdit>("DBZucker", "W_Zucker")});
+    b.row(b.label("LMostwaage"), {b.bound<DBEdit>("DBOechsle", "W_Oechsle")});
+    b.row(b.label("LGeschmack"), {b.bound<DBComboBox>("DBCBGeschmack", "W_Geschmack")});
+    b.row(b.label("LBem3"), {b.bound<DBMemo>("DBMemo3", "W_Bem_Bewert")});
+    PageControl->addPage(b.page(), true);
+}
+
+// The notes and the wine's web address.
+void TMainForm::BuildNotesPage()
+{
+    PageBuilder b(newPage("TSNotizen"), m_links);
+    // The notes end 10 pixels above the address field.
+    b.verticalSpacing(10);
+    b.full(b.bound<DBMemo>("DBMemo1", "W_Bem_Notizen"), 1);
+    b.row(nullptr, {b.bound<DBEdit>("DBURL", "W_URL"), b.button("URLButton", "www")});
+    PageControl->addPage(b.page(), true);
+}
+
+// The cellar book: one panel per entry and the movement buttons.
+void TMainForm::BuildCellarBookPage()
+{
+    PageBuilder b(newPage("TSKeller"), m_links);
+    auto *list = b.make<DBPanelList>("DBGKellerbuch");
+    // The heading and every panel are laid out alike, so that the captions stand over
+    // their columns; each entry takes one line, and the list shows as many as fit.
+    auto *heading = new QFrame;
+    LayOutCellarBookRow(heading, {"", "LKDatum", "LMenge", "LKBestand", "LAnlass", "LNotiz"});
+    heading->findChild<QLabel *>(QStringLiteral("LKDatum"))->setText(QStringLiteral("Datum"));
+    list->setHeader(heading);
+    list->setOnCreatePanel([](QFrame &panel, int) {
+        LayOutCellarBookRow(&panel, {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand",
+                                     "lbKAnlass", "lbKNotiz"});
+    });
+    list->setPanelHeight(CellarBookRowHeight(list->font()));
+    heading->setFixedHeight(list->panelHeight());
+    list->onPaintPanel = [this](QFrame &panel, int) {
+        TDaMo *dm = DataModule();
+        if (!dm)
+            return;
+        auto text = [&](const char *label, const char *field) {
+            if (auto *l = panel.findChild<QLabel *>(QString::fromLatin1(label)))
+                if (dv::db::Field *f = dm->TKeller.findField(QString::fromLatin1(field)))
+                    l->setText(f->displayText());
         };
-        for (const auto &r : rows) {
-            auto *edit = b.bound<DBEdit>(r[1], r[2], "DAdressen");
-            edit->setLinkReadOnly(true);
-            if (QByteArray(r[0]) == "Label34")
-                b.row(b.label(r[0]), {edit, b.bound<DBEdit>("DBZ_PLZ", "Z_PLZ", "DAdressen")});
-            else
-                b.row(b.label(r[0]), {edit});
-        }
-        b.row(b.label("Label41"), {b.bound<DBMemo>("DBZ_Bemerkung", "Z_Bemerkung", "DAdressen")});
-        b.row(nullptr, {b.label("Label42"), b.label("Label11")});
-        b.row(nullptr, {b.button("SBAdress2Clip", "Kopie in Zwischenablage")});
-        PageControl->addPage(b.page(), false);
+        text("lbKDatum", "K_Datum");
+        text("lbKAnzahl", "K_Anzahl");
+        text("lbKBestand", "K_Bestand");
+        text("lbKAnlass", "K_Anlass");
+        text("lbKNotiz", "K_Bemerkung");
+    };
+    b.full(list, 1);
+    // The cover lies over the list's scroll bar while every entry is in view.
+    auto *cover = new QFrame(list);
+    cover->setObjectName(QStringLiteral("PAbdeck"));
+    cover->setAutoFillBackground(true);
+    cover->hide();
+    connect(list, &DBPanelList::rowCountChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(this); }); });
+    b.make<QFrame>("Panel4")->hide();
+    b.make<QLabel>("IEinIcon")->hide();
+    b.make<QLabel>("IAusIcon")->hide();
+    b.row(b.label("LKEintraege"),
+          {b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
+           b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)});
+    for (const char *n : {"SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
+        b.page()->findChild<QWidget *>(QString::fromLatin1(n))->setEnabled(false);
+    PageControl->addPage(b.page(), true);
+}
+
+// The menu and the dishes the wine goes with.
+void TMainForm::BuildDishPage()
+{
+    PageBuilder b(newPage("TSSpeise"), m_links);
+    b.row(b.label("LMenue"), {b.bound<DBComboBox>("DBCBoxMenue", "W_Menue_Txt")});
+    auto *dishes = b.bound<DBRadioGroup>("DBSpeisenMenu", "W_Menue");
+    QStringList items, values;
+    for (int i = 1; i <= 17; ++i) {
+        items << QString();
+        values << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
     }
-    {
-        // Which wine goes with which dish: the chapters of the system texts, each with its
-        // text and picture, chosen in the list on the left.
-        PageBuilder b(newPage("TSRegeln"), m_links);
-        b.full(b.label("Label28"));
-        auto *body = b.make<QWidget>("PanelRegeln");
-        auto *row = new QHBoxLayout(body);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *chapters = new QListWidget(body);
-        chapters->setObjectName(QStringLiteral("lbSpeisenKapitel"));
-        chapters->setMaximumWidth(260);
-        row->addWidget(chapters);
-        auto *chapter = new QVBoxLayout;
-        auto *picture = new QLabel(body);
-        picture->setObjectName(QStringLiteral("ISpeisenKapitel"));
-        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        chapter->addWidget(picture);
-        auto *text = new QPlainTextEdit(body);
-        text->setObjectName(QStringLiteral("MemoSpeisenKapitel"));
-        text->setReadOnly(true);
-        chapter->addWidget(text, 1);
-        row->addLayout(chapter, 1);
-        connect(chapters, &QListWidget::currentRowChanged, this, [chapters, picture, text](int r) {
-            const QListWidgetItem *item = chapters->item(r);
-            text->setPlainText(item ? item->data(Qt::UserRole).toString() : QString());
-            picture->setPixmap(item ? item->data(Qt::UserRole + 1).value<QPixmap>() : QPixmap());
-        });
-        b.full(body, 1);
-        PageControl->addPage(b.page(), false);
+    dishes->setColumns(2);
+    dishes->setItems(items);
+    dishes->setValues(values);
+    auto *rules = b.make<QLabel>("ISpeisen");
+    rules->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    rules->setCursor(Qt::PointingHandCursor);
+    b.row(b.label("LSpeise"), {dishes, rules});
+    b.row(b.label("LBem4"), {b.bound<DBMemo>("DBMemo2", "W_Bem_Speise")});
+    PageControl->addPage(b.page(), true);
+}
+
+// The generic detail sheet of the sort views.
+void TMainForm::BuildDetailsSheet()
+{
+    PageBuilder b(newPage("TSDetails"), m_links);
+    b.full(b.label("lbInfos"));
+    b.full(b.make<DBText>("DBTextDetail"));
+    b.full(b.make<DBMemo>("DBMemoDetail"), 1);
+    auto *detail = b.make<DBGrid>("DBGW_Detail");
+    // Its one column, titled with the sheet's caption, spans the grid.
+    detail->horizontalHeader()->setStretchLastSection(true);
+    b.full(detail, 1);
+    PageControl->addPage(b.page(), false);
+}
+
+// The address of the producer or merchant of the group.
+void TMainForm::BuildAddressSheet()
+{
+    PageBuilder b(newPage("TSAdress"), m_links);
+    b.full(b.label("lbZusatzAdress"));
+    const char *rows[][3] = {
+        {"Label30", "DBZ_Name2", "Z_Name2"},       {"Label31", "DBZ_Name1", "Z_Name1"},
+        {"Label32", "DBZ_KPerson", "Z_KPerson"},   {"Label33", "DBZ_Strasse", "Z_Strasse"},
+        {"Label34", "DBZ_Land", "Z_Land"},         {"Label35", "DBZ_Ort", "Z_Ort"},
+        {"Label36", "DBZ_Tel", "Z_Tel"},           {"Label37", "DBZ_Fax", "Z_Fax"},
+        {"Label38", "DBZ_EMail", "Z_EMail"},       {"Label39", "DBZ_WWW", "Z_WWW"},
+        {"Label40", "DBZ_KDNo", "Z_KDNo"},         {"Label44", "DBZ_Zeiten", "Z_Zeiten"},
+        {"Label43", "DBZ_HE_Kennz", "Z_HE_Kennz"},
+    };
+    for (const auto &r : rows) {
+        auto *edit = b.bound<DBEdit>(r[1], r[2], "DAdressen");
+        edit->setLinkReadOnly(true);
+        if (QByteArray(r[0]) == "Label34")
+            b.row(b.label(r[0]), {edit, b.bound<DBEdit>("DBZ_PLZ", "Z_PLZ", "DAdressen")});
+        else
+            b.row(b.label(r[0]), {edit});
     }
-    {
-        PageBuilder b(newPage("TSFlaggen"), m_links);
-        b.full(b.bound<DBImage>("IFlagge", "L_GFlagge", "DLand"));
-        b.full(b.make<DBGrid>("DBGW_Land"), 1);
-        PageControl->addPage(b.page(), false);
+    b.row(b.label("Label41"), {b.bound<DBMemo>("DBZ_Bemerkung", "Z_Bemerkung", "DAdressen")});
+    b.row(nullptr, {b.label("Label42"), b.label("Label11")});
+    b.row(nullptr, {b.button("SBAdress2Clip", "Kopie in Zwischenablage")});
+    PageControl->addPage(b.page(), false);
+}
+
+void TMainForm::BuildDishRulesSheet()
+{
+    // Which wine goes with which dish: the chapters of the system texts, each with its
+    // text and picture, chosen in the list on the left.
+    PageBuilder b(newPage("TSRegeln"), m_links);
+    b.full(b.label("Label28"));
+    auto *body = b.make<QWidget>("PanelRegeln");
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *chapters = new QListWidget(body);
+    chapters->setObjectName(QStringLiteral("lbSpeisenKapitel"));
+    chapters->setMaximumWidth(260);
+    row->addWidget(chapters);
+    auto *chapter = new QVBoxLayout;
+    auto *picture = new QLabel(body);
+    picture->setObjectName(QStringLiteral("ISpeisenKapitel"));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    chapter->addWidget(picture);
+    auto *text = new QPlainTextEdit(body);
+    text->setObjectName(QStringLiteral("MemoSpeisenKapitel"));
+    text->setReadOnly(true);
+    chapter->addWidget(text, 1);
+    row->addLayout(chapter, 1);
+    connect(chapters, &QListWidget::currentRowChanged, this, [chapters, picture, text](int r) {
+        const QListWidgetItem *item = chapters->item(r);
+        text->setPlainText(item ? item->data(Qt::UserRole).toString() : QString());
+        picture->setPixmap(item ? item->data(Qt::UserRole + 1).value<QPixmap>() : QPixmap());
+    });
+    b.full(body, 1);
+    PageControl->addPage(b.page(), false);
+}
+
+// The flags of the countries.
+void TMainForm::BuildFlagsSheet()
+{
+    PageBuilder b(newPage("TSFlaggen"), m_links);
+    b.full(b.bound<DBImage>("IFlagge", "L_GFlagge", "DLand"));
+    b.full(b.make<DBGrid>("DBGW_Land"), 1);
+    PageControl->addPage(b.page(), false);
+}
+
+// The country of the group: name, description and map.
+void TMainForm::BuildCountrySheet()
+{
+    PageBuilder b(newPage("TSLand"), m_links);
+    b.full(b.label("Label20"));
+    b.row(b.label("Label15"), {b.bound<DBText>("DBL_Name", "L_Name", "DLand")});
+    b.row(b.label("Label9"), {b.bound<DBMemo>("DBL_Memo", "L_Memo", "DLand")});
+    b.full(b.bound<DBImage>("DBL_GLand", "L_GLand", "DLand"), 1);
+    PageControl->addPage(b.page(), false);
+}
+
+// The vintage chart with its legend.
+void TMainForm::BuildVintageSheet()
+{
+    PageBuilder b(newPage("TSJahrgang"), m_links);
+    b.row(b.label("lbZusatzJahrgang"), {b.make<QComboBox>("cbJahrFilter")});
+    auto *grid = b.make<DBGrid>("DBGridJahre");
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    b.full(grid, 1);
+    auto *memo = b.bound<DBMemo>("DBMemo4", "J_Memo", "DJahrTab");
+    memo->setLinkReadOnly(true);
+    memo->setMaximumHeight(60);
+    b.full(memo);
+    b.row(b.label("Label1"), {b.label("Label2")});
+    // The legend: the rating bands beside their names, and each maturity colour beside
+    // its text, line by line.
+    auto *legend = b.make<QWidget>("PanelJahrLegende");
+    auto *row = new QHBoxLayout(legend);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(8);
+    auto *bands = fixedMemo(b, "Memo9", 4,
+                            {QStringLiteral("96 - 100"), QStringLiteral("90 - 95"),
+                             QStringLiteral("80 - 89"), QStringLiteral("70 - 79")});
+    auto *bandNames = fixedMemo(b, "Memo13", 4);
+    auto *maturity = fixedMemo(b, "Memo10", 5);
+    auto *colours = new QWidget(legend);
+    colours->setObjectName(QStringLiteral("PanelReifeFarben"));
+    auto *column = new QVBoxLayout(colours);
+    column->setContentsMargins(0, 1, 0, 1);
+    column->setSpacing(0);
+    const int line = maturity->fontMetrics().lineSpacing();
+    for (const char *name : {"Shape3", "Shape4", "Shape5", "Shape6", "Shape7"}) {
+        auto *place = new QWidget(colours);
+        place->setFixedHeight(line);
+        auto *centre = new QHBoxLayout(place);
+        centre->setContentsMargins(0, 0, 0, 0);
+        QFrame *colour = shape(b, name);
+        colour->setParent(place);
+        centre->addWidget(colour, 0, Qt::AlignVCenter);
+        column->addWidget(place);
     }
-    headingSheet("TSKatalog", nullptr);
-    {
-        PageBuilder b(newPage("TSLand"), m_links);
-        b.full(b.label("Label20"));
-        b.row(b.label("Label15"), {b.bound<DBText>("DBL_Name", "L_Name", "DLand")});
-        b.row(b.label("Label9"), {b.bound<DBMemo>("DBL_Memo", "L_Memo", "DLand")});
-        b.full(b.bound<DBImage>("DBL_GLand", "L_GLand", "DLand"), 1);
-        PageControl->addPage(b.page(), false);
+    colours->setFixedHeight(maturity->height());
+    for (QWidget *w : std::initializer_list<QWidget *>{bands, bandNames})
+        row->addWidget(w, 0, Qt::AlignTop);
+    row->addSpacing(16);
+    row->addWidget(colours, 0, Qt::AlignTop);
+    row->addWidget(maturity, 0, Qt::AlignTop);
+    row->addStretch(1);
+    for (QWidget *w : std::initializer_list<QWidget *>{bands, bandNames, maturity})
+        w->setParent(legend);
+    b.full(legend);
+    PageControl->addPage(b.page(), false);
+}
+
+// The statistics chart.
+void TMainForm::BuildStatisticsSheet()
+{
+    PageBuilder b(newPage("TSStatistik"), m_links);
+    b.full(b.label("LStatistik"));
+    auto *chart = b.make<QChartView>("Chart1");
+    chart->setMinimumHeight(200);
+    b.full(chart, 1);
+    auto *count = b.make<QRadioButton>("RBAnzahl");
+    count->setChecked(true);
+    b.row(nullptr, {count, b.make<QRadioButton>("RBProzent"),
+                    b.button("SBZKopie", "Grafik in Zwischenablage")});
+    auto *legend = b.make<QFrame>("PLegende");
+    auto *legendRows = new QVBoxLayout(legend);
+    for (const char *n : {"Label12", "Label13"}) {
+        auto *l = new QLabel(legend);
+        l->setObjectName(QString::fromLatin1(n));
+        legendRows->addWidget(l);
     }
-    {
-        PageBuilder b(newPage("TSJahrgang"), m_links);
-        b.row(b.label("lbZusatzJahrgang"), {b.make<QComboBox>("cbJahrFilter")});
-        auto *grid = b.make<DBGrid>("DBGridJahre");
-        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        b.full(grid, 1);
-        auto *memo = b.bound<DBMemo>("DBMemo4", "J_Memo", "DJahrTab");
-        memo->setLinkReadOnly(true);
-        memo->setMaximumHeight(60);
-        b.full(memo);
-        b.row(b.label("Label1"), {b.label("Label2")});
-        // The legend: the rating bands beside their names, and each maturity colour beside
-        // its text, line by line.
-        auto *legend = b.make<QWidget>("PanelJahrLegende");
-        auto *row = new QHBoxLayout(legend);
-        row->setContentsMargins(0, 4, 0, 0);
-        row->setSpacing(8);
-        auto *bands = fixedMemo(b, "Memo9", 4,
-                                {QStringLiteral("96 - 100"), QStringLiteral("90 - 95"),
-                                 QStringLiteral("80 - 89"), QStringLiteral("70 - 79")});
-        auto *bandNames = fixedMemo(b, "Memo13", 4);
-        auto *maturity = fixedMemo(b, "Memo10", 5);
-        auto *colours = new QWidget(legend);
-        colours->setObjectName(QStringLiteral("PanelReifeFarben"));
-        auto *column = new QVBoxLayout(colours);
-        column->setContentsMargins(0, 1, 0, 1);
-        column->setSpacing(0);
-        const int line = maturity->fontMetrics().lineSpacing();
-        for (const char *name : {"Shape3", "Shape4", "Shape5", "Shape6", "Shape7"}) {
-            auto *place = new QWidget(colours);
-            place->setFixedHeight(line);
-            auto *centre = new QHBoxLayout(place);
-            centre->setContentsMargins(0, 0, 0, 0);
-            QFrame *colour = shape(b, name);
-            colour->setParent(place);
-            centre->addWidget(colour, 0, Qt::AlignVCenter);
-            column->addWidget(place);
-        }
-        colours->setFixedHeight(maturity->height());
-        for (QWidget *w : std::initializer_list<QWidget *>{bands, bandNames})
-            row->addWidget(w, 0, Qt::AlignTop);
-        row->addSpacing(16);
-        row->addWidget(colours, 0, Qt::AlignTop);
-        row->addWidget(maturity, 0, Qt::AlignTop);
-        row->addStretch(1);
-        for (QWidget *w : std::initializer_list<QWidget *>{bands, bandNames, maturity})
-            w->setParent(legend);
-        b.full(legend);
-        PageControl->addPage(b.page(), false);
+    legend->hide();
+    b.full(legend);
+    PageControl->addPage(b.page(), false);
+}
+
+// The stock figures and the figures of the database.
+void TMainForm::BuildStockFiguresSheet()
+{
+    PageBuilder b(newPage("TSStatistik2"), m_links);
+    b.full(b.label("lbStatistikBestand"));
+    auto *first = b.make<QTableWidget>("sgStatistik1");
+    first->setRowCount(9);
+    first->setColumnCount(2);
+    b.full(first, 1);
+    b.full(b.label("lbStatistikDBs"));
+    auto *second = b.make<QTableWidget>("sgStatistik2");
+    second->setRowCount(10);
+    second->setColumnCount(2);
+    b.full(second, 1);
+    for (QTableWidget *t : {first, second}) {
+        t->horizontalHeader()->hide();
+        t->verticalHeader()->hide();
+        t->setShowGrid(false);
+        t->setFont(QFont(QStringLiteral("Courier New")));
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
-    headingSheet("TSFlaschen", "lbZusatzFlaschen");
-    headingSheet("TSLeer", "lbNoSortInfo");
-    {
-        PageBuilder b(newPage("TSStatistik"), m_links);
-        b.full(b.label("LStatistik"));
-        auto *chart = b.make<QChartView>("Chart1");
-        chart->setMinimumHeight(200);
-        b.full(chart, 1);
-        auto *count = b.make<QRadioButton>("RBAnzahl");
-        count->setChecked(true);
-        b.row(nullptr, {count, b.make<QRadioButton>("RBProzent"),
-                        b.button("SBZKopie", "Grafik in Zwischenablage")});
-        auto *legend = b.make<QFrame>("PLegende");
-        auto *legendRows = new QVBoxLayout(legend);
-        for (const char *n : {"Label12", "Label13"}) {
-            auto *l = new QLabel(legend);
-            l->setObjectName(QString::fromLatin1(n));
-            legendRows->addWidget(l);
-        }
-        legend->hide();
-        b.full(legend);
-        PageControl->addPage(b.page(), false);
+    PageControl->addPage(b.page(), false);
+}
+
+// The consumption by month, year and in all.
+void TMainForm::BuildConsumptionSheet()
+{
+    PageBuilder b(newPage("TSVerbrauch"), m_links);
+    b.full(b.label("lbStatistikVerbrauch"));
+    QList<QWidget *> memos;
+    for (const char *n : {"MemoMonat", "MemoJahr", "MemoGesamt"}) {
+        auto *m = b.make<QPlainTextEdit>(n);
+        m->setReadOnly(true);
+        memos << m;
     }
-    {
-        PageBuilder b(newPage("TSStatistik2"), m_links);
-        b.full(b.label("lbStatistikBestand"));
-        auto *first = b.make<QTableWidget>("sgStatistik1");
-        first->setRowCount(9);
-        first->setColumnCount(2);
-        b.full(first, 1);
-        b.full(b.label("lbStatistikDBs"));
-        auto *second = b.make<QTableWidget>("sgStatistik2");
-        second->setRowCount(10);
-        second->setColumnCount(2);
-        b.full(second, 1);
-        for (QTableWidget *t : {first, second}) {
-            t->horizontalHeader()->hide();
-            t->verticalHeader()->hide();
-            t->setShowGrid(false);
-            t->setFont(QFont(QStringLiteral("Courier New")));
-            t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        }
-        PageControl->addPage(b.page(), false);
-    }
-    {
-        PageBuilder b(newPage("TSVerbrauch"), m_links);
-        b.full(b.label("lbStatistikVerbrauch"));
-        QList<QWidget *> memos;
-        for (const char *n : {"MemoMonat", "MemoJahr", "MemoGesamt"}) {
-            auto *m = b.make<QPlainTextEdit>(n);
-            m->setReadOnly(true);
-            memos << m;
-        }
-        b.row(nullptr, {memos[0], memos[1], memos[2]});
-        auto *cellar = b.make<QPlainTextEdit>("MemoKeller");
-        cellar->setReadOnly(true);
-        b.full(cellar, 1);
-        b.row(nullptr, {b.button("SBCopy2Clip", "Kopie in Zwischenablage")});
-        PageControl->addPage(b.page(), false);
-    }
+    b.row(nullptr, {memos[0], memos[1], memos[2]});
+    auto *cellar = b.make<QPlainTextEdit>("MemoKeller");
+    cellar->setReadOnly(true);
+    b.full(cellar, 1);
+    b.row(nullptr, {b.button("SBCopy2Clip", "Kopie in Zwischenablage")});
+    PageControl->addPage(b.page(), false);
 }
 
 // Data connections, made at the first showing because the data module did not exist when the
