@@ -82,13 +82,6 @@ void SetDialogTexts(TKellerbuch_Dlg &dlg)
         dlg.SetCaption(QString::fromLatin1(c.component), LangText(c.id, c.text));
 }
 
-// What the entry showed before the dialog, to tell whether OK changed anything.
-struct Entry {
-    int quantity = 0;
-    QDate date;
-    QString occasion, note, merchant, price;
-};
-
 } // namespace
 
 TStockPage::TStockPage(TDaMo &daMo, TStockWindow &window) : m_daMo(daMo), m_window(window) {}
@@ -112,126 +105,177 @@ void TStockPage::SBBestandAendernClick(int tag)
     ChangeStock(tag);
 }
 
+// A movement while it is prepared: what the entry showed before the dialog (to tell whether OK
+// changed anything) and what is to be booked.
+struct TStockPage::Movement {
+    struct Entry {
+        int quantity = 0;
+        QDate date;
+        QString occasion, note, merchant, price;
+    };
+    int mode = 0;
+    int stock = 0;
+    int currency = 0; // the currency the price is shown and read in
+    bool storeIn = false;
+    Entry before;
+    QString priceText;                 // as typed, trimmed
+    QString merchant;                  // none for a withdrawal
+    std::optional<double> price;       // the booked price, when the row books one
+    std::optional<double> newPurchase; // the wine's new purchase price, when it takes one
+};
+
 void TStockPage::ChangeStock(int mode)
+{
+    if (!CanMove(mode))
+        return;
+    TKellerbuch_Dlg dlg(nullptr, &m_daMo);
+    Movement m;
+    m.mode = mode;
+    PrepareDialog(dlg, m);
+    m_window.ShowEntryDialog(dlg);
+    if (!dlg.Accepted || !ReadDialog(dlg, m)) {
+        UpdateTakeOut();
+        return;
+    }
+    if (!ReadPrice(m))
+        return;
+    AskNewPurchasePrice(m);
+    Book(dlg, m);
+    UpdateTakeOut();
+}
+
+bool TStockPage::CanMove(int mode) const
+{
+    const Table &wine = m_daMo.TWein;
+    const Table &book = m_daMo.TKeller;
+    if (mode < 1 || mode > 3 || !wine.isActive() || wine.isEmpty() || wine.isEditing())
+        return false;
+    if (mode == 2 && F(wine, "W_Bestand")->asInteger() <= 0)
+        return false;
+    return mode != 3 || (book.isActive() && !book.isEmpty());
+}
+
+void TStockPage::PrepareDialog(TKellerbuch_Dlg &dlg, Movement &m)
 {
     Table &wine = m_daMo.TWein;
     Table &book = m_daMo.TKeller;
-    if (mode < 1 || mode > 3 || !wine.isActive() || wine.isEmpty() || wine.isEditing())
-        return;
-    const int stock = int(F(wine, "W_Bestand")->asInteger());
-    if (mode == 2 && stock <= 0)
-        return;
-    if (mode == 3 && (!book.isActive() || book.isEmpty()))
-        return;
-
-    TKellerbuch_Dlg dlg(nullptr, &m_daMo);
+    m.stock = int(F(wine, "W_Bestand")->asInteger());
     SetDialogTexts(dlg);
-    dlg.Mode = mode;
-    dlg.Stock = stock;
+    dlg.Mode = m.mode;
+    dlg.Stock = m.stock;
     const QDate lastStored = F(wine, "W_Datum_E")->asDate();
-    Entry before;
-    int currency = 0;
-    bool storeIn = mode == 1;
-    if (mode == 3) {
+    Movement::Entry &before = m.before;
+    m.storeIn = m.mode == 1;
+    if (m.mode == 3) {
         // A correction keeps the currency the entry was booked in: its price is shown and
         // read back at that currency's rate.
-        currency = UsableCurrency(int(F(book, "K_Waehrung")->asInteger()));
-        storeIn = F(book, "K_Status")->asString() != QLatin1String("A");
+        m.currency = UsableCurrency(int(F(book, "K_Waehrung")->asInteger()));
+        m.storeIn = F(book, "K_Status")->asString() != QLatin1String("A");
         before = {int(F(book, "K_Anzahl")->asInteger()),
                   F(book, "K_Datum")->asDate(),
                   F(book, "K_Anlass")->asString(),
                   F(book, "K_Bemerkung")->asString(),
                   F(book, "K_Haendler")->asString(),
-                  PriceText(F(book, "K_Preis")->asFloat(), currency)};
+                  PriceText(F(book, "K_Preis")->asFloat(), m.currency)};
         // An old withdrawal keeps its date even when a later store-in came after it.
-        if (!storeIn && lastStored.isValid())
+        if (!m.storeIn && lastStored.isValid())
             dlg.SetEarliestDate(before.date.isValid() ? std::min(lastStored, before.date)
                                                       : lastStored);
         dlg.Quantity = before.quantity;
         if (Option(&TSetupPara::DefSetCuvora))
             dlg.SetQuantityEnabled(false);
     } else {
-        currency = UsableCurrency(m_window.PriceCurrency());
-        if (mode == 2 && lastStored.isValid())
+        m.currency = UsableCurrency(m_window.PriceCurrency());
+        if (m.mode == 2 && lastStored.isValid())
             dlg.SetEarliestDate(lastStored);
         before.date = dv::shell::clockService().today();
         before.merchant = m_window.MerchantText();
-        before.price = PriceText(F(wine, "W_Preis_Kauf")->asFloat(), currency);
+        before.price = PriceText(F(wine, "W_Preis_Kauf")->asFloat(), m.currency);
     }
     dlg.EntryDate = before.date;
     dlg.Occasion = before.occasion;
     dlg.Note = before.note;
     dlg.SetMerchantText(before.merchant);
     dlg.SetPriceText(before.price);
-    dlg.SetCurrencyText(UsableSymbol(currency));
+    dlg.SetCurrencyText(UsableSymbol(m.currency));
+}
 
-    m_window.ShowEntryDialog(dlg);
-    if (!dlg.Accepted) {
-        UpdateTakeOut();
-        return;
-    }
+bool TStockPage::ReadDialog(const TKellerbuch_Dlg &dlg, Movement &m) const
+{
+    const Movement::Entry &before = m.before;
+    m.priceText = dlg.PriceText().trimmed();
+    m.merchant = m.mode == 2 ? QString() : dlg.MerchantText();
+    // A correction left as it was books nothing.
+    return !(m.mode == 3 && dlg.Quantity == before.quantity && dlg.EntryDate == before.date &&
+             dlg.Occasion == before.occasion && dlg.Note == before.note &&
+             m.merchant == before.merchant && m.priceText == before.price.trimmed());
+}
 
-    const QString priceText = dlg.PriceText().trimmed();
-    const QString merchant = mode == 2 ? QString() : dlg.MerchantText();
-    if (mode == 3 && dlg.Quantity == before.quantity && dlg.EntryDate == before.date &&
-        dlg.Occasion == before.occasion && dlg.Note == before.note && merchant == before.merchant &&
-        priceText == before.price.trimmed()) {
-        UpdateTakeOut();
-        return;
-    }
+bool TStockPage::ReadPrice(Movement &m)
+{
+    const Table &wine = m_daMo.TWein;
+    const Table &book = m_daMo.TKeller;
     // The booked price, when the row books one: read before anything is written. The price
     // as proposed (or typed as it was shown) keeps the stored amount exactly: shown in another
     // currency it would not come back the same through that currency's rate.
-    std::optional<double> price;
-    const bool priceChanged = mode != 3 || priceText != before.price.trimmed();
-    if (storeIn && !priceText.isEmpty() && priceChanged) {
-        const std::optional<double> typed = dv::ParseAmount(priceText);
-        if (!typed) {
-            dv::shell::messageDlg(dv::ErrorText(dv::db::EngineError(
-                                      dv::db::InvalidValue, QStringLiteral("not an amount"),
-                                      {priceText, LangText(1006, "Kaufpreis")})),
-                                  dv::shell::MsgIcon::Error, dv::shell::kOk);
-            return;
-        }
-        const double proposed =
-            mode == 3 ? F(book, "K_Preis")->asFloat() : F(wine, "W_Preis_Kauf")->asFloat();
-        if (FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(*typed)) == before.price.trimmed())
-            price = proposed;
-        else
-            price = double(MoneyUnits(*typed / UsableRate(currency))) / 10000.0;
+    const bool priceChanged = m.mode != 3 || m.priceText != m.before.price.trimmed();
+    if (!m.storeIn || m.priceText.isEmpty() || !priceChanged)
+        return true;
+    const std::optional<double> typed = dv::ParseAmount(m.priceText);
+    if (!typed) {
+        dv::shell::messageDlg(
+            dv::ErrorText(dv::db::EngineError(dv::db::InvalidValue, QStringLiteral("not an amount"),
+                                              {m.priceText, LangText(1006, "Kaufpreis")})),
+            dv::shell::MsgIcon::Error, dv::shell::kOk);
+        return false;
     }
+    const double proposed =
+        m.mode == 3 ? F(book, "K_Preis")->asFloat() : F(wine, "W_Preis_Kauf")->asFloat();
+    if (FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(*typed)) == m.before.price.trimmed())
+        m.price = proposed;
+    else
+        m.price = double(MoneyUnits(*typed / UsableRate(m.currency))) / 10000.0;
+    return true;
+}
 
+void TStockPage::AskNewPurchasePrice(Movement &m)
+{
+    const Table &wine = m_daMo.TWein;
+    const Table &book = m_daMo.TKeller;
     // What the movement does to the purchase price, and the question about it, before anything
     // is written: no lock is held while the user thinks. Prices compare as they are shown.
-    std::optional<double> booked = price;
-    if (!booked && mode == 3 && !F(book, "K_Preis")->isNull())
+    std::optional<double> booked = m.price;
+    if (!booked && m.mode == 3 && !F(book, "K_Preis")->isNull())
         booked = F(book, "K_Preis")->asFloat();
-    std::optional<double> newPurchase;
-    if (storeIn && booked) {
-        const double purchase = F(wine, "W_Preis_Kauf")->asFloat();
-        if (MoneyUnits(purchase) == 0)
-            newPurchase = *booked;
-        else if (PriceText(*booked, currency) != PriceText(purchase, currency) &&
-                 dv::shell::messageDlg(
-                     FormatText(LangText(40147, "Möchten Sie den Preis von \"%s\" als neuen "
-                                                "Einkaufspeis übernehmen?"),
-                                PriceText(*booked, currency)),
-                     dv::shell::MsgIcon::Confirmation,
-                     dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
-            newPurchase = *booked;
-    }
+    if (!m.storeIn || !booked)
+        return;
+    const double purchase = F(wine, "W_Preis_Kauf")->asFloat();
+    if (MoneyUnits(purchase) == 0)
+        m.newPurchase = *booked;
+    else if (PriceText(*booked, m.currency) != PriceText(purchase, m.currency) &&
+             dv::shell::messageDlg(
+                 FormatText(LangText(40147, "Möchten Sie den Preis von \"%s\" als neuen "
+                                            "Einkaufspeis übernehmen?"),
+                            PriceText(*booked, m.currency)),
+                 dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
+        m.newPurchase = *booked;
+}
 
+void TStockPage::Book(const TKellerbuch_Dlg &dlg, const Movement &m)
+{
+    Table &wine = m_daMo.TWein;
+    Table &book = m_daMo.TKeller;
     const qint64 wineId = F(wine, "W_WeinID")->asInteger();
     const dv::shell::BusyCursor busy;
     try {
         m_daMo.RunBooking([&] {
             {
-                if (mode == 3) {
+                if (m.mode == 3) {
                     book.edit();
                 } else {
                     book.append();
                     F(book, "K_Status")
-                        ->setAsString(mode == 1 ? QStringLiteral("E") : QStringLiteral("A"));
+                        ->setAsString(m.mode == 1 ? QStringLiteral("E") : QStringLiteral("A"));
                     F(book, "K_Bestand")->setAsInteger(dlg.Stock);
                     F(book, "K_Waehrung")->setAsInteger(F(wine, "W_Waehrung")->asInteger());
                 }
@@ -239,25 +283,25 @@ void TStockPage::ChangeStock(int mode)
                 F(book, "K_Anlass")->setAsString(dlg.Occasion);
                 F(book, "K_Bemerkung")->setAsString(dlg.Note);
                 F(book, "K_Anzahl")->setAsInteger(dlg.Quantity);
-                F(book, "K_Haendler")->setAsString(merchant);
-                if (price) {
+                F(book, "K_Haendler")->setAsString(m.merchant);
+                if (m.price) {
                     try {
-                        F(book, "K_Preis")->setAsFloat(*price);
+                        F(book, "K_Preis")->setAsFloat(*m.price);
                     } catch (const dv::db::EngineError &e) {
                         if (e.code() != dv::db::InvalidValue)
                             throw;
                         F(book, "K_Preis")->clear();
                     }
                 }
-                m_daMo.PostBooking(TMovement(mode));
+                m_daMo.PostBooking(TMovement(m.mode));
             }
             const int bottles = m_daMo.SumBottles(int(wineId));
             const dv::db::ControlsDisabled held(wine);
             if (!wine.isEditing())
                 wine.edit();
             F(wine, "W_Bestand")->setAsInteger(bottles);
-            if (newPurchase && !F(book, "K_Preis")->isNull())
-                F(wine, "W_Preis_Kauf")->setAsFloat(*newPurchase);
+            if (m.newPurchase && !F(book, "K_Preis")->isNull())
+                F(wine, "W_Preis_Kauf")->setAsFloat(*m.newPurchase);
             if (Option(&TSetupPara::DefSetEmty))
                 F(wine, "W_Verstecken")->setAsBoolean(bottles == 0);
             dv::db::Query lastStore(&m_daMo.DbDV);
@@ -270,7 +314,6 @@ void TStockPage::ChangeStock(int mode)
     } catch (const dv::db::Abort &) {
         // The save of the wine was refused: nothing of the movement was stored.
     }
-    UpdateTakeOut();
 }
 
 void TStockPage::SBLoeschenClick()

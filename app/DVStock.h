@@ -57,6 +57,22 @@ public:
     static QPixmap PanelIcon(int quantity, const QPixmap &in, const QPixmap &out);
 
 private:
+    // The steps of ChangeStock, on the movement being prepared.
+    struct Movement;
+    // The movement of the mode can start: a wine not being edited, with bottles to take out
+    // (2), with an entry to correct (3).
+    bool CanMove(int mode) const;
+    // The entry dialog filled from the wine or from the entry being corrected.
+    void PrepareDialog(TKellerbuch_Dlg &dlg, Movement &m);
+    // Takes the dialog's answer; false for a correction that changed nothing.
+    bool ReadDialog(const TKellerbuch_Dlg &dlg, Movement &m) const;
+    // The price to book, read from the text typed; false, told, for a text that is no amount.
+    bool ReadPrice(Movement &m);
+    // Whether the booked price becomes the wine's purchase price: asked when it differs.
+    void AskNewPurchasePrice(Movement &m);
+    // The entry and the wine's stock, purchase price, finished flag and last storing date in
+    // one transaction.
+    void Book(const TKellerbuch_Dlg &dlg, const Movement &m);
     void UpdateTakeOut();
 
     TDaMo &m_daMo;
