@@ -164,8 +164,6 @@ public:
         int m_saved;
     };
 
-    int tag = 0;
-
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeScroll, afterScroll;
     Event beforeEdit, afterEdit;
