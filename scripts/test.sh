@@ -3,11 +3,13 @@
 # UndefinedBehaviorSanitizer (build/test), which find memory and undefined-behaviour faults,
 # and optimised like the program users run (build/opt), where the optimiser and the different
 # timing can bring out faults the sanitizer build hides. Both builds are incremental and share
-# the compiler cache. Fails when either run fails; both always run.
+# the compiler cache. First checks that the sources are laid out as .clang-format wants.
+# Fails when the layout check or either run fails; both runs always run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
 status=0
+bash "$top/scripts/check-format.sh" || status=1
 for flavour in test opt; do
   bash "$top/scripts/build.sh" "$flavour"
   echo "== tests of the $flavour build"
