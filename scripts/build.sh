@@ -4,13 +4,13 @@
 #   scripts/build.sh test      -> build/test     (sanitizers on, tests built)
 #   scripts/build.sh bench     -> build/bench    (optimised, benchmarks built)
 #   scripts/build.sh opt       -> build/opt      (optimised, -O2 with line tables, tests built)
-# The test and opt flavours treat compiler warnings as errors when DV_WERROR=ON.
+# The test and opt flavours treat compiler warnings as errors (DV_WERROR=OFF allows them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 shift || true
 jobs=${DV_JOBS:-$(nproc)}
-werror=${DV_WERROR:-OFF}
+werror=${DV_WERROR:-ON}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_NOHASHDIR=true
 export CCACHE_BASEDIR=$top
