@@ -108,8 +108,7 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
 
 QByteArray PalmParameters(const QDate &startDate, const QString &tempUnit)
 {
-    const QByteArray date =
-        QLocale().toString(startDate, QLocale::ShortFormat).toUtf8();
+    const QByteArray date = QLocale().toString(startDate, QLocale::ShortFormat).toUtf8();
     return EncodeStr(date, PasswordKey()).toHex() + '|' + tempUnit.toUtf8() + '|';
 }
 

@@ -42,8 +42,7 @@ bool CallEntry(QWidget *owner, const char *file, const char *entry, Call &&call,
                CallOptions options = {})
 {
     return CallLibrary(
-        owner, file, entry, [&call](void *symbol) { call(reinterpret_cast<Fn>(symbol)); },
-        options);
+        owner, file, entry, [&call](void *symbol) { call(reinterpret_cast<Fn>(symbol)); }, options);
 }
 
 // The handheld export's parameter string: the start date encoded with the fixed key and written

@@ -16,7 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int AboutWidth = 362;
 constexpr int AboutHeight = 238;
 
@@ -209,8 +210,8 @@ void TAbout_Dlg::keyPressEvent(QKeyEvent *event)
 
 bool TAbout_Dlg::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool press = event->type() == QEvent::MouseButtonPress ||
-                       event->type() == QEvent::MouseButtonDblClick;
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
     if (watched == lbWWW) {
         if (IsClick(event))
             // Only an http address with a host is handed to the desktop.

@@ -66,14 +66,14 @@ private:
     void ShowCredits();
     void HideCredits();
 
-    QWidget *Panel1;     // the visible upper part
+    QWidget *Panel1; // the visible upper part
     QVBoxLayout *Panel1Layout;
     QFrame *Panel2;
     QLabel *ImageSplash;
     QLabel *LVersion;
     QLabel *lbWWW;
     QToolButton *ImageBtn;
-    QWidget *TabSheet1;  // out of view: holds the credits panel while it is not shown
+    QWidget *TabSheet1; // out of view: holds the credits panel while it is not shown
     QFrame *Panel3;
     TScrollText *LMDScrollText1;
 };

@@ -91,7 +91,10 @@ constexpr const char *kPictures[] = {"IEtikett", "IEtikettx", "ILeerRebe"};
 // Bitmaps become JPEG pictures of this quality, the JPEG writer's usual default.
 constexpr int JpegQuality = 90;
 
-QString labelField() { return QStringLiteral("W_Etikett"); }
+QString labelField()
+{
+    return QStringLiteral("W_Etikett");
+}
 
 bool clipboardHasPicture()
 {
@@ -235,10 +238,9 @@ TLabelPicture::TLabelPicture(QWidget *form, TDaMo &daMo) : QObject(form), m_form
             picture->installEventFilter(this);
             picture->setContextMenuPolicy(Qt::CustomContextMenu);
             if (menu)
-                connect(picture, &QWidget::customContextMenuRequested, menu,
-                        [picture, menu](const QPoint &at) {
-                            menu->popup(picture->mapToGlobal(at));
-                        });
+                connect(
+                    picture, &QWidget::customContextMenuRequested, menu,
+                    [picture, menu](const QPoint &at) { menu->popup(picture->mapToGlobal(at)); });
         }
     if (auto *button = form->findChild<QAbstractButton *>(QStringLiteral("Etiketten_Btn")))
         connect(button, &QAbstractButton::clicked, this, &TLabelPicture::puEtikett_importClick);
@@ -369,7 +371,8 @@ void TLabelPicture::puEtikett_exportClick()
     dv::shell::FileDialogRequest request;
     request.title = LangText(40003, "Etikettdatei exportieren");
     request.folder = Setup ? Setup->PathLabel : QString();
-    request.filter = LangText(40002, "JPEG-Bilddatei") + QStringLiteral(" (*.jpg;*.jpeg)|*.jpg;*.jpeg");
+    request.filter =
+        LangText(40002, "JPEG-Bilddatei") + QStringLiteral(" (*.jpg;*.jpeg)|*.jpg;*.jpeg");
     request.defaultSuffix = QStringLiteral("jpg");
     request.mustExist = false;
     // A file of that name is replaced only when the user agrees in the dialog.
@@ -388,8 +391,7 @@ void TLabelPicture::puEtikett_exportClick()
 
 void TLabelPicture::puEtikett_einfuegenClick()
 {
-    const QImage image =
-        clipboardHasPicture() ? QGuiApplication::clipboard()->image() : QImage();
+    const QImage image = clipboardHasPicture() ? QGuiApplication::clipboard()->image() : QImage();
     const QByteArray jpeg = image.isNull() ? QByteArray() : LabelJpeg(image);
     if (jpeg.isEmpty()) {
         dv::shell::showMessage(LangText(90020, "Keine Bitmap in der Zwischenablage!"));
@@ -403,8 +405,7 @@ void TLabelPicture::puEtikett_kopierenClick()
 {
     if (!HasPicture())
         return;
-    const QImage image = QImage::fromData(
-        m_daMo.TWein.field(labelField())->asBytes());
+    const QImage image = QImage::fromData(m_daMo.TWein.field(labelField())->asBytes());
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image);
 }

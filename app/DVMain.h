@@ -10,7 +10,6 @@
 // DVMainCaptions.cpp (the caption table), DVMainStatus.cpp (status bar, hints, heading).
 #pragma once
 
-
 #include <QFrame>
 #include <QIcon>
 #include <QList>
@@ -39,8 +38,12 @@ class TDaMo;
 struct TBookFigures;
 struct TWineFigures;
 
-namespace dv::ipc { class GlobalAtom; }
-namespace dv::dbui {
+namespace dv::ipc
+{
+class GlobalAtom;
+}
+namespace dv::dbui
+{
 class DataLink;
 class DBComboBox;
 class DBEdit;
@@ -51,7 +54,7 @@ class DBMemo;
 class DBPanelList;
 class DBRadioGroup;
 class DBText;
-}
+} // namespace dv::dbui
 
 // The name of the atom and registered message through which the update assistant asks the
 // running program to end.
@@ -365,7 +368,10 @@ private:
 
 // Cellar-book entries of wines that no longer exist and bottle tags without a code are deleted,
 // in one transaction.
-namespace dv::db { class Database; }
+namespace dv::db
+{
+class Database;
+}
 void DeleteOrphans(dv::db::Database &db);
 
 // Character n (from 1) of the setting ShowNewStyle as a switch: "0" or no digit means off.

@@ -22,16 +22,17 @@
 
 #include "app/Startup.h"
 
-namespace {
+namespace
+{
 
 enum class Kind {
-    Caption,   // the caption of a widget, action, menu or page (Mnemonic.h)
-    Colon,     // the caption followed by ":"
-    TempUnit,  // the caption, a blank and the temperature unit of the settings
-    Item,      // item `index` of a combo box or radio group
-    Line,      // line `index` of a memo
-    WineType,  // TSetupPara::WineTypeCaptions[index]
-    Join,      // Label34: the text, "/" and the text of the next row
+    Caption,  // the caption of a widget, action, menu or page (Mnemonic.h)
+    Colon,    // the caption followed by ":"
+    TempUnit, // the caption, a blank and the temperature unit of the settings
+    Item,     // item `index` of a combo box or radio group
+    Line,     // line `index` of a memo
+    WineType, // TSetupPara::WineTypeCaptions[index]
+    Join,     // Label34: the text, "/" and the text of the next row
 };
 
 struct CaptionRow {
@@ -260,7 +261,8 @@ constexpr CaptionRow kCaptions[] = {
     {39016, "DBSpeisenMenu", "Käse", K::Item, 15},
     {39017, "DBSpeisenMenu", "Dessert", K::Item, 16},
     // Information pages.
-    {2000, "lbNoSortInfo", "Zu dieser Sortierung stehen keine weitere Informationen zur Verfügung..."},
+    {2000, "lbNoSortInfo",
+     "Zu dieser Sortierung stehen keine weitere Informationen zur Verfügung..."},
     {2001, "lbZusatzFlaschen", "Informationen zum Flaschenbestand"},
     {2002, "lbZusatzAdress", "Adressinformationen"},
     {40100, "Label30", "Kurzname"},
@@ -385,7 +387,8 @@ QString DesignCaption(const char *target)
 // The captions as the window is designed (the German defaults).
 void ApplyDesignCaptions(QWidget *form)
 {
-    applyCaptions(form, [](int, const QString &text) { return text; }, false);
+    applyCaptions(
+        form, [](int, const QString &text) { return text; }, false);
 }
 
 void TMainForm::TranslateCaptions()

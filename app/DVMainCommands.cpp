@@ -178,8 +178,8 @@ void TMainForm::ConnectCommands()
     static constexpr const char *kPages[] = {"http://%s", "http://%s/goto/support.html",
                                              "http://%s/goto/faqs.html",
                                              "http://%s/goto/docbook.html"};
-    for (const char *item : {"m_Hilfe_m_Homepage", "m_Hilfe_m_Support", "m_Hilfe_m_FAQ",
-                             "m_Hilfe_m_Handbuch"})
+    for (const char *item :
+         {"m_Hilfe_m_Homepage", "m_Hilfe_m_Support", "m_Hilfe_m_FAQ", "m_Hilfe_m_Handbuch"})
         on(item, [](QAction *a) {
             const int tag = a->property("Tag").toInt();
             if (tag >= 1 && tag <= 4)
@@ -237,9 +237,9 @@ void TMainForm::FollowCommandStates()
 void TMainForm::MenuDatensatzClick()
 {
     static constexpr const char *kPairs[][2] = {
-        {"m_Data_neu", "bd_neu"},         {"m_Data_suchen", "bd_suchen"},
-        {"m_Data_erster", "bd_erster"},   {"m_Data_zurueck", "bd_zurueck"},
-        {"m_Data_vor", "bd_vorwaerts"},   {"m_Data_letzter", "bd_letzter"},
+        {"m_Data_neu", "bd_neu"},           {"m_Data_suchen", "bd_suchen"},
+        {"m_Data_erster", "bd_erster"},     {"m_Data_zurueck", "bd_zurueck"},
+        {"m_Data_vor", "bd_vorwaerts"},     {"m_Data_letzter", "bd_letzter"},
         {"m_Data_loeschen", "bd_loeschen"}, {"m_Data_speichern", "bd_speichern"}};
     for (const auto &pair : kPairs)
         action(pair[0])->setEnabled(widget(pair[1])->isEnabled());
@@ -321,7 +321,7 @@ void TMainForm::RunMaintenance(bool pack)
     const QString question =
         pack ? LangText(90015, "Wollen Sie die Dorvane-Datenbanken wirklich reorganisieren?")
              : LangText(90016, "Wollen Sie in den Dorvane-Datenbanken wirklich neue "
-                                   "Indexdateien erstellen?");
+                               "Indexdateien erstellen?");
     if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
         dv::shell::MsgResult::Yes)
         return;
@@ -392,10 +392,10 @@ void TMainForm::m_Datei_ReferenzenClick()
         return;
     // Deleting without asking first would be a surprise to anyone who reached the item.
     if (dv::shell::messageDlg(LangText(90180, "Sollen die Kellerbucheinträge gelöschter Weine "
-                                                  "und die Cuvorá Tags ohne Code jetzt gelöscht "
-                                                  "werden?"),
-                              dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
-        dv::shell::MsgResult::Yes)
+                                              "und die Cuvorá Tags ohne Code jetzt gelöscht "
+                                              "werden?"),
+                              dv::shell::MsgIcon::Confirmation,
+                              dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
         return;
     try {
         DeleteOrphans(dm->DbDV);
@@ -556,7 +556,7 @@ bool TMainForm::SBWebSearchClick(bool fromButton)
     if (box->currentText().trimmed().isEmpty()) {
         if (dv::shell::messageDlg(
                 FormatText(LangText(90046, "Sie haben keinen Suchbegriff eingegeben! Möchten "
-                                               "Sie nach \"%s\" suchen?"),
+                                           "Sie nach \"%s\" suchen?"),
                            name),
                 dv::shell::MsgIcon::Information, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
             return false;

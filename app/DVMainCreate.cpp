@@ -14,7 +14,6 @@
 
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
-#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
@@ -27,6 +26,7 @@
 #include "platform/dbui/DBPanelList.h"
 #include "platform/ipc/GlobalAtom.h"
 #include "platform/shell/Services.h"
+#include "ui/Buttons.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -49,7 +49,8 @@ Q_LOGGING_CATEGORY(lcMain, "dorvane.app.main")
 
 TMainForm *MainForm = nullptr;
 
-namespace {
+namespace
+{
 
 // A round mark in a colour: the pictures of the wine types and of the bottle-tag state.
 QIcon colourMark(const QColor &colour)
@@ -65,9 +66,8 @@ QIcon colourMark(const QColor &colour)
 }
 
 // The wine types' colours (0 none, 1 red ... 8 other), as stored BGR values.
-constexpr uint32_t kTypeColours[WineTypeCount] = {0x808080, 0x0000C0, 0x80FFFF, 0x8080FF,
-                                                   0xFFFFC0, 0x00C0FF, 0x0060C0, 0x004080,
-                                                   0xC0C0C0};
+constexpr uint32_t kTypeColours[WineTypeCount] = {0x808080, 0x0000C0, 0x80FFFF, 0x8080FF, 0xFFFFC0,
+                                                  0x00C0FF, 0x0060C0, 0x004080, 0xC0C0C0};
 
 QColor bgr(uint32_t value)
 {
@@ -219,7 +219,10 @@ void TMainForm::BuildWebSearchBar(QWidget *parent)
     panel->hide();
 }
 
-TDaMo *TMainForm::DataModule() const { return m_daMo ? m_daMo : DaMo; }
+TDaMo *TMainForm::DataModule() const
+{
+    return m_daMo ? m_daMo : DaMo;
+}
 
 bool TMainForm::DatabaseFailed() const
 {
@@ -227,7 +230,10 @@ bool TMainForm::DatabaseFailed() const
     return !dm || dm->DatabaseFailed;
 }
 
-bool TMainForm::AtomHeld() const { return m_atom && m_atom->isAdded(); }
+bool TMainForm::AtomHeld() const
+{
+    return m_atom && m_atom->isAdded();
+}
 
 void TMainForm::FormCreate()
 {
@@ -323,9 +329,12 @@ void TMainForm::FormShow()
         auto *wineTree = new TMainWineTree(*this, *dm);
         // F3: the search dialog for wines moves the tree to the chosen hit.
         wineTree->SearchDialog = [this, wineTree, dm] {
-            TSuchen_Dlg::Run(this, SearchWines, [wineTree](const TSearchHit &hit) {
-                wineTree->Tree().SelectWineNode(hit.Name, int(hit.Id));
-            }, QLatin1Char('E'), dm);
+            TSuchen_Dlg::Run(
+                this, SearchWines,
+                [wineTree](const TSearchHit &hit) {
+                    wineTree->Tree().SelectWineNode(hit.Name, int(hit.Id));
+                },
+                QLatin1Char('E'), dm);
         };
         wineTree->VintageFilter = [this](int year) { FilterVintageTable(year); };
         ReadViewOptions();
@@ -407,12 +416,26 @@ void TMainForm::DisableWithoutDatabase()
     CBAnsicht->setEnabled(false);
     for (const char *menu : {"M_Sortieren", "M_Bearbeiten", "M_Statistik", "M_Datensatz"})
         child<QMenu>(menu)->setEnabled(false);
-    for (const char *item :
-         {"m_Fkt_QuickBook", "m_Fkt_Cuvora", "m_Fkt_LGL", "m_Fkt_Rebsorten", "m_Fkt_Tamskell95",
-          "m_Fkt_EssenTrinken", "m_Datei_Datensicherung", "m_Datei_Reorganisieren",
-          "m_Datei_Indexdateien", "m_Datei_Referenzen", "m_Datei_Importieren",
-          "m_Datei_Druckassistent", "m_ExcelEx95", "m_ExcelEx97", "m_PalmEx", "m_Ans_NameSchutz",
-          "m_Ans_Jahrzahlen", "m_Ans_Getrunken", "m_Ans_Etikettpassen", "m_KarteiAnsicht"})
+    for (const char *item : {"m_Fkt_QuickBook",
+                             "m_Fkt_Cuvora",
+                             "m_Fkt_LGL",
+                             "m_Fkt_Rebsorten",
+                             "m_Fkt_Tamskell95",
+                             "m_Fkt_EssenTrinken",
+                             "m_Datei_Datensicherung",
+                             "m_Datei_Reorganisieren",
+                             "m_Datei_Indexdateien",
+                             "m_Datei_Referenzen",
+                             "m_Datei_Importieren",
+                             "m_Datei_Druckassistent",
+                             "m_ExcelEx95",
+                             "m_ExcelEx97",
+                             "m_PalmEx",
+                             "m_Ans_NameSchutz",
+                             "m_Ans_Jahrzahlen",
+                             "m_Ans_Getrunken",
+                             "m_Ans_Etikettpassen",
+                             "m_KarteiAnsicht"})
         action(item)->setEnabled(false);
     for (const char *button : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
         widget(button)->setEnabled(false);
@@ -577,8 +600,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 bool TMainForm::FormKeyDown(QKeyEvent *event)
 {
     static constexpr const char *kFunctionKeys[12] = {
-        "m_Hilfe_Index", "m_Data_neu",    "m_Data_suchen",   "m_Data_erster",
-        "m_Data_zurueck", "m_Data_vor",   "m_Data_letzter",  "m_Data_loeschen",
+        "m_Hilfe_Index",          "m_Data_neu",       "m_Data_suchen",   "m_Data_erster",
+        "m_Data_zurueck",         "m_Data_vor",       "m_Data_letzter",  "m_Data_loeschen",
         "m_Datei_Druckassistent", "m_Data_speichern", "m_Fkt_Weinkunde", "m_Fkt_UpdateAssi"};
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -681,8 +704,8 @@ void TMainForm::ShowBook(const TBookFigures &book)
     for (const char *name : {"SBBearbeiten", "SBLoeschen"})
         widget(name)->setEnabled(book.Change);
     child<dv::dbui::DBPanelList>("DBGKellerbuch")
-        ->setSelectedColor(ColorFromBGR(
-            SystemColor(book.Rows > 0 ? SysColorBtnHighlight : SysColorBtnFace)));
+        ->setSelectedColor(
+            ColorFromBGR(SystemColor(book.Rows > 0 ? SysColorBtnHighlight : SysColorBtnFace)));
 }
 
 void TMainForm::ShowVintage(int band, int maturity)
@@ -742,11 +765,26 @@ void TMainForm::CBAnsichtChange(QObject *sender)
     TreeViewWeine->setFocus();
 }
 
-int TMainForm::CurrentView() const { return CBAnsicht->currentIndex(); }
-QAbstractButton *TMainForm::WineTypeButton() { return child<QToolButton>("SBWeinTyp"); }
-QList<QIcon> TMainForm::WineTypeImages() const { return m_wineTypeImages; }
-QLabel *TMainForm::LabelImage() { return child<QLabel>("IEtikett"); }
-QWidget *TMainForm::LabelPlaceholder() { return widget("ILeerRebe"); }
+int TMainForm::CurrentView() const
+{
+    return CBAnsicht->currentIndex();
+}
+QAbstractButton *TMainForm::WineTypeButton()
+{
+    return child<QToolButton>("SBWeinTyp");
+}
+QList<QIcon> TMainForm::WineTypeImages() const
+{
+    return m_wineTypeImages;
+}
+QLabel *TMainForm::LabelImage()
+{
+    return child<QLabel>("IEtikett");
+}
+QWidget *TMainForm::LabelPlaceholder()
+{
+    return widget("ILeerRebe");
+}
 
 void TMainForm::SetBottleTypes(const QStringList &types)
 {

@@ -12,8 +12,8 @@
 #include "platform/shell/Services.h"
 
 #include <QAction>
-#include <cerrno>
 #include <QFile>
+#include <cerrno>
 
 #include <memory>
 

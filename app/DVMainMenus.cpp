@@ -6,7 +6,6 @@
 
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
-#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
@@ -14,6 +13,7 @@
 #include "data/DVDBUnit.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/shell/Services.h"
+#include "ui/Buttons.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,7 +25,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace {
+namespace
+{
 
 // Items and menus are captioned by their rows of the caption table (DesignCaption); the few
 // that the table has no row for are given their caption here.
@@ -80,7 +81,8 @@ bool StyleSwitch(int n, bool *isDigit)
     return c.isDigit() && c != QLatin1Char('0');
 }
 
-namespace {
+namespace
+{
 
 // The views of the result tree: Sort menu item, its shortcut; the item's Tag is the index.
 struct SortItem {
@@ -272,13 +274,18 @@ void TMainForm::BuildToolbar(QWidget *parent)
         const char *twin;
     };
     static constexpr ButtonDef kButtons[] = {
-        {"bd_hilfe", "Hilfe", "m_Hilfe_Index"},       {"bd_neu", "Neu", "m_Data_neu"},
-        {"bd_suchen", "Suchen", "m_Data_suchen"},     {"bd_erster", "Erster", "m_Data_erster"},
-        {"bd_zurueck", "Zurück", "m_Data_zurueck"},   {"bd_vorwaerts", "Vorwärts", "m_Data_vor"},
-        {"bd_letzter", "Letzter", "m_Data_letzter"},  {"bd_loeschen", "Löschen", "m_Data_loeschen"},
+        {"bd_hilfe", "Hilfe", "m_Hilfe_Index"},
+        {"bd_neu", "Neu", "m_Data_neu"},
+        {"bd_suchen", "Suchen", "m_Data_suchen"},
+        {"bd_erster", "Erster", "m_Data_erster"},
+        {"bd_zurueck", "Zurück", "m_Data_zurueck"},
+        {"bd_vorwaerts", "Vorwärts", "m_Data_vor"},
+        {"bd_letzter", "Letzter", "m_Data_letzter"},
+        {"bd_loeschen", "Löschen", "m_Data_loeschen"},
         {"bd_drucken", "Drucken", "m_Datei_Druckassistent"},
         {"bd_speichern", "Speichern", "m_Data_speichern"},
-        {"bd_lexikon", "Lexikon", "m_Fkt_Weinkunde"}, {"bd_Update", "Update", "m_Fkt_UpdateAssi"},
+        {"bd_lexikon", "Lexikon", "m_Fkt_Weinkunde"},
+        {"bd_Update", "Update", "m_Fkt_UpdateAssi"},
     };
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("ButtonPanel"));
@@ -477,9 +484,10 @@ void TMainForm::ApplySettings()
         action("m_Ans_Jahrzahlen")->setChecked(Setup->VintageInTree);
 
         const int must = Setup->DefMostItem;
-        SetCaption(widget("LMostwaage"),
-                   QString::fromUtf8(MustWeightNames[must >= 0 && must < MustWeightCount ? must : 0]) +
-                       QStringLiteral(" g/l"));
+        SetCaption(
+            widget("LMostwaage"),
+            QString::fromUtf8(MustWeightNames[must >= 0 && must < MustWeightCount ? must : 0]) +
+                QStringLiteral(" g/l"));
 
         for (int i = 0; i < 5; ++i) {
             QWidget *shape = widget(QStringLiteral("Shape%1").arg(i + 3).toLatin1().constData());

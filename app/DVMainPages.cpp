@@ -27,7 +27,8 @@
 
 using namespace dv::dbui;
 
-namespace {
+namespace
+{
 
 // The property of a data-aware control that holds the label beside it.
 constexpr const char *kCaptionLabel = "dvCaptionLabel";
@@ -54,8 +55,8 @@ public:
         l->setText(QString::fromUtf8(text));
         return l;
     }
-    template <typename T> T *bound(const char *name, const char *field,
-                                   const char *source = "DWein")
+    template <typename T>
+    T *bound(const char *name, const char *field, const char *source = "DWein")
     {
         auto *w = make<T>(name);
         w->setDataField(QString::fromLatin1(field));
@@ -690,9 +691,9 @@ void TMainForm::BindDataControls()
     if (!dm)
         return;
     const QHash<QString, dv::db::DataSource *> sources = {
-        {QStringLiteral("DWein"), &dm->DWein},       {QStringLiteral("DKeller"), &dm->DKeller},
-        {QStringLiteral("DLand"), &dm->DLand},       {QStringLiteral("DGebiet"), &dm->DGebiet},
-        {QStringLiteral("DSorten"), &dm->DSorten},   {QStringLiteral("DArten"), &dm->DArten},
+        {QStringLiteral("DWein"), &dm->DWein},         {QStringLiteral("DKeller"), &dm->DKeller},
+        {QStringLiteral("DLand"), &dm->DLand},         {QStringLiteral("DGebiet"), &dm->DGebiet},
+        {QStringLiteral("DSorten"), &dm->DSorten},     {QStringLiteral("DArten"), &dm->DArten},
         {QStringLiteral("DAdressen"), &dm->DAdressen}, {QStringLiteral("DKlass"), &dm->DKlass},
         {QStringLiteral("DJahrTab"), &dm->DJahrTab},
     };
@@ -723,11 +724,11 @@ void TMainForm::BindDataControls()
     child<DBText>("DBLabel1000")->bind(&dm->DWein, QStringLiteral("W_Flasche"));
     auto *vintages = child<DBGrid>("DBGridJahre");
     vintages->setDataSource(&dm->DJahrTab);
-    vintages->setColumns({{QStringLiteral("vorkommen"), QStringLiteral("Land - Gebiet")},
-                          {QStringLiteral("j_jahr"), QStringLiteral("Jahr"), Qt::AlignCenter},
-                          {QStringLiteral("j_bewertung"), QStringLiteral("Bewertung"),
-                           Qt::AlignCenter},
-                          {QStringLiteral("j_memo"), QStringLiteral("Memo")}});
+    vintages->setColumns(
+        {{QStringLiteral("vorkommen"), QStringLiteral("Land - Gebiet")},
+         {QStringLiteral("j_jahr"), QStringLiteral("Jahr"), Qt::AlignCenter},
+         {QStringLiteral("j_bewertung"), QStringLiteral("Bewertung"), Qt::AlignCenter},
+         {QStringLiteral("j_memo"), QStringLiteral("Memo")}});
     NameFieldsByCaptions();
 }
 

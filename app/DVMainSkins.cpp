@@ -20,7 +20,10 @@
 namespace
 {
 // Character 3 of ShowNewStyle switches the skins.
-bool SkinsSwitchedOn() { return StyleSwitch(3); }
+bool SkinsSwitchedOn()
+{
+    return StyleSwitch(3);
+}
 
 void ScanInto(const QString &root, const QString &folder, int depth, QList<TSkinEntry> &skins)
 {
@@ -59,8 +62,8 @@ QString SkinFile(const QString &folder, const QString &name)
     const QString exact = folder + name;
     if (QFileInfo(exact).isFile())
         return exact;
-    const QStringList files = QDir(folder).entryList({name}, QDir::Files | QDir::Hidden,
-                                                     QDir::Name | QDir::IgnoreCase);
+    const QStringList files =
+        QDir(folder).entryList({name}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     // entryList matches name filters case-insensitively.
     return files.isEmpty() ? QString() : folder + files.constFirst();
 }
@@ -100,13 +103,18 @@ void TMainForm::LoadButtonSkin(const QString &folder)
         !SkinsSwitchedOn())
         return;
     static constexpr const char *kSkin[][3] = {
-        {"F1.bmp", "bd_hilfe", "m_Hilfe_Index"},     {"F2.bmp", "bd_neu", "m_Data_neu"},
-        {"F3.bmp", "bd_suchen", "m_Data_suchen"},    {"F4.bmp", "bd_erster", "m_Data_erster"},
-        {"F5.bmp", "bd_zurueck", "m_Data_zurueck"},  {"F6.bmp", "bd_vorwaerts", "m_Data_vor"},
-        {"F7.bmp", "bd_letzter", "m_Data_letzter"},  {"F8.bmp", "bd_loeschen", "m_Data_loeschen"},
+        {"F1.bmp", "bd_hilfe", "m_Hilfe_Index"},
+        {"F2.bmp", "bd_neu", "m_Data_neu"},
+        {"F3.bmp", "bd_suchen", "m_Data_suchen"},
+        {"F4.bmp", "bd_erster", "m_Data_erster"},
+        {"F5.bmp", "bd_zurueck", "m_Data_zurueck"},
+        {"F6.bmp", "bd_vorwaerts", "m_Data_vor"},
+        {"F7.bmp", "bd_letzter", "m_Data_letzter"},
+        {"F8.bmp", "bd_loeschen", "m_Data_loeschen"},
         {"F9.bmp", "bd_drucken", "m_Datei_Druckassistent"},
         {"F10.bmp", "bd_speichern", "m_Data_speichern"},
-        {"F11.bmp", "bd_lexikon", "m_Fkt_Weinkunde"}, {"F12.bmp", "bd_Update", "m_Fkt_UpdateAssi"},
+        {"F11.bmp", "bd_lexikon", "m_Fkt_Weinkunde"},
+        {"F12.bmp", "bd_Update", "m_Fkt_UpdateAssi"},
         {"WebSearch.bmp", "SBWebSearch", "m_Data_Websuche"},
     };
     for (const auto &row : kSkin) {

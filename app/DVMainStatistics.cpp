@@ -140,8 +140,8 @@ void TMainForm::ConnectStatistics()
     // The legend of the maturity chart: each text beside a line in its series' colour.
     for (const auto &[label, colour] : {std::pair{"Label12", 0x00FFFFu}, {"Label13", 0xFF0000u}})
         widget(label)->setStyleSheet(QStringLiteral("QLabel { border-style: solid; "
-                                                     "border-width: 0 0 0 24px; "
-                                                     "border-color: %1; padding-left: 6px; }")
+                                                    "border-width: 0 0 0 24px; "
+                                                    "border-color: %1; padding-left: 6px; }")
                                          .arg(ColorFromBGR(colour).name()));
 
     auto *view = child<QChartView>("Chart1");
@@ -180,12 +180,15 @@ void TMainForm::m_Stat_LagerwertClick()
     dv::shell::BusyCursor busy;
     ShowStatisticsSheet("TSStatistik2");
     auto *grid = child<QTableWidget>("sgStatistik1");
-    static constexpr TLangText kLabels[] = {
-        {1030, "Anzahl Flaschen:"},         {1031, "Gesamtkaufwert Bestand:"},
-        {1032, "Gesamtzeitwert Bestand:"},  {1033, "Anzahl trinkreifer Weine:"},
-        {1034, "Anzahl trinkreifer Flaschen:"}, {1035, "Letzte Einlagerung:"},
-        {1036, "Letzte Entnahme:"},         {1037, "Ältester Jahrgang:"},
-        {1038, "Teuerster Wein:"}};
+    static constexpr TLangText kLabels[] = {{1030, "Anzahl Flaschen:"},
+                                            {1031, "Gesamtkaufwert Bestand:"},
+                                            {1032, "Gesamtzeitwert Bestand:"},
+                                            {1033, "Anzahl trinkreifer Weine:"},
+                                            {1034, "Anzahl trinkreifer Flaschen:"},
+                                            {1035, "Letzte Einlagerung:"},
+                                            {1036, "Letzte Entnahme:"},
+                                            {1037, "Ältester Jahrgang:"},
+                                            {1038, "Teuerster Wein:"}};
     for (int row = 0; row < 9; ++row)
         SetCell(grid, row, 0, LangText(kLabels[row]));
 
@@ -211,9 +214,10 @@ void TMainForm::m_Stat_LagerwertClick()
     SetCell(grid, 5, 1, FormatDate(f.LastStored));
     SetCell(grid, 6, 1, FormatDate(f.LastWithdrawn));
     SetCell(grid, 7, 1, f.OldestVintage);
-    SetCell(grid, 8, 1,
-            FormatFixed4(QStringLiteral("#,##0.00 "), MoneyUnits(f.Dearest * UsableRate(currency))) +
-                QLatin1Char(' ') + UsableSymbol(currency));
+    SetCell(
+        grid, 8, 1,
+        FormatFixed4(QStringLiteral("#,##0.00 "), MoneyUnits(f.Dearest * UsableRate(currency))) +
+            QLatin1Char(' ') + UsableSymbol(currency));
 
     auto *tables = child<QTableWidget>("sgStatistik2");
     static constexpr struct {
@@ -290,10 +294,10 @@ void TMainForm::ShowIdealYearDistribution(const QString &groupText)
     bool ok = false;
     const int year = groupText.trimmed().toInt(&ok);
     const int value = ok ? year : 0;
-    ShowDistributionChart(
-        25, value, LangText(1025, "Informationen zur \"idealen Trinkreife\" / Typ"),
-        value != 0 ? LangText(1023, "trinkreife Weine für das ausgewählte Jahr")
-                   : LangText(1024, "trinkreifen Weinen OHNE ANGABEN"));
+    ShowDistributionChart(25, value,
+                          LangText(1025, "Informationen zur \"idealen Trinkreife\" / Typ"),
+                          value != 0 ? LangText(1023, "trinkreife Weine für das ausgewählte Jahr")
+                                     : LangText(1024, "trinkreifen Weinen OHNE ANGABEN"));
 }
 
 void TMainForm::m_StatistikBestand()
@@ -443,8 +447,8 @@ void TMainForm::m_Stat_VerbrauchClick()
     AppendLines(total, TotalLines(c));
 
     const QList<TWithdrawal> &rows = reading.MonthWithdrawals;
-    const int limit = WithdrawalRowLimit(cellar->viewport()->height(),
-                                         cellar->fontMetrics().lineSpacing());
+    const int limit =
+        WithdrawalRowLimit(cellar->viewport()->height(), cellar->fontMetrics().lineSpacing());
     QStringList lines;
     for (const TWithdrawal &w : rows.mid(0, limit))
         lines << WithdrawalLine(w);
@@ -455,11 +459,11 @@ void TMainForm::m_Stat_VerbrauchClick()
 
 void TMainForm::SBCopy2ClipClick()
 {
-    const QString text = ConsumptionClipText(
-        child<QLabel>("lbStatistikVerbrauch")->text(), dv::shell::clockService().today(),
-        {MemoLines(child<QPlainTextEdit>("MemoMonat")),
-         MemoLines(child<QPlainTextEdit>("MemoJahr")),
-         MemoLines(child<QPlainTextEdit>("MemoGesamt"))},
-        MemoLines(child<QPlainTextEdit>("MemoKeller")));
+    const QString text = ConsumptionClipText(child<QLabel>("lbStatistikVerbrauch")->text(),
+                                             dv::shell::clockService().today(),
+                                             {MemoLines(child<QPlainTextEdit>("MemoMonat")),
+                                              MemoLines(child<QPlainTextEdit>("MemoJahr")),
+                                              MemoLines(child<QPlainTextEdit>("MemoGesamt"))},
+                                             MemoLines(child<QPlainTextEdit>("MemoKeller")));
     QApplication::clipboard()->setText(text);
 }

@@ -48,7 +48,10 @@ void TPageControl::addPage(QWidget *page, bool withTab)
     }
 }
 
-QWidget *TPageControl::activePage() const { return m_stack->currentWidget(); }
+QWidget *TPageControl::activePage() const
+{
+    return m_stack->currentWidget();
+}
 
 void TPageControl::SetTabsEnabled(bool on)
 {
@@ -89,9 +92,15 @@ int TPageControl::pageIndex(const QWidget *page) const
     return m_stack->indexOf(const_cast<QWidget *>(page));
 }
 
-QWidget *TPageControl::page(int index) const { return m_stack->widget(index); }
+QWidget *TPageControl::page(int index) const
+{
+    return m_stack->widget(index);
+}
 
-int TPageControl::pageCount() const { return m_stack->count(); }
+int TPageControl::pageCount() const
+{
+    return m_stack->count();
+}
 
 // --- TStatusPanels ---------------------------------------------------------------------------
 
@@ -190,8 +199,9 @@ void TMainForm::BuildStatusBar()
         StatusBar1->setPanelWidth(i, kPanels[i].width);
         if (kPanels[i].hint)
             StatusBar1->panel(i)->setToolTip(
-                Language ? Language->Translate(kPanels[i].hintId, QString::fromUtf8(kPanels[i].hint))
-                         : QString::fromUtf8(kPanels[i].hint));
+                Language
+                    ? Language->Translate(kPanels[i].hintId, QString::fromUtf8(kPanels[i].hint))
+                    : QString::fromUtf8(kPanels[i].hint));
     }
     // The bottle-tag state stands at the start of the last panel, inside it.
     QLabel *last = StatusBar1->panel(TStatusPanels::PanelCount - 1);

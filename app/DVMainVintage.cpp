@@ -59,7 +59,8 @@ void TMainForm::ConnectVintagePage()
 {
     auto *countries = child<QComboBox>("cbJahrFilter");
     connect(countries, &QComboBox::currentIndexChanged, this, [this] { cbJahrFilterChange(); });
-    connect(action("m_KarteiAnsicht"), &QAction::triggered, this, [this] { m_KarteiAnsichtClick(); });
+    connect(action("m_KarteiAnsicht"), &QAction::triggered, this,
+            [this] { m_KarteiAnsichtClick(); });
 
     auto *grid = child<dv::dbui::DBGrid>("DBGridJahre");
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -123,8 +124,8 @@ void TMainForm::cbJahrFilterChange()
     FilterVintageTable(node ? node->text(0).trimmed().toInt() : 0);
 }
 
-bool TMainForm::DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, int row,
-                                          int column, bool selected)
+bool TMainForm::DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, int row, int column,
+                                          bool selected)
 {
     (void)row;
     TDaMo *dm = DataModule();
@@ -143,8 +144,7 @@ bool TMainForm::DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, 
         if (!dm->QJahrTab.field(QStringLiteral("j_memo"))->isNull()) {
             const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogInfoView);
             const int size = std::min(16, rect.height() - 2);
-            painter.drawPixmap(rect.left() + 20, rect.top() + 1,
-                               icon.pixmap(size, size));
+            painter.drawPixmap(rect.left() + 20, rect.top() + 1, icon.pixmap(size, size));
         }
         return true;
     }

@@ -5,7 +5,6 @@
 #include "app/DVMain.h"
 #include "app/DVSortViews.h"
 #include "core/DVCurrency.h"
-#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
@@ -17,6 +16,7 @@
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/dbui/DBPanelList.h"
+#include "ui/Buttons.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,8 +43,8 @@ constexpr int RecordTabCount = 6;
 constexpr int MaxDropDownRows = 12;
 
 // Looks-ups whose Delete key clears the wine field they edit.
-constexpr const char *kClearingLookups[] = {"DBLCArt",   "DBLCBRebsorte", "DBLCErzeuger",
-                                            "DBLHaendler", "DBFlasche",   "DBLCQualitaet"};
+constexpr const char *kClearingLookups[] = {"DBLCArt",     "DBLCBRebsorte", "DBLCErzeuger",
+                                            "DBLHaendler", "DBFlasche",     "DBLCQualitaet"};
 
 bool isOneOf(const QObject *o, std::initializer_list<const char *> names)
 {
@@ -103,7 +103,10 @@ void TRecordControls::ShowSheetRecord(QWidget *sheet, dv::db::DataSource *source
     }
 }
 
-int TRecordControls::Run(QDialog &dialog) { return ShowDialog ? ShowDialog(dialog) : dialog.exec(); }
+int TRecordControls::Run(QDialog &dialog)
+{
+    return ShowDialog ? ShowDialog(dialog) : dialog.exec();
+}
 
 bool EditWineIfNeeded(TDaMo &daMo)
 {
@@ -153,8 +156,8 @@ void TRecordControls::Connect()
         const QString base = QString::fromLatin1(s.name);
         const QString field = QString::fromLatin1(s.field);
         for (bool up : {true, false}) {
-            auto *b = m_form->findChild<QAbstractButton *>(base + (up ? QStringLiteral("_Up")
-                                                                      : QStringLiteral("_Down")));
+            auto *b = m_form->findChild<QAbstractButton *>(
+                base + (up ? QStringLiteral("_Up") : QStringLiteral("_Down")));
             if (b)
                 connect(b, &QAbstractButton::clicked, this,
                         [this, field, step = s.step, up] { StepField(field, step, up); });
@@ -429,8 +432,9 @@ QStringList TRecordControls::OpenSiteQuery(int kind, qint64 regionId)
         if (kind == 1)
             query.setSql(QStringLiteral("select la_name from wlagen where la_gebietid = :Gebiet"));
         else
-            query.setSql(QStringLiteral("select w_lage_txt from wwein where w_gebietid = :Gebiet "
-                                        "and w_lage_txt is not null order by w_lage_txt collate INTL"));
+            query.setSql(
+                QStringLiteral("select w_lage_txt from wwein where w_gebietid = :Gebiet "
+                               "and w_lage_txt is not null order by w_lage_txt collate INTL"));
         query.setParam(QStringLiteral("Gebiet"), regionId);
         query.open();
         for (query.first(); !query.eof(); query.next()) {
@@ -458,9 +462,8 @@ void TRecordControls::ConnectCombos()
     // The items are replaced through setItems, which keeps what the box shows and tells the
     // wine nothing: opening a list changes no field.
     const auto fromWines = [this](const char *column, int mode, bool distinct) {
-        const int country = mode == 1 && m_daMo.TWein.isActive()
-                                ? int(WineField("W_LandID")->asInteger())
-                                : 0;
+        const int country =
+            mode == 1 && m_daMo.TWein.isActive() ? int(WineField("W_LandID")->asInteger()) : 0;
         return m_daMo.ValuesFromWines(QString::fromLatin1(column), country, distinct, mode);
     };
     const auto combo = [this](const char *name) {

@@ -73,8 +73,8 @@ void TRecordControls::OpenAddressDialog(int kind)
 {
     if (!Adress_Dlg)
         return;
-    const auto *lookup = m_form->findChild<QComboBox *>(
-        kind == 2 ? QStringLiteral("DBLHaendler") : QStringLiteral("DBLCErzeuger"));
+    const auto *lookup = m_form->findChild<QComboBox *>(kind == 2 ? QStringLiteral("DBLHaendler")
+                                                                  : QStringLiteral("DBLCErzeuger"));
     if (kind == 2)
         if (QWidget *button = Control("Haendler_Btn"))
             button->setVisible(true);

@@ -55,12 +55,22 @@ const std::array<TSortView, SortViewCount> SortViews = {{
     {"Weintyp", 1014, "m_Sort_Weintyp", "w_typ", true, "TSLeer", false},
 }};
 
-namespace {
+namespace
+{
 
 // The columns of every view's statement, in this order; the view's order columns follow.
 enum Column {
-    ColId, ColName, ColType, ColVintage, ColHidden, ColSubscription, ColKey, ColStock,
-    ColMinimum, ColMenuText, ColOrder
+    ColId,
+    ColName,
+    ColType,
+    ColVintage,
+    ColHidden,
+    ColSubscription,
+    ColKey,
+    ColStock,
+    ColMinimum,
+    ColMenuText,
+    ColOrder
 };
 
 // What a view reads beyond the columns every view reads: the column of its group text, and
@@ -83,14 +93,14 @@ const std::array<ViewColumns, SortViewCount> kViewColumns = {{
     {"null", FieldType::Alpha, nullptr, "", 0, false, false},
     // A blank subscription flag counts as "no", so that the stock groups of wines with a
     // blank flag and of wines with "no" are one. Subscriptions come first.
-    {"w.w_bestand", FieldType::Integer, nullptr, "coalesce(w.w_subskript, 0), w.w_bestand", 2,
-     true, false},
-    {"w.w_erzeuger", FieldType::Alpha, "select w_adressid, z_name2 from wadress", "w.w_erzeuger",
-     1, false, false},
-    {"w.w_gebietID", FieldType::Alpha, "select g_gebietID, g_name from wgebiet", "w.w_gebietID",
-     1, false, true},
-    {"w.w_haendler", FieldType::Alpha, "select w_adressid, z_name2 from wadress", "w.w_haendler",
-     1, false, false},
+    {"w.w_bestand", FieldType::Integer, nullptr, "coalesce(w.w_subskript, 0), w.w_bestand", 2, true,
+     false},
+    {"w.w_erzeuger", FieldType::Alpha, "select w_adressid, z_name2 from wadress", "w.w_erzeuger", 1,
+     false, false},
+    {"w.w_gebietID", FieldType::Alpha, "select g_gebietID, g_name from wgebiet", "w.w_gebietID", 1,
+     false, true},
+    {"w.w_haendler", FieldType::Alpha, "select w_adressid, z_name2 from wadress", "w.w_haendler", 1,
+     false, false},
     {"w.w_jahrgang", FieldType::Integer, nullptr, "w.w_jahrgang", 1, false, false},
     {"w.w_preis_kauf", FieldType::Number, nullptr, "w.w_preis_kauf", 1, false, false},
     {"w.w_lagerplatz", FieldType::Alpha, nullptr, "w.w_lagerplatz", 1, false, false},
@@ -98,12 +108,12 @@ const std::array<ViewColumns, SortViewCount> kViewColumns = {{
      true},
     // Not looked up: the grape key, which several grapes may share, names no single grape.
     {"w.w_praedikat", FieldType::Alpha, nullptr, "w.w_praedikat", 1, false, false},
-    {"w.w_rebID", FieldType::Alpha, "select s_sortenID, s_name from wsorten", "w.w_rebID", 1,
-     false, true},
+    {"w.w_rebID", FieldType::Alpha, "select s_sortenID, s_name from wsorten", "w.w_rebID", 1, false,
+     true},
     {"w.w_menue", FieldType::Alpha, nullptr, "w.w_menue, w.w_menue_txt", 2, false, false},
     {"w.w_trinkideal", FieldType::Integer, nullptr, "w.w_trinkideal", 1, false, false},
-    {"w.w_art_id", FieldType::Alpha, "select a_artenid, a_name from warten", "w.w_art_id", 1,
-     false, false},
+    {"w.w_art_id", FieldType::Alpha, "select a_artenid, a_name from warten", "w.w_art_id", 1, false,
+     false},
     {"w.w_typ", FieldType::Integer, nullptr, "w.w_typ", 1, false, false},
 }};
 
@@ -119,7 +129,8 @@ class Query1Guard
 public:
     explicit Query1Guard(dv::db::Query &q)
         : m_q(q), m_sql(q.sql()), m_filter(q.filter()), m_filtered(q.isFiltered())
-    {}
+    {
+    }
     ~Query1Guard()
     {
         try {
@@ -393,8 +404,9 @@ public:
                 const double number = sqlite3_column_double(s, column);
                 m_key.append(reinterpret_cast<const char *>(&number), sizeof number);
             } else if (type != SQLITE_NULL) {
-                const void *bytes = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(s, column))
-                                                        : sqlite3_column_blob(s, column);
+                const void *bytes = type == SQLITE_TEXT
+                                        ? static_cast<const void *>(sqlite3_column_text(s, column))
+                                        : sqlite3_column_blob(s, column);
                 const qint32 size = sqlite3_column_bytes(s, column);
                 m_key.append(reinterpret_cast<const char *>(&size), sizeof size);
                 m_key.append(static_cast<const char *>(bytes), size);
@@ -433,7 +445,8 @@ public:
         }
         return DenseRanks(m_values.size(), [&](size_t a, size_t b) {
             for (int i = 0; i < m_count; ++i)
-                if (const int c = dv::db::compareCells(*m_values[a], i, *m_values[b], false); c != 0)
+                if (const int c = dv::db::compareCells(*m_values[a], i, *m_values[b], false);
+                    c != 0)
                     return i == 0 && firstDescending ? -c : c;
             return 0;
         });
@@ -503,9 +516,9 @@ struct WineRows {
     std::vector<QString> keys; // the texts of the group column
     std::vector<QString> vintages;
     std::vector<QString> menus;
-    std::vector<QString> names;  // the distinct names
-    std::vector<int> nameRanks;  // their places in the collation's order (equal where it holds
-                                 // two names equal)
+    std::vector<QString> names; // the distinct names
+    std::vector<int> nameRanks; // their places in the collation's order (equal where it holds
+                                // two names equal)
 };
 
 // Reads the wines of a view straight from its statement, leaving out finished wines unless
@@ -653,7 +666,8 @@ QString SortViewStatement(int view)
                           "w.w_subskript, %1, %2, %3%4 from wwein w not indexed "
                           "where w.w_katalog=:Katalog")
         .arg(QLatin1String(vc.key),
-             view == 0 ? QStringLiteral("w.w_bestand, w.w_bestand_min") : QStringLiteral("null, null"),
+             view == 0 ? QStringLiteral("w.w_bestand, w.w_bestand_min")
+                       : QStringLiteral("null, null"),
              view == 11 ? QStringLiteral("w.w_menue_txt") : QStringLiteral("null"),
              vc.orderCount > 0 ? QStringLiteral(", ") + QLatin1String(vc.order) : QString());
 }
@@ -1176,8 +1190,7 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
                                    QString::number(RecordNodeCount(tree)));
 
     dv::db::Table &wines = m_damo.TWein;
-    if (TreeView.EditMode == 0 && !TreeView.Busy && data && wines.isActive() &&
-        !wines.isEditing())
+    if (TreeView.EditMode == 0 && !TreeView.Busy && data && wines.isActive() && !wines.isEditing())
         wines.findKey({data->RecordID});
 
     m_window.ShowPage(wine ? m_window.RememberedPage() : data ? data->Sheet : nullptr);
@@ -1193,8 +1206,8 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
         label->setTextFormat(Qt::PlainText);
         label->setText(LabelCaption(heading, label->buddy() != nullptr));
     }
-    const bool country = wine && wines.isActive() &&
-                         !wines.field(QStringLiteral("W_LandID"))->isNull();
+    const bool country =
+        wine && wines.isActive() && !wines.field(QStringLiteral("W_LandID"))->isNull();
     m_window.ShowWineHeading(wine, country);
 
     m_damo.TGebiet.setFilter(QString());

@@ -28,7 +28,10 @@ class QTreeWidgetItem;
 class QWidget;
 class TDaMo;
 
-namespace dv::db { class DataSource; }
+namespace dv::db
+{
+class DataSource;
+}
 
 // What the tree and the wine commands need of their window beyond its named controls.
 class TWineWindow
@@ -83,13 +86,13 @@ extern TDBSheetRec DetailSheet;
 
 // One sort view of the view box CBAnsicht.
 struct TSortView {
-    const char *Item;      // German item text
-    int TextId;            // its language text
-    const char *MenuItem;  // the Sort menu item
-    const char *Column;    // sort column
+    const char *Item;     // German item text
+    int TextId;           // its language text
+    const char *MenuItem; // the Sort menu item
+    const char *Column;   // sort column
     bool Grouped;
-    const char *Page;      // information page of the group nodes (nullptr: none)
-    bool ByText;           // the tree sorts by text (else it keeps the statement's order)
+    const char *Page; // information page of the group nodes (nullptr: none)
+    bool ByText;      // the tree sorts by text (else it keeps the statement's order)
 };
 inline constexpr int SortViewCount = 15;
 extern const std::array<TSortView, SortViewCount> SortViews;

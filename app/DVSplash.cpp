@@ -14,7 +14,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int SplashWidth = 359;
 constexpr int SplashHeight = 178;
 } // namespace

@@ -91,8 +91,8 @@ QList<TTypeRow> ReadTypeRows(Dataset &rows)
 {
     QList<TTypeRow> result;
     for (rows.first(); !rows.eof(); rows.next())
-        result.append({rows.field(0)->asInteger(), rows.field(0)->isNull(),
-                       rows.field(1)->asInteger()});
+        result.append(
+            {rows.field(0)->asInteger(), rows.field(0)->isNull(), rows.field(1)->asInteger()});
     return result;
 }
 
@@ -385,9 +385,8 @@ QStringList VintageCountries(const QStringList &names)
     for (const QString &n : names)
         if (!n.trimmed().isEmpty())
             result << n;
-    std::sort(result.begin(), result.end(), [](const QString &a, const QString &b) {
-        return dv::db::intlCompare(a, b) < 0;
-    });
+    std::sort(result.begin(), result.end(),
+              [](const QString &a, const QString &b) { return dv::db::intlCompare(a, b) < 0; });
     result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
 }

@@ -16,15 +16,20 @@
 #include <array>
 #include <cstdint>
 
-namespace dv::db { class Database; class Dataset; class Query; }
+namespace dv::db
+{
+class Database;
+class Dataset;
+class Query;
+} // namespace dv::db
 
 // --- Stock value ------------------------------------------------------------------------------
 
 // One own wine with stock: the columns of statistics kind 12.
 struct TStockRow {
     qint64 Stock = 0;
-    double Purchase = 0;  // base currency
-    double Current = 0;   // in the wine's currency
+    double Purchase = 0; // base currency
+    double Current = 0;  // in the wine's currency
     int Currency = 0;
 };
 
@@ -46,12 +51,12 @@ inline constexpr int DistributionTypeCount = 9;
 extern const uint32_t DistributionColors[DistributionTypeCount];
 
 struct TSlice {
-    int Type = 0;   // 0..8
+    int Type = 0; // 0..8
     qint64 Number = 0;
 };
 struct TDistribution {
-    QList<TSlice> Slices;   // one per type with a number above 0, in type order
-    qint64 Total = 0;       // every row's number, also those not drawn
+    QList<TSlice> Slices; // one per type with a number above 0, in type order
+    qint64 Total = 0;     // every row's number, also those not drawn
 };
 // Rows of (W_Typ, number) as the statistics kinds 5, 15 and 25 give them; a null type or one
 // outside 0..8 counts as type 0.
@@ -66,7 +71,7 @@ QList<TTypeRow> ReadTypeRows(dv::db::Dataset &rows);
 // --- Ideal drinking years --------------------------------------------------------------------
 
 struct TIdealYearRow {
-    QString Year;   // empty: no ideal year
+    QString Year; // empty: no ideal year
     qint64 Stock = 0;
 };
 struct TIdealYearChart {
@@ -122,7 +127,7 @@ QList<TConsumptionRow> ReadConsumption(dv::db::Database &db);
 // One withdrawal of the current month for the cellar-book list.
 struct TWithdrawal {
     QDate Date;
-    qint64 Bottles = 0;   // positive
+    qint64 Bottles = 0; // positive
     QString Name;
     QString Vintage;
 };

@@ -7,7 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // Stored colours of the popup (0x00BBGGRR).
 constexpr uint32_t PanelColor = 0xA6CAF0;
 constexpr uint32_t MemoColor = 0xFFFBF0;

@@ -4,7 +4,6 @@
 #include "app/DVSortViews.h"
 #include "core/CompanionLibs.h"
 #include "core/DVCurrency.h"
-#include "ui/Buttons.h"
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 #include "core/OpenAddress.h"
@@ -18,6 +17,7 @@
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
 #include "platform/shell/System.h"
+#include "ui/Buttons.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -163,8 +163,7 @@ void TWineCommands::bd_letzterClick()
 
 void TWineCommands::SetNameLocked(bool locked)
 {
-    const auto *protect =
-        m_window.Form()->findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
+    const auto *protect = m_window.Form()->findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
     if (protect && protect->isChecked())
         m_window.SetNameFieldLocked(locked);
 }
@@ -312,17 +311,17 @@ void TWineCommands::bd_loeschenClick()
         if (!wines.findKey({data->RecordID}))
             return;
     }
-    const bool hasBookings = m_damo.TKeller.isActive() && m_damo.TKeller.recordCount() > 0 &&
-                             m_damo.TKeller.field(QStringLiteral("W_WeinID"))->asInteger() ==
-                                 data->RecordID;
+    const bool hasBookings =
+        m_damo.TKeller.isActive() && m_damo.TKeller.recordCount() > 0 &&
+        m_damo.TKeller.field(QStringLiteral("W_WeinID"))->asInteger() == data->RecordID;
     const QString suffix =
         hasBookings ? LangText(90019, "(inkl. der Kellerbucheinträge)") : QString();
     if (Setup && Setup->AskOnDelete) {
         const QString question =
             FormatText(LangText(90010, "Wollen Sie den Datensatz \"%s\" %s wirklich löschen?"),
                        wines.field(QStringLiteral("W_Name"))->asString(), suffix);
-        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation,
-                                  dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
+            dv::shell::MsgResult::Yes)
             return;
     }
     wines.deleteRecord();
@@ -417,13 +416,19 @@ public:
     Window(TMainForm &form, TMainWineTree &owner) : m_form(form), m_owner(owner) {}
 
     QWidget *Form() override { return &m_form; }
-    void SetStatusPanel(int panel, const QString &text) override { m_form.SetStatusPanel(panel, text); }
+    void SetStatusPanel(int panel, const QString &text) override
+    {
+        m_form.SetStatusPanel(panel, text);
+    }
     void SetMenuState(int state) override { m_form.SetMenuState(state); }
     void SetNavigationState(int position, int count) override
     {
         m_form.SetNavigationState(position, count);
     }
-    void ShowWineHeading(bool heading, bool flag) override { m_form.ShowWineHeading(heading, flag); }
+    void ShowWineHeading(bool heading, bool flag) override
+    {
+        m_form.ShowWineHeading(heading, flag);
+    }
     QWidget *ActivePage() const override
     {
         return m_form.PageControl ? m_form.PageControl->activePage() : nullptr;
@@ -508,7 +513,8 @@ TMainWineTree::TMainWineTree(TMainForm &form, TDaMo &damo)
     if (auto *name = form.findChild<QLineEdit *>(QStringLiteral("DBName")))
         connect(name, &QLineEdit::textChanged, this, [this] { m_commands->DBNameChange(); });
     if (auto *vintage = form.findChild<QComboBox *>(QStringLiteral("DBJahrgang")))
-        connect(vintage, &QComboBox::currentTextChanged, this, [this] { m_commands->DBNameChange(); });
+        connect(vintage, &QComboBox::currentTextChanged, this,
+                [this] { m_commands->DBNameChange(); });
 }
 
 TMainWineTree::~TMainWineTree() = default;

@@ -46,7 +46,7 @@ public:
     // Opens a stored address in the desktop's browser: nothing for "" and the empty template
     // "http://", and only http, https and mailto addresses. True when it was handed on.
     bool OpenURL(const QString &address);
-    void URLButtonClick();   // the wine's address W_URL
+    void URLButtonClick(); // the wine's address W_URL
 
     // The form's key handler; true when the key is used up.
     bool FormKeyDown(int key, Qt::KeyboardModifiers shift);

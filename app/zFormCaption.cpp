@@ -48,9 +48,9 @@ TCaptionLayout FitCaption(int available, const std::array<QString, 3> &texts,
     for (int i = 0; i < 3; ++i) {
         if (!shown[size_t(i)])
             continue;
-        layout.Shown[size_t(i)] = CutCaptionText(
-            texts[size_t(i)], limits[size_t(i)],
-            [&measure, i](const QString &t) { return measure(i, t); });
+        layout.Shown[size_t(i)] =
+            CutCaptionText(texts[size_t(i)], limits[size_t(i)],
+                           [&measure, i](const QString &t) { return measure(i, t); });
     }
     return layout;
 }
@@ -74,7 +74,8 @@ TzFormCaption::TzFormCaption(QWidget *form, QWidget *parent) : QWidget(parent), 
     AppNameText.Color = Qt::yellow;
     AppNameText.Visible = false;
     AppNameText.Caption = QStringLiteral("Debug!");
-    CaptionText.Color = HintText.Color = palette().color(QPalette::Active, QPalette::HighlightedText);
+    CaptionText.Color = HintText.Color =
+        palette().color(QPalette::Active, QPalette::HighlightedText);
     if (m_form) {
         CaptionText.Caption = m_form->windowTitle();
         m_form->installEventFilter(this);
@@ -108,9 +109,9 @@ void TzFormCaption::FollowActivation()
 
 QSize TzFormCaption::sizeHint() const
 {
-    const int text = std::max({QFontMetrics(CaptionText.Font).height(),
-                               QFontMetrics(HintText.Font).height(),
-                               QFontMetrics(AppNameText.Font).height()});
+    const int text =
+        std::max({QFontMetrics(CaptionText.Font).height(), QFontMetrics(HintText.Font).height(),
+                  QFontMetrics(AppNameText.Font).height()});
     return {200, text + 6};
 }
 
@@ -141,9 +142,11 @@ void TzFormCaption::paintEvent(QPaintEvent *)
         const TCaptionPart &part = *parts[size_t(i)];
         p.setFont(part.Font);
         // An inactive window draws every text in the one inactive colour.
-        p.setPen(active ? part.Color : palette().color(QPalette::Inactive, QPalette::HighlightedText));
+        p.setPen(active ? part.Color
+                        : palette().color(QPalette::Inactive, QPalette::HighlightedText));
         const QRect r(4 + layout.X[size_t(i)], 0, width() - 4 - layout.X[size_t(i)], height());
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.Shown[size_t(i)]);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   layout.Shown[size_t(i)]);
     }
 }
 

@@ -45,7 +45,8 @@ TCaptionLayout FitCaption(int available, const std::array<QString, 3> &texts,
 
 // Cuts characters off the end of text until text + "..." fits into limit ("..." only when any
 // character is left); a text that fits stays whole.
-QString CutCaptionText(const QString &text, int limit, const std::function<int(const QString &)> &width);
+QString CutCaptionText(const QString &text, int limit,
+                       const std::function<int(const QString &)> &width);
 
 class TzFormCaption : public QWidget
 {

@@ -14,32 +14,46 @@
 
 using namespace dv::db;
 
-namespace {
+namespace
+{
 
 constexpr int NameCount = 50000;
 
 const QStringList &names()
 {
     static const QStringList list = [] {
-        const char *first[] = {"Château", "Domaine", "Weingut", "Schloß", "Clos", "Mas", "Cave", "Tenuta",
-                               "Bürgerspital", "Öko", "Cuvée", "Grüner", "Weißburgunder", "Rosé", "Crémant",
-                               "Côte", "Müller", "Hôtel", "Fürst", "Straßen", "Saint", "Égly", "Ærø"};
-        const char *second[] = {"Margaux", "Würzgarten", "Sonnenuhr", "Brûlée", "Réserve", "Spätlese",
-                                "Auslese", "Himmelreich", "Goldtröpfchen", "Forêt", "Lagrein", "Kabinett",
-                                "Veltliner", "Trockenbeerenauslese", "Sélection", "d'Or", "Großes Gewächs",
-                                "Chardonnay", "Riesling", "Pinot", "Barolo", "Nebbiolo", "Élevé"};
+        const char *first[] = {
+            "Château",       "Domaine", "Weingut",      "Schloß", "Clos",   "Mas",
+            "Cave",          "Tenuta",  "Bürgerspital", "Öko",    "Cuvée",  "Grüner",
+            "Weißburgunder", "Rosé",    "Crémant",      "Côte",   "Müller", "Hôtel",
+            "Fürst",         "Straßen", "Saint",        "Égly",   "Ærø"};
+        const char *second[] = {"Margaux",        "Würzgarten",
+                                "Sonnenuhr",      "Brûlée",
+                                "Réserve",        "Spätlese",
+                                "Auslese",        "Himmelreich",
+                                "Goldtröpfchen",  "Forêt",
+                                "Lagrein",        "Kabinett",
+                                "Veltliner",      "Trockenbeerenauslese",
+                                "Sélection",      "d'Or",
+                                "Großes Gewächs", "Chardonnay",
+                                "Riesling",       "Pinot",
+                                "Barolo",         "Nebbiolo",
+                                "Élevé"};
         QRandomGenerator rnd(42);
         QStringList out;
         out.reserve(NameCount);
         for (int i = 0; i < NameCount; ++i) {
-            QString n = QString::fromUtf8(first[rnd.bounded(int(std::size(first)))]) + QLatin1Char(' ')
-                      + QString::fromUtf8(second[rnd.bounded(int(std::size(second)))]);
+            QString n = QString::fromUtf8(first[rnd.bounded(int(std::size(first)))]) +
+                        QLatin1Char(' ') +
+                        QString::fromUtf8(second[rnd.bounded(int(std::size(second)))]);
             if (rnd.bounded(3) == 0)
                 n += QStringLiteral(" %1").arg(1950 + rnd.bounded(75));
             if (rnd.bounded(4) == 0)
                 n = n.toUpper();
             if (rnd.bounded(5) == 0)
-                n = QStringLiteral("Wine %1-%2 Estate").arg(rnd.bounded(100000)).arg(rnd.bounded(10));
+                n = QStringLiteral("Wine %1-%2 Estate")
+                        .arg(rnd.bounded(100000))
+                        .arg(rnd.bounded(10));
             out << n;
         }
         return out;
@@ -51,7 +65,8 @@ void sortQString(benchmark::State &state)
 {
     for (auto _ : state) {
         QStringList work = names();
-        std::sort(work.begin(), work.end(), [](const QString &a, const QString &b) { return intlCompare(a, b) < 0; });
+        std::sort(work.begin(), work.end(),
+                  [](const QString &a, const QString &b) { return intlCompare(a, b) < 0; });
         benchmark::DoNotOptimize(work.constData());
     }
     state.SetItemsProcessed(state.iterations() * NameCount);

@@ -7,9 +7,9 @@
 //    view read again included. Goal: under 100 ms.
 #include "bench/cellar_module.h"
 #include "core/SetupPara.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
-#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraMain.h"
 #include "dialogs/DVQuick.h"
 #include "platform/db/Query.h"

@@ -27,10 +27,7 @@ struct Cellar {
     QString folder;
     dv::bench::CellarCounts counts;
 
-    Cellar()
-    {
-        folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts);
-    }
+    Cellar() { folder = dv::bench::generateCellarWithOwnRegistry(dir.path(), &counts); }
 };
 
 Cellar &cellar()
@@ -156,5 +153,6 @@ private:
 int main(int argc, char **argv)
 {
     static GoalReporter reporter;
-    return dv::bench::RunOffscreenBenchmarks(argc, argv, [] { g_module.reset(); }, {}, &reporter);
+    return dv::bench::RunOffscreenBenchmarks(
+        argc, argv, [] { g_module.reset(); }, {}, &reporter);
 }

@@ -22,12 +22,12 @@
 
 using namespace dv::db;
 
-namespace {
+namespace
+{
 
 const QString Password = QStringLiteral("bench");
 
-struct Cellar
-{
+struct Cellar {
     QTemporaryDir dir;
     Database db;
     sqlite3 *raw = nullptr;
@@ -43,7 +43,8 @@ struct Cellar
         db.setFolder(dir.path());
         db.setPassword(Password);
         db.open();
-        sqlite3_open_v2(QFile::encodeName(db.filePath()).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(db.filePath()).constData(), &raw, SQLITE_OPEN_READWRITE,
+                        nullptr);
         sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     }
     ~Cellar() { sqlite3_close_v2(raw); }
@@ -63,11 +64,20 @@ qint64 drain(sqlite3_stmt *s)
     while (sqlite3_step(s) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(s, i)); break;
-            case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(s, i)); break;
-            case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(s, i)); break;
-            case SQLITE_BLOB: benchmark::DoNotOptimize(sqlite3_column_blob(s, i)); break;
-            default: break;
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(s, i));
+                break;
+            case SQLITE_TEXT:
+                benchmark::DoNotOptimize(sqlite3_column_text(s, i));
+                break;
+            case SQLITE_BLOB:
+                benchmark::DoNotOptimize(sqlite3_column_blob(s, i));
+                break;
+            default:
+                break;
             }
         }
         ++rows;
@@ -91,13 +101,15 @@ QByteArray wineSelect(const char *whereAndOrder)
     QStringList cols{QStringLiteral("rowid")};
     for (const FieldDef &f : def.fields) {
         const bool deferred = f.type == FieldType::Memo || f.type == FieldType::Graphic;
-        cols << (deferred ? QStringLiteral("(\"%1\" IS NOT NULL)") : QStringLiteral("\"%1\"")).arg(f.name);
+        cols << (deferred ? QStringLiteral("(\"%1\" IS NOT NULL)") : QStringLiteral("\"%1\""))
+                    .arg(f.name);
     }
-    return QStringLiteral("SELECT %1 FROM WWein %2").arg(cols.join(QLatin1String(", ")), QString::fromUtf8(whereAndOrder)).toUtf8();
+    return QStringLiteral("SELECT %1 FROM WWein %2")
+        .arg(cols.join(QLatin1String(", ")), QString::fromUtf8(whereAndOrder))
+        .toUtf8();
 }
 
-struct IndexCase
-{
+struct IndexCase {
     const char *name;
     const char *order;
 };
@@ -145,7 +157,8 @@ void engineFilteredOpen(benchmark::State &state)
 
 void rawFilteredOpen(benchmark::State &state)
 {
-    const QByteArray sql = wineSelect("WHERE W_Katalog = 'Dorvane' AND W_Verstecken IS NOT 1 ORDER BY W_WeinID");
+    const QByteArray sql =
+        wineSelect("WHERE W_Katalog = 'Dorvane' AND W_Verstecken IS NOT 1 ORDER BY W_WeinID");
     for (auto _ : state)
         state.counters["rows"] = double(rawQuery(sql.constData()));
 }
@@ -172,11 +185,13 @@ void rawScroll(benchmark::State &state)
 {
     for (auto _ : state) {
         sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(cellar().raw, "SELECT W_Name, W_Bestand FROM WWein ORDER BY W_WeinID", -1, &s, nullptr);
+        sqlite3_prepare_v2(cellar().raw, "SELECT W_Name, W_Bestand FROM WWein ORDER BY W_WeinID",
+                           -1, &s, nullptr);
         qint64 sum = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
             sum += sqlite3_column_int64(s, 1);
-            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))));
+            benchmark::DoNotOptimize(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))));
         }
         sqlite3_finalize(s);
         benchmark::DoNotOptimize(sum);
@@ -224,7 +239,8 @@ void enginePostEdit(benchmark::State &state)
 void rawPostEdit(benchmark::State &state)
 {
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(cellar().raw, "UPDATE WWein SET W_LagerPlatz = ?1 WHERE rowid = 1", -1, &s, nullptr);
+    sqlite3_prepare_v2(cellar().raw, "UPDATE WWein SET W_LagerPlatz = ?1 WHERE rowid = 1", -1, &s,
+                       nullptr);
     int i = 0;
     for (auto _ : state) {
         sqlite3_exec(cellar().raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -256,8 +272,10 @@ void enginePostInsert(benchmark::State &state)
 void rawPostInsert(benchmark::State &state)
 {
     sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(cellar().raw, "INSERT INTO WKeller (W_WeinID, K_Status, K_Anzahl, K_Datum) VALUES (1, ?1, 6, ?2)",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        cellar().raw,
+        "INSERT INTO WKeller (W_WeinID, K_Status, K_Anzahl, K_Datum) VALUES (1, ?1, 6, ?2)", -1, &s,
+        nullptr);
     for (auto _ : state) {
         sqlite3_exec(cellar().raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_reset(s);
@@ -269,7 +287,8 @@ void rawPostInsert(benchmark::State &state)
     sqlite3_finalize(s);
 }
 
-const char *AggregateSql = "SELECT W_WeinID, sum(K_Anzahl), max(K_Datum) FROM WKeller GROUP BY W_WeinID";
+const char *AggregateSql =
+    "SELECT W_WeinID, sum(K_Anzahl), max(K_Datum) FROM WKeller GROUP BY W_WeinID";
 
 void engineAggregate(benchmark::State &state)
 {
@@ -311,7 +330,8 @@ public:
             const auto raw = m_times.find("raw/" + rest);
             if (raw == m_times.end() || raw->second <= 0)
                 continue;
-            std::printf("%-40s %12.3f %12.3f %8.2f\n", rest.c_str(), t, raw->second, t / raw->second);
+            std::printf("%-40s %12.3f %12.3f %8.2f\n", rest.c_str(), t, raw->second,
+                        t / raw->second);
         }
     }
 
@@ -332,21 +352,32 @@ int main(int argc, char **argv)
     sqlite3_create_collation_v2(cellar().raw, "INTL", SQLITE_UTF8, nullptr, collateIntl, nullptr);
     for (int i = 0; i < int(std::size(Indexes)); ++i) {
         const std::string idx = *Indexes[i].name ? Indexes[i].name : "primary";
-        benchmark::RegisterBenchmark(("engine/open_50000/" + idx).c_str(), engineOpen)->Arg(i)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("raw/open_50000/" + idx).c_str(), rawOpen)->Arg(i)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("engine/open_50000/" + idx).c_str(), engineOpen)
+            ->Arg(i)
+            ->MinWarmUpTime(1.0)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("raw/open_50000/" + idx).c_str(), rawOpen)
+            ->Arg(i)
+            ->MinWarmUpTime(1.0)
+            ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("engine/filtered_open", engineFilteredOpen)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("raw/filtered_open", rawFilteredOpen)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("engine/filtered_open", engineFilteredOpen)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("raw/filtered_open", rawFilteredOpen)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("engine/scroll_all", engineScroll)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw/scroll_all", rawScroll)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("engine/find_key", engineFindKey)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("raw/find_key", rawFindKey)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("engine/post_edit", enginePostEdit)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("raw/post_edit", rawPostEdit)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("engine/post_insert", enginePostInsert)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("engine/post_insert", enginePostInsert)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("raw/post_insert", rawPostInsert)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("engine/aggregate_250000", engineAggregate)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("raw/aggregate_250000", rawAggregate)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("engine/aggregate_250000", engineAggregate)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("raw/aggregate_250000", rawAggregate)
+        ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -5,21 +5,20 @@
 
 #include <QString>
 
-namespace dv::bench {
-
-struct CellarSize
+namespace dv::bench
 {
+
+struct CellarSize {
     int wines = 50000;
-    int bookings = 250000;   // cellar-book rows; every wine has at least one when there are enough
-    int addresses = 10000;   // producers and merchants
-    int tags = 20000;        // bottle tags, in sequences of 250
+    int bookings = 250000; // cellar-book rows; every wine has at least one when there are enough
+    int addresses = 10000; // producers and merchants
+    int tags = 20000;      // bottle tags, in sequences of 250
 };
 
 // The standard cellar's proportions for another number of wines.
 CellarSize cellarSizeForWines(int wines);
 
-struct CellarCounts
-{
+struct CellarCounts {
     qint64 wines = 0;
     qint64 bookings = 0;
     qint64 addresses = 0;
@@ -29,8 +28,8 @@ struct CellarCounts
     qint64 kinds = 0;
     qint64 grapes = 0;
     qint64 bottlesInStock = 0;
-    qint64 fileBytes = 0;    // size of the database file
-    double seconds = 0;      // time taken to fill it
+    qint64 fileBytes = 0; // size of the database file
+    double seconds = 0;   // time taken to fill it
 };
 
 // Creates the database of `folder` (made when missing) protected by `password` and fills it in

@@ -45,7 +45,8 @@ int main(int argc, char **argv)
         bool ok = false;
         const int wines = args.at(2).toInt(&ok);
         if (!ok || wines < 1) {
-            std::fprintf(stderr, "generate_cellar: the number of wines must be a positive number\n");
+            std::fprintf(stderr,
+                         "generate_cellar: the number of wines must be a positive number\n");
             return 2;
         }
         size = dv::bench::cellarSizeForWines(wines);

@@ -34,10 +34,7 @@ struct Cellar {
     dv::bench::CellarModule module;
     QString sheet;
 
-    Cellar()
-    {
-        sheet = MakeSheet();
-    }
+    Cellar() { sheet = MakeSheet(); }
 
     // The sheet, from the names of the cellar's countries, regions, grapes and addresses.
     QString MakeSheet()

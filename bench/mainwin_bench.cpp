@@ -24,7 +24,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct Cellar {
     QTemporaryDir dir;

@@ -74,11 +74,26 @@ void RunCommand(benchmark::State &state, const char *item)
     Report(state);
 }
 
-void BM_StockOverview(benchmark::State &state) { RunCommand(state, "m_Stat_Lagerwert"); }
-void BM_BottlesByType(benchmark::State &state) { RunCommand(state, "m_Stat_Weinflasch"); }
-void BM_WinesByType(benchmark::State &state) { RunCommand(state, "m_Stat_Weintyp"); }
-void BM_Maturity(benchmark::State &state) { RunCommand(state, "m_Stat_Trinkreife"); }
-void BM_Consumption(benchmark::State &state) { RunCommand(state, "m_Stat_Verbrauch"); }
+void BM_StockOverview(benchmark::State &state)
+{
+    RunCommand(state, "m_Stat_Lagerwert");
+}
+void BM_BottlesByType(benchmark::State &state)
+{
+    RunCommand(state, "m_Stat_Weinflasch");
+}
+void BM_WinesByType(benchmark::State &state)
+{
+    RunCommand(state, "m_Stat_Weintyp");
+}
+void BM_Maturity(benchmark::State &state)
+{
+    RunCommand(state, "m_Stat_Trinkreife");
+}
+void BM_Consumption(benchmark::State &state)
+{
+    RunCommand(state, "m_Stat_Verbrauch");
+}
 
 void BM_IdealYearPie(benchmark::State &state)
 {

@@ -26,7 +26,8 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The controls the tree needs, nothing more.
 class BenchWindow : public TWineWindow
@@ -75,8 +76,7 @@ public:
     QWidget form;
 };
 
-struct Cellar
-{
+struct Cellar {
     QTemporaryDir dir;
     TDaMo damo;
     BenchWindow window;
@@ -84,8 +84,8 @@ struct Cellar
 
     explicit Cellar(int wines)
     {
-        const auto counts =
-            dv::bench::generateCellar(dir.path(), TablePassword(), dv::bench::cellarSizeForWines(wines));
+        const auto counts = dv::bench::generateCellar(dir.path(), TablePassword(),
+                                                      dv::bench::cellarSizeForWines(wines));
         std::fprintf(stderr, "%s\n", qPrintable(dv::bench::describeCellar(counts)));
         if (!damo.DaMoCreate(dir.path() + QLatin1Char('/')))
             std::fprintf(stderr, "the data module could not open the cellar\n");

@@ -15,9 +15,10 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
+namespace
+{
 
-const char *const python = "/usr/bin/python3";  // Debian's, which has xlrd and xlwt
+const char *const python = "/usr/bin/python3"; // Debian's, which has xlrd and xlwt
 
 QString bookPath()
 {
@@ -31,8 +32,9 @@ bool ensureBook()
         return true;
     QDir().mkpath(QFileInfo(path).path());
     std::printf("generating %s with python3-xlwt ...\n", qPrintable(path));
-    const int rc = QProcess::execute(QString::fromLatin1(python),
-                                     {QStringLiteral(DV_SOURCE_DIR "/bench/xlsread_make_book.py"), path});
+    const int rc =
+        QProcess::execute(QString::fromLatin1(python),
+                          {QStringLiteral(DV_SOURCE_DIR "/bench/xlsread_make_book.py"), path});
     return rc == 0 && QFileInfo::exists(path);
 }
 
@@ -79,7 +81,8 @@ void BM_ReadWorkbook(benchmark::State &state)
         r.OnProgress = [&](TXLSRead *, int v) { sum += v; };
         const auto t0 = std::chrono::steady_clock::now();
         r.Read();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bestOwnSeconds = std::min(bestOwnSeconds, s);
         benchmark::DoNotOptimize(sum);
         cells = n;

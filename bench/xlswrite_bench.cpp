@@ -26,7 +26,8 @@
 
 using namespace dv::xlsw;
 
-namespace {
+namespace
+{
 
 constexpr int Rows = 50000;
 constexpr int Cols = 24;
@@ -36,10 +37,14 @@ constexpr int Cols = 24;
 QString cellText(int r, int c)
 {
     switch (c % 4) {
-    case 0: return QString::number(r * Cols + c);
-    case 1: return QStringLiteral("Weingut Nr. %1").arg(r % 997);
-    case 2: return QStringLiteral("%1,%2").arg(r % 100).arg(c, 2, 10, QLatin1Char('0'));
-    default: return QStringLiteral("Spätlese – Jahrgang %1").arg(1990 + r % 30);
+    case 0:
+        return QString::number(r * Cols + c);
+    case 1:
+        return QStringLiteral("Weingut Nr. %1").arg(r % 997);
+    case 2:
+        return QStringLiteral("%1,%2").arg(r % 100).arg(c, 2, 10, QLatin1Char('0'));
+    default:
+        return QStringLiteral("Spätlese – Jahrgang %1").arg(1990 + r % 30);
     }
 }
 
@@ -116,10 +121,10 @@ void writeWorkbook(const QString &path)
 void BM_XLSWrite97(benchmark::State &state)
 {
     const QString path = workDir().filePath(QStringLiteral("dorvane.xls"));
-    cells();  // built before timing
+    cells(); // built before timing
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(path);  // every run writes a new file, as xlwt's runs do
+        QFile::remove(path); // every run writes a new file, as xlwt's runs do
         state.ResumeTiming();
         writeWorkbook(path);
     }

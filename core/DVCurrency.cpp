@@ -13,13 +13,14 @@
 
 #include <cmath>
 
-using dv::registry::RegKey;
 using dv::registry::RegistryError;
+using dv::registry::RegKey;
 using dv::registry::Root;
 
 std::vector<TWebSearchRec> WebSearchEntries;
 
-namespace {
+namespace
+{
 
 const QString CurrencyKey = QStringLiteral("Currency");
 const QString WebSearchKey = QStringLiteral("WebSearch");
@@ -94,8 +95,8 @@ std::optional<double> ParseCurrencyRate(const QString &text)
 QStringList LoadSaveCurrencies(Root root, int mode, const QStringList &list)
 {
     if (mode == 2) {
-        RegKey key = RegKey::open(Root::CurrentUser, ProgramSubkey(CurrencyKey),
-                                  RegKey::Mode::Create);
+        RegKey key =
+            RegKey::open(Root::CurrentUser, ProgramSubkey(CurrencyKey), RegKey::Mode::Create);
         for (qsizetype i = 1; i < list.size(); ++i) {
             const QString &line = list[i];
             key.writeString(GetToken(line, QLatin1Char('='), 0),
@@ -205,9 +206,9 @@ std::optional<TWebSearchRec> WebSearchRecFromBytes(const QByteArray &bytes)
     const QByteArray r = bytes.mid(2);
     TWebSearchRec rec;
     const std::pair<StringField, QString *> strings[] = {
-        {LangCodeField, &rec.LangCode}, {NameField, &rec.Name},
+        {LangCodeField, &rec.LangCode},       {NameField, &rec.Name},
         {DescriptionField, &rec.Description}, {HomeUrlField, &rec.HomeURL},
-        {QueryUrlField, &rec.QueryURL}, {FontNameField, &rec.FontName},
+        {QueryUrlField, &rec.QueryURL},       {FontNameField, &rec.FontName},
     };
     for (const auto &[field, target] : strings) {
         const std::optional<QString> s = GetString(r, field);
@@ -242,7 +243,8 @@ bool RegWebSearchEntry(bool write, const QString &subkey, const QString &valueNa
     return true;
 }
 
-namespace {
+namespace
+{
 // Throws RegistryError when the file cannot be read.
 std::vector<TStoredWebSearch> ReadValues(const RegKey &key)
 {

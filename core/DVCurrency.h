@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-
 // --- Currencies -----------------------------------------------------------------------------
 
 // The base currency, never stored: always the first line and entry 0.
@@ -58,15 +57,15 @@ QString FormatAmountIn(const QString &mask, double stored, int index);
 
 // One engine. The strings hold at most the characters their stored fields can take.
 struct TWebSearchRec {
-    QString LangCode;     // 2: language code of the entry
-    QString Name;         // 20: button caption, list text, registry value name
-    QString Description;  // 20: button hint
-    QString HomeURL;      // 32: home address without "http://"
-    QString QueryURL;     // 96: search address with "%s" where the term goes
-    QString FontName;     // 20: empty means the web-search bar's own font
+    QString LangCode;    // 2: language code of the entry
+    QString Name;        // 20: button caption, list text, registry value name
+    QString Description; // 20: button hint
+    QString HomeURL;     // 32: home address without "http://"
+    QString QueryURL;    // 96: search address with "%s" where the term goes
+    QString FontName;    // 20: empty means the web-search bar's own font
     quint8 FontSize = 0;
-    quint8 Bold = 0;      // 1 bold, 0 regular
-    quint32 Color = 0;    // BGR colour of the button font
+    quint8 Bold = 0;   // 1 bold, 0 regular
+    quint32 Color = 0; // BGR colour of the button font
     bool operator==(const TWebSearchRec &) const = default;
 };
 

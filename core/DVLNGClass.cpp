@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString GermanName = QStringLiteral("Deutsch");
 // Shown in the about box and used by the help links until a language file or the database
@@ -67,8 +68,7 @@ QString SystemDescription(const QStringList &lines)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (line.left(eq).trimmed().compare(QLatin1String("Description"), Qt::CaseInsensitive) ==
-            0)
+        if (line.left(eq).trimmed().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1).trimmed();
     }
     return QStringLiteral("ERROR");

@@ -34,15 +34,15 @@ public:
     QString LanguageFile(const QString &description) const;
 
     QString FileMask = QStringLiteral("*.lng");
-    QString Folder;         // folder of the language files
-    int FileCount = 0;      // language files found
-    int CurrentIndex = 0;   // 0: built-in German or unknown; else position in Languages + 1
+    QString Folder;       // folder of the language files
+    int FileCount = 0;    // language files found
+    int CurrentIndex = 0; // 0: built-in German or unknown; else position in Languages + 1
     bool Untranslated = false;
     // The language named by LoadLanguage has no file in the folder ("Deutsch" needs none): the
     // texts are the German defaults, and the main window tells the user (message 90050).
     bool FileMissing = false;
-    QStringList Languages;  // sorted, one "description=file name" line per file
-    QStringList Texts;      // lines of the loaded file, sorted, exact duplicates dropped
+    QStringList Languages; // sorted, one "description=file name" line per file
+    QStringList Texts;     // lines of the loaded file, sorted, exact duplicates dropped
 
     // Header values of the loaded file, each cut to the capacity the file format allows (the
     // web address excepted: it is kept whole).
@@ -53,8 +53,8 @@ public:
     QString Description;
     QString TipFile;
     QString ShowTest;
-    QString Filter;   // two-letter language code
-    QString Website;  // web address without "http://"
+    QString Filter;  // two-letter language code
+    QString Website; // web address without "http://"
 
     static constexpr int HeaderCapacity = 24;
 

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-
 // --- Text codec -----------------------------------------------------------------------------
 // A reversible scrambler for stored secrets (proxy password, table password). It hides a
 // value from a casual look into the registry; it is not encryption. Output has the input's

@@ -7,7 +7,8 @@
 // plus the register's forced top bit (x^31+x^28+1, x^30+x^6+x^4+x+1, x^28+x^25+1). Every
 // usable start value therefore runs through 2^31-1, 2^30-1 or 2^28-1 states before it
 // repeats. A mask without bit 1 would freeze bit 0 at 1 and the stream at all ones.
-namespace {
+namespace
+{
 constexpr quint32 SeedA = 0x6D2B79F5u;
 constexpr quint32 SeedB = 0x1B873593u;
 constexpr quint32 SeedC = 0x2C1B3C6Du;

@@ -13,9 +13,9 @@
 #include <QtGlobal>
 
 enum TEncryptionLevel {
-    elWeak32bit,    // register A alone
-    elMedium64bit,  // A clocks B or C, keyed from 8 key bytes
-    elStrong96bit,  // A clocks B or C, keyed from 12 key bytes
+    elWeak32bit,   // register A alone
+    elMedium64bit, // A clocks B or C, keyed from 8 key bytes
+    elStrong96bit, // A clocks B or C, keyed from 12 key bytes
 };
 
 class THSCrypt

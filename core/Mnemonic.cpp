@@ -1,6 +1,5 @@
 #include "core/Mnemonic.h"
 
-
 QString StripMnemonic(const QString &caption)
 {
     QString out;

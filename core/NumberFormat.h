@@ -33,7 +33,8 @@ int64_t MoneyUnits(double value);
 // grouped by points as in "1.234,56" or "1.234") or with a plain decimal point ("12.50", a point
 // that does not group three digits). Surrounding blanks are ignored; anything else, and a value
 // out of the double range, gives nothing.
-namespace dv {
+namespace dv
+{
 std::optional<double> ParseAmount(QString text);
 } // namespace dv
 

@@ -6,7 +6,8 @@
 
 #include "platform/registry/RegTypes.h"
 
-namespace {
+namespace
+{
 
 const QByteArray DesignTimeKey = QByteArrayLiteral("forestgrove");
 

@@ -13,7 +13,7 @@ namespace dv::registry
 class RegistryError;
 class RegTree;
 struct RegValue;
-}
+} // namespace dv::registry
 
 // A colour pair of the wine name: List colours it in the result tree, Heading in the main
 // window's wine heading. Colours are stored BGR values (core/Colors.h).

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // A width or precision of a translated text is never allowed to blow up a string.
 constexpr int MaxWidth = 1024;
@@ -247,8 +248,8 @@ QString FormatText(const QString &templ, const QVariantList &args)
             qsizetype probe = pos;
             qsizetype probeArg = argIndex;
             int index = 0;
-            if (ReadCount(templ, probe, args, probeArg, index, present) && present &&
-                probe < n && templ[probe] == QLatin1Char(':')) {
+            if (ReadCount(templ, probe, args, probeArg, index, present) && present && probe < n &&
+                templ[probe] == QLatin1Char(':')) {
                 pos = probe + 1;
                 argIndex = index;
             }

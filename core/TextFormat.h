@@ -33,7 +33,8 @@
 QString FormatText(const QString &templ, const QVariantList &args);
 QString FormatText(const QString &templ, const QStringList &args);
 
-namespace dv::textformat_detail {
+namespace dv::textformat_detail
+{
 template <typename T> QVariant ToArg(const T &value)
 {
     if constexpr (std::is_same_v<T, QVariant>)

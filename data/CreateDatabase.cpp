@@ -11,11 +11,13 @@
 
 #include <sqlite3.h>
 
-namespace dv::data {
+namespace dv::data
+{
 
 using dv::db::EngineError;
 
-namespace {
+namespace
+{
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -33,7 +35,8 @@ bool createDatabase(const QString &folder, const QString &password, const Databa
     if (dv::db::Database::exists(folder))
         return false;
     if (!QDir().mkpath(folder))
-        fail(QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder)));
+        fail(QStringLiteral("The folder %1 cannot be created.")
+                 .arg(QDir::toNativeSeparators(folder)));
 
     // Built beside its final place (same file system, so the move is a rename).
     QTemporaryDir work(QDir(folder).filePath(QStringLiteral(".dorvane-new-XXXXXX")));
@@ -61,7 +64,8 @@ bool createDatabase(const QString &folder, const QString &password, const Databa
     if (!QFile::rename(built, target)) {
         if (dv::db::Database::exists(folder))
             return false;
-        fail(QStringLiteral("The database %1 cannot be put in place.").arg(QDir::toNativeSeparators(target)));
+        fail(QStringLiteral("The database %1 cannot be put in place.")
+                 .arg(QDir::toNativeSeparators(target)));
     }
     return true;
 }
@@ -89,8 +93,9 @@ RowWriter::RowWriter(dv::db::Database &db, const QString &table, const QStringLi
     for (const QString &name : columns) {
         const dv::db::FieldDef *f = def.field(name);
         if (!f)
-            throw EngineError(dv::db::FieldNotFound,
-                              QStringLiteral("Field %1 not found in table %2.").arg(name, def.name));
+            throw EngineError(
+                dv::db::FieldNotFound,
+                QStringLiteral("Field %1 not found in table %2.").arg(name, def.name));
         m_fields << *f;
         quoted << dv::db::quoteId(f->name);
         marks << QStringLiteral("?");
@@ -99,17 +104,23 @@ RowWriter::RowWriter(dv::db::Database &db, const QString &table, const QStringLi
                                .arg(dv::db::quoteId(def.name), quoted.join(QLatin1String(", ")),
                                     marks.join(QLatin1String(", ")))
                                .toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         db.raise(rc, QString::fromUtf8(sql));
 }
 
-RowWriter::~RowWriter() { sqlite3_finalize(m_stmt); }
+RowWriter::~RowWriter()
+{
+    sqlite3_finalize(m_stmt);
+}
 
 qint64 RowWriter::write(const QVariantList &values)
 {
     if (values.size() != m_fields.size())
-        fail(QStringLiteral("%1 values given for %2 fields.").arg(values.size()).arg(m_fields.size()));
+        fail(QStringLiteral("%1 values given for %2 fields.")
+                 .arg(values.size())
+                 .arg(m_fields.size()));
     sqlite3_reset(m_stmt);
     for (int i = 0; i < m_fields.size(); ++i) {
         const dv::db::FieldDef &f = m_fields[i];

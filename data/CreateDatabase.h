@@ -13,7 +13,8 @@
 
 struct sqlite3_stmt;
 
-namespace dv::data {
+namespace dv::data
+{
 
 // Fills a new database before it is put in place.
 using DatabaseFiller = std::function<void(dv::db::Database &)>;

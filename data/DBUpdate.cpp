@@ -26,7 +26,8 @@ Q_LOGGING_CATEGORY(lcDbUpdate, "dorvane.data.dbupdate")
 using dv::db::Database;
 using dv::db::EngineError;
 
-namespace {
+namespace
+{
 
 const char *const ConversionTable = "dv_conversions";
 const char *const DueTable = "dv_conversions_due";
@@ -97,8 +98,7 @@ QString TKeyList::Value(const QString &key) const
 
 // --- Update ------------------------------------------------------------------------------------
 
-TDBUpdate::TDBUpdate(std::function<void()> terminateApplication, QObject *parent)
-    : QObject(parent)
+TDBUpdate::TDBUpdate(std::function<void()> terminateApplication, QObject *parent) : QObject(parent)
 {
     DVDBChecker = new TDBCheck(this);
     DVDBChecker->setObjectName(QStringLiteral("DVDBChecker"));
@@ -108,13 +108,16 @@ TDBUpdate::TDBUpdate(std::function<void()> terminateApplication, QObject *parent
                                QStringLiteral("wwein.db"), QStringLiteral("wadress.db")});
     DVDBChecker->OnComplete = [this](QObject *) { DVDBCheckerComplete(); };
     DVDBChecker->OnError = [this](QObject *, quint16 code) { DVDBCheckerError(code); };
-    DVDBChecker->OnCheckAction = [this](QObject *, const QString &table, IChkAction action, bool &accept) {
+    DVDBChecker->OnCheckAction = [this](QObject *, const QString &table, IChkAction action,
+                                        bool &accept) {
         DVDBCheckerCheckAction(table, action, accept);
     };
     DVDBChecker->OnModifyIndex = [this](QObject *, const QString &table, const QString &index) {
         DVDBCheckerModifyIndex(table, index);
     };
-    DVDBChecker->OnModifyTable = [this](QObject *, const QString &table) { DVDBCheckerModifyTable(table); };
+    DVDBChecker->OnModifyTable = [this](QObject *, const QString &table) {
+        DVDBCheckerModifyTable(table);
+    };
     DVDBChecker->OnDataLoss = [this](QObject *, const QString &table, const QString &copy,
                                      bool &accept) { DVDBCheckerDataLoss(table, copy, accept); };
     VersionValueName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -130,7 +133,8 @@ TDBUpdate::TDBUpdate(std::function<void()> terminateApplication, QObject *parent
         descriptor.open(QIODevice::ReadOnly);
         DVDBChecker->ReadDescriptor(descriptor);
     } catch (const std::exception &e) {
-        const QString text = FormatText(DBAccessErrorText + QStringLiteral(":\r\n%s!"), MessageOf(e));
+        const QString text =
+            FormatText(DBAccessErrorText + QStringLiteral(":\r\n%s!"), MessageOf(e));
         AddLog(text);
         dv::shell::messageDlg(text, dv::shell::MsgIcon::Information, dv::shell::kOk);
         if (terminateApplication)
@@ -162,16 +166,19 @@ void TDBUpdate::WriteLogFile()
                          dv::shell::clockService().now().toString(QStringLiteral("ssmm"));
     const QByteArray content = (m_log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? stem + QStringLiteral(".log") : stem + QStringLiteral("_%1.log").arg(n);
+        const QString name =
+            n == 1 ? stem + QStringLiteral(".log") : stem + QStringLiteral("_%1.log").arg(n);
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            qCWarning(lcDbUpdate).noquote() << "convert log not written:" << name << file.errorString();
+            qCWarning(lcDbUpdate).noquote()
+                << "convert log not written:" << name << file.errorString();
             return;
         }
         if (file.write(content) != content.size() || !file.flush())
-            qCWarning(lcDbUpdate).noquote() << "convert log incomplete:" << name << file.errorString();
+            qCWarning(lcDbUpdate).noquote()
+                << "convert log incomplete:" << name << file.errorString();
         m_logFile = name;
         return;
     }
@@ -217,8 +224,7 @@ void TDBUpdate::DVDBCheckerModifyIndex(const QString &, const QString &index)
     ShowStep(FormatText(Start.IndexRepairText, index), IndexPauseMs);
 }
 
-void TDBUpdate::DVDBCheckerDataLoss(const QString &table, const QString &copyFile,
-                                           bool &accept)
+void TDBUpdate::DVDBCheckerDataLoss(const QString &table, const QString &copyFile, bool &accept)
 {
     if (copyFile.isEmpty()) {
         accept = false;
@@ -390,8 +396,9 @@ void TDBUpdate::RunConversion(const char *name, const std::function<void(Databas
     Database &db = Connection();
     dv::db::Transaction tx(db);
     work(db);
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY, done TEXT NOT NULL)")
-                   .arg(QLatin1String(ConversionTable)));
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY, done TEXT NOT NULL)")
+            .arg(QLatin1String(ConversionTable)));
     dv::db::Query record(&db);
     record.setSql(QStringLiteral("INSERT OR REPLACE INTO %1 (step, done) VALUES (:Step, :Done)")
                       .arg(QLatin1String(ConversionTable)));
@@ -408,7 +415,7 @@ void TDBUpdate::RunConversion(const char *name, const std::function<void(Databas
 }
 
 void TDBUpdate::FillKeyList(TKeyList &list, const QString &keyColumn, const QString &valueColumn,
-                                   const QString &table, bool decipher)
+                            const QString &table, bool decipher)
 {
     // The column and table names are the program's own constants, never outside input.
     dv::db::Query q(&Connection());
@@ -439,19 +446,25 @@ void TDBUpdate::MakeDBUpdate416()
     try {
         RunConversion("MakeDBUpdate416", [&](Database &db) {
             TKeyList kindIds, siteNames;
-            FillKeyList(kindIds, QStringLiteral("a_key"), QStringLiteral("a_artenid"), QStringLiteral("warten"), false);
-            FillKeyList(siteNames, QStringLiteral("la_key"), QStringLiteral("la_name"), QStringLiteral("wlagen"), true);
+            FillKeyList(kindIds, QStringLiteral("a_key"), QStringLiteral("a_artenid"),
+                        QStringLiteral("warten"), false);
+            FillKeyList(siteNames, QStringLiteral("la_key"), QStringLiteral("la_name"),
+                        QStringLiteral("wlagen"), true);
             dv::db::Query wines(&db);
-            wines.setSql(QStringLiteral("SELECT W_WeinID, W_Art, W_Lage FROM WWein ORDER BY W_WeinID"));
+            wines.setSql(
+                QStringLiteral("SELECT W_WeinID, W_Art, W_Lage FROM WWein ORDER BY W_WeinID"));
             wines.open();
             dv::db::Query setKind(&db);
-            setKind.setSql(QStringLiteral("UPDATE WWein SET W_Art_ID = :Kind WHERE W_WeinID = :ID"));
+            setKind.setSql(
+                QStringLiteral("UPDATE WWein SET W_Art_ID = :Kind WHERE W_WeinID = :ID"));
             dv::db::Query setSite(&db);
-            setSite.setSql(QStringLiteral("UPDATE WWein SET W_Lage_Txt = :Site WHERE W_WeinID = :ID"));
+            setSite.setSql(
+                QStringLiteral("UPDATE WWein SET W_Lage_Txt = :Site WHERE W_WeinID = :ID"));
             for (wines.first(); !wines.eof(); wines.next()) {
                 const qint64 id = wines.field(0)->asInteger();
                 const QString kind = kindIds.Value(wines.field(1)->asString());
-                setKind.setParam(QStringLiteral("Kind"), kind.isEmpty() ? QVariant() : QVariant(kind.toLongLong()));
+                setKind.setParam(QStringLiteral("Kind"),
+                                 kind.isEmpty() ? QVariant() : QVariant(kind.toLongLong()));
                 setKind.setParam(QStringLiteral("ID"), id);
                 setKind.execSql();
                 if (wines.field(2)->isNull())
@@ -479,7 +492,8 @@ void TDBUpdate::MakeDBUpdate500()
     try {
         RunConversion("MakeDBUpdate500", [](Database &db) {
             dv::db::Query q(&db);
-            q.setSql(QStringLiteral("UPDATE WWein SET W_Subskript = :Off, W_System = :Off, W_Verstecken = :Off"));
+            q.setSql(QStringLiteral(
+                "UPDATE WWein SET W_Subskript = :Off, W_System = :Off, W_Verstecken = :Off"));
             q.setParam(QStringLiteral("Off"), false);
             q.execSql();
         });
@@ -497,10 +511,12 @@ void TDBUpdate::MakeDBUpdate550()
         // All four statements or none: a failure leaves the wines as they were.
         RunConversion("MakeDBUpdate550", [](Database &db) {
             dv::db::Query q(&db);
-            for (const char *sql :
-                 {"UPDATE WWein SET W_LandID = (SELECT L_LandID FROM WLand WHERE L_Key = WWein.W_Land)",
-                  "UPDATE WWein SET W_GebietID = (SELECT G_GebietID FROM WGebiet WHERE G_Key = WWein.W_Gebiet)",
-                  "UPDATE WWein SET W_RebID = (SELECT S_SortenID FROM WSorten WHERE S_Key = WWein.W_Rebsorte)"}) {
+            for (const char *sql : {"UPDATE WWein SET W_LandID = (SELECT L_LandID FROM WLand WHERE "
+                                    "L_Key = WWein.W_Land)",
+                                    "UPDATE WWein SET W_GebietID = (SELECT G_GebietID FROM WGebiet "
+                                    "WHERE G_Key = WWein.W_Gebiet)",
+                                    "UPDATE WWein SET W_RebID = (SELECT S_SortenID FROM WSorten "
+                                    "WHERE S_Key = WWein.W_Rebsorte)"}) {
                 q.setSql(QString::fromLatin1(sql));
                 q.execSql();
                 q.clearSql();

@@ -35,7 +35,8 @@
 #include <functional>
 #include <memory>
 
-namespace dv::db {
+namespace dv::db
+{
 class Database;
 }
 
@@ -60,8 +61,7 @@ class TDBUpdate : public QObject
 public:
     // `terminateApplication` is asked when the session cannot be set up: the program ends as
     // soon as its message loop runs.
-    explicit TDBUpdate(std::function<void()> terminateApplication = {},
-                       QObject *parent = nullptr);
+    explicit TDBUpdate(std::function<void()> terminateApplication = {}, QObject *parent = nullptr);
     ~TDBUpdate() override;
 
     // Thresholds of the conversions: each runs on a database of a lower recorded version.

@@ -379,7 +379,8 @@ void TCuvoraBook::Spread(const QList<TagNeed> &wines)
     RefreshView();
 }
 
-// --- The data module's bookkeeping ---------------------------------------------------------------------
+// --- The data module's bookkeeping
+// ---------------------------------------------------------------------
 
 TCuvoraBookkeeping::TCuvoraBookkeeping(TDaMo &daMo) : m_daMo(daMo) {}
 

@@ -295,14 +295,14 @@ dv::db::Query &StatQuery(int kind, dv::db::Query &query, int flag = 0, int value
 // kinds 11, 7 and 8 over their cellar book, with the rows and conditions of the kinds named
 // beside each (withFinished: the flag of kinds 9 and 10 that counts finished wines too).
 struct TStockFigures {
-    qint64 Bottles = 0;      // kind 1, flag 0
-    qint64 Withdrawn = 0;    // kind 11
-    qint64 ReadyWines = 0;   // kind 3
-    QString ReadyBottles;    // kind 4, as text (empty without ready wines)
-    QDate LastStored;        // kind 7
-    QDate LastWithdrawn;     // kind 8
-    QString OldestVintage;   // kind 9, as text
-    double Dearest = 0;      // kind 10
+    qint64 Bottles = 0;    // kind 1, flag 0
+    qint64 Withdrawn = 0;  // kind 11
+    qint64 ReadyWines = 0; // kind 3
+    QString ReadyBottles;  // kind 4, as text (empty without ready wines)
+    QDate LastStored;      // kind 7
+    QDate LastWithdrawn;   // kind 8
+    QString OldestVintage; // kind 9, as text
+    double Dearest = 0;    // kind 10
 };
 // An own wine with bottles in stock: the columns of kind 12 as its fields give them.
 struct TStockValueRow {

@@ -1,7 +1,6 @@
 // Table maintenance: packing and re-indexing one table with exclusive use.
 #include "data/DVDBUnit.h"
 
-
 namespace
 {
 

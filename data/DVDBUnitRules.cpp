@@ -12,8 +12,8 @@
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
-#include "data/DVDBUnit.h"
 #include "data/DVCuvoraBook.h"
+#include "data/DVDBUnit.h"
 #include "data/DVDBUnitInternal.h"
 #include "platform/db/Error.h"
 #include "platform/shell/Prompter.h"
@@ -148,8 +148,7 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
                 return;
             }
             const int currency = int(f.dataset()->field(QStringLiteral("K_Waehrung"))->asInteger());
-            text = FormatFixed4(QStringLiteral("#0.00"),
-                                MoneyUnits(price * UsableRate(currency))) +
+            text = FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(price * UsableRate(currency))) +
                    QLatin1Char(' ') + UsableSymbol(currency);
         };
     } else if (&ds == &TSorten) {
@@ -297,9 +296,8 @@ void TDaMo::DWeinDataChange(Field *)
         wine.Heading = ColorFromBGR(colour);
     }
     const int defCurrency = Setup ? Setup->DefCurrency : 0;
-    wine.Value = FormatFixed4(QStringLiteral("#0.00 "),
-                              MoneyUnits(value("W_Summe_CA")->asFloat() *
-                                         UsableRate(defCurrency))) +
+    wine.Value = FormatFixed4(QStringLiteral("#0.00 "), MoneyUnits(value("W_Summe_CA")->asFloat() *
+                                                                   UsableRate(defCurrency))) +
                  UsableSymbol(defCurrency);
     wine.WineId = value("W_WeinID")->asInteger();
     const qint64 type = value("W_Typ")->asInteger();
@@ -342,9 +340,9 @@ void TDaMo::TKellerBeforeDelete(Dataset &ds)
         return;
     const QString status = ds.field(QStringLiteral("K_Status"))->asString();
     Tags().ReleaseTags(int(ds.field(QStringLiteral("K_BuchID"))->asInteger()),
-                            int(ds.field(QStringLiteral("W_WeinID"))->asInteger()),
-                            int(ds.field(QStringLiteral("K_Anzahl"))->asInteger()),
-                            status.isEmpty() ? QChar() : status.at(0));
+                       int(ds.field(QStringLiteral("W_WeinID"))->asInteger()),
+                       int(ds.field(QStringLiteral("K_Anzahl"))->asInteger()),
+                       status.isEmpty() ? QChar() : status.at(0));
 }
 
 void TDaMo::DKellerDataChange(Field *)
@@ -352,8 +350,8 @@ void TDaMo::DKellerDataChange(Field *)
     TBookFigures book;
     book.Rows = TKeller.isActive() ? TKeller.recordCount() : 0;
     const bool editing = TWein.isEditing();
-    book.TakeOut = !editing && book.Rows > 0 &&
-                   TWein.field(QStringLiteral("W_Bestand"))->asInteger() > 0;
+    book.TakeOut =
+        !editing && book.Rows > 0 && TWein.field(QStringLiteral("W_Bestand"))->asInteger() > 0;
     book.Change = !editing && book.Rows > 0;
     emit bookChanged(book);
 }

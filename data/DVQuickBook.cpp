@@ -2,9 +2,9 @@
 
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "data/TableDefs.h"
-#include "data/DVCuvoraBook.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Services.h"

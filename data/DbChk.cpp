@@ -23,7 +23,8 @@ using dv::db::FieldType;
 using dv::db::IndexDef;
 using dv::db::TableDef;
 
-namespace {
+namespace
+{
 
 // --- Comparison helpers ------------------------------------------------------------------------
 
@@ -72,16 +73,18 @@ IndexState CheckIndexes(Database &db, const TableDef &def)
     int expected = 0;
     for (const IndexDef &idx : def.indexes) {
         const FieldDef *f = idx.fields.size() == 1 ? def.field(idx.fields.first()) : nullptr;
-        const bool rowKey = f && f->type == FieldType::AutoInc && !(idx.flags & dv::db::IndexDescending);
+        const bool rowKey =
+            f && f->type == FieldType::AutoInc && !(idx.flags & dv::db::IndexDescending);
         if (!rowKey)
             ++expected;
     }
     sqlite3_stmt *stmt = nullptr;
     int present = 0;
-    if (sqlite3_prepare_v2(db.handle(),
-                           "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                           "AND lower(tbl_name) = lower(?1)",
-                           -1, &stmt, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db.handle(),
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+            "AND lower(tbl_name) = lower(?1)",
+            -1, &stmt, nullptr) == SQLITE_OK) {
         const QByteArray name = def.name.toUtf8();
         sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW)
@@ -99,7 +102,8 @@ bool IsDirectoryPath(const QString &compDatabase)
            compDatabase.contains(QLatin1Char('/'));
 }
 
-namespace {
+namespace
+{
 QHash<QString, QString> &SessionAliases()
 {
     static QHash<QString, QString> aliases;
@@ -121,7 +125,10 @@ QString SessionAliasFolder(const QString &name)
 
 TDBCheck::TDBCheck(QObject *owner) : QObject(owner) {}
 
-TDBCheck::~TDBCheck() { m_tables.Clear(); }
+TDBCheck::~TDBCheck()
+{
+    m_tables.Clear();
+}
 
 void TDBCheck::SetLoadDatabase(const QString &name)
 {
@@ -143,7 +150,7 @@ void TDBCheck::WriteDescriptor(QIODevice &stream) const
 ITblDesc TDBCheck::GetTableDesc(Database &db, const QString &table)
 {
     ITblDesc live = DescFromTableDef(db.tableDef(table));
-    live.Desc.bProtected = true;   // every table of the file is behind the table password
+    live.Desc.bProtected = true; // every table of the file is behind the table password
     return live;
 }
 
@@ -184,7 +191,7 @@ int TDBCheck::OpenTable(Database &db, const QString &table, dv::db::TableLock &l
     }
     try {
         return CheckIndexes(db, db.tableDef(table)) == IndexState::Fine ? dv::db::NoError
-                                                                          : dv::db::IndexOutOfDate;
+                                                                        : dv::db::IndexOutOfDate;
     } catch (const EngineError &e) {
         m_lastError = e;
         return e.code();
@@ -221,11 +228,12 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
                 try {
                     db.restructure(db.tableDef(table));
                 } catch (const EngineError &e) {
-                    qCWarning(lcDbChk).noquote() << "index repair of" << table << "failed:" << e.message();
+                    qCWarning(lcDbChk).noquote()
+                        << "index repair of" << table << "failed:" << e.message();
                 }
                 continue;
             }
-            code = dv::db::EngineFailure;   // still out of date: a table that cannot be opened
+            code = dv::db::EngineFailure; // still out of date: a table that cannot be opened
         }
         if (code == dv::db::NoError) {
             const TableDef liveDef = db.tableDef(table);
@@ -268,7 +276,8 @@ QString TDBCheck::LossCopyFile(const QString &folder, const QDateTime &now)
     return name;
 }
 
-void TDBCheck::Restructure(Database &db, const ITblDesc &live, const TableDef &liveDef, const QString &table)
+void TDBCheck::Restructure(Database &db, const ITblDesc &live, const TableDef &liveDef,
+                           const QString &table)
 {
     try {
         const TableDef def = RestructureDef(live, liveDef, !CheckOptions.Contains(coValChecks));

@@ -21,10 +21,11 @@
 
 class QIODevice;
 
-namespace dv::db {
+namespace dv::db
+{
 class Database;
 class TableLock;
-}
+} // namespace dv::db
 
 // --- Actions, options, events ------------------------------------------------------------------
 
@@ -67,7 +68,8 @@ using EDataLossAction = std::function<void(QObject *Sender, const QString &TblNa
                                            const QString &CopyFile, bool &Accept)>;
 // The session's password prompt: asked when a table refuses access for want of the password.
 // Returns true with the password to try next, false when the user gives up.
-using EPasswordPrompt = std::function<bool(QObject *Sender, const QString &TblName, QString &Password)>;
+using EPasswordPrompt =
+    std::function<bool(QObject *Sender, const QString &TblName, QString &Password)>;
 
 // --- The database of a check ------------------------------------------------------------------
 
@@ -76,7 +78,7 @@ bool IsDirectoryPath(const QString &compDatabase);
 
 // Standard aliases of the session: a name for a database folder.
 void AddSessionAlias(const QString &name, const QString &folder);
-QString SessionAliasFolder(const QString &name);   // empty when unknown
+QString SessionAliasFolder(const QString &name); // empty when unknown
 
 // --- The checker --------------------------------------------------------------------------------
 
@@ -94,7 +96,7 @@ public:
     IChkOptions CheckOptions{coValChecks, coRefInt};
 
     QString LoadDatabase() const { return m_loadDatabase; }
-    void SetLoadDatabase(const QString &name);   // another name empties LoadFiles
+    void SetLoadDatabase(const QString &name); // another name empties LoadFiles
     QString CompDatabase;
     QStringList LoadFiles() const { return m_loadFiles; }
     void SetLoadFiles(const QStringList &files) { m_loadFiles = files; }

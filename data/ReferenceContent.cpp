@@ -17,14 +17,16 @@
 #include <functional>
 #include <vector>
 
-namespace dv::data {
+namespace dv::data
+{
 
 using dv::db::Database;
 using dv::db::EngineError;
 using dv::db::FieldDef;
 using dv::db::FieldType;
 
-namespace {
+namespace
+{
 
 // Texts of the synonym rows and the S_Synonyme field, which the grape dialog splits at commas
 // and in which the parent variety's name ends with "!".
@@ -37,14 +39,12 @@ const int SynonymFieldSize = 255; // S_Synonyme A255
     throw EngineError(dv::db::EngineFailure, message);
 }
 
-struct CsvRow
-{
+struct CsvRow {
     int line = 0; // line of the file where the row starts, from 1
     QStringList cells;
 };
 
-struct CsvFile
-{
+struct CsvFile {
     QString name;
     QStringList header;
     std::vector<CsvRow> rows;
@@ -73,8 +73,8 @@ CsvFile readCsv(const QString &folder, const QString &fileName)
     csv.name = fileName;
     QFile file(QDir(folder).filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(file.fileName()),
-                                                          file.errorString()));
+        fail(QStringLiteral("%1 cannot be read: %2")
+                 .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(file.readAll());
     if (utf8.hasError())
@@ -130,7 +130,8 @@ CsvFile readCsv(const QString &folder, const QString &fileName)
             ++line;
             endRow();
         } else if (wasQuoted) {
-            fail(QStringLiteral("%1, line %2: text after a closing quote.").arg(fileName).arg(line));
+            fail(
+                QStringLiteral("%1, line %2: text after a closing quote.").arg(fileName).arg(line));
         } else if (c == u'"' && cell.isEmpty()) {
             quoted = true;
         } else {
@@ -138,7 +139,9 @@ CsvFile readCsv(const QString &folder, const QString &fileName)
         }
     }
     if (quoted)
-        fail(QStringLiteral("%1, line %2: a quoted field is not closed.").arg(fileName).arg(row.line));
+        fail(QStringLiteral("%1, line %2: a quoted field is not closed.")
+                 .arg(fileName)
+                 .arg(row.line));
     if (!cell.isEmpty() || !row.cells.isEmpty())
         endRow();
 
@@ -188,7 +191,8 @@ QList<qint64> copyRows(Database &db, const QString &table, const CsvFile &csv,
             continue;
         const FieldDef *f = def.field(name);
         if (!f || extraFields.contains(f->name, Qt::CaseInsensitive))
-            fail(QStringLiteral("%1: the column %2 is not a field of %3.").arg(csv.name, name, table));
+            fail(QStringLiteral("%1: the column %2 is not a field of %3.")
+                     .arg(csv.name, name, table));
         columns << f->name;
         sources << c;
     }
@@ -267,8 +271,8 @@ QString joinWithin(const QStringList &names, int size)
 
 void requireEmpty(Database &db)
 {
-    const char *const tables[] = {"WLand", "WGebiet", "WLagen", "WKlass", "WJahr",
-                                  "WSorten", "WArten", "WAbc", "WSystem"};
+    const char *const tables[] = {"WLand",   "WGebiet", "WLagen", "WKlass", "WJahr",
+                                  "WSorten", "WArten",  "WAbc",   "WSystem"};
     for (const char *table : tables) {
         dv::db::Query q(&db);
         q.setSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
@@ -282,8 +286,7 @@ void requireEmpty(Database &db)
     }
 }
 
-struct Loader
-{
+struct Loader {
     Database &db;
     QString folder;
     QByteArray siteKey;
@@ -297,8 +300,9 @@ struct Loader
     {
         countries = readCsv(folder, QStringLiteral("countries.csv"));
         countryByKey = indexByKey(countries, QStringLiteral("L_Key"));
-        countryIds = copyRows(db, QStringLiteral("WLand"), countries, {}, {QStringLiteral("L_System")},
-                              [](const CsvRow &) { return QVariantList{true}; });
+        countryIds =
+            copyRows(db, QStringLiteral("WLand"), countries, {}, {QStringLiteral("L_System")},
+                     [](const CsvRow &) { return QVariantList{true}; });
         counts.countries = countryIds.size();
     }
 
@@ -306,13 +310,12 @@ struct Loader
     {
         regions = readCsv(folder, QStringLiteral("regions.csv"));
         regionByKey = indexByKey(regions, QStringLiteral("G_Key"));
-        regionIds = copyRows(db, QStringLiteral("WGebiet"), regions, {},
-                             {QStringLiteral("G_LandID"), QStringLiteral("G_System")},
-                             [this](const CsvRow &row) {
-                                 const int c = resolve(regions, row, QStringLiteral("G_LandKey"),
-                                                       countryByKey);
-                                 return QVariantList{countryIds[c], true};
-                             });
+        regionIds = copyRows(
+            db, QStringLiteral("WGebiet"), regions, {},
+            {QStringLiteral("G_LandID"), QStringLiteral("G_System")}, [this](const CsvRow &row) {
+                const int c = resolve(regions, row, QStringLiteral("G_LandKey"), countryByKey);
+                return QVariantList{countryIds[c], true};
+            });
         counts.regions = regionIds.size();
     }
 
@@ -329,9 +332,11 @@ struct Loader
                     sites.fail(row, QStringLiteral("La_Name is empty."));
                 // Characters outside Windows-1252 would come back as "?".
                 if (DecodeCp1252(EncodeCp1252(name)) != name)
-                    sites.fail(row, QStringLiteral("La_Name holds a character outside Windows-1252."));
+                    sites.fail(row,
+                               QStringLiteral("La_Name holds a character outside Windows-1252."));
                 const int g = resolve(sites, row, QStringLiteral("La_GebietKey"), regionByKey);
-                return QVariantList{crypt.Processed(EncodeCp1252(name), siteKey), regionIds[g], true};
+                return QVariantList{crypt.Processed(EncodeCp1252(name), siteKey), regionIds[g],
+                                    true};
             });
         counts.sites = ids.size();
     }
@@ -339,14 +344,15 @@ struct Loader
     void loadQualityLevels()
     {
         const CsvFile levels = readCsv(folder, QStringLiteral("qualities.csv"));
-        counts.qualityLevels = copyRows(db, QStringLiteral("WKlass"), levels, {QStringLiteral("Q_LandKey")},
-                                        {QStringLiteral("Q_LandID")},
-                                        [&](const CsvRow &row) {
-                                            const int c = resolve(levels, row, QStringLiteral("Q_LandKey"),
-                                                                  countryByKey);
-                                            return QVariantList{countryIds[c]};
-                                        })
-                                   .size();
+        counts.qualityLevels =
+            copyRows(db, QStringLiteral("WKlass"), levels, {QStringLiteral("Q_LandKey")},
+                     {QStringLiteral("Q_LandID")},
+                     [&](const CsvRow &row) {
+                         const int c =
+                             resolve(levels, row, QStringLiteral("Q_LandKey"), countryByKey);
+                         return QVariantList{countryIds[c]};
+                     })
+                .size();
     }
 
     void loadVintages()
@@ -357,12 +363,15 @@ struct Loader
                      {QStringLiteral("J_GebietID"), QStringLiteral("J_Gebiet_TXT"),
                       QStringLiteral("J_LandID"), QStringLiteral("J_LandISO")},
                      [&](const CsvRow &row) {
-                         const int g = resolve(vintages, row, QStringLiteral("J_GebietKey"), regionByKey);
+                         const int g =
+                             resolve(vintages, row, QStringLiteral("J_GebietKey"), regionByKey);
                          const CsvRow &region = regions.rows[size_t(g)];
-                         const int c = countryByKey.value(regions.value(region, QStringLiteral("G_LandKey")));
+                         const int c =
+                             countryByKey.value(regions.value(region, QStringLiteral("G_LandKey")));
                          const CsvRow &country = countries.rows[size_t(c)];
-                         return QVariantList{regionIds[g], regions.value(region, QStringLiteral("G_Name")),
-                                             countryIds[c], countries.value(country, QStringLiteral("L_ISO3"))};
+                         return QVariantList{
+                             regionIds[g], regions.value(region, QStringLiteral("G_Name")),
+                             countryIds[c], countries.value(country, QStringLiteral("L_ISO3"))};
                      })
                 .size();
     }
@@ -377,7 +386,9 @@ struct Loader
         indexByKey(grapes, QStringLiteral("S_Key"));
         counts.grapes = copyRows(db, QStringLiteral("WSorten"), grapes, {},
                                  {QStringLiteral("S_IsSyno"), QStringLiteral("S_System")},
-                                 [](const CsvRow &) { return QVariantList{false, true}; })
+                                 [](const CsvRow &) {
+                                     return QVariantList{false, true};
+                                 })
                             .size();
 
         const QStringList copied = {QStringLiteral("S_Rot"), QStringLiteral("S_Weiss"),
@@ -386,9 +397,10 @@ struct Loader
         RowWriter writer(db, QStringLiteral("WSorten"),
                          QStringList{QStringLiteral("S_Name"), QStringLiteral("S_Synonyme"),
                                      QStringLiteral("S_Text"), QStringLiteral("S_IsSyno"),
-                                     QStringLiteral("S_System")}
-                             + copied);
-        const FieldDef nameField = *db.tableDef(QStringLiteral("WSorten")).field(QStringLiteral("S_Name"));
+                                     QStringLiteral("S_System")} +
+                             copied);
+        const FieldDef nameField =
+            *db.tableDef(QStringLiteral("WSorten")).field(QStringLiteral("S_Name"));
         QSet<QString> seen(byName.keyBegin(), byName.keyEnd());
         for (const CsvRow &row : grapes.rows) {
             const QString parent = grapes.value(row, QStringLiteral("S_Name"));
@@ -403,7 +415,8 @@ struct Loader
                     if (other != synonym)
                         related << other;
                 QVariantList values{synonym, joinWithin(related, SynonymFieldSize),
-                                    QStringLiteral("Anderer Name der Rebsorte %1.").arg(parent), true, true};
+                                    QStringLiteral("Anderer Name der Rebsorte %1.").arg(parent),
+                                    true, true};
                 for (const QString &field : copied)
                     values << grapes.value(row, field);
                 writer.write(values);
@@ -422,9 +435,10 @@ struct Loader
     void loadLexicon()
     {
         const CsvFile lexicon = readCsv(folder, QStringLiteral("lexicon.csv"));
-        counts.lexicon = copyRows(db, QStringLiteral("WAbc"), lexicon, {}, {QStringLiteral("X_System")},
-                                  [](const CsvRow &) { return QVariantList{true}; })
-                             .size();
+        counts.lexicon =
+            copyRows(db, QStringLiteral("WAbc"), lexicon, {}, {QStringLiteral("X_System")},
+                     [](const CsvRow &) { return QVariantList{true}; })
+                .size();
     }
 
     // Picture columns name PNG files of the pictures folder; the rows hold the files' bytes.
@@ -437,23 +451,26 @@ struct Loader
             if (column.endsWith(QLatin1String("_Img"), Qt::CaseInsensitive))
                 pictures << column;
         const QDir pictureDir(QDir(folder).filePath(QStringLiteral("pictures")));
-        counts.systemRows = copyRows(db, QStringLiteral("WSystem"), system, pictures, pictures,
-                                     [&](const CsvRow &row) {
-                                         QVariantList values;
-                                         for (const QString &column : pictures) {
-                                             const QString name = system.value(row, column);
-                                             if (name.isEmpty()) {
-                                                 values << QVariant();
-                                                 continue;
-                                             }
-                                             QFile file(pictureDir.filePath(name));
-                                             if (name.contains(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly))
-                                                 system.fail(row, QStringLiteral("the picture %1 cannot be read.").arg(name));
-                                             values << file.readAll();
-                                         }
-                                         return values;
-                                     })
-                                .size();
+        counts.systemRows =
+            copyRows(db, QStringLiteral("WSystem"), system, pictures, pictures,
+                     [&](const CsvRow &row) {
+                         QVariantList values;
+                         for (const QString &column : pictures) {
+                             const QString name = system.value(row, column);
+                             if (name.isEmpty()) {
+                                 values << QVariant();
+                                 continue;
+                             }
+                             QFile file(pictureDir.filePath(name));
+                             if (name.contains(QLatin1Char('/')) || !file.open(QIODevice::ReadOnly))
+                                 system.fail(
+                                     row,
+                                     QStringLiteral("the picture %1 cannot be read.").arg(name));
+                             values << file.readAll();
+                         }
+                         return values;
+                     })
+                .size();
     }
 };
 

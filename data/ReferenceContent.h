@@ -26,17 +26,17 @@
 #include <QByteArray>
 #include <QString>
 
-namespace dv::data {
+namespace dv::data
+{
 
 // How many rows of each kind were written.
-struct ReferenceContentCounts
-{
+struct ReferenceContentCounts {
     int countries = 0;
     int regions = 0;
     int sites = 0;
     int qualityLevels = 0;
     int vintages = 0;
-    int grapes = 0;      // varieties, without their synonym rows
+    int grapes = 0; // varieties, without their synonym rows
     int synonyms = 0;
     int wineKinds = 0;
     int lexicon = 0;

@@ -126,8 +126,7 @@ int DeleteSiteDependants(dv::db::Database &db, qint64 siteId)
 
 int DeleteQualityDependants(dv::db::Database &db, qint64 qualityId)
 {
-    return RunSteps(db, {{"UPDATE WWein SET W_Klass = NULL WHERE W_Klass = :ID", true}},
-                    qualityId);
+    return RunSteps(db, {{"UPDATE WWein SET W_Klass = NULL WHERE W_Klass = :ID", true}}, qualityId);
 }
 
 #undef REGIONS_OF_COUNTRY
@@ -165,7 +164,8 @@ QString NewShortKey(dv::db::Database &db, const QString &table, const QString &k
     for (int n = 1; n < 10000; ++n) {
         const QString number = QString::number(n);
         const int digits = std::max<int>(int(number.size()), KeySize - int(base.size()));
-        const QString key = base.left(KeySize - digits) + number.rightJustified(digits, QLatin1Char('0'));
+        const QString key =
+            base.left(KeySize - digits) + number.rightJustified(digits, QLatin1Char('0'));
         if (!taken.contains(key))
             return key;
     }
@@ -193,11 +193,9 @@ void RefreshReferenceLists(TDaMo &dm, bool winesChanged)
         // The wine being edited would write its old references back with its next save.
         const struct {
             const char *wineField, *table, *keyField;
-        } references[] = {{"W_LandID", "WLand", "L_LandID"}, {"W_Land", "WLand", "L_Key"},
-                          {"W_GebietID", "WGebiet", "G_GebietID"},
-                          {"W_Gebiet", "WGebiet", "G_Key"},
-                          {"W_Lage", "WLagen", "La_Key"},
-                          {"W_Klass", "WKlass", "Q_ID"}};
+        } references[] = {{"W_LandID", "WLand", "L_LandID"},       {"W_Land", "WLand", "L_Key"},
+                          {"W_GebietID", "WGebiet", "G_GebietID"}, {"W_Gebiet", "WGebiet", "G_Key"},
+                          {"W_Lage", "WLagen", "La_Key"},          {"W_Klass", "WKlass", "Q_ID"}};
         for (const auto &r : references) {
             dv::db::Field *f = dm.TWein.field(QString::fromLatin1(r.wineField));
             if (f->isNull())

@@ -2,14 +2,16 @@
 
 #include <QVariant>
 
-namespace dv::data {
+namespace dv::data
+{
 
 using dv::db::FieldDef;
 using dv::db::FieldType;
 using dv::db::IndexDef;
 using dv::db::TableDef;
 
-namespace {
+namespace
+{
 
 using enum FieldType;
 
@@ -64,7 +66,8 @@ IndexDef secondary(const char *name, std::initializer_list<const char *> keyFiel
 constexpr unsigned Maintained = dv::db::IndexMaintained;
 constexpr unsigned MaintainedCI = dv::db::IndexMaintained | dv::db::IndexCaseInsensitive;
 
-TableDef table(const char *name, QList<FieldDef> fields, QList<IndexDef> indexes, int blockSize = 2048)
+TableDef table(const char *name, QList<FieldDef> fields, QList<IndexDef> indexes,
+               int blockSize = 2048)
 {
     TableDef t;
     t.name = QString::fromLatin1(name);
@@ -80,7 +83,8 @@ TableDef wein()
         "WWein",
         {
             field("W_WeinID", AutoInc),
-            required(withDefault(field("W_Katalog", Alpha, 32), QString::fromLatin1(CatalogMarker))),
+            required(
+                withDefault(field("W_Katalog", Alpha, 32), QString::fromLatin1(CatalogMarker))),
             required(field("W_Name", Alpha, 32)),
             field("W_Name2", Alpha, 64),
             field("W_Art", Alpha, 4),
@@ -167,66 +171,66 @@ TableDef wein()
 
 TableDef adress()
 {
-    return table("WAdress",
-                 {
-                     field("W_AdressID", AutoInc),
-                     field("Z_Name1", Alpha, 64),
-                     required(field("Z_Name2", Alpha, 32)),
-                     field("Z_KPerson", Alpha, 48),
-                     field("Z_KDNo", Alpha, 16),
-                     field("Z_Strasse", Alpha, 32),
-                     field("Z_Postfach", Alpha, 6),
-                     field("Z_PLZ", Alpha, 8),
-                     field("Z_Ort", Alpha, 32),
-                     field("Z_Land", Alpha, 16),
-                     field("Z_Tel", Alpha, 20),
-                     field("Z_Fax", Alpha, 20),
-                     field("Z_Zeiten", Alpha, 32),
-                     field("Z_Bemerkung", Memo, 10),
-                     field("Z_Bank", Alpha, 24),
-                     field("Z_BLZ", Alpha, 8),
-                     field("Z_KontoNo", Alpha, 10),
-                     field("Z_WWW", Alpha, 128),
-                     field("Z_EMail", Alpha, 128),
-                     field("Z_HE_Kennz", Alpha, 1),
-                 },
-                 {
-                     primary({"W_AdressID"}),
-                     // The key is part of the index, so two addresses may share a short name.
-                     secondary("Z_Name2_Idx", {"Z_Name2", "W_AdressID"},
-                               MaintainedCI | dv::db::IndexUnique),
-                 },
-                 4096);
+    return table(
+        "WAdress",
+        {
+            field("W_AdressID", AutoInc),
+            field("Z_Name1", Alpha, 64),
+            required(field("Z_Name2", Alpha, 32)),
+            field("Z_KPerson", Alpha, 48),
+            field("Z_KDNo", Alpha, 16),
+            field("Z_Strasse", Alpha, 32),
+            field("Z_Postfach", Alpha, 6),
+            field("Z_PLZ", Alpha, 8),
+            field("Z_Ort", Alpha, 32),
+            field("Z_Land", Alpha, 16),
+            field("Z_Tel", Alpha, 20),
+            field("Z_Fax", Alpha, 20),
+            field("Z_Zeiten", Alpha, 32),
+            field("Z_Bemerkung", Memo, 10),
+            field("Z_Bank", Alpha, 24),
+            field("Z_BLZ", Alpha, 8),
+            field("Z_KontoNo", Alpha, 10),
+            field("Z_WWW", Alpha, 128),
+            field("Z_EMail", Alpha, 128),
+            field("Z_HE_Kennz", Alpha, 1),
+        },
+        {
+            primary({"W_AdressID"}),
+            // The key is part of the index, so two addresses may share a short name.
+            secondary("Z_Name2_Idx", {"Z_Name2", "W_AdressID"}, MaintainedCI | dv::db::IndexUnique),
+        },
+        4096);
 }
 
 TableDef keller()
 {
-    return table("WKeller",
-                 {
-                     field("W_WeinID", Integer),
-                     field("K_BuchID", AutoInc),
-                     field("K_Status", Alpha, 1),
-                     field("K_Anzahl", Short),
-                     field("K_Haendler", Alpha, 32),
-                     field("K_Preis", Number),
-                     field("K_Waehrung", Short),
-                     field("K_Bestand", Short),
-                     field("K_Datum", Date),
-                     field("K_Anlass", Alpha, 64),
-                     field("K_Bemerkung", Alpha, 128),
-                 },
-                 {
-                     primary({"W_WeinID", "K_BuchID"}),
-                     // Descending on both fields: the cellar book shows the newest booking first.
-                     secondary("K_Datum_Idx", {"W_WeinID", "K_Datum"},
-                               MaintainedCI | dv::db::IndexDescending),
-                     // The statistics over the whole cellar book read these instead of its
-                     // rows: by date, so that the last booking in or out and the bookings of a
-                     // year are found at once, and by count, which gives the withdrawals.
-                     secondary("K_Datum_Anzahl_Idx", {"K_Datum", "K_Anzahl", "W_WeinID"},
-                               Maintained),
-                     secondary("K_Anzahl_Idx", {"K_Anzahl", "W_WeinID", "K_Datum"}, Maintained),
-                 });
+    return table(
+        "WKeller",
+        {
+            field("W_WeinID", Integer),
+            field("K_BuchID", AutoInc),
+            field("K_Status", Alpha, 1),
+            field("K_Anzahl", Short),
+            field("K_Haendler", Alpha, 32),
+            field("K_Preis", Number),
+            field("K_Waehrung", Short),
+            field("K_Bestand", Short),
+            field("K_Datum", Date),
+            field("K_Anlass", Alpha, 64),
+            field("K_Bemerkung", Alpha, 128),
+        },
+        {
+            primary({"W_WeinID", "K_BuchID"}),
+            // Descending on both fields: the cellar book shows the newest booking first.
+            secondary("K_Datum_Idx", {"W_WeinID", "K_Datum"},
+                      MaintainedCI | dv::db::IndexDescending),
+            // The statistics over the whole cellar book read these instead of its
+            // rows: by date, so that the last booking in or out and the bookings of a
+            // year are found at once, and by count, which gives the withdrawals.
+            secondary("K_Datum_Anzahl_Idx", {"K_Datum", "K_Anzahl", "W_WeinID"}, Maintained),
+            secondary("K_Anzahl_Idx", {"K_Anzahl", "W_WeinID", "K_Datum"}, Maintained),
+        });
 }
 
 TableDef sorten()
@@ -392,14 +396,10 @@ TableDef system()
 {
     // The system texts keep only one byte of each memo inside the record.
     QList<FieldDef> fields = {
-        field("DV_ID", AutoInc),
-        field("DV_Filter", Alpha, 2),
-        field("DV_Aroma_Txt", Memo, 1),
-        field("DV_Aroma_Img", Graphic),
-        field("DV_About_Txt", Memo, 1),
-        field("DV_Bottle_Txt", Memo, 1),
-        field("DV_Bottle_Types", Memo, 1),
-        field("DV_Dish_Chapter", Memo, 1),
+        field("DV_ID", AutoInc),           field("DV_Filter", Alpha, 2),
+        field("DV_Aroma_Txt", Memo, 1),    field("DV_Aroma_Img", Graphic),
+        field("DV_About_Txt", Memo, 1),    field("DV_Bottle_Txt", Memo, 1),
+        field("DV_Bottle_Types", Memo, 1), field("DV_Dish_Chapter", Memo, 1),
     };
     for (int i = 1; i <= 7; ++i)
         fields << field(QStringLiteral("DV_Dish%1_Txt").arg(i), Memo, 1);
@@ -436,7 +436,7 @@ TableDef cuvora()
 
 QList<TableDef> buildAll()
 {
-    return {wein(),  adress(), keller(), sorten(), abc(),    arten(), land(),
+    return {wein(),   adress(), keller(), sorten(), abc(),   arten(), land(),
             gebiet(), lagen(),  cuvora(), system(), klass(), jahr()};
 }
 

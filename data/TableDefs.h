@@ -11,7 +11,8 @@
 // Own wines carry this marker in W_Katalog; every list, statistic and export selects it.
 inline constexpr const char *CatalogMarker = "Dorvane";
 
-namespace dv::data {
+namespace dv::data
+{
 
 // Every table of a cellar database: first the twelve tables that the maintenance commands pack
 // and re-index, in their order (WWein, WAdress, WKeller, WSorten, WAbc, WArten, WLand, WGebiet,

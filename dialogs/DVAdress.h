@@ -40,7 +40,7 @@ public:
     QString ShortName;   // in: the wine's text; out (OK): Z_Name2 of the chosen address
     // in: the wine's address (W_Erzeuger or W_Haendler), selected by its id; 0: by ShortName
     int CurrentAddressID = 0;
-    int AddressID = 0;   // out (OK): W_AdressID of the chosen address; Cancel keeps both
+    int AddressID = 0; // out (OK): W_AdressID of the chosen address; Cancel keeps both
 
     // Opens the search dialog in its address mode for the kind letter, modally; a chosen hit
     // comes back through SelectByName. Empty: Search stays disabled.

@@ -28,7 +28,7 @@ public:
     int PickMode = 0; // set to 1 by callers that pick a kind for a wine; the dialog is the same
     QString KindName; // in: the wine's kind; out (OK): A_Name of the chosen kind
     int CurrentKindID = 0; // in: the wine's W_Art_ID, selected by its id; 0: by KindName
-    int KindID = 0;   // out (OK): A_ArtenID of the chosen kind; Cancel keeps both
+    int KindID = 0;        // out (OK): A_ArtenID of the chosen kind; Cancel keeps both
 
     void FormShow() override;
 

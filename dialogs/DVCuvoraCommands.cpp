@@ -6,9 +6,9 @@
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/TextFormat.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
-#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "platform/db/Query.h"
 #include "platform/shell/BusyCursor.h"
@@ -56,8 +56,7 @@ void TCuvoraForm::cmNewSequence_MenuClick()
     dialog.SetCaption(QStringLiteral("SBHelp"), LangText(12001, "Hilfe"));
     dialog.SetCaption(QStringLiteral("Label1"), LangText(40845, "Beginne Sequenz bei"));
     dialog.ConfirmText = LangText(40843, "Neue Sequenz erstellen beginnend mit \"%s\"?");
-    dialog.ErrorText =
-        LangText(40844, "Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!");
+    dialog.ErrorText = LangText(40844, "Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!");
     PostPendingEdit();
     dialog.SetPrefixes(SequencePrefixes(m_daMo.DbDV));
     ShowSequenceDialog(dialog);
@@ -75,21 +74,21 @@ void TCuvoraForm::m_Seq_SpreadClick()
     const int free = book.FreeTags();
     if (bottles < 1) {
         dv::shell::messageDlg(LangText(40833, "Nichts zu tun! Alle Weinflaschen haben bereits "
-                                                  "einen Anhänger..."),
+                                              "einen Anhänger..."),
                               MsgIcon::Information, OkHelp, HelpContext());
         return;
     }
     if (bottles > free || Bottles < 1) {
         dv::shell::messageDlg(
             FormatText(LangText(40832, "Es sind nicht genügend freie Anhänger (nur %s) zum "
-                                           "\"anhängen\" an %s Weinflaschen verfügbar!"),
+                                       "\"anhängen\" an %s Weinflaschen verfügbar!"),
                        QString::number(free), QString::number(bottles)),
             MsgIcon::Warning, OkHelp, HelpContext());
         return;
     }
     if (dv::shell::messageDlg(
             FormatText(LangText(40830, "%s von %s freien Anhängern an %s Weinflaschen "
-                                           "\"anhängen\"?!"),
+                                       "\"anhängen\"?!"),
                        QString::number(bottles), QString::number(free), QString::number(bottles)),
             MsgIcon::Confirmation, OkCancelHelp, HelpContext()) != MsgResult::Ok)
         return;
@@ -153,9 +152,9 @@ void TCuvoraForm::SetLock(bool lock)
     if (CurrentIsStartTag()) {
         dv::shell::messageDlg(
             lock ? LangText(40834, "Das Sperren des ersten Anhängers einer Sequenz nicht "
-                                       "möglich!")
+                                   "möglich!")
                  : LangText(40836, "Das Entsperren einer gesperrten Sequenz ist nicht mehr "
-                                       "möglich!"),
+                                   "möglich!"),
             MsgIcon::Error, OkHelp, HelpContext());
         return;
     }

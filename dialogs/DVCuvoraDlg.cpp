@@ -1,8 +1,8 @@
 #include "dialogs/DVCuvoraDlg.h"
 
 #include "core/TextFormat.h"
-#include "data/DVTagCode.h"
 #include "data/DVCuvoraBook.h"
+#include "data/DVTagCode.h"
 #include "dialogs/DialogParts.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"

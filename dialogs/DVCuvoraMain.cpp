@@ -7,9 +7,9 @@
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
+#include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
-#include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DialogParts.h"
 #include "platform/barcode/Code128.h"
@@ -392,8 +392,8 @@ void TCuvoraForm::FormShow()
 {
     SetShapeColor(Shape5, palette().color(QPalette::Button));
     if (Mode == 1) {
-        setWindowTitle(LangText(40801, "Cuvorá Tags Info") + QStringLiteral(" <") +
-                       WineCaption + QLatin1Char('>'));
+        setWindowTitle(LangText(40801, "Cuvorá Tags Info") + QStringLiteral(" <") + WineCaption +
+                       QLatin1Char('>'));
     } else {
         setWindowTitle(LangText(40800, "Cuvorá Tag Assistent"));
         cbUseCuvora->setChecked(Setup && Setup->DefSetCuvora);
@@ -479,8 +479,7 @@ void TCuvoraForm::DCuvoraDataChange()
 
 void TCuvoraForm::DBCBLagerplatzDropDown()
 {
-    DBCBLagerplatz->setItems(
-        m_daMo.ValuesFromWines(QStringLiteral("V_Lagerplatz"), 0, true, 2));
+    DBCBLagerplatz->setItems(m_daMo.ValuesFromWines(QStringLiteral("V_Lagerplatz"), 0, true, 2));
 }
 
 void TCuvoraForm::PostPendingEdit()
@@ -522,7 +521,7 @@ void TCuvoraForm::SBCloseClick()
                        QString::number(free)) +
                 QStringLiteral("\r\n") +
                 LangText(40841, "Bei Verwendung der Cuvorá Tags sollte die automatischen "
-                                    "Zuordnung aktiviert sein...") +
+                                "Zuordnung aktiviert sein...") +
                 QStringLiteral("\r\n") +
                 LangText(40842, "Es wir sehr empfohlen diese jetzt zu aktivieren?"),
             dv::shell::MsgIcon::Information, dv::shell::kYesNo | dv::shell::MsgButton::Help,

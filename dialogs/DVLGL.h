@@ -135,7 +135,7 @@ private:
         dv::db::Table *table;
         dv::db::DataSource *source;
         const char *nameField;
-        NameList masterList; // the list whose row a new one belongs to
+        NameList masterList;   // the list whose row a new one belongs to
         dv::db::Table *master; // nullptr for countries
     };
     ListParts Parts(NameList list);

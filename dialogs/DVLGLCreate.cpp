@@ -17,8 +17,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +30,8 @@
 
 #include <cassert>
 
-using dv::dialogs::Make;
 using dv::dbui::DBNavigator;
+using dv::dialogs::Make;
 
 namespace
 {
@@ -69,14 +69,14 @@ struct Caption {
     TLangText text;
 };
 const Caption kLabels[] = {
-    {"lbISO", {40910, "ISO-Code"}},          {"lbErtrag", {40911, "Ertrag"}},
-    {"lbGroesse", {40912, "Größe"}},         {"lbQuelle", {40913, "Quelle"}},
-    {"lbKontakt", {40914, "Kontakt"}},       {"lbInfo", {40915, "Info"}},
-    {"lbBemerkung", {40916, "Bemerkung"}},   {"lbQualitaet", {40917, "Qualität"}},
-    {"lbQualitaet2", {40918, "Bemerkung"}},  {"lbQNotizen", {40919, "Notizen"}},
-    {"lbGNotizen", {40919, "Notizen"}},      {"lbRegionTXT", {40920, "Text zum Gebiet"}},
-    {"lbJahrgang", {40921, "Jahrgang"}},     {"lbBeschreibung", {40922, "Beschreibung"}},
-    {"CloseBtn", {40012, "Schließen"}},      {"HilfeBtn", {40014, "Hilfe"}},
+    {"lbISO", {40910, "ISO-Code"}},         {"lbErtrag", {40911, "Ertrag"}},
+    {"lbGroesse", {40912, "Größe"}},        {"lbQuelle", {40913, "Quelle"}},
+    {"lbKontakt", {40914, "Kontakt"}},      {"lbInfo", {40915, "Info"}},
+    {"lbBemerkung", {40916, "Bemerkung"}},  {"lbQualitaet", {40917, "Qualität"}},
+    {"lbQualitaet2", {40918, "Bemerkung"}}, {"lbQNotizen", {40919, "Notizen"}},
+    {"lbGNotizen", {40919, "Notizen"}},     {"lbRegionTXT", {40920, "Text zum Gebiet"}},
+    {"lbJahrgang", {40921, "Jahrgang"}},    {"lbBeschreibung", {40922, "Beschreibung"}},
+    {"CloseBtn", {40012, "Schließen"}},     {"HilfeBtn", {40014, "Hilfe"}},
 };
 
 } // namespace
@@ -150,8 +150,8 @@ TLGLForm::TLGLForm(QWidget *parent, TDaMo *daMo)
 TLGLForm::~TLGLForm()
 {
     // Closing the cursors must not post what the user left unsaved at the end of the program.
-    for (dv::db::Dataset *ds : std::initializer_list<dv::db::Dataset *>{&TJahr, &TKlass, &TLage,
-                                                                        &TGebiet, &TLand}) {
+    for (dv::db::Dataset *ds :
+         std::initializer_list<dv::db::Dataset *>{&TJahr, &TKlass, &TLage, &TGebiet, &TLand}) {
         try {
             ds->cancel();
             ds->close();
@@ -173,12 +173,11 @@ void TLGLForm::SetupTables()
         {&TLand, "TLand", "WLand", "", "L_Name", &DLand, "DLand", nullptr, "", ""},
         {&TGebiet, "TGebiet", "WGebiet", "G_LandID_Idx", "", &DGebiet, "DGebiet", &DLand,
          "L_LandID", "G_LandID"},
-        {&TLage, "TLage", "WLagen", "La_GebietID_Idx", "", &DLage, "DLage", &DGebiet,
-         "G_GebietID", "La_GebietID"},
+        {&TLage, "TLage", "WLagen", "La_GebietID_Idx", "", &DLage, "DLage", &DGebiet, "G_GebietID",
+         "La_GebietID"},
         {&TKlass, "TKlass", "WKlass", "Q_LandID_Idx", "", &DKlass, "DKlass", &DLand, "L_LandID",
          "Q_LandID"},
-        {&TJahr, "TJahr", "WJahr", "", "J_LandID", &DJahr, "DJahr", &DLand, "L_LandID",
-         "J_LandID"},
+        {&TJahr, "TJahr", "WJahr", "", "J_LandID", &DJahr, "DJahr", &DLand, "L_LandID", "J_LandID"},
     };
     for (const auto &t : tables) {
         t.table->setObjectName(QString::fromLatin1(t.name));
@@ -501,8 +500,7 @@ QWidget *TLGLForm::CreateVintagePage()
 
 void TLGLForm::TranslateCaptions()
 {
-    setWindowTitle(QStringLiteral(" ") +
-                   LangText(40900, "Länder-Gebiete-Lagen (LGL) Assistent"));
+    setWindowTitle(QStringLiteral(" ") + LangText(40900, "Länder-Gebiete-Lagen (LGL) Assistent"));
     for (const Caption &c : kLabels)
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(c.component))) {
             if (auto *label = qobject_cast<QLabel *>(w))
@@ -516,7 +514,8 @@ void TLGLForm::TranslateCaptions()
 
     const QString country = ListWord(NameList::Countries);
     const QString region = ListWord(NameList::Regions);
-    const QString pages[] = {country + QStringLiteral(": ") + LangText(40901, "Zusatzinformationen"),
+    const QString pages[] = {country + QStringLiteral(": ") +
+                                 LangText(40901, "Zusatzinformationen"),
                              country + QStringLiteral(": ") + LangText(40902, "Qualitätsstufen"),
                              region + QStringLiteral(": ") + LangText(40901, "Zusatzinformationen"),
                              region + QStringLiteral(": ") + LangText(40903, "Jahrgangsbewertung")};
@@ -525,9 +524,10 @@ void TLGLForm::TranslateCaptions()
 
     const QString ratingTitle = QStringLiteral("Bewertung");
     findChild<QLabel *>(QStringLiteral("lbBewertung"))->setText(ratingTitle);
-    DBGrid5->setColumns({{QStringLiteral("J_Jahr"), LangText(40921, "Jahrgang"), Qt::AlignCenter, 75},
-                         {QStringLiteral("J_Bewertung"), ratingTitle, Qt::AlignCenter, 85, true},
-                         {QStringLiteral("J_Gebiet_TXT"), region}});
+    DBGrid5->setColumns(
+        {{QStringLiteral("J_Jahr"), LangText(40921, "Jahrgang"), Qt::AlignCenter, 75},
+         {QStringLiteral("J_Bewertung"), ratingTitle, Qt::AlignCenter, 85, true},
+         {QStringLiteral("J_Gebiet_TXT"), region}});
     // The maturity caption has no id of its own: it shares the year label's.
     DBRadioGroup1->setTitle(LangText(40921, "Trinkreife"));
     DBRadioGroup1->setItems({LangText(40930, "Warten noch zu jung, reifen lassen!"),

@@ -151,8 +151,7 @@ bool TLGLForm::NameQuery(NameList list, const QString &caption, const QString &v
 
 bool TLGLForm::RequireMaster(NameList masterList, dv::db::Table &master)
 {
-    if (master.isActive() && !master.isEmpty() &&
-        master.state() != dv::db::DatasetState::Insert)
+    if (master.isActive() && !master.isEmpty() && master.state() != dv::db::DatasetState::Insert)
         return true;
     dv::shell::messageDlg(FormatText(LangText(40957, "Bitte wählen Sie zuerst einen Eintrag der "
                                                      "Liste \"%s\"."),
@@ -232,7 +231,8 @@ void TLGLForm::AssignShortKeys(dv::db::Dataset &ds)
             return dv::data::NewShortKey(db, QStringLiteral("WGebiet"), QStringLiteral("G_Key"),
                                          field("G_Name")->asString(), QStringLiteral("G"));
         });
-        fill(field("G_LandKey"), [this] { return TLand.field(QStringLiteral("L_Key"))->asString(); });
+        fill(field("G_LandKey"),
+             [this] { return TLand.field(QStringLiteral("L_Key"))->asString(); });
     } else if (&ds == &TLage) {
         // Not from the name: that is stored enciphered.
         fill(field("La_Key"), [&] {

@@ -41,9 +41,9 @@ void TLGLForm::DJahrDataChange(dv::db::Field *field)
     const bool active = TJahr.isActive();
     dv::db::Field *maturity = active ? TJahr.field(QStringLiteral("J_Trinkreife")) : nullptr;
     QPalette palette = pTrinkreife->palette();
-    palette.setColor(QPalette::Window,
-                     ColorFromBGR(MaturityColorOf(
-                         maturity && !maturity->isNull() ? maturity->asInteger() : 0)));
+    palette.setColor(
+        QPalette::Window,
+        ColorFromBGR(MaturityColorOf(maturity && !maturity->isNull() ? maturity->asInteger() : 0)));
     pTrinkreife->setPalette(palette);
 
     // Showing a row moves the slider without writing: a rating outside the slider's range
@@ -56,8 +56,8 @@ void TLGLForm::DJahrDataChange(dv::db::Field *field)
     const qint64 value = rating->asInteger();
     {
         QScopedValueRollback showing(m_showingRow, true);
-        TrackBar1->setValue(int(std::clamp<qint64>(value, TrackBar1->minimum(),
-                                                   TrackBar1->maximum())));
+        TrackBar1->setValue(
+            int(std::clamp<qint64>(value, TrackBar1->minimum(), TrackBar1->maximum())));
     }
     LightBand(VintageBand(value));
 }
@@ -94,8 +94,9 @@ void TLGLForm::LightBand(int band)
         QLabel *legend = m_bandLegends[size_t(i)];
         const bool lit = i == band;
         legend->setProperty("lit", lit);
-        legend->setStyleSheet(lit ? QStringLiteral("QLabel { border: 2px solid lime; padding: 2px; }")
-                                  : QStringLiteral("QLabel { border: 2px solid black; padding: 2px; }"));
+        legend->setStyleSheet(
+            lit ? QStringLiteral("QLabel { border: 2px solid lime; padding: 2px; }")
+                : QStringLiteral("QLabel { border: 2px solid black; padding: 2px; }"));
     }
 }
 
@@ -117,8 +118,8 @@ void TLGLForm::DrawYearCell(QPainter &painter, const QRect &rect, int column, bo
     if (column != 0 || selected)
         return;
     dv::db::Field *maturity = TJahr.field(QStringLiteral("J_Trinkreife"));
-    painter.fillRect(rect, ColorFromBGR(MaturityColorOf(maturity->isNull() ? 0
-                                                                            : maturity->asInteger())));
+    painter.fillRect(rect,
+                     ColorFromBGR(MaturityColorOf(maturity->isNull() ? 0 : maturity->asInteger())));
 }
 
 QVariant TLGLForm::CurrentRegionId() const

@@ -64,7 +64,7 @@ public:
                                           int varietyId = 0);
 
     // --- Fields (the caller's way in and out) --------------------------------------------------
-    QString VarietyName;      // in: the main variety's text; out: the text of slot 1
+    QString VarietyName; // in: the main variety's text; out: the text of slot 1
     // in: the wine's blend string; out: the string of the slots, or the one handed in as it
     // stands when the user changed no blend slot
     QString Blend;

@@ -72,7 +72,8 @@ bool IsRecordNode(const QTreeWidgetItem *node)
 
 // --- Tree order -------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 template <typename Pred> int CountNodes(const QTreeWidget *tree, Pred counts)
 {
@@ -120,7 +121,8 @@ QTreeWidgetItem *NodeAt(const QTreeWidget *tree, int absoluteIndex)
     return nullptr;
 }
 
-namespace {
+namespace
+{
 
 int SubtreeSize(const QTreeWidgetItem *node)
 {
@@ -302,7 +304,8 @@ int TCollationKeys::Compare(const QString &a, const QString &b)
     return a.toLower().compare(b.toLower());
 }
 
-namespace {
+namespace
+{
 
 // Returns whether the order of the nodes changed.
 bool SortNodes(QList<QTreeWidgetItem *> &nodes, Qt::SortOrder order)

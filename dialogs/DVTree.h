@@ -27,7 +27,8 @@ public:
     TNodeData() = default;
     TNodeData(int group, int runningNo, int recordId, QWidget *sheet = nullptr)
         : Group(group), RunningNo(runningNo), RecordID(recordId), Sheet(sheet)
-    {}
+    {
+    }
 
     // Number of group nodes up to and including the node's own group; 0 in a flat list.
     int Group = 0;
@@ -83,7 +84,7 @@ bool IsRecordNode(const QTreeWidgetItem *node);
 // Walking a tree in tree order.
 int NodeCount(const QTreeWidget *tree);
 QTreeWidgetItem *NodeAt(const QTreeWidget *tree, int absoluteIndex);
-int AbsoluteIndex(const QTreeWidgetItem *node);   // -1 for nullptr
+int AbsoluteIndex(const QTreeWidgetItem *node); // -1 for nullptr
 QTreeWidgetItem *FirstNode(const QTreeWidget *tree);
 QTreeWidgetItem *LastNode(const QTreeWidget *tree);
 QTreeWidgetItem *NextNode(const QTreeWidgetItem *node);

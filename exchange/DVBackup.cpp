@@ -2,12 +2,12 @@
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
-#include "ui/MakeWidget.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "exchange/Backup.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
+#include "ui/MakeWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

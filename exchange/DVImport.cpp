@@ -4,12 +4,12 @@
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/ErrorText.h"
-#include "ui/MakeWidget.h"
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
+#include "ui/MakeWidget.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "exchange/ExcelMask.h"
 
-namespace {
+namespace
+{
 
 using K = TMaskTokenKind;
 
@@ -26,8 +27,8 @@ struct ColourName {
 };
 
 constexpr ColourName colourNames[] = {
-    {"BLACK", qRgb(0, 0, 0)},       {"CYAN", qRgb(0, 255, 255)}, {"MAGENTA", qRgb(255, 0, 255)},
-    {"WHITE", qRgb(255, 255, 255)}, {"BLUE", qRgb(0, 0, 255)},   {"GREEN", qRgb(0, 255, 0)},
+    {"BLACK", qRgb(0, 0, 0)},       {"CYAN", qRgb(0, 255, 255)},   {"MAGENTA", qRgb(255, 0, 255)},
+    {"WHITE", qRgb(255, 255, 255)}, {"BLUE", qRgb(0, 0, 255)},     {"GREEN", qRgb(0, 255, 0)},
     {"RED", qRgb(255, 0, 0)},       {"YELLOW", qRgb(255, 255, 0)},
 };
 
@@ -48,7 +49,7 @@ private:
     const QString &s;
     qsizetype i = 0;
     TMaskSection sec;
-    int lastDateToken = -1;  // index of the last date/time token in sec.tokens
+    int lastDateToken = -1; // index of the last date/time token in sec.tokens
 
     void add(K kind, const QString &text = QString()) { sec.tokens.append({kind, text}); }
 

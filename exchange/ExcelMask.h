@@ -18,11 +18,11 @@ public:
 };
 
 enum class TMaskTokenKind {
-    Literal,        // one character
-    LiteralString,  // quoted text
-    DigitOptional,  // #
-    DigitZero,      // 0
-    DigitBlank,     // ?
+    Literal,       // one character
+    LiteralString, // quoted text
+    DigitOptional, // #
+    DigitZero,     // 0
+    DigitBlank,    // ?
     DecimalPoint,
     Percent,
     Year2,
@@ -47,13 +47,13 @@ enum class TMaskTokenKind {
     ElapsedHours,
     ElapsedMinutes,
     ElapsedSeconds,
-    AmPm,  // the marker's own spelling is kept in the token's text: AM/PM, am/pm or a/p
+    AmPm, // the marker's own spelling is kept in the token's text: AM/PM, am/pm or a/p
     NumberStart,
 };
 
 struct TMaskToken {
     TMaskTokenKind kind = TMaskTokenKind::Literal;
-    QString text;  // the literal character or string, or the AM/PM marker as written
+    QString text; // the literal character or string, or the AM/PM marker as written
 };
 
 struct TMaskSection {
@@ -63,9 +63,9 @@ struct TMaskSection {
     bool decimalPoint = false;
     bool percent = false;
     bool dateTime = false;
-    int decimalPos = -1;      // index of the decimal point in tokens
-    int decimals = 0;         // digit placeholders (# and 0) after the decimal point
-    int thousandsScale = 0;   // separators after the last digit placeholder, each a factor 1000
+    int decimalPos = -1;    // index of the decimal point in tokens
+    int decimals = 0;       // digit placeholders (# and 0) after the decimal point
+    int thousandsScale = 0; // separators after the last digit placeholder, each a factor 1000
 };
 
 class TExcelMask

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr quint16 idContinue = 0x003C;
 constexpr qint64 maxSharedFormulaCells = 256 * 1024;
@@ -128,7 +129,8 @@ private:
 QString TXLSRead::EightBitText(const char *data, int length) const
 {
     if (m_version == 6)
-        return QString::fromLatin1(data, length);  // BIFF8 one-byte text is UTF-16 with the high byte dropped
+        return QString::fromLatin1(
+            data, length); // BIFF8 one-byte text is UTF-16 with the high byte dropped
     const int cp = m_codepageProperty > 0 ? m_codepageProperty : m_fileCodepage;
     if (cp == 1200) {
         // Some writers mark older-version files as UTF-16 and then store texts outside ASCII
@@ -198,7 +200,8 @@ QByteArray TXLSRead::TakeContinues(qint64 want)
         int length;
         if (!m_input->readHeader(id, length))
             break;
-        if (id != idContinue || length > m_maxRecordSize || m_input->pos() + length > m_input->size()) {
+        if (id != idContinue || length > m_maxRecordSize ||
+            m_input->pos() + length > m_input->size()) {
             m_input->seek(at);
             break;
         }
@@ -222,28 +225,28 @@ void TXLSRead::ReadCell(const XLSRecord &rec)
 {
     const int row = rec.u16(0), col = rec.u16(2);
     switch (rec.id) {
-    case 0x0002:  // INTEGER
+    case 0x0002: // INTEGER
         if (OnNumberCell)
             OnNumberCell(this, col, row, -1, rec.u16(7), false);
         break;
-    case 0x0003:  // NUMBER
+    case 0x0003: // NUMBER
         if (OnNumberCell)
             OnNumberCell(this, col, row, -1, rec.f64(7), false);
         break;
-    case 0x0004: {  // LABEL
+    case 0x0004: { // LABEL
         const QString text = RecordText(rec, 7, 1);
         if (OnStringCell)
             OnStringCell(this, col, row, -1, text, false);
         break;
     }
-    case 0x0201:  // BLANK
+    case 0x0201: // BLANK
         if (OnBlankCell)
             OnBlankCell(this, col, row, rec.u16(4));
         break;
-    case 0x0203:  // NUMBER
+    case 0x0203: // NUMBER
         ReportNumber(col, row, rec.u16(4), rec.f64(6), false);
         break;
-    case 0x0204: {  // LABEL
+    case 0x0204: { // LABEL
         const int xf = rec.u16(4);
         const int length = rec.u16(6);
         if (m_version <= 5 && rec.has(8, 0) && length > rec.length - 8) {
@@ -262,7 +265,7 @@ void TXLSRead::ReadCell(const XLSRecord &rec)
             OnStringCell(this, col, row, xf, text, false);
         break;
     }
-    case 0x0205: {  // BOOLERR
+    case 0x0205: { // BOOLERR
         const int xf = rec.u16(4);
         const int value = rec.u8(6);
         if (rec.u8(7)) {
@@ -334,7 +337,7 @@ void TXLSRead::ReadSST(const XLSRecord &rec)
 {
     m_sst.clear();
     ContinuedRecord sst(*m_input, m_maxRecordSize, rec.data, rec.length);
-    sst.take(4);  // total count of string cells
+    sst.take(4); // total count of string cells
     const quint32 unique = sst.u32();
     for (quint32 i = 0; i < unique; ++i) {
         if (sst.left() < 3)
@@ -393,7 +396,7 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
                       rec.length - tokensAt - length, row, col, text))
         OnFormulaCell(this, col, row, text);
     if (m_stop)
-        return;  // the answer to the work limit's message was to stop
+        return; // the answer to the work limit's message was to stop
 
     const quint8 *r = rec.data + result;
     if (r[6] != 0xFF || r[7] != 0xFF) {
@@ -401,7 +404,7 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
         return;
     }
     switch (r[0]) {
-    case 0: {  // text, in the STRING record that follows
+    case 0: { // text, in the STRING record that follows
         const qint64 formulaEnd = m_input->pos();
         qint64 shrfmlaPos = -1;
         XLSRecord next;
@@ -444,7 +447,7 @@ void TXLSRead::ReadFormula(const XLSRecord &rec)
                 OnStringCell(this, col, row, xf, text, true);
             return;
         }
-        m_input->seek(formulaEnd);  // no STRING: the record read is put back
+        m_input->seek(formulaEnd); // no STRING: the record read is put back
         break;
     }
     case 1:
@@ -481,8 +484,8 @@ void TXLSRead::ReadSharedFormula(const XLSRecord &rec)
     QString text;
     for (int row = firstRow; row <= lastRow; ++row)
         for (int col = firstCol; col <= lastCol; ++col) {
-            if (!DecodeFormula(tokens, length, tokens + length, rec.length - 10 - length, row,
-                               col, text))
+            if (!DecodeFormula(tokens, length, tokens + length, rec.length - 10 - length, row, col,
+                               text))
                 return;
             OnFormulaCell(this, col, row, text);
         }
@@ -555,7 +558,7 @@ void TXLSRead::ReadFont(const XLSRecord &rec)
     }
     m_fonts.append(f);
     if (m_fonts.size() == 4)
-        m_fonts.append(m_fonts.first());  // the file's font indexes skip 4
+        m_fonts.append(m_fonts.first()); // the file's font indexes skip 4
 }
 
 void TXLSRead::ReadPalette(const XLSRecord &rec)
@@ -576,7 +579,7 @@ void TXLSRead::SetFontColors()
         const int i = f.ColorIndex;
         QRgb rgb = 0;
         if (m_havePalette && i >= 8 && i - 8 < m_palette.size())
-            rgb = m_palette[i - 8];  // a custom palette replaces the colours from index 8 on
+            rgb = m_palette[i - 8]; // a custom palette replaces the colours from index 8 on
         else if (i >= 0 && i < 64)
             rgb = builtinPalette[i];
         f.Color = QColor::fromRgb(rgb);
@@ -595,7 +598,7 @@ void TXLSRead::ReadFormat(const XLSRecord &rec)
     auto mask = std::make_unique<TExcelMask>();
     mask->SetMask(text);
     mask->FormatNumber = number;
-    m_formatIsDate.insert(number, mask->IsDateTime());  // a later definition replaces an earlier one
+    m_formatIsDate.insert(number, mask->IsDateTime()); // a later definition replaces an earlier one
     ++m_formatGeneration;
     m_formats.push_back(std::move(mask));
 }
@@ -617,8 +620,8 @@ bool TXLSRead::IsDateXF(int xf)
         // The built-in date and time formats stay dates whatever text a FORMAT record of the
         // same number gives; other numbers are judged by their FORMAT record.
         const auto custom = m_formatIsDate.constFind(number);
-        m_xfIsDate[i] = (number >= 14 && number <= 22) ||
-                        (custom != m_formatIsDate.cend() && *custom);
+        m_xfIsDate[i] =
+            (number >= 14 && number <= 22) || (custom != m_formatIsDate.cend() && *custom);
         m_xfDateGeneration[i] = m_formatGeneration;
     }
     return m_xfIsDate[i];

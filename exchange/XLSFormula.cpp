@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 QString columnName(int col)
 {
@@ -43,7 +44,7 @@ public:
     std::function<QString(const quint8 *, int, bool)> text8or16;
     std::function<QString(int)> name;
     std::function<QString(int)> externName;
-    std::function<QString(int, int, int, bool)> sheetRef;  // (index, first, last, biff8)
+    std::function<QString(int, int, int, bool)> sheetRef; // (index, first, last, biff8)
     QString strTrue, strFalse;
     QChar sep;
 
@@ -275,7 +276,7 @@ bool FormulaDecoder::arrayConstant()
         push(QLatin1Char('{') + rowTexts.first() + QLatin1Char('}'));
     else
         push(QStringLiteral("{{") + rowTexts.join(QLatin1String("}") + sep + QLatin1String("{")) +
-                     QStringLiteral("}}"));
+             QStringLiteral("}}"));
     return true;
 }
 
@@ -322,21 +323,51 @@ void FormulaDecoder::run()
         case 0x01:
             end(QStringLiteral("<Shared>"));
             break;
-        case 0x03: binary(QStringLiteral("+")); break;
-        case 0x04: binary(QStringLiteral("-")); break;
-        case 0x05: binary(QStringLiteral("*")); break;
-        case 0x06: binary(QStringLiteral("/")); break;
-        case 0x07: binary(QStringLiteral("^")); break;
-        case 0x08: binary(QStringLiteral("&")); break;
-        case 0x09: binary(QStringLiteral("<")); break;
-        case 0x0A: binary(QStringLiteral("<=")); break;
-        case 0x0B: binary(QStringLiteral("=")); break;
-        case 0x0C: binary(QStringLiteral(">=")); break;
-        case 0x0D: binary(QStringLiteral(">")); break;
-        case 0x0E: binary(QStringLiteral("<>")); break;
-        case 0x0F: binary(QStringLiteral(" ")); break;
-        case 0x10: binary(QString(sep)); break;
-        case 0x11: binary(QStringLiteral(":")); break;
+        case 0x03:
+            binary(QStringLiteral("+"));
+            break;
+        case 0x04:
+            binary(QStringLiteral("-"));
+            break;
+        case 0x05:
+            binary(QStringLiteral("*"));
+            break;
+        case 0x06:
+            binary(QStringLiteral("/"));
+            break;
+        case 0x07:
+            binary(QStringLiteral("^"));
+            break;
+        case 0x08:
+            binary(QStringLiteral("&"));
+            break;
+        case 0x09:
+            binary(QStringLiteral("<"));
+            break;
+        case 0x0A:
+            binary(QStringLiteral("<="));
+            break;
+        case 0x0B:
+            binary(QStringLiteral("="));
+            break;
+        case 0x0C:
+            binary(QStringLiteral(">="));
+            break;
+        case 0x0D:
+            binary(QStringLiteral(">"));
+            break;
+        case 0x0E:
+            binary(QStringLiteral("<>"));
+            break;
+        case 0x0F:
+            binary(QStringLiteral(" "));
+            break;
+        case 0x10:
+            binary(QString(sep));
+            break;
+        case 0x11:
+            binary(QStringLiteral(":"));
+            break;
         case 0x12:
             break;
         case 0x13:
@@ -369,7 +400,7 @@ void FormulaDecoder::run()
             const int data = v <= 1 ? t[pos + 1] : le16(t + pos + 1);
             pos += v <= 1 ? 2 : 3;
             if (option & 0x04)
-                pos += (data + 1) * (v <= 1 ? 1 : 2);  // jump table of CHOOSE
+                pos += (data + 1) * (v <= 1 ? 1 : 2); // jump table of CHOOSE
             else if (option & 0x10)
                 wrapTop(QStringLiteral("SUM("), QStringLiteral(")"));
             break;
@@ -514,8 +545,8 @@ void FormulaDecoder::run()
 
 } // namespace
 
-bool TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *extra,
-                             int extraLength, int baseRow, int baseCol, QString &text)
+bool TXLSRead::DecodeFormula(const quint8 *tokens, int length, const quint8 *extra, int extraLength,
+                             int baseRow, int baseCol, QString &text)
 {
     if (m_formulaWorkLeft < 0)
         return false;

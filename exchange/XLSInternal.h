@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-namespace dv::cfb {
+namespace dv::cfb
+{
 class CfbStream;
 }
 
@@ -41,7 +42,7 @@ private:
     bool fill();
     qint64 m_size;
     std::vector<char> m_buf;
-    qint64 m_bufStart = 0;  // stream position of m_buf[0]
+    qint64 m_bufStart = 0; // stream position of m_buf[0]
     qint64 m_bufPos = 0;
     qint64 m_bufLen = 0;
     qint64 m_rawPos = 0;
@@ -77,14 +78,14 @@ public:
     quint32 u32(qint64 off) const
     {
         need(off, 4);
-        return quint32(data[off]) | (quint32(data[off + 1]) << 8) |
-               (quint32(data[off + 2]) << 16) | (quint32(data[off + 3]) << 24);
+        return quint32(data[off]) | (quint32(data[off + 1]) << 8) | (quint32(data[off + 2]) << 16) |
+               (quint32(data[off + 3]) << 24);
     }
     double f64(qint64 off) const
     {
         need(off, 8);
         double v;
-        std::memcpy(&v, data + off, 8);  // the file's doubles are little-endian IEEE, as ours
+        std::memcpy(&v, data + off, 8); // the file's doubles are little-endian IEEE, as ours
         return v;
     }
 };
@@ -121,7 +122,7 @@ public:
     struct Chain {
         int head = -1;
         int tail = -1;
-        qint64 length = 0;  // characters of the joined text
+        qint64 length = 0; // characters of the joined text
     };
 
     Chain make(const QString &text)

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr quint16 idBOF2 = 0x0009, idBOF3 = 0x0209, idBOF4 = 0x0409, idBOF8 = 0x0809;
 constexpr quint16 idEOF = 0x000A;
@@ -177,7 +178,7 @@ void TXLSRead::OpenWorkbook()
     m_version = 0;
     if (FileName.trimmed().isEmpty())
         throw EXLSRead(QStringLiteral("Filename is missing"));
-    const QString &path = FileName;  // the whole name: paths may be longer than 255 characters
+    const QString &path = FileName; // the whole name: paths may be longer than 255 characters
 
     if (dv::cfb::CfbReader::isCompoundFile(path)) {
         dv::cfb::CfbReader storage;
@@ -432,7 +433,7 @@ void TXLSRead::Dispatch(XLSRecord &rec)
     case 0x027E:
         ReadRK(rec.u16(2), rec.u16(0), rec.u16(4), rec.u32(6));
         break;
-    case 0x00BD: {  // MULRK
+    case 0x00BD: { // MULRK
         rec.need(0, 6);
         const int first = rec.u16(2), row = rec.u16(0);
         const int n = (rec.length - 6) / 6;
@@ -440,7 +441,7 @@ void TXLSRead::Dispatch(XLSRecord &rec)
             ReadRK(first + i, row, rec.u16(4 + 6 * i), rec.u32(6 + 6 * i));
         break;
     }
-    case 0x00BE: {  // MULBLANK
+    case 0x00BE: { // MULBLANK
         rec.need(0, 6);
         const int first = rec.u16(2), row = rec.u16(0);
         const int n = (rec.length - 6) / 2;
@@ -480,7 +481,7 @@ void TXLSRead::Dispatch(XLSRecord &rec)
     case 0x041E:
         ReadFormat(rec);
         break;
-    case 0x001E:  // the old FORMAT record: read and dropped
+    case 0x001E: // the old FORMAT record: read and dropped
         break;
     case 0x0085:
         ReadBoundSheet(rec);
@@ -502,7 +503,7 @@ void TXLSRead::Dispatch(XLSRecord &rec)
     case 0x0042:
         ReadCodepage(rec);
         break;
-    case 0x002F:  // FILEPASS
+    case 0x002F: // FILEPASS
         // Whatever the error level, nothing after this record can be read as it stands.
         if (ErrorLevel != xelIgnore && ErrorPrompt)
             ErrorPrompt(QStringLiteral("Can not read, file is encrypted"), TXLSErrorButtons::Ok);

@@ -50,14 +50,14 @@ using PRecREFormatArray = const TRecREFormatArray *;
 
 struct TXLSFont {
     QString Name;
-    int Size = 10;  // points
+    int Size = 10; // points
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
     int Charset = 0;
     int ColorIndex = 0;
-    QColor Color = Qt::black;  // set from ColorIndex when reading ends
+    QColor Color = Qt::black; // set from ColorIndex when reading ends
 };
 
 using TIntegerEvent = std::function<void(TXLSRead *Sender, int Value)>;
@@ -69,8 +69,8 @@ using TBoolCellEvent = std::function<void(TXLSRead *Sender, int Col, int Row, in
 using TNumberCellEvent = std::function<void(TXLSRead *Sender, int Col, int Row, int FormatIndex,
                                             double Value, bool IsFormulaValue)>;
 // Value is the date-time serial: days since 30 December 1899.
-using TDateTimeCellEvent = std::function<void(TXLSRead *Sender, int Col, int Row,
-                                              int FormatIndex, double Value, bool IsFormulaValue)>;
+using TDateTimeCellEvent = std::function<void(TXLSRead *Sender, int Col, int Row, int FormatIndex,
+                                              double Value, bool IsFormulaValue)>;
 using TStringCellEvent = std::function<void(TXLSRead *Sender, int Col, int Row, int FormatIndex,
                                             const QString &Value, bool IsFormulaValue)>;
 using TRichCellEvent = std::function<void(TXLSRead *Sender, int Col, int Row, int FormatIndex,
@@ -79,8 +79,8 @@ using TFormulaCellEvent =
     std::function<void(TXLSRead *Sender, int Col, int Row, const QString &Formula)>;
 using TColEvent =
     std::function<void(TXLSRead *Sender, int Col1, int Col2, int FormatIndex, int Width)>;
-using TRowEvent = std::function<void(TXLSRead *Sender, int Row, int Col1, int Col2,
-                                     int FormatIndex, int Height)>;
+using TRowEvent =
+    std::function<void(TXLSRead *Sender, int Row, int Col1, int Col2, int FormatIndex, int Height)>;
 using TSheetEvent =
     std::function<void(TXLSRead *Sender, const QString &Name, int Index, bool &ReadIt)>;
 using TNotifyEvent = std::function<void(TXLSRead *Sender)>;
@@ -104,7 +104,7 @@ public:
     QString StrTRUE = QStringLiteral("TRUE");
     QString StrFALSE = QStringLiteral("FALSE");
     TXLSErrorLevel ErrorLevel = xelMessage;
-    QChar FuncArgSeparator = QLatin1Char(';');  // the German list separator
+    QChar FuncArgSeparator = QLatin1Char(';'); // the German list separator
     int Codepage() const { return m_codepageProperty; }
     void SetCodepage(int value) { m_codepageProperty = value < 0 ? 0 : value; }
 
@@ -209,7 +209,7 @@ private:
                        int baseRow, int baseCol, QString &text);
 
     std::unique_ptr<XLSInput> m_input;
-    std::unique_ptr<XLSTextChains> m_formulaChains;  // formula texts being decoded
+    std::unique_ptr<XLSTextChains> m_formulaChains; // formula texts being decoded
     bool m_reading = false;
     TXLSReadVersion m_version = 0;
     int m_containerVersion = 0;
@@ -222,11 +222,11 @@ private:
     int m_firstRow = 0, m_lastRow = -1, m_firstCol = 0, m_lastCol = -1;
 
     QList<TXLSFont> m_fonts;
-    std::vector<int> m_xfFormat;       // format number of each XF record
-    std::vector<char> m_xfIsDate;             // the date test's answer per XF ...
-    std::vector<quint32> m_xfDateGeneration;  // ... valid while it equals m_formatGeneration
+    std::vector<int> m_xfFormat;             // format number of each XF record
+    std::vector<char> m_xfIsDate;            // the date test's answer per XF ...
+    std::vector<quint32> m_xfDateGeneration; // ... valid while it equals m_formatGeneration
     quint32 m_formatGeneration = 1;
-    QHash<int, bool> m_formatIsDate;          // FORMAT number -> its first section is a date
+    QHash<int, bool> m_formatIsDate; // FORMAT number -> its first section is a date
     std::vector<std::unique_ptr<TExcelMask>> m_formats;
     QStringList m_names;
     QStringList m_externNames;
@@ -242,14 +242,14 @@ private:
     std::vector<quint8> m_buffer;
     qint64 m_progressStep = 1;
     qint64 m_progressThreshold = 1;
-    qint64 m_recordPos = 0;           // stream position of the current record's header
-    qint64 m_sheetBofPos = -1;        // stream position of the current worksheet's BOF
-    qint64 m_outOfOrderPos = -1;      // a record read again after the one that followed it
-    qint64 m_resumePos = -1;          // where to go on after that record
-    bool m_openSubstream = false;     // between a BOF that is read and its EOF
+    qint64 m_recordPos = 0;       // stream position of the current record's header
+    qint64 m_sheetBofPos = -1;    // stream position of the current worksheet's BOF
+    qint64 m_outOfOrderPos = -1;  // a record read again after the one that followed it
+    qint64 m_resumePos = -1;      // where to go on after that record
+    bool m_openSubstream = false; // between a BOF that is read and its EOF
     bool m_stop = false;
-    int m_recordNo = 0;               // counted from 1, for messages
-    qint64 m_formulaWorkLeft = 0;     // what formula texts may still cost; -1 once used up
+    int m_recordNo = 0;           // counted from 1, for messages
+    qint64 m_formulaWorkLeft = 0; // what formula texts may still cost; -1 once used up
 
     bool m_stopped = false;
     QString m_stopReason;

@@ -10,7 +10,8 @@
 #include <map>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F.
 constexpr char16_t cp1252High[32] = {

@@ -90,8 +90,8 @@ bool Exported(const dv::db::Field &field)
 {
     if (field.isBlob())
         return false;
-    static const char *const kLeftOut[] = {"W_DATUM_K", "W_ART",     "W_LAGE",    "W_GEBIET",
-                                           "W_LAND",    "W_MENUE",   "W_REBSORTE"};
+    static const char *const kLeftOut[] = {"W_DATUM_K", "W_ART",   "W_LAGE",    "W_GEBIET",
+                                           "W_LAND",    "W_MENUE", "W_REBSORTE"};
     const QString name = field.name().toUpper();
     for (const char *n : kLeftOut)
         if (name == QLatin1String(n))

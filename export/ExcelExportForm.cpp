@@ -105,8 +105,7 @@ TExExelForm::TExExelForm(const TExDLLPara &para, int versionNumber, TDaMo &damo,
     SetStatus(T(41707, "Status: Initialisierung erfolgreich beendet..."), false);
 
     // FormShow
-    FilenameEdit->setText(
-        QDir(ParaText(m_para.WorkDir)).filePath(QStringLiteral("DVExcel.xls")));
+    FilenameEdit->setText(QDir(ParaText(m_para.WorkDir)).filePath(QStringLiteral("DVExcel.xls")));
     QString versionName;
     ExcelVersion(versionNumber, &m_version, &versionName);
     setWindowTitle(QStringLiteral("Dorvane 2000 -> Excel-Export ") + versionName);
@@ -161,9 +160,9 @@ void TExExelForm::SBOKClick()
     }
     const QString folder = QFileInfo(name).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        SetStatus(FormatText(T(41708, "Fehler: Das Verzeichnis %s kann nicht erstellt werden!"),
-                             folder),
-                  false);
+        SetStatus(
+            FormatText(T(41708, "Fehler: Das Verzeichnis %s kann nicht erstellt werden!"), folder),
+            false);
         return;
     }
     if (FileInUse(name)) {

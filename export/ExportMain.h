@@ -48,8 +48,8 @@ class TDaMo;
 // The data of a tree node.
 struct TEintrag {
     TEintrag(const QString &groupCaption, TReportKind kind, const QString &rangeCaption);
-    QString Caption1; // " " + group caption + " ", at most 16 characters
-    QString Caption2; // " " + range caption + " ", at most 16 characters
+    QString Caption1;                     // " " + group caption + " ", at most 16 characters
+    QString Caption2;                     // " " + range caption + " ", at most 16 characters
     TReportKind Kind = TReportKind::None; // None on the group nodes
 };
 

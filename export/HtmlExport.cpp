@@ -123,14 +123,14 @@ void THTMLExport::PrintReport(const TPrintRequest &request)
         return;
     if (QFileInfo::exists(name) &&
         dv::shell::messageDlg(
-            FormatText(Context.Translate(40063, "Die Datei \"%s\" besteht bereits... überschreiben?"),
-                       name),
+            FormatText(
+                Context.Translate(40063, "Die Datei \"%s\" besteht bereits... überschreiben?"),
+                name),
             dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
         return;
 
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw dv::UserError(FormatText(
             Context.Translate(90219, "Die Datei \"%s\" kann nicht geschrieben werden."), name));
 }

@@ -7,8 +7,8 @@
 
 #include <QFont>
 #include <QRectF>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 class TDVLanguage;
 

@@ -18,9 +18,9 @@ namespace
 {
 
 constexpr TLayoutEntry kLayouts[] = {
-    {"TForm2", &MakeLayout<TForm2>}, {"TForm3", &MakeLayout<TForm3>},
-    {"TForm4", &MakeLayout<TForm4>}, {"TForm5", &MakeLayout<TForm5>},
-    {"TForm7", &MakeLayout<TForm7>}, {"TForm8", &MakeLayout<TForm8>},
+    {"TForm2", &MakeLayout<TForm2>},    {"TForm3", &MakeLayout<TForm3>},
+    {"TForm4", &MakeLayout<TForm4>},    {"TForm5", &MakeLayout<TForm5>},
+    {"TForm7", &MakeLayout<TForm7>},    {"TForm8", &MakeLayout<TForm8>},
     {"HTML", &MakeLayout<THTMLExport>},
 };
 

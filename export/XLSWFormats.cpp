@@ -6,12 +6,13 @@
 
 #include <array>
 
-namespace dv::xlsw {
+namespace dv::xlsw
+{
 
-using namespace detail;  // record ids and the record builder
+using namespace detail; // record ids and the record builder
 
-namespace {
-
+namespace
+{
 
 // The default palette (indexes 8 to 63) as 0xRRGGBB, with light grey at index 47.
 constexpr std::array<uint32_t, 56> kPalette = {
@@ -29,7 +30,7 @@ constexpr std::array<uint32_t, 56> kPalette = {
 // know by their number and may take instead of the text written here.
 constexpr uint16_t kFirstFormat = 164;
 constexpr uint16_t kFirstUserFormat = kFirstFormat + 9;
-constexpr uint16_t kPercentBuiltIn = 9;  // "0%", known to every reader without a record
+constexpr uint16_t kPercentBuiltIn = 9; // "0%", known to every reader without a record
 
 // First XF of the built-in styles, which follow the cell formats.
 constexpr int kFixedXfs = 16;
@@ -87,33 +88,76 @@ QString currencyFormat(const XLSLocale &locale, bool twoDecimals, bool redNegati
     const QString num = QStringLiteral("#,##") + QLatin1String(twoDecimals ? "0.00" : "0");
     QString text;
     switch (locale.CurrencyFormat) {
-    case 0: text = sym + ' ' + num; break;
-    case 1: text = num + ' ' + sym; break;
-    case 2: text = sym + "  " + num; break;
-    case 3: text = num + "  " + sym; break;
-    default: text = num; break;
+    case 0:
+        text = sym + ' ' + num;
+        break;
+    case 1:
+        text = num + ' ' + sym;
+        break;
+    case 2:
+        text = sym + "  " + num;
+        break;
+    case 3:
+        text = num + "  " + sym;
+        break;
+    default:
+        text = num;
+        break;
     }
     text += ';';
     if (redNegative)
         text += QStringLiteral("[Red]");
     switch (locale.NegCurrFormat) {
-    case 0: text += '(' + sym + num + ')'; break;
-    case 1: text += '-' + sym + num; break;
-    case 2: text += sym + '-' + num; break;
-    case 3: text += sym + num + '-'; break;
-    case 4: text += '(' + num + sym + ')'; break;
-    case 5: text += '-' + num + sym; break;
-    case 6: text += num + '-' + sym; break;
-    case 7: text += num + sym + '-'; break;
-    case 8: text += '-' + num + ' ' + sym; break;
-    case 9: text += '-' + sym + ' ' + num; break;
-    case 10: text += num + ' ' + sym + '-'; break;
-    case 11: text += sym + ' ' + num + '-'; break;
-    case 12: text += sym + " -" + num; break;
-    case 13: text += num + "- " + sym; break;
-    case 14: text += '(' + sym + ' ' + num + ')'; break;
-    case 15: text += '(' + num + ' ' + sym + ')'; break;
-    default: break;
+    case 0:
+        text += '(' + sym + num + ')';
+        break;
+    case 1:
+        text += '-' + sym + num;
+        break;
+    case 2:
+        text += sym + '-' + num;
+        break;
+    case 3:
+        text += sym + num + '-';
+        break;
+    case 4:
+        text += '(' + num + sym + ')';
+        break;
+    case 5:
+        text += '-' + num + sym;
+        break;
+    case 6:
+        text += num + '-' + sym;
+        break;
+    case 7:
+        text += num + sym + '-';
+        break;
+    case 8:
+        text += '-' + num + ' ' + sym;
+        break;
+    case 9:
+        text += '-' + sym + ' ' + num;
+        break;
+    case 10:
+        text += num + ' ' + sym + '-';
+        break;
+    case 11:
+        text += sym + ' ' + num + '-';
+        break;
+    case 12:
+        text += sym + " -" + num;
+        break;
+    case 13:
+        text += num + "- " + sym;
+        break;
+    case 14:
+        text += '(' + sym + ' ' + num + ')';
+        break;
+    case 15:
+        text += '(' + num + ' ' + sym + ')';
+        break;
+    default:
+        break;
     }
     return text;
 }
@@ -122,15 +166,24 @@ QString currencyFormat(const XLSLocale &locale, bool twoDecimals, bool redNegati
 QString fixedFormatText(const XLSLocale &locale, TTextFormat format)
 {
     switch (format) {
-    case TTextFormat::tf2Dec: return QStringLiteral("0.00");
-    case TTextFormat::tf0Dec1000: return QStringLiteral("#,##0");
-    case TTextFormat::tf2Dec1000: return QStringLiteral("#,##0.00");
-    case TTextFormat::tfPercent: return QStringLiteral("0.00%");
-    case TTextFormat::tfCurrency0Dec: return currencyFormat(locale, false);
-    case TTextFormat::tfCurrency2Dec: return currencyFormat(locale, true);
-    case TTextFormat::tfDate: return locale.ShortDateFormat;
-    case TTextFormat::tfTime: return locale.ShortTimeFormat;
-    default: return QStringLiteral("@");
+    case TTextFormat::tf2Dec:
+        return QStringLiteral("0.00");
+    case TTextFormat::tf0Dec1000:
+        return QStringLiteral("#,##0");
+    case TTextFormat::tf2Dec1000:
+        return QStringLiteral("#,##0.00");
+    case TTextFormat::tfPercent:
+        return QStringLiteral("0.00%");
+    case TTextFormat::tfCurrency0Dec:
+        return currencyFormat(locale, false);
+    case TTextFormat::tfCurrency2Dec:
+        return currencyFormat(locale, true);
+    case TTextFormat::tfDate:
+        return locale.ShortDateFormat;
+    case TTextFormat::tfTime:
+        return locale.ShortTimeFormat;
+    default:
+        return QStringLiteral("@");
     }
 }
 
@@ -264,7 +317,7 @@ void TCustomXLSWrite::writeXfRecords()
         const unsigned alcV = unsigned(f.VertAlignment);
         const bool align = alc != 0 || alcV != 0 || f.WrapText;
         const TCellBorders sides = f.Border;
-        unsigned prot = 0x0001;  // locked, as the cell XF
+        unsigned prot = 0x0001; // locked, as the cell XF
         if (f.Protection & cpLocked)
             prot |= 0x0001;
         if (f.Protection & cpHidden)
@@ -274,7 +327,7 @@ void TCustomXLSWrite::writeXfRecords()
             auto x = kXf15Biff8;
             uint8_t attr = 0;
             set16(x, 0, unsigned(font));
-            attr |= 0x08;  // fAtrFnt
+            attr |= 0x08; // fAtrFnt
             if (fmt) {
                 set16(x, 2, fmt);
                 attr |= 0x04;
@@ -323,7 +376,7 @@ void TCustomXLSWrite::writeXfRecords()
             auto x = kXf15Biff5;
             unsigned word6 = unsigned(x[6]) | unsigned(x[7]) << 8;
             set16(x, 0, unsigned(font));
-            word6 |= 1u << 11;  // fAtrFnt: the cell's own font, not the style's
+            word6 |= 1u << 11; // fAtrFnt: the cell's own font, not the style's
             if (fmt) {
                 set16(x, 2, fmt);
                 word6 |= 1u << 10;
@@ -337,8 +390,8 @@ void TCustomXLSWrite::writeXfRecords()
             if (sides) {
                 uint32_t a = get32(x, 8);
                 uint32_t b = get32(x, 12);
-                a |= 64u << 25;                           // bottom colour: automatic
-                b |= (64u << 9) | (64u << 16) | (64u << 23);  // top, left, right
+                a |= 64u << 25;                              // bottom colour: automatic
+                b |= (64u << 9) | (64u << 16) | (64u << 23); // top, left, right
                 if (sides & cbBottom)
                     a |= 1u << 22;
                 if (sides & cbTop)
@@ -428,8 +481,8 @@ void TCustomXLSWrite::writeStyleAndPalette()
     const struct {
         unsigned xf;
         uint8_t builtIn;
-    } styles[] = {{first, 3}, {first + 1, 6}, {first + 2, 4}, {first + 3, 7}, {0, 0},
-                  {first + 4, 5}};
+    } styles[] = {{first, 3},     {first + 1, 6}, {first + 2, 4},
+                  {first + 3, 7}, {0, 0},         {first + 4, 5}};
     for (const auto &s : styles) {
         const uint8_t rec[4] = {uint8_t(s.xf), uint8_t(0x80 | (s.xf >> 8)), s.builtIn, 0xFF};
         writeDirect(rStyle, rec, 4);
@@ -522,7 +575,8 @@ void TCustomXLSWrite::writeBiff4Globals()
     }
     writeDirect(rXf4, xf15, 12);
     for (uint8_t fmt : {8, 6, 12, 10, 13}) {
-        const uint8_t rec[12] = {0x05, fmt, 0xF5, 0xFF, 0x20, 0xF8, 0x00, 0xCE, 0x00, 0x00, 0x00, 0x00};
+        const uint8_t rec[12] = {0x05, fmt,  0xF5, 0xFF, 0x20, 0xF8,
+                                 0x00, 0xCE, 0x00, 0x00, 0x00, 0x00};
         writeDirect(rXf4, rec, 12);
     }
 }

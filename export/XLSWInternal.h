@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace dv::xlsw::detail {
+namespace dv::xlsw::detail
+{
 
 // Record ids of the file format.
 enum : uint16_t {

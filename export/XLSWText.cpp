@@ -9,16 +9,17 @@
 #include <new>
 #include <utility>
 
-namespace dv::xlsw::detail {
+namespace dv::xlsw::detail
+{
 
-namespace {
+namespace
+{
 
 // Code page 1252 in 0x80..0x9F; 0 marks a byte the code page leaves undefined.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0,
 };
 
 } // namespace
@@ -75,7 +76,8 @@ void putBiff8String(Rec &rec, const QString &text, int countBytes)
     }
 }
 
-namespace {
+namespace
+{
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
@@ -97,7 +99,7 @@ LargeBlock::LargeBlock(size_t bytes)
     m_data = reinterpret_cast<char *>(start);
     m_size = size;
 #ifdef MADV_HUGEPAGE
-    ::madvise(m_data, m_size, MADV_HUGEPAGE);  // only advice: without it the pages are small
+    ::madvise(m_data, m_size, MADV_HUGEPAGE); // only advice: without it the pages are small
 #endif
 }
 
@@ -158,13 +160,13 @@ void RecordStream::clear()
     m_size = 0;
 }
 
-namespace {
+namespace
+{
 
 // A quick hash of the text's UTF-16 bytes, eight at a time. With Copy, the bytes are also
 // copied to dst while they are read, in whole words: up to 8 bytes past the text's end are
 // overwritten there.
-template<bool Copy>
-uint32_t hashText(const char16_t *chars, qsizetype length, char *dst = nullptr)
+template <bool Copy> uint32_t hashText(const char16_t *chars, qsizetype length, char *dst = nullptr)
 {
     const char *p = reinterpret_cast<const char *>(chars);
     size_t n = size_t(length) * 2;
@@ -201,7 +203,7 @@ uint32_t textHash(const char16_t *chars, qsizetype length)
 
 uint32_t StringTable::add(const QString &text)
 {
-    resolve();  // texts keep the order they came in
+    resolve(); // texts keep the order they came in
     const auto *chars = reinterpret_cast<const char16_t *>(text.constData());
     return add(chars, text.size(), textHash(chars, text.size()));
 }
@@ -218,7 +220,7 @@ void StringTable::addLater(const QString &text, char *field)
     if (m_laterCount == kBatch || m_batchUsed + n > kBatchChars)
         resolve();
     if (!m_batchChars)
-        m_batchChars.reset(new char16_t[size_t(kBatchChars) + 4]);  // 4: room for a last word
+        m_batchChars.reset(new char16_t[size_t(kBatchChars) + 4]); // 4: room for a last word
     // The caller's text may not outlive this call: its characters are kept until the batch is
     // entered, copied while they are read for the hash.
     const uint32_t hash =
@@ -244,7 +246,7 @@ void StringTable::resolve()
 
 uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
 {
-    if (size_t(m_count + 1) * 4 > m_slotCount * 3)  // at most three quarters full
+    if (size_t(m_count + 1) * 4 > m_slotCount * 3) // at most three quarters full
         grow();
     Slot *const table = slotTable();
     const size_t mask = m_slotCount - 1;
@@ -256,7 +258,7 @@ uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
                 m_entryBlocks.emplace_back(sizeof(Entry) << kEntryBlockBits);
             if (m_room < n) {
                 m_room = std::max<qsizetype>(n, 1 << 20);
-                m_blocks.emplace_back(size_t(m_room) * 2);  // filled as texts come
+                m_blocks.emplace_back(size_t(m_room) * 2); // filled as texts come
                 m_free = reinterpret_cast<char16_t *>(m_blocks.back().data());
             }
             std::memcpy(m_free, chars, size_t(n) * 2);
@@ -284,7 +286,7 @@ void StringTable::grow()
     const Slot *const oldSlots = reinterpret_cast<const Slot *>(old.data());
     const size_t oldCount = m_slotCount;
     m_slotCount = std::max<size_t>(oldCount * 2, 1 << 14);
-    m_slots = LargeBlock(m_slotCount * sizeof(Slot));  // all empty
+    m_slots = LargeBlock(m_slotCount * sizeof(Slot)); // all empty
     Slot *const table = slotTable();
     const size_t mask = m_slotCount - 1;
     // In the order of the old table: a slot's texts land near slot i or i + old size, so the

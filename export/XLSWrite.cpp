@@ -8,15 +8,16 @@
 #include <algorithm>
 #include <cstring>
 
-namespace dv::xlsw {
+namespace dv::xlsw
+{
 
-using namespace detail;  // record ids and the record builder
+using namespace detail; // record ids and the record builder
 
-namespace {
+namespace
+{
 
-
-constexpr int kMaxRow = 65535;  // rows and columns are 16-bit and 8-bit in every record
-constexpr int kMaxRowBefore97 = 16383;  // Excel 4.0 and 5.0/95 sheets end at row 16384
+constexpr int kMaxRow = 65535;         // rows and columns are 16-bit and 8-bit in every record
+constexpr int kMaxRowBefore97 = 16383; // Excel 4.0 and 5.0/95 sheets end at row 16384
 constexpr int kMaxCol = 255;
 constexpr int kMaxSheetName = 31;
 
@@ -127,7 +128,7 @@ void TCustomXLSWrite::openBiff4()
     static const uint8_t bof[8] = {0x00, 0x04, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
     writeDirect(rBof4, bof, sizeof bof);
     // Without a code page readers take the bytes of umlauts and the euro sign for ASCII.
-    static const uint8_t codepage[2] = {0xE4, 0x04};  // 1252
+    static const uint8_t codepage[2] = {0xE4, 0x04}; // 1252
     writeDirect(rCodepage, codepage, sizeof codepage);
     writeBiff4Globals();
     static const uint8_t dimensions[10] = {};
@@ -209,8 +210,16 @@ void TCustomXLSWrite::writeGlobals()
         WriteWordRecord(rProt4Rev, 0);
         WriteWordRecord(rProt4RevPass, 0);
     }
-    Rec(Buffer(), max).u16(120).u16(120).u16(23820).u16(15720).u16(0x0038).u16(0).u16(0).u16(1).u16(
-        600);
+    Rec(Buffer(), max)
+        .u16(120)
+        .u16(120)
+        .u16(23820)
+        .u16(15720)
+        .u16(0x0038)
+        .u16(0)
+        .u16(0)
+        .u16(1)
+        .u16(600);
     WriteRecord(rWindow1, 18);
     WriteWordRecord(rBackup, 0);
     WriteWordRecord(rHideObj, 0);
@@ -229,7 +238,7 @@ void TCustomXLSWrite::writeGlobals()
     m_boundsheetPos.clear();
     for (const QString &name : Sheets) {
         Rec rec(Buffer(), max);
-        rec.u32(0).u16(0);  // stream position, filled in when the sheet begins; visible sheet
+        rec.u32(0).u16(0); // stream position, filled in when the sheet begins; visible sheet
         if (b8) {
             detail::putBiff8String(rec, name.left(255), 1);
         } else {
@@ -258,7 +267,7 @@ void TCustomXLSWrite::NextSheet()
     try {
         if (m_sheetIndex >= 0 && m_trailerDue)
             writeSheetTrailer();
-        WriteRecord(rEof, 0);  // ends the globals or the previous sheet
+        WriteRecord(rEof, 0); // ends the globals or the previous sheet
 
         ++m_sheetIndex;
         const qsizetype field = m_boundsheetPos.at(m_sheetIndex);
@@ -309,7 +318,7 @@ void TCustomXLSWrite::writeSheetHeader()
     writePageSetup();
     if (!b8) {
         WriteWordRecord(rExternCount, 1);
-        Rec(Buffer(), max).u8(0x01).u8(0x02);  // the sheet itself
+        Rec(Buffer(), max).u8(0x01).u8(0x02); // the sheet itself
         WriteRecord(rExternSheet, 2);
     }
     // Room kept for the external names that formulas may register; filler otherwise.
@@ -333,8 +342,16 @@ void TCustomXLSWrite::writeSheetTrailer()
     const bool b8 = isBiff8();
     const int max = MaxBuffsize();
     if (!b8) {
-        Rec(Buffer(), max).u16(120).u16(120).u16(23820).u16(15720).u16(0x0038).u16(0).u16(0).u16(
-            1).u16(600);
+        Rec(Buffer(), max)
+            .u16(120)
+            .u16(120)
+            .u16(23820)
+            .u16(15720)
+            .u16(0x0038)
+            .u16(0)
+            .u16(0)
+            .u16(1)
+            .u16(600);
         WriteRecord(rWindow1, 18);
     }
     unsigned options = m_sheetIndex == 0 ? 0x06B0 : 0x04B0;
@@ -389,8 +406,11 @@ void TCustomXLSWrite::WriteCell(int Col, int Row, const QString &Text, int Forma
         if (Text.size() > 32767)
             throw cellError("String length more than 32767 bytes");
         if (OnWriteData) {
-            Rec(Buffer(), MaxBuffsize()).u16(unsigned(Row)).u16(unsigned(Col)).u16(xf).u32(
-                m_sst.add(Text));
+            Rec(Buffer(), MaxBuffsize())
+                .u16(unsigned(Row))
+                .u16(unsigned(Col))
+                .u16(xf)
+                .u32(m_sst.add(Text));
             WriteRecord(rLabelSst, 10);
         } else {
             // The bulk of a large export: straight into the stream, past the record buffer;
@@ -446,7 +466,7 @@ void TCustomXLSWrite::patchDimensions()
     if (m_dimLength == 14)
         rec.u32(firstRow).u32(rowAfter);
     else
-        rec.u16(firstRow).u16(std::min<uint32_t>(rowAfter, 0xFFFF));  // 4.0: 16-bit rows
+        rec.u16(firstRow).u16(std::min<uint32_t>(rowAfter, 0xFFFF)); // 4.0: 16-bit rows
     rec.u16(firstCol).u16(colAfter);
     std::copy(data, data + rec.size(), m_stream.at(at) + 4);
 }
@@ -476,7 +496,7 @@ void TCustomXLSWrite::Discard()
         m_compound->discard();
     if (m_plainFile)
         m_plainFile->cancelWriting();
-    resetState();  // releasing the files removes their temporary files
+    resetState(); // releasing the files removes their temporary files
 }
 
 void TCustomXLSWrite::closeBiff4()
@@ -538,8 +558,8 @@ detail::RecordStream TCustomXLSWrite::buildSst()
     m_sst.resolve();
     const int max = MaxBuffsize();
     detail::RecordStream block;
-    qsizetype header = 0;  // position of the header of the record being filled
-    int used = 0;          // its data bytes so far
+    qsizetype header = 0; // position of the header of the record being filled
+    int used = 0;         // its data bytes so far
     uint16_t id = rSst;
     auto begin = [&] {
         header = block.size();
@@ -621,7 +641,7 @@ void TCustomXLSWrite::resetState()
 {
     m_buffer = QByteArray();
     m_stream.clear();
-    m_plainFile.reset();  // an uncommitted file removes its temporary file
+    m_plainFile.reset(); // an uncommitted file removes its temporary file
     m_compound.reset();
     m_sheetIndex = -1;
     m_trailerDue = false;

@@ -24,17 +24,19 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class QSaveFile;
 
-namespace dv::cfb {
+namespace dv::cfb
+{
 class CfbWriter;
 }
 
-namespace dv::xlsw {
+namespace dv::xlsw
+{
 
 class XLSWriteError : public std::runtime_error
 {
@@ -53,11 +55,71 @@ enum class TXLSVersion { xls40, xls50, xls97 };
 
 // Colours as the file's palette knows them; written through a fixed table of palette indexes.
 enum class TExcelColor : uint8_t {
-    xcBlack, xc1, xc2, xc3, xc4, xc5, xc6, xc7, xc8, xc9, xc10, xc11, xc12, xc13, xc14, xc15,
-    xc16, xc17, xc18, xc19, xc20, xc21, xc22, xc23, xc24, xc25, xc26, xc27, xc28, xc29, xc30,
-    xc31, xc32, xc33, xc34, xc35, xc36, xc37, xc38, xcWhite, xc40, xc41, xc42, xc43, xc44, xc45,
-    xc46, xc47, xc48, xc49, xc50, xc51, xc52, xc53, xc54, xc55, xc56, xc57, xc58, xc59, xc60,
-    xc61, xc62, xc63, xcNoColor
+    xcBlack,
+    xc1,
+    xc2,
+    xc3,
+    xc4,
+    xc5,
+    xc6,
+    xc7,
+    xc8,
+    xc9,
+    xc10,
+    xc11,
+    xc12,
+    xc13,
+    xc14,
+    xc15,
+    xc16,
+    xc17,
+    xc18,
+    xc19,
+    xc20,
+    xc21,
+    xc22,
+    xc23,
+    xc24,
+    xc25,
+    xc26,
+    xc27,
+    xc28,
+    xc29,
+    xc30,
+    xc31,
+    xc32,
+    xc33,
+    xc34,
+    xc35,
+    xc36,
+    xc37,
+    xc38,
+    xcWhite,
+    xc40,
+    xc41,
+    xc42,
+    xc43,
+    xc44,
+    xc45,
+    xc46,
+    xc47,
+    xc48,
+    xc49,
+    xc50,
+    xc51,
+    xc52,
+    xc53,
+    xc54,
+    xc55,
+    xc56,
+    xc57,
+    xc58,
+    xc59,
+    xc60,
+    xc61,
+    xc62,
+    xc63,
+    xcNoColor
 };
 // The palette index a colour is written as (xcBlack 8, xcWhite 9, xcNoColor 64 = automatic).
 uint16_t colorIndex(TExcelColor color);
@@ -69,7 +131,7 @@ enum class TExcelUnderline { xulNone, xulSingle, xulDouble, xulSingleAccount, xu
 
 struct TExcelFont {
     QString Name = QStringLiteral("Arial");
-    int Size = 10;  // points
+    int Size = 10; // points
     uint8_t Charset = 0;
     TExcelColor Color = TExcelColor::xcBlack;
     TExcelFontStyles Style;
@@ -96,13 +158,28 @@ private:
 };
 
 enum class TTextFormat {
-    tfGeneral, tf2Dec, tf0Dec1000, tf2Dec1000, tfPercent, tfCurrency0Dec, tfCurrency2Dec, tfDate,
-    tfTime, tfText, tfUser
+    tfGeneral,
+    tf2Dec,
+    tf0Dec1000,
+    tf2Dec1000,
+    tfPercent,
+    tfCurrency0Dec,
+    tfCurrency2Dec,
+    tfDate,
+    tfTime,
+    tfText,
+    tfUser
 };
 enum TCellProtection { cpLocked = 1, cpHidden = 2 };
 Q_DECLARE_FLAGS(TCellProtections, TCellProtection)
 enum class TCellHorizAlignment {
-    chaGeneral, chaLeft, chaCenter, chaRight, chaFill, chaJustify, chaCenterAcross
+    chaGeneral,
+    chaLeft,
+    chaCenter,
+    chaRight,
+    chaFill,
+    chaJustify,
+    chaCenterAcross
 };
 enum class TCellVertAlignment { cvaTop, cvaCenter, cvaBottom, cvaJustify };
 enum TCellBorder { cbLeft = 1, cbTop = 2, cbRight = 4, cbBottom = 8, cbDiag = 16 };
@@ -112,7 +189,7 @@ struct TCellFormat {
     QString Name;
     TExcelFont Font;
     TTextFormat TextFormat = TTextFormat::tfGeneral;
-    QString TextFormatUser;  // number format text for tfUser
+    QString TextFormatUser; // number format text for tfUser
     bool WrapText = false;
     TExcelColor CellColor = TExcelColor::xcNoColor;
     TCellProtections Protection;
@@ -133,22 +210,26 @@ public:
     void Clear() { m_items.clear(); }
 
 private:
-    std::deque<TCellFormat> m_items;  // references stay valid while formats are added
+    std::deque<TCellFormat> m_items; // references stay valid while formats are added
 };
 
 enum TPageSetupOption {
-    psoLeftToRight = 1, psoPortrait = 2, psoNoColor = 8, psoDraftQuality = 16, psoPrintNotes = 32
+    psoLeftToRight = 1,
+    psoPortrait = 2,
+    psoNoColor = 8,
+    psoDraftQuality = 16,
+    psoPrintNotes = 32
 };
 Q_DECLARE_FLAGS(TPageSetupOptions, TPageSetupOption)
 
 struct TPageSetup {
     TPageSetupOptions Options = psoPortrait;
-    uint16_t ScalingFactor = 46;  // percent
+    uint16_t ScalingFactor = 46; // percent
     uint16_t StartingPage = 1;
     uint16_t Copies = 0;
-    double HeaderMargin = 0;  // inches
+    double HeaderMargin = 0; // inches
     double FooterMargin = 0;
-    double MarginLeft = -1;  // inches; below 0: no margin record
+    double MarginLeft = -1; // inches; below 0: no margin record
     double MarginRight = -1;
     double MarginTop = -1;
     double MarginBottom = -1;
@@ -163,8 +244,8 @@ struct XLSLocale {
     QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
     QString ShortTimeFormat = QStringLiteral("hh:mm");
     QString CurrencyString = QStringLiteral("\u20AC");
-    int CurrencyFormat = 3;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
-    int NegCurrFormat = 8;   // 0 .. 15, the system's negative currency forms
+    int CurrencyFormat = 3; // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+    int NegCurrFormat = 8;  // 0 .. 15, the system's negative currency forms
     QChar ListSeparator = QLatin1Char(';');
 };
 
@@ -173,7 +254,8 @@ struct TBIFFHeader {
     uint16_t Length = 0;
 };
 
-namespace detail {
+namespace detail
+{
 
 // Memory for the writer's large buffers, asked for in huge pages where the system offers them:
 // a workbook of some hundred thousand cells touches tens of megabytes, and faulting them in
@@ -182,7 +264,7 @@ class LargeBlock
 {
 public:
     LargeBlock() = default;
-    explicit LargeBlock(size_t bytes);  // throws std::bad_alloc
+    explicit LargeBlock(size_t bytes); // throws std::bad_alloc
     ~LargeBlock();
     LargeBlock(LargeBlock &&other) noexcept { swap(other); }
     LargeBlock &operator=(LargeBlock &&other) noexcept
@@ -236,9 +318,9 @@ private:
     qsizetype chunkOf(qsizetype pos) const;
     qsizetype used(qsizetype chunk) const;
     std::vector<LargeBlock> m_chunks;
-    QList<qsizetype> m_starts;  // stream position of each chunk's first byte
-    QList<qsizetype> m_used;    // bytes used in each chunk but the last
-    char *m_cur = nullptr;      // free room of the last chunk
+    QList<qsizetype> m_starts; // stream position of each chunk's first byte
+    QList<qsizetype> m_used;   // bytes used in each chunk but the last
+    char *m_cur = nullptr;     // free room of the last chunk
     char *m_end = nullptr;
     qsizetype m_size = 0;
 };
@@ -279,11 +361,11 @@ private:
     };
     struct Slot {
         uint32_t hash;
-        uint32_t index;  // text index + 1, 0 (fresh memory) when empty
+        uint32_t index; // text index + 1, 0 (fresh memory) when empty
     };
     // Entries are kept in blocks of one huge page that never move: the table grows without
     // copying them.
-    static constexpr int kEntryBlockBits = 17;  // 2^17 entries of 16 bytes: 2 MB
+    static constexpr int kEntryBlockBits = 17; // 2^17 entries of 16 bytes: 2 MB
     Entry &entry(qsizetype index) const
     {
         const LargeBlock &block = m_entryBlocks[size_t(index >> kEntryBlockBits)];
@@ -294,7 +376,7 @@ private:
     std::vector<LargeBlock> m_blocks;
     char16_t *m_free = nullptr;
     qsizetype m_room = 0;
-    std::vector<LargeBlock> m_entryBlocks;  // count() entries
+    std::vector<LargeBlock> m_entryBlocks; // count() entries
     qsizetype m_count = 0;
     // Open addressing, linear probing, at most three quarters full; m_slotCount, a power of two.
     LargeBlock m_slots;
@@ -326,7 +408,7 @@ class TCustomXLSWrite
 {
 public:
     TCustomXLSWrite();
-    virtual ~TCustomXLSWrite();  // discards a file that was not closed
+    virtual ~TCustomXLSWrite(); // discards a file that was not closed
     TCustomXLSWrite(const TCustomXLSWrite &) = delete;
     TCustomXLSWrite &operator=(const TCustomXLSWrite &) = delete;
 
@@ -349,7 +431,7 @@ public:
     TCellFormats Formats;
     TPageSetup PageSetup;
     TSheetOptions Options = TSheetOptions(soGridlines) | soRowColHeadings;
-    bool WriteGlobalData = false;  // when true, the caller begins the first sheet
+    bool WriteGlobalData = false; // when true, the caller begins the first sheet
     XLSLocale Locale;
     QChar FuncArgSeparator = Locale.ListSeparator;
     QString StrTRUE = QStringLiteral("TRUE");
@@ -402,22 +484,22 @@ private:
     TXLSVersion m_version = TXLSVersion::xls50;
     int m_reservedExtnames = 256;
 
-    QByteArray m_buffer;  // record buffer; not empty while a file is open
-    detail::RecordStream m_stream;  // the whole record stream, written at close
+    QByteArray m_buffer;           // record buffer; not empty while a file is open
+    detail::RecordStream m_stream; // the whole record stream, written at close
     std::unique_ptr<QSaveFile> m_plainFile;
     std::unique_ptr<cfb::CfbWriter> m_compound;
     int m_sheetIndex = -1;
     bool m_trailerDue = false;
-    QList<qsizetype> m_boundsheetPos;  // offsets of each BOUNDSHEET's stream-position field
+    QList<qsizetype> m_boundsheetPos; // offsets of each BOUNDSHEET's stream-position field
     qsizetype m_sstPos = 0;
-    int m_cellXfCount = 0;  // cell formats written as XF 16 onwards
+    int m_cellXfCount = 0; // cell formats written as XF 16 onwards
     // The current sheet's DIMENSIONS record and the extent of its cells, set when it ends.
     qsizetype m_dimPos = -1;
     int m_dimLength = 0;
     int m_firstRow = 0, m_lastRow = -1, m_firstCol = 0, m_lastCol = -1;
     TFontList m_fonts;
 
-    detail::StringTable m_sst;  // 97/2000
+    detail::StringTable m_sst; // 97/2000
 };
 
 // The writer component as the export dialog uses it.

@@ -3,13 +3,13 @@
 #include "core/CompanionLibs.h"
 #include "core/DVSystem.h"
 #include "core/ErrorText.h"
-#include "ui/MakeWidget.h"
 #include "core/Mnemonic.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/shell/Services.h"
+#include "ui/MakeWidget.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -320,8 +320,8 @@ void TABCForm::lbNewClick()
     try {
         TABC.insert();
         QString term;
-        const bool answered = dv::shell::inputQuery(Text(41852, "Eintrag hinzufügen"),
-                                                    Text(41853, "Begriff"), term);
+        const bool answered =
+            dv::shell::inputQuery(Text(41852, "Eintrag hinzufügen"), Text(41853, "Begriff"), term);
         if (answered && !term.trimmed().isEmpty()) {
             TABC.field(QStringLiteral("X_Filter"))->setAsString(m_language.Filter);
             TABC.field(QStringLiteral("X_Begriff"))->setAsString(term.trimmed());
@@ -342,9 +342,9 @@ void TABCForm::lbDeleteClick()
     const QString term = TABC.field(QStringLiteral("X_Begriff"))->asString();
     // Only Yes deletes: a box closed without an answer keeps the entry.
     if (m_askOnDelete &&
-        dv::shell::messageDlg(FormatText(Text(41854, "Wollen Sie den Begriff \"%s\" löschen?"), term),
-                              dv::shell::MsgIcon::Confirmation,
-                              dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+        dv::shell::messageDlg(
+            FormatText(Text(41854, "Wollen Sie den Begriff \"%s\" löschen?"), term),
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
         return;
     try {
         const bool inserting = TABC.state() == DatasetState::Insert;
@@ -365,8 +365,8 @@ void TABCForm::lbSchliessenClick()
 QString TABCForm::CountText() const
 {
     return QLatin1Char('[') + QString::number(TABC.isActive() ? TABC.recordCount() : 0) +
-           QLatin1Char(' ') + Text(1022, "Datensätze") + QStringLiteral(" - ") +
-           m_language.Filter + QLatin1Char(']');
+           QLatin1Char(' ') + Text(1022, "Datensätze") + QStringLiteral(" - ") + m_language.Filter +
+           QLatin1Char(']');
 }
 
 void TABCForm::DataSource1DataChange()
@@ -421,8 +421,8 @@ void TABCForm::keyPressEvent(QKeyEvent *event)
 void TABCForm::SetFieldFocus(QWidget *field, bool focused)
 {
     QPalette p = field->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(focused ? QPalette::Base
-                                                                      : QPalette::Light));
+    p.setColor(QPalette::Base,
+               QApplication::palette().color(focused ? QPalette::Base : QPalette::Light));
     field->setPalette(p);
     if (field == DBMemo1)
         Shape1->setVisible(focused);

@@ -50,43 +50,87 @@ QStringList TFolioScript::Template()
 {
     const QString t = QStringLiteral("\t");
     QStringList lines = {
-        QStringLiteral("#"), QStringLiteral("# %Programm"), QStringLiteral("#"),
-        QStringLiteral("# %Copyright"), QStringLiteral("#"), QStringLiteral("# %Version"),
-        QStringLiteral("#"), QStringLiteral("#"), QStringLiteral("# Tealinfo Export"),
-        QStringLiteral("#"), QString(),
+        QStringLiteral("#"),
+        QStringLiteral("# %Programm"),
+        QStringLiteral("#"),
+        QStringLiteral("# %Copyright"),
+        QStringLiteral("#"),
+        QStringLiteral("# %Version"),
+        QStringLiteral("#"),
+        QStringLiteral("#"),
+        QStringLiteral("# Tealinfo Export"),
+        QStringLiteral("#"),
+        QString(),
         // 11: the information popup behind the "?" button
-        QStringLiteral("POPWINDOW"), t + QStringLiteral("BX\t127"), t + QStringLiteral("BY\t1"),
-        t + QStringLiteral("BW\t15"), t + QStringLiteral("BH\t11"),
-        t + QStringLiteral("BTEXT\t\"?\""), t + QStringLiteral("X\t10"), t + QStringLiteral("Y\t20"),
-        t + QStringLiteral("W\t140"), t + QStringLiteral("H\t125"),
-        t + QStringLiteral("STYLE\tALIGN_CENTER\t"), t + QStringLiteral("TEXT"),
-        QStringLiteral("\t\t\" \""), QStringLiteral("\t\t\"") + QLatin1String(EditionTitle) +
-        QLatin1Char('"'),
-        QStringLiteral("\t\t\"%Description\""), QStringLiteral("\t\t\"%Version\""),
-        QStringLiteral("\t\t\"%Copyright\""), QStringLiteral("\t\t\"\""),
-        QStringLiteral("\t\t\"%Website\""), QStringLiteral("\t\t\"%LastSyncTime\""), QString(),
+        QStringLiteral("POPWINDOW"),
+        t + QStringLiteral("BX\t127"),
+        t + QStringLiteral("BY\t1"),
+        t + QStringLiteral("BW\t15"),
+        t + QStringLiteral("BH\t11"),
+        t + QStringLiteral("BTEXT\t\"?\""),
+        t + QStringLiteral("X\t10"),
+        t + QStringLiteral("Y\t20"),
+        t + QStringLiteral("W\t140"),
+        t + QStringLiteral("H\t125"),
+        t + QStringLiteral("STYLE\tALIGN_CENTER\t"),
+        t + QStringLiteral("TEXT"),
+        QStringLiteral("\t\t\" \""),
+        QStringLiteral("\t\t\"") + QLatin1String(EditionTitle) + QLatin1Char('"'),
+        QStringLiteral("\t\t\"%Description\""),
+        QStringLiteral("\t\t\"%Version\""),
+        QStringLiteral("\t\t\"%Copyright\""),
+        QStringLiteral("\t\t\"\""),
+        QStringLiteral("\t\t\"%Website\""),
+        QStringLiteral("\t\t\"%LastSyncTime\""),
+        QString(),
         // 32: the title bar
-        QStringLiteral("# Top Title"), QString(), QStringLiteral("LABEL"), t + QStringLiteral("X\t1"),
-        t + QStringLiteral("Y\t1"), t + QStringLiteral("FONT\t1"),
+        QStringLiteral("# Top Title"),
+        QString(),
+        QStringLiteral("LABEL"),
+        t + QStringLiteral("X\t1"),
+        t + QStringLiteral("Y\t1"),
+        t + QStringLiteral("FONT\t1"),
         t + QStringLiteral("STYLE\tINVERTED"),
-        t + QStringLiteral("TEXT\t\"") + QLatin1String(EditionTitle) + QLatin1Char('"'), QString(),
-        QStringLiteral("LABEL"), t + QStringLiteral("X\t1"), t + QStringLiteral("Y\t17"),
-        t + QStringLiteral("FONT\t0"), t + QStringLiteral("TEXT\t\"sortiert nach...\""), QString(),
+        t + QStringLiteral("TEXT\t\"") + QLatin1String(EditionTitle) + QLatin1Char('"'),
+        QString(),
+        QStringLiteral("LABEL"),
+        t + QStringLiteral("X\t1"),
+        t + QStringLiteral("Y\t17"),
+        t + QStringLiteral("FONT\t0"),
+        t + QStringLiteral("TEXT\t\"sortiert nach...\""),
+        QString(),
         // 47: the sort orders
-        QStringLiteral("#"), QStringLiteral("# A Popup for selected sort"), QStringLiteral("#"),
-        QString(), QStringLiteral("POPLIST sort"), t + QStringLiteral("BX\t60"),
-        t + QStringLiteral("BY\t16"), t + QStringLiteral("BW\t60"), t + QStringLiteral("BH\t15"),
-        t + QStringLiteral("X\t60"), t + QStringLiteral("Y\t27"), t + QStringLiteral("W\t50"),
-        t + QStringLiteral("H\t40"), t + QStringLiteral("TEXT"), QStringLiteral("\t\t\"Name\""),
-        QStringLiteral("\t\t\"Jahrgang\""), QStringLiteral("\t\t\"Trinkreife\""), QString(),
+        QStringLiteral("#"),
+        QStringLiteral("# A Popup for selected sort"),
+        QStringLiteral("#"),
+        QString(),
+        QStringLiteral("POPLIST sort"),
+        t + QStringLiteral("BX\t60"),
+        t + QStringLiteral("BY\t16"),
+        t + QStringLiteral("BW\t60"),
+        t + QStringLiteral("BH\t15"),
+        t + QStringLiteral("X\t60"),
+        t + QStringLiteral("Y\t27"),
+        t + QStringLiteral("W\t50"),
+        t + QStringLiteral("H\t40"),
+        t + QStringLiteral("TEXT"),
+        QStringLiteral("\t\t\"Name\""),
+        QStringLiteral("\t\t\"Jahrgang\""),
+        QStringLiteral("\t\t\"Trinkreife\""),
+        QString(),
         // 65: the wine list; its rows follow the template
-        QStringLiteral("LIST wine"), t + QStringLiteral("X\t1"), t + QStringLiteral("Y\t32"),
-        t + QStringLiteral("W\t158"), t + QStringLiteral("H\t110"),
+        QStringLiteral("LIST wine"),
+        t + QStringLiteral("X\t1"),
+        t + QStringLiteral("Y\t32"),
+        t + QStringLiteral("W\t158"),
+        t + QStringLiteral("H\t110"),
         t + QStringLiteral("STYLE ALIGN_Left_START ALIGN_CENTER_END "),
         QStringLiteral("BUTTON_SCROLL "),
         // The compiler knows this flag as STROKE_FIND (the older template said STOKE_FIND).
-        t + QStringLiteral("STROKE_FIND"), t + QStringLiteral("TABS\t100 110 125"),
-        t + QStringLiteral("LINKS sort"), t + QStringLiteral("TEXT"),
+        t + QStringLiteral("STROKE_FIND"),
+        t + QStringLiteral("TABS\t100 110 125"),
+        t + QStringLiteral("LINKS sort"),
+        t + QStringLiteral("TEXT"),
     };
     Q_ASSERT(lines.size() == 76);
     return lines;
@@ -116,11 +160,10 @@ TFolioScript::Lookup TFolioScript::LoadLookupList(const char *nameColumn, const 
 void TFolioScript::OpenWineQuery(Query &query, const char *orderBy) const
 {
     // A wine whose flag was never set is not drunk up: null counts as false.
-    query.setSql(QStringLiteral("select * from wwein where w_katalog = :catalog") +
-                 (m_settings.HideHidden ? QStringLiteral(" and coalesce(w_verstecken, 0) = 0")
-                                        : QString()) +
-                 QStringLiteral(" order by ") + QLatin1String(orderBy) +
-                 QStringLiteral(", w_weinid"));
+    query.setSql(
+        QStringLiteral("select * from wwein where w_katalog = :catalog") +
+        (m_settings.HideHidden ? QStringLiteral(" and coalesce(w_verstecken, 0) = 0") : QString()) +
+        QStringLiteral(" order by ") + QLatin1String(orderBy) + QStringLiteral(", w_weinid"));
     query.setParam(QStringLiteral("catalog"), QString::fromLatin1(CatalogMarker));
     query.open();
 }
@@ -153,18 +196,16 @@ void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
             << QStringLiteral("\tTEXT ") +
                    FolioQuote(Text(13001, "Land").left(3) + QStringLiteral(": ") +
                               F(wine, "W_Land") + QStringLiteral(" | ") +
-                              Text(13006, "Art").left(3) + QStringLiteral(": ") +
-                              F(wine, "W_Art") + QStringLiteral(" | ") +
-                              Text(13020, "Bestand").left(3) + QStringLiteral(": ") +
-                              F(wine, "W_Bestand"));
+                              Text(13006, "Art").left(3) + QStringLiteral(": ") + F(wine, "W_Art") +
+                              QStringLiteral(" | ") + Text(13020, "Bestand").left(3) +
+                              QStringLiteral(": ") + F(wine, "W_Bestand"));
 
     const auto name = [this](const Lookup &list, const Query &q, const char *key) {
         const dv::db::Field *f = q.field(QString::fromLatin1(key));
         return f->isNull() ? QString() : list.value(f->asInteger());
     };
     QStringList lines;
-    lines << F(wine, "W_Name") + QStringLiteral(" (") + F(wine, "W_Jahrgang") +
-                 QLatin1Char(')');
+    lines << F(wine, "W_Name") + QStringLiteral(" (") + F(wine, "W_Jahrgang") + QLatin1Char(')');
     if (!wine.field(QStringLiteral("W_Name2"))->isNull())
         lines << F(wine, "W_Name2");
     lines << name(m_kinds, wine, "W_Art_ID") + QStringLiteral(" - ") + F(wine, "W_Praedikat")
@@ -179,8 +220,7 @@ void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
           << Text(13084, "Nr.") + QLatin1Char(' ') + id + QStringLiteral(" - ") +
                  F(wine, "W_LagerPlatz")
           << F(wine, "W_Glas")
-          << name(m_addresses, wine, "W_Haendler") + QStringLiteral(" - ") +
-                 F(wine, "W_Datum_E");
+          << name(m_addresses, wine, "W_Haendler") + QStringLiteral(" - ") + F(wine, "W_Datum_E");
     popups << QStringLiteral("\tTRES id_p") + id << QStringLiteral("\tCOMPRESS")
            << QStringLiteral("\tTEXT ");
     for (const QString &l : std::as_const(lines))
@@ -191,18 +231,18 @@ void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
 void TFolioScript::FillTemplate(QStringList &script) const
 {
     const QString version = m_settings.FileVersion;
-    const QString stamp =
-        FormatDate(m_settings.Now.date()) + QLatin1Char(' ') +
-        m_settings.Now.time().toString(QStringLiteral("hh:mm:ss"));
+    const QString stamp = FormatDate(m_settings.Now.date()) + QLatin1Char(' ') +
+                          m_settings.Now.time().toString(QStringLiteral("hh:mm:ss"));
     script[1] = QStringLiteral("# Dorvane 2000 \"Brascot\"");
     script[3] = QStringLiteral("# ") + OneLine(m_settings.Notice);
     script[5] = QStringLiteral("# ") + OneLine(version);
     script[25] = QStringLiteral("\t\t") + FolioQuote(Text(42914, "Palm Datenbankexport"));
-    script[26] = QStringLiteral("\t\t") +
-                 FolioQuote(QStringLiteral("V ") + version + QStringLiteral(" - ") +
-                            m_settings.LanguageCode);
+    script[26] =
+        QStringLiteral("\t\t") + FolioQuote(QStringLiteral("V ") + version + QStringLiteral(" - ") +
+                                            m_settings.LanguageCode);
     script[27] = QStringLiteral("\t\t") + FolioQuote(m_settings.Notice.left(35));
-    script[29] = QStringLiteral("\t\t") + FolioQuote(QStringLiteral("http://") + m_settings.Website);
+    script[29] =
+        QStringLiteral("\t\t") + FolioQuote(QStringLiteral("http://") + m_settings.Website);
     script[30] = QStringLiteral("\t\t") +
                  FolioQuote(QStringLiteral("[last sync! ") + stamp + QLatin1Char(']'));
     script[45] = QStringLiteral("\tTEXT\t") +
@@ -266,9 +306,9 @@ QStringList TFolioScript::Build()
     if (OnStep)
         OnStep(42907, QStringLiteral("Detailinformationen einlesen..."));
     const QString date = FormatDate(m_settings.Now.date());
-    script << QString() << QStringLiteral("\t# Stringresourcen: Fusszeile") << QString()
-           << footers << QString() << QStringLiteral("\t# Stringresourcen: Popup") << QString()
-           << popups << QString() << QStringLiteral("# Details für Fußleiste") << QString()
+    script << QString() << QStringLiteral("\t# Stringresourcen: Fusszeile") << QString() << footers
+           << QString() << QStringLiteral("\t# Stringresourcen: Popup") << QString() << popups
+           << QString() << QStringLiteral("# Details für Fußleiste") << QString()
            << QStringLiteral("WINDOW") << QStringLiteral("\tX\t1") << QStringLiteral("\tY\t145")
            << QStringLiteral("\tW\t160") << QStringLiteral("\tH\t13")
            << QStringLiteral("\tSTYLE\tNO_BORDER") << QStringLiteral("\tTABS\t35 55 105")

@@ -24,7 +24,8 @@ namespace
 {
 QString ReadText(const char *key, const char *name)
 {
-    const RegKey k = RegKey::open(Root::CurrentUser, QString::fromLatin1(key), RegKey::Mode::ReadOnly);
+    const RegKey k =
+        RegKey::open(Root::CurrentUser, QString::fromLatin1(key), RegKey::Mode::ReadOnly);
     return k.readString(QString::fromLatin1(name)).value_or(QString());
 }
 } // namespace
@@ -67,10 +68,12 @@ void MarkForInstall(bool error, bool quickInstall)
     if (error)
         return;
     if (quickInstall) {
-        RegKey::open(Root::CurrentUser, QString::fromLatin1(QuickInstallFilesKey), RegKey::Mode::Create)
+        RegKey::open(Root::CurrentUser, QString::fromLatin1(QuickInstallFilesKey),
+                     RegKey::Mode::Create)
             .writeBool(QStringLiteral("27819"), true);
     } else {
-        RegKey::open(Root::CurrentUser, QString::fromLatin1(HotSyncManagerKey), RegKey::Mode::Create)
+        RegKey::open(Root::CurrentUser, QString::fromLatin1(HotSyncManagerKey),
+                     RegKey::Mode::Create)
             .writeBool(QStringLiteral("Install27819"), true);
     }
 }

@@ -158,7 +158,8 @@ int TExPalmForm::RunCompiler(const QString &folder, const QString &scriptFile)
                                    folder, CompilerTimeoutMs);
         started = run.outcome != dv::palm::TRunResult::NotStarted;
         if (!started)
-            dv::shell::messageDlg(Text(42910, "TealInfo Prozess Fehler") + QStringLiteral(": 6G2R#!"),
+            dv::shell::messageDlg(Text(42910, "TealInfo Prozess Fehler") +
+                                      QStringLiteral(": 6G2R#!"),
                                   dv::shell::MsgIcon::Error, dv::shell::kOk);
     }
     if (!started) {

@@ -4,12 +4,12 @@
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
 #include "core/ErrorText.h"
-#include "ui/MakeWidget.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
 #include "palm/HotSync.h"
 #include "palm/mktlinfo/FolioCompiler.h"
 #include "platform/shell/Services.h"
+#include "ui/MakeWidget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,17 +165,16 @@ void TExPalmForm::FormCreate()
     } catch (const std::exception &e) {
         qCWarning(lcPalm) << "synchronisation keys not read:" << e.what();
     }
-    Edit1->setText(m_installDir.isEmpty()
-                       ? FormatText(Text(90008, "Fehler: %s"), QString())
-                       : QDir::toNativeSeparators(m_installDir));
+    Edit1->setText(m_installDir.isEmpty() ? FormatText(Text(90008, "Fehler: %s"), QString())
+                                          : QDir::toNativeSeparators(m_installDir));
     OKBtn->setEnabled(ExportEnabled());
     if (!m_installDir.isEmpty() && DirExists(m_installDir))
         return;
-    const QString text = FormatText(
-        Text(90008, "Fehler: %s"),
-        QStringLiteral("2D74# (") +
-            Text(90045, "Initialisierung vom Palm-HotSync-Manager nicht erfolgreich!") +
-            QLatin1Char(')'));
+    const QString text =
+        FormatText(Text(90008, "Fehler: %s"),
+                   QStringLiteral("2D74# (") +
+                       Text(90045, "Initialisierung vom Palm-HotSync-Manager nicht erfolgreich!") +
+                       QLatin1Char(')'));
     SetStatus(text);
     dv::shell::messageDlg(text, dv::shell::MsgIcon::Error, dv::shell::kOk);
 }

@@ -6,13 +6,13 @@
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
-#include "ui/MakeWidget.h"
 #include "core/Mnemonic.h"
-#include "ui/Captions.h"
 #include "core/SetupPara.h"
 #include "platform/registry/RegTypes.h"
 #include "platform/shell/Services.h"
 #include "setup/MyGradBack.h"
+#include "ui/Captions.h"
+#include "ui/MakeWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,11 +52,13 @@ struct NodeRow {
 constexpr NodeRow kNodes[] = {
     {41900, "Allgemein", 41901, "Allgemeine Darstellungsoptionen", "TSAllgemein", true},
     {41902, "Anzeige", 41903, "Einstellungen für Anzeigeoptionen", "TSAnzeige", false},
-    {41904, "Bestätigungen", 41905, "Einstellungen für Bestätigungsabfragen", "TSBestaetigungen", false},
+    {41904, "Bestätigungen", 41905, "Einstellungen für Bestätigungsabfragen", "TSBestaetigungen",
+     false},
     {41906, "Sprache", 41907, "Spracheinstellungen", "TSSprache", false},
     {41908, "Zitate", 41909, "Einstellungen für Zitate", "TSZitate", false},
     {41930, "Erweitert", 41931, "Erweiterte Einstellmöglichkeiten", "TSErweitert", true},
-    {41940, "Bewertungen", 41941, "Anzeigetexte für die Bewertung bearbeiten", "TSBewertungen", false},
+    {41940, "Bewertungen", 41941, "Anzeigetexte für die Bewertung bearbeiten", "TSBewertungen",
+     false},
     {41932, "Datenbank", 41933, "Einstellungen für Datenbankpflege", "TSDatenbank", false},
     {41942, "Farben", 41943, "Farben für Sonderfunktionen", "TSFarben", false},
     {41938, "Update-Assistent", 41939, "Proxy-Einstellungen bearbeiten", "TSUpdate", false},
@@ -84,8 +86,9 @@ using K = Kind;
 constexpr CaptionRow kCaptions[] = {
     {10009, "Setup_Dlg", "Einstellungen"},
     // General.
-    {41200, "LKurzhinweise", "Wenn Sie den Mauszeiger über ein Steuerelement bewegen, wird an "
-                             "dieser Position ein Kurzhinweis bzw. Hilfetext angezeigt."},
+    {41200, "LKurzhinweise",
+     "Wenn Sie den Mauszeiger über ein Steuerelement bewegen, wird an "
+     "dieser Position ein Kurzhinweis bzw. Hilfetext angezeigt."},
     {41201, "KurzhinweiseCBox", "Kurzhinweise anzeigen"},
     {41202, "KurzhinweiseCBox", "Zeigt diese Art von Kurzhinweisen an...", K::Hint},
     {41203, "LDoppelLager",
@@ -95,12 +98,14 @@ constexpr CaptionRow kCaptions[] = {
     {41205, "CBDoppelLager", "\"Doppelte\" Lagerplätze in der Auswahl anzeigen...", K::Hint},
     // Display.
     {41210, "LMostWaage", "Wählen Sie bitte Ihre Maßeinheit für die Angabe des Mostgewichts:"},
-    {41215, "LMinBestand", "Möchten Sie angezeigt bekommen, wenn der Bestand den von Ihnen "
-                           "festgelegten Mindestbestand unterschreitet?"},
+    {41215, "LMinBestand",
+     "Möchten Sie angezeigt bekommen, wenn der Bestand den von Ihnen "
+     "festgelegten Mindestbestand unterschreitet?"},
     {41216, "MinBestandCBox", "Mindestbestand anzeigen"},
     {41217, "MinBestandCBox", nullptr, K::Hint},
-    {41218, "LJahrgangszahl", "Bestimmen Sie hier die Anzahl der Jahrgangszahlen für die "
-                              "Felder: Jahrgang, Trinkreife (von, bis, ideal)."},
+    {41218, "LJahrgangszahl",
+     "Bestimmen Sie hier die Anzahl der Jahrgangszahlen für die "
+     "Felder: Jahrgang, Trinkreife (von, bis, ideal)."},
     {41219, "SPJahrgangszahl", nullptr, K::Hint},
     // Confirmations.
     {41220, "LBestaetigungen",
@@ -116,25 +121,29 @@ constexpr CaptionRow kCaptions[] = {
     {41227, "CBEnde", "Programm beenden?"},
     {41228, "CBEnde", nullptr, K::Hint},
     // Language.
-    {41247, "lbSprache", "Mit dieser Option bestimmen Sie, in welcher Sprache die Menüs, "
-                         "Knöpfe, Dialoge und (Fehler-) Meldungen erscheinen sollen."},
+    {41247, "lbSprache",
+     "Mit dieser Option bestimmen Sie, in welcher Sprache die Menüs, "
+     "Knöpfe, Dialoge und (Fehler-) Meldungen erscheinen sollen."},
     {41248, "lbTempSign", "Wählen Sie die Einheit für die Anzeige der Trinktemperatur."},
     // Quotations.
-    {41230, "LZitate", "Hier stellen Sie ein, ob Ihnen bei Programmstart ein Zitat angezeigt "
-                       "werden soll."},
+    {41230, "LZitate",
+     "Hier stellen Sie ein, ob Ihnen bei Programmstart ein Zitat angezeigt "
+     "werden soll."},
     {41231, "CBZitate", "Bei Programmmstart anzeigen"},
     {41232, "CBZitate", nullptr, K::Hint},
     // Styles.
-    {41241, "lbStyles", "In dieser Ansicht können Sie die Optionen für den neuen "
-                        "Darstellungsstil (Menü, Buttons etc.) wählen."},
+    {41241, "lbStyles",
+     "In dieser Ansicht können Sie die Optionen für den neuen "
+     "Darstellungsstil (Menü, Buttons etc.) wählen."},
     {41242, "cbNewStyle1", "Neue Anzeigeoptionen verwenden"},
     {41243, "cbNewStyle2", "\"verlaufender\" Menühintergrund", K::Starred},
     {41244, "cbNewStyle3", "userspezifische Button Skins verwenden"},
     {41245, "cbNewStyle4", "Buttonleiste im XP-Style", K::Starred},
     {41246, "lbPerformance", "* nur für \"schnelle\" Rechner empfohlen!"},
     // Ratings.
-    {41300, "LBewertung", "Mit dieser Option legen Sie die Namen der Fremdbewertungen 1-3 auf "
-                          "der Karteikarte \"Bewertung\" fest:"},
+    {41300, "LBewertung",
+     "Mit dieser Option legen Sie die Namen der Fremdbewertungen 1-3 auf "
+     "der Karteikarte \"Bewertung\" fest:"},
     {41301, "lbPunkte_U1", "Bewertung 1"},
     {41302, "EditPunkte_U1", nullptr, K::Hint},
     {41303, "lbPunkte_U2", "Bewertung 2"},
@@ -142,28 +151,33 @@ constexpr CaptionRow kCaptions[] = {
     {41305, "lbPunkte_U3", "Bewertung 3"},
     {41306, "EditPunkte_U3", nullptr, K::Hint},
     // Database.
-    {41250, "LDBPflege1", "Hier aktiveren Sie die Datenbankpflege. Sie haben dann die "
-                          "Möglichkeit im Hauptmenu die Menüpunkte \"Reorganisieren\" und "
-                          "\"Indexdateien\" auszuwählen:"},
+    {41250, "LDBPflege1",
+     "Hier aktiveren Sie die Datenbankpflege. Sie haben dann die "
+     "Möglichkeit im Hauptmenu die Menüpunkte \"Reorganisieren\" und "
+     "\"Indexdateien\" auszuwählen:"},
     {41251, "CBDBPflege", "Datenbankpflege"},
     {41252, "CBDBPflege", nullptr, K::Hint},
-    {41253, "LDBPflege2", "Reorganisieren: Haben Sie umfangreich Weine aus Ihrem Weinbestand "
-                          "gelöscht, so sollten Sie Ihre Datenbank anschließend reorganisieren. "
-                          "D.h. Ihre Datenbank gibt dabei belegten Festplattenplatz wieder frei."},
-    {41254, "LDBPflege3", "Indexdateien: Sind die Indextabellen Ihrer Datenbank beschädigt "
-                          "worden (abgebrochenen Datenbankoperationen etc.) können Sie diese "
-                          "wieder rekonstruieren."},
+    {41253, "LDBPflege2",
+     "Reorganisieren: Haben Sie umfangreich Weine aus Ihrem Weinbestand "
+     "gelöscht, so sollten Sie Ihre Datenbank anschließend reorganisieren. "
+     "D.h. Ihre Datenbank gibt dabei belegten Festplattenplatz wieder frei."},
+    {41254, "LDBPflege3",
+     "Indexdateien: Sind die Indextabellen Ihrer Datenbank beschädigt "
+     "worden (abgebrochenen Datenbankoperationen etc.) können Sie diese "
+     "wieder rekonstruieren."},
     // Colours.
-    {41255, "lbFarben", "Mit dieser Option bestimmen Sie, in welchen Farben die Weinnamen in "
-                        "der Ergebnisliste und im Kopf angezeigt werden sollen."},
+    {41255, "lbFarben",
+     "Mit dieser Option bestimmen Sie, in welchen Farben die Weinnamen in "
+     "der Ergebnisliste und im Kopf angezeigt werden sollen."},
     {41256, "LFarbe1", "Standardtext"},
     {41257, "LFarbe2", "Mindestbestand unterschritten"},
     {41258, "LFarbe3", "Subskription"},
     {41259, "LFarbe4", "ausgetrunken!"},
     // Proxy.
-    {41290, "LUpdate", "In dieser Ansicht können Sie die Firewall (Übergangsserver vom "
-                       "Firmennetz ins Internet) ggf. konfigurieren, wenn Sie nicht das "
-                       "DFÜ-Netzwerk für den Zugang zum Internet verwenden."},
+    {41290, "LUpdate",
+     "In dieser Ansicht können Sie die Firewall (Übergangsserver vom "
+     "Firmennetz ins Internet) ggf. konfigurieren, wenn Sie nicht das "
+     "DFÜ-Netzwerk für den Zugang zum Internet verwenden."},
     {41291, "CBProxyEnabled", "Firewall-Server verwenden"},
     {41292, "LIPAdresse", "IP-Adresse / Port"},
     {41293, "EditProxyAddr", nullptr, K::Hint},
@@ -181,18 +195,21 @@ constexpr CaptionRow kCaptions[] = {
     {41272, "LVEdit5", "Exportverzeichnis"},
     {41273, "VEdit5", "Wählen Sie das Exportverzeichnis aus", K::Hint},
     // Currency.
-    {41280, "LWaehrung", "Hier können Sie die aktuelle Währung festlegen und die zugehörigen "
-                         "Umrechnungskurse bearbeiten..."},
+    {41280, "LWaehrung",
+     "Hier können Sie die aktuelle Währung festlegen und die zugehörigen "
+     "Umrechnungskurse bearbeiten..."},
     {41281, "ComBWaehrung", nullptr, K::Hint},
     {41282, "WaehrungSaveBtn", "übernehmen"},
     // Web search.
-    {41310, "lbWebSearch", "Für die Suche im Internet sind für jede Suchmaschine unterschiedliche "
-                           "Parameter notwendig. Zusätzlich zum Namen können Sie auch eine "
-                           "Schrift und Farbe wählen."},
+    {41310, "lbWebSearch",
+     "Für die Suche im Internet sind für jede Suchmaschine unterschiedliche "
+     "Parameter notwendig. Zusätzlich zum Namen können Sie auch eine "
+     "Schrift und Farbe wählen."},
     // Special.
-    {41320, "lbSpecials", "Diese Einstellungen erlauben die Verwendung einiger automatischer "
-                          "Arbeitsabläufe im Hintergrund. Bitte lesen Sie hierzu auch die "
-                          "Online-Hilfe."},
+    {41320, "lbSpecials",
+     "Diese Einstellungen erlauben die Verwendung einiger automatischer "
+     "Arbeitsabläufe im Hintergrund. Bitte lesen Sie hierzu auch die "
+     "Online-Hilfe."},
     {41321, "MouseWheelCBox", "MS Mouse-Wheel Unterstützung (System)"},
     {41322, "AusgetrunkenCBox", "Bestand 0 autom. auf \"ausgetrunken!\" setzen (Kellerbuch)"},
     {41323, "CuvoraCBox", "Zuweisung von Flaschen Anhängern (Cuvorá Tag Assistent)"},
@@ -204,8 +221,8 @@ constexpr CaptionRow kCaptions[] = {
 };
 
 constexpr const char *kRatingSuggestions[] = {
-    "Alles über Wein", "Decanter",   "Falstaff", "Gambero Rosso", "Gault Millau",
-    "Guide Hachette",  "Valtesch",   "Merum",    "Morlani",       "Vinum",
+    "Alles über Wein", "Decanter",   "Falstaff",       "Gambero Rosso", "Gault Millau",
+    "Guide Hachette",  "Valtesch",   "Merum",          "Morlani",       "Vinum",
     "Weinwelt",        "WeinWisser", "Wine Spectator",
 };
 
@@ -386,7 +403,8 @@ void TSetup_Dlg::CreateGeneralPages()
     display.note("LMostWaage");
     auto *units = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        RBMost[size_t(i)] = dv::Make<QRadioButton>(display.page, QStringLiteral("RBMost%1").arg(i + 1));
+        RBMost[size_t(i)] =
+            dv::Make<QRadioButton>(display.page, QStringLiteral("RBMost%1").arg(i + 1));
         RBMost[size_t(i)]->setText(QString::fromUtf8(MustWeightNames[i]));
         units->addWidget(RBMost[size_t(i)]);
     }
@@ -432,8 +450,7 @@ void TSetup_Dlg::CreateAdvancedPages()
     PageBuilder styles(MainPanel, "TSErweitert");
     styles.note("lbStyles");
     for (int i = 0; i < 4; ++i)
-        cbNewStyle[size_t(i)] =
-            styles.check(QStringLiteral("cbNewStyle%1").arg(i + 1));
+        cbNewStyle[size_t(i)] = styles.check(QStringLiteral("cbNewStyle%1").arg(i + 1));
     cbNewStyle[3]->setEnabled(false);
     styles.gap();
     styles.note("lbPerformance");
@@ -521,8 +538,7 @@ void TSetup_Dlg::CreateColorsPage()
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     for (int row = 0; row < 4; ++row) {
-        grid->addWidget(namedLabel(colors.page, QStringLiteral("LFarbe%1").arg(row + 1)),
-                        row, 0);
+        grid->addWidget(namedLabel(colors.page, QStringLiteral("LFarbe%1").arg(row + 1)), row, 0);
         for (int second = 0; second < 2; ++second) {
             const int tag = (row + 1) * 10 + second + 1;
             QFrame *panel = colorPanel(colors.page, QStringLiteral("ColorPanel%1").arg(tag));
@@ -601,7 +617,8 @@ void TSetup_Dlg::CreateWebSearchPage()
     Label6 = namedLabel(web.page, "Label6");
     grid->addWidget(LGruppe, 0, 0);
     grid->addWidget(Label6, 0, 1);
-    static constexpr const char *kEditLabels[] = {"Name:", "Homepage:", "Such-URL:", "Beschreibung:"};
+    static constexpr const char *kEditLabels[] = {
+        "Name:", "Homepage:", "Such-URL:", "Beschreibung:"};
     static constexpr int kEditLengths[] = {20, 32, 96, 20};
     for (int i = 0; i < 4; ++i) {
         auto *edit = dv::Make<QLineEdit>(web.page, QStringLiteral("Edit%1").arg(i + 1));
@@ -637,7 +654,8 @@ void TSetup_Dlg::CreateWebSearchPage()
     auto *arrows = new QVBoxLayout(UpDown1);
     arrows->setContentsMargins(0, 0, 0, 0);
     arrows->setSpacing(0);
-    for (const auto &[name, type] : {std::pair{"UpDown1Up", Qt::UpArrow}, std::pair{"UpDown1Down", Qt::DownArrow}}) {
+    for (const auto &[name, type] :
+         {std::pair{"UpDown1Up", Qt::UpArrow}, std::pair{"UpDown1Down", Qt::DownArrow}}) {
         auto *arrow = dv::Make<QToolButton>(UpDown1, QString::fromLatin1(name));
         arrow->setArrowType(type);
         arrow->setFixedSize(18, 12);
@@ -706,8 +724,8 @@ void TSetup_Dlg::TranslateCaptions()
     m_nodes.clear();
     QTreeWidgetItem *root = nullptr;
     for (const NodeRow &row : kNodes) {
-        QTreeWidgetItem *item = row.root ? new QTreeWidgetItem(TreeView1)
-                                         : new QTreeWidgetItem(root);
+        QTreeWidgetItem *item =
+            row.root ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(root);
         if (row.root)
             root = item;
         item->setText(0, StripMnemonic(Text(row.nodeId, row.node)));

@@ -100,7 +100,8 @@ void TSetup_Dlg::ConnectEvents()
         if (!m_loading)
             ComBWaehrungChange(index);
     });
-    connect(RCEdit, &QLineEdit::textEdited, this, [this](const QString &text) { RCEditChange(text); });
+    connect(RCEdit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { RCEditChange(text); });
     connect(RCEdit, &QLineEdit::editingFinished, this, [this] { RCEditDone(); });
     connect(WaehrungSaveBtn, &QPushButton::clicked, this, [this] { WaehrungSaveBtnClick(); });
 
@@ -116,8 +117,8 @@ void TSetup_Dlg::ConnectEvents()
     connect(SPDelete, &QToolButton::clicked, this, [this] { SPDeleteClick(); });
     connect(UpDown1->findChild<QToolButton *>(QStringLiteral("UpDown1Up")), &QToolButton::clicked,
             this, [this] { SPNeuClick(); });
-    connect(UpDown1->findChild<QToolButton *>(QStringLiteral("UpDown1Down")),
-            &QToolButton::clicked, this, [this] { SPDeleteClick(); });
+    connect(UpDown1->findChild<QToolButton *>(QStringLiteral("UpDown1Down")), &QToolButton::clicked,
+            this, [this] { SPDeleteClick(); });
 
     connect(MouseWheelCBox, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading)
@@ -268,10 +269,10 @@ void TSetup_Dlg::RatingsChange()
 {
     if (m_loading)
         return;
-    m_setup.ItemsValuation = JoinValuation({EditPunkte[0]->currentText(),
-                                            EditPunkte[1]->currentText(),
-                                            EditPunkte[2]->currentText()})
-                                 .left(TSetupPara::TextCapacity);
+    m_setup.ItemsValuation =
+        JoinValuation({EditPunkte[0]->currentText(), EditPunkte[1]->currentText(),
+                       EditPunkte[2]->currentText()})
+            .left(TSetupPara::TextCapacity);
 }
 
 void TSetup_Dlg::CBProxyEnabledClick()
@@ -356,8 +357,9 @@ void TSetup_Dlg::VEditChange(int index, const QString &folder)
 
 void TSetup_Dlg::OKBtnClick()
 {
-    m_setup.ShowNewStyle = ComposeNewStyle({cbNewStyle[0]->isChecked(), cbNewStyle[1]->isChecked(),
-                                            cbNewStyle[2]->isChecked(), cbNewStyle[3]->isChecked()});
+    m_setup.ShowNewStyle =
+        ComposeNewStyle({cbNewStyle[0]->isChecked(), cbNewStyle[1]->isChecked(),
+                         cbNewStyle[2]->isChecked(), cbNewStyle[3]->isChecked()});
     if (!dv::db::Database::holdsTable(m_setup.PathDBData, QStringLiteral("WWein"))) {
         dv::shell::showMessage(FormatText(
             Text(41952, "Datenbanken im Verzeichnis \"%s\" nicht gefunden!"), m_setup.PathDBData));

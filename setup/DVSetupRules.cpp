@@ -108,7 +108,9 @@ QString RateDisplayText(const QString &rate)
     if (!ParseCurrencyRate(rate))
         return rate;
     // Shown with up to six decimals, as stored and as read.
-    return FormatFloat(QStringLiteral("#0.00####"), QString(rate).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+    return FormatFloat(
+        QStringLiteral("#0.00####"),
+        QString(rate).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
 }
 
 // --- TSearchTable ----------------------------------------------------------------------------

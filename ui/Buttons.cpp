@@ -46,8 +46,7 @@ void BuildWebSearchMenu(QMenu *menu, const QString &langCode,
         if (rec.LangCode != langCode)
             continue;
         QAction *item = menu->addAction(rec.Name + QStringLiteral(" - ") + rec.Description +
-                                        QStringLiteral(" (") + rec.LangCode +
-                                        QLatin1Char(')'));
+                                        QStringLiteral(" (") + rec.LangCode + QLatin1Char(')'));
         item->setProperty("Tag", int(i));
         if (onClick)
             QObject::connect(item, &QAction::triggered, menu, [onClick, item] { onClick(item); });

@@ -11,14 +11,15 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 
 // A page is shown by a QTabWidget (through its stacked widget) or by a page control whose
 // stacked widget sits beside a tab bar named "PageTabs".
 QTabBar *tabOfPage(const QWidget *page, int &index)
 {
-    auto *stack = page->parentWidget() ? qobject_cast<QStackedWidget *>(page->parentWidget())
-                                       : nullptr;
+    auto *stack =
+        page->parentWidget() ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
     if (!stack)
         return nullptr;
     if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget())) {

@@ -45,7 +45,8 @@ public:
         const QPalette &pal = option.palette;
         p->fillRect(option.rect, selected ? pal.highlight() : pal.base());
         const QRect r = option.rect;
-        m_lights.value(m_needed(index.row()) ? 1 : 2).paint(p, QRect(r.left() + 3, r.top() + 4, 16, 16));
+        m_lights.value(m_needed(index.row()) ? 1 : 2)
+            .paint(p, QRect(r.left() + 3, r.top() + 4, 16, 16));
         p->setPen(selected ? QColor(Qt::white) : pal.color(QPalette::WindowText));
         p->setFont(option.font);
         const QRect textRect(r.left() + 23, r.top() + 4, r.width() - 25, r.height() - 4);
@@ -71,7 +72,9 @@ void TMainForm::SetListDelegate()
 {
     CheckListBox->setItemDelegate(new TLightDelegate(
         CheckListBox,
-        [this](int row) { return row >= 0 && row < m_entries.size() && m_entries[row].Info.Needed; },
+        [this](int row) {
+            return row >= 0 && row < m_entries.size() && m_entries[row].Info.Needed;
+        },
         ilLight, [this] { return StatusBar->height() + 1; }));
 }
 
@@ -253,8 +256,9 @@ int TMainForm::ReadUpdateList(int &firstNeeded, bool &anyNeeded)
 
 bool TMainForm::IsUpdateNeeded(const QString &name, const QString &offered) const
 {
-    const dv::registry::RegKey key = dv::registry::RegKey::open(
-        dv::registry::Root::CurrentUser, FormStorage.VersionPath, dv::registry::RegKey::Mode::ReadOnly);
+    const dv::registry::RegKey key =
+        dv::registry::RegKey::open(dv::registry::Root::CurrentUser, FormStorage.VersionPath,
+                                   dv::registry::RegKey::Mode::ReadOnly);
     return IsVersionOlder(key.readString(name).value_or(QString()), offered);
 }
 

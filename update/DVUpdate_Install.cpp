@@ -273,8 +273,8 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
 
     const TargetCheck target = CheckTarget(info.SaveAsPath, ProgramFolder, allowedFolders);
     if (!target.ok()) {
-        const bool invalid = target.problem == TargetProblem::Invalid ||
-                             target.problem == TargetProblem::Folder;
+        const bool invalid =
+            target.problem == TargetProblem::Invalid || target.problem == TargetProblem::Folder;
         return refuse(invalid ? FormatText(Text(43042, "Das Ziel \"%s\" ist kein gültiger "
                                                        "Dateiname."),
                                            info.SaveAsPath)
@@ -395,10 +395,11 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
     SetStatusText(0, QString());
 
     // The setup program is started from the program folder when the window closes.
-    if (QFileInfo(target.path).fileName().compare(FormStorage.UpdateProg, Qt::CaseInsensitive) == 0) {
+    if (QFileInfo(target.path).fileName().compare(FormStorage.UpdateProg, Qt::CaseInsensitive) ==
+        0) {
         RunOnClose = true;
-        QFile::setPermissions(target.path, QFile::permissions(target.path) | QFile::ExeOwner |
-                                               QFile::ExeUser);
+        QFile::setPermissions(target.path,
+                              QFile::permissions(target.path) | QFile::ExeOwner | QFile::ExeUser);
     }
     if (script && !IORegistry1.ImportRegistryFile(target.path)) {
         ErrorBox(IORegistry1.LastResult == TIORegistry::Result::WriteFailed

@@ -415,8 +415,10 @@ void TMainForm::ConnectEvents()
 
 void TMainForm::FormCreate()
 {
-    InstallPath = AddBackslash(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")));
-    const QString dbFolder = RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData"));
+    InstallPath =
+        AddBackslash(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")));
+    const QString dbFolder =
+        RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData"));
     // Without the setting the database lies where the settings put it by default.
     DBPath = AddBackslash(dbFolder.isEmpty() ? InstallPath + QStringLiteral("Data") : dbFolder);
 
@@ -440,7 +442,8 @@ void TMainForm::FormCreate()
     // bare "." names no key, and the message would blame a key that nobody asked for.
     const QString checkPath = updateValue(QStringLiteral("CheckPath"), FormStorage.CheckPath);
     const QString checkKey = updateValue(QStringLiteral("CheckKey"), QStringLiteral("InstallPath"));
-    ProductId = dv::update::ProductId(RegString(false, QStringLiteral("System"), QStringLiteral("ProID")));
+    ProductId =
+        dv::update::ProductId(RegString(false, QStringLiteral("System"), QStringLiteral("ProID")));
 
     if (RegKey::keyExists(Root::CurrentUser, checkPath)) {
         // The stored key name is filled by replacement: it is no format of its own.
@@ -459,11 +462,11 @@ void TMainForm::FormCreate()
             HttpClient.ProxyPassword = *enabled ? StoredToPassword(text("ProxyPWD")) : QString();
         }
     } else {
-        dv::shell::messageDlg(
-            Text(43010, "Fehler beim Lesen der Registrierungsdatenbank:") + QLatin1Char('\r') +
-                FormatText(Text(43011, "Schlüssel \"%s\" nicht vorhanden..."),
-                           checkPath + QLatin1Char('\\') + checkKey),
-            dv::shell::MsgIcon::None, dv::shell::kOk);
+        dv::shell::messageDlg(Text(43010, "Fehler beim Lesen der Registrierungsdatenbank:") +
+                                  QLatin1Char('\r') +
+                                  FormatText(Text(43011, "Schlüssel \"%s\" nicht vorhanden..."),
+                                             checkPath + QLatin1Char('\\') + checkKey),
+                              dv::shell::MsgIcon::None, dv::shell::kOk);
         FormStorage.Active = false;
         RequestQuit();
     }
@@ -623,9 +626,9 @@ void TMainForm::FormClose()
     WebBrowser1->Stop();
     if (!RunOnClose)
         return;
-    dv::shell::messageDlg(FormatText(Text(43016, "Das Update \"%s\" wird jetzt ausgeführt!"),
-                                     FormStorage.UpdateProg),
-                          dv::shell::MsgIcon::Information, dv::shell::kOk);
+    dv::shell::messageDlg(
+        FormatText(Text(43016, "Das Update \"%s\" wird jetzt ausgeführt!"), FormStorage.UpdateProg),
+        dv::shell::MsgIcon::Information, dv::shell::kOk);
     const QString command = ProgramFolder + FormStorage.UpdateProg;
     if (!QFileInfo::exists(command))
         return;
@@ -712,7 +715,8 @@ void TMainForm::ShowDiagnostics()
 {
     const QString lf = QStringLiteral("\r\n");
     // The proxy password is a secret: the box says only whether one is set.
-    const QString password = HttpClient.ProxyPassword.isEmpty() ? QString() : QStringLiteral("********");
+    const QString password =
+        HttpClient.ProxyPassword.isEmpty() ? QString() : QStringLiteral("********");
     dv::shell::showMessage(
         QStringLiteral("DVProgID\t") + ProductId + lf + QStringLiteral("WWW\t\t") +
         UpdateListAddress() + lf + QStringLiteral("Status\t\t") +

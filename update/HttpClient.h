@@ -91,14 +91,14 @@ public:
     qint64 BytesLimit = -1;      // TooLarge: the bound that was passed
     QString FullFolder;          // NoSpace: the folder without room
     QNetworkReply::NetworkError NetError = QNetworkReply::NoError;
-    QByteArray Sha256;           // digest of the body received
+    QByteArray Sha256; // digest of the body received
 
 signals:
-    void Trace();             // the client looks for the server
-    void SessionConnected();  // the request went out over a connection
-    void DocBegin();          // the answer's head arrived
+    void Trace();                                // the client looks for the server
+    void SessionConnected();                     // the request went out over a connection
+    void DocBegin();                             // the answer's head arrived
     void DocData(qint64 received, qint64 total); // a piece of the body arrived
-    void DocEnd();            // the body is complete (or the transfer ended)
+    void DocEnd();                               // the body is complete (or the transfer ended)
     void RequestDone();
 
 private:

@@ -102,9 +102,12 @@ QString readName(Reader &in)
         throw Failure{PackageError::BadLength};
     const QByteArray raw = in.read(length * unit);
     switch (type) {
-    case 18: return QStringDecoder(QStringDecoder::Utf16LE).decode(raw);
-    case 20: return QString::fromUtf8(raw);
-    default: return DecodeLegacyText(raw);
+    case 18:
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(raw);
+    case 20:
+        return QString::fromUtf8(raw);
+    default:
+        return DecodeLegacyText(raw);
     }
 }
 

@@ -17,13 +17,39 @@ namespace
 // Destinations whose content is not text of the document.
 const QSet<QByteArray> &skippedDestinations()
 {
-    static const QSet<QByteArray> names = {
-        "fonttbl",   "colortbl",  "stylesheet", "info",        "pict",        "object",
-        "header",    "headerl",   "headerr",    "headerf",     "footer",      "footerl",
-        "footerr",   "footerf",   "listtable",  "listoverridetable",          "rsidtbl",
-        "generator", "xmlnstbl",  "themedata",  "colorschememapping",         "datastore",
-        "latentstyles",           "pgdsctbl",   "fldinst",     "filetbl",     "revtbl",
-        "mmathPr",   "bkmkstart", "bkmkend",    "footnote",    "annotation",  "field_inst"};
+    static const QSet<QByteArray> names = {"fonttbl",
+                                           "colortbl",
+                                           "stylesheet",
+                                           "info",
+                                           "pict",
+                                           "object",
+                                           "header",
+                                           "headerl",
+                                           "headerr",
+                                           "headerf",
+                                           "footer",
+                                           "footerl",
+                                           "footerr",
+                                           "footerf",
+                                           "listtable",
+                                           "listoverridetable",
+                                           "rsidtbl",
+                                           "generator",
+                                           "xmlnstbl",
+                                           "themedata",
+                                           "colorschememapping",
+                                           "datastore",
+                                           "latentstyles",
+                                           "pgdsctbl",
+                                           "fldinst",
+                                           "filetbl",
+                                           "revtbl",
+                                           "mmathPr",
+                                           "bkmkstart",
+                                           "bkmkend",
+                                           "footnote",
+                                           "annotation",
+                                           "field_inst"};
     return names;
 }
 
@@ -157,9 +183,9 @@ private:
     {
         // Words that stand for one character.
         static const QHash<QByteArray, char16_t> characters = {
-            {"par", u'\n'},      {"line", u'\n'},      {"sect", u'\n'},      {"page", u'\n'},
-            {"tab", u'\t'},      {"lquote", 0x2018},   {"rquote", 0x2019},   {"ldblquote", 0x201C},
-            {"rdblquote", 0x201D}, {"bullet", 0x2022},  {"endash", 0x2013},   {"emdash", 0x2014}};
+            {"par", u'\n'},        {"line", u'\n'},    {"sect", u'\n'},    {"page", u'\n'},
+            {"tab", u'\t'},        {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
+            {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"endash", 0x2013}, {"emdash", 0x2014}};
         State &s = state();
         const bool on = !hasParam || param != 0;
         if (skippedDestinations().contains(word)) {
@@ -195,8 +221,7 @@ private:
             if (c == '\\') {
                 if (m_pos + 1 < m_in.size() && m_in[m_pos + 1] == '\'') {
                     m_pos += 2;
-                    for (int n = 0; n < 2 && m_pos < m_in.size() && hexValue(m_in[m_pos]) >= 0;
-                         ++n)
+                    for (int n = 0; n < 2 && m_pos < m_in.size() && hexValue(m_in[m_pos]) >= 0; ++n)
                         ++m_pos;
                     continue;
                 }

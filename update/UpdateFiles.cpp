@@ -54,8 +54,8 @@ TargetCheck CheckTarget(const QString &target, const QString &baseFolder,
     QString path = target;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const bool control = std::any_of(path.cbegin(), path.cend(),
-                                     [](QChar c) { return c.unicode() < 0x20 || c == QChar(0x7F); });
+    const bool control = std::any_of(
+        path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x20 || c == QChar(0x7F); });
     if (parts.isEmpty() || path.endsWith(QLatin1Char('/')) || control) {
         check.problem = TargetProblem::Invalid;
         return check;

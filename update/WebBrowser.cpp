@@ -24,8 +24,8 @@ bool webAddress(const QUrl &url)
 bool looksLikeHtml(const QByteArray &bytes)
 {
     const QByteArray head = bytes.left(512).trimmed().toLower();
-    return head.startsWith("<!doctype html") || head.startsWith("<html") || head.contains("<body") ||
-           head.contains("<head") || head.contains("<title");
+    return head.startsWith("<!doctype html") || head.startsWith("<html") ||
+           head.contains("<body") || head.contains("<head") || head.contains("<title");
 }
 
 } // namespace
@@ -94,16 +94,15 @@ void TWebBrowser::finished()
         emit DownloadComplete();
         return;
     }
-    const bool aborted = reply->error() == QNetworkReply::OperationCanceledError &&
-                         m_body.size() < MaxPageBytes;
+    const bool aborted =
+        reply->error() == QNetworkReply::OperationCanceledError && m_body.size() < MaxPageBytes;
     if (!aborted) {
-        const QString type =
-            reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
+        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().toLower();
         QImage picture;
         if (type.startsWith(QLatin1String("image/")) && picture.loadFromData(m_body)) {
             document()->clear();
-            document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("dv:picture")),
-                                    picture);
+            document()->addResource(QTextDocument::ImageResource,
+                                    QUrl(QStringLiteral("dv:picture")), picture);
             setHtml(QStringLiteral("<img src=\"dv:picture\">"));
         } else {
             ShowReceived(m_body);

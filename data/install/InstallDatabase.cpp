@@ -7,9 +7,11 @@
 
 #include <QDir>
 
-namespace dv::data {
+namespace dv::data
+{
 
-namespace {
+namespace
+{
 
 // The reference content (countries, regions, sites, quality levels, vintage charts, grape
 // varieties, lexicon, system texts) comes from the program directory itself, so that a copied
@@ -34,8 +36,8 @@ InstallResult installProgramDirectory(const QString &programDir, const QString &
 
     using dv::registry::RegKey;
     const QString valueName = QStringLiteral("InstallPath");
-    RegKey key = RegKey::open(dv::registry::Root::CurrentUser, ProgramSubkey(QStringLiteral("System")),
-                              RegKey::Mode::Create);
+    RegKey key = RegKey::open(dv::registry::Root::CurrentUser,
+                              ProgramSubkey(QStringLiteral("System")), RegKey::Mode::Create);
     // A value of another type reads as missing and is replaced.
     if (!key.readString(valueName)) {
         key.writeString(valueName, QDir::toNativeSeparators(progDir));
@@ -52,8 +54,8 @@ void writeUpdateValues()
     const auto keyPath = [](const char *subkey) {
         return QLatin1Char('\\') + ProgramSubkey(QString::fromLatin1(subkey));
     };
-    RegKey key = RegKey::open(dv::registry::Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")),
-                              RegKey::Mode::Create);
+    RegKey key = RegKey::open(dv::registry::Root::CurrentUser,
+                              ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create);
     const std::pair<const char *, QString> values[] = {
         {"CheckPath", keyPath("System")},
         {"CheckKey", QStringLiteral("InstallPath")},

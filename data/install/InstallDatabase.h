@@ -5,12 +5,12 @@
 
 #include <QString>
 
-namespace dv::data {
-
-struct InstallResult
+namespace dv::data
 {
-    QString databaseFolder;        // "<program directory>/Data/"
-    bool databaseCreated = false;  // false: a database was there already and was left alone
+
+struct InstallResult {
+    QString databaseFolder;       // "<program directory>/Data/"
+    bool databaseCreated = false; // false: a database was there already and was left alone
     bool installPathWritten = false;
 };
 

@@ -29,9 +29,11 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        const dv::data::InstallResult r = dv::data::installProgramDirectory(progDir, TablePassword());
+        const dv::data::InstallResult r =
+            dv::data::installProgramDirectory(progDir, TablePassword());
         const QString db = QDir::toNativeSeparators(r.databaseFolder + QLatin1String("Dorvane.db"));
-        std::printf("%s %s\n", qPrintable(db), r.databaseCreated ? "created" : "exists, left alone");
+        std::printf("%s %s\n", qPrintable(db),
+                    r.databaseCreated ? "created" : "exists, left alone");
         if (r.installPathWritten)
             std::printf("InstallPath set to %s\n", qPrintable(QDir(progDir).absolutePath()));
         return 0;

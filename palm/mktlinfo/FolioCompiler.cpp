@@ -33,9 +33,9 @@ constexpr Keyword kNumberProperties[] = {
 };
 
 constexpr std::array<const char *, 13> kStyleFlags = {
-    "ALIGN_LEFT",       "ALIGN_CENTER",       "ALIGN_RIGHT",     "ALIGN_LEFT_START",
-    "ALIGN_CENTER_START", "ALIGN_RIGHT_START", "ALIGN_LEFT_END",  "ALIGN_CENTER_END",
-    "ALIGN_RIGHT_END",  "INVERTED",           "NO_BORDER",       "BUTTON_SCROLL",
+    "ALIGN_LEFT",         "ALIGN_CENTER",      "ALIGN_RIGHT",    "ALIGN_LEFT_START",
+    "ALIGN_CENTER_START", "ALIGN_RIGHT_START", "ALIGN_LEFT_END", "ALIGN_CENTER_END",
+    "ALIGN_RIGHT_END",    "INVERTED",          "NO_BORDER",      "BUTTON_SCROLL",
     "STROKE_FIND",
 };
 
@@ -181,7 +181,8 @@ std::optional<qint64> Choices(const FolioObject &o, QString &why)
 {
     if (o.kind == FolioObject::PopList) {
         if (o.blocks.size() != 1) {
-            why = QStringLiteral("die Auswahlliste \"%1\" braucht genau einen TEXT-Block").arg(o.name);
+            why = QStringLiteral("die Auswahlliste \"%1\" braucht genau einen TEXT-Block")
+                      .arg(o.name);
             return std::nullopt;
         }
         return o.blocks.first().size();
@@ -190,7 +191,8 @@ std::optional<qint64> Choices(const FolioObject &o, QString &why)
         const qint64 rows = o.blocks.isEmpty() ? 0 : o.blocks.first().size();
         for (const auto &block : o.blocks)
             if (block.size() != rows) {
-                why = QStringLiteral("die Blöcke der Liste \"%1\" sind verschieden lang").arg(o.name);
+                why =
+                    QStringLiteral("die Blöcke der Liste \"%1\" sind verschieden lang").arg(o.name);
                 return std::nullopt;
             }
         return rows;
@@ -215,8 +217,9 @@ bool CheckLinks(const QList<FolioObject> &objects, QString &error)
                 if (!e.reference.isEmpty()) {
                     const auto it = byName.constFind(e.reference);
                     if (it == byName.cend() || objects[*it].kind != FolioObject::TextResource)
-                        return fail(o.line, QStringLiteral("die Textressource \"%1\" fehlt")
-                                                .arg(e.reference));
+                        return fail(
+                            o.line,
+                            QStringLiteral("die Textressource \"%1\" fehlt").arg(e.reference));
                 }
         if (o.links.isEmpty())
             continue;
@@ -266,7 +269,8 @@ public:
     bool count(qsizetype n, qsizetype max, const QString &what, int line)
     {
         if (n > max) {
-            error = QStringLiteral("Zeile %1: zu viele %2 (höchstens %3)").arg(line).arg(what).arg(max);
+            error =
+                QStringLiteral("Zeile %1: zu viele %2 (höchstens %3)").arg(line).arg(what).arg(max);
             return false;
         }
         return true;
@@ -400,7 +404,8 @@ std::optional<QList<FolioObject>> ParseFolio(const QString &script, QString &err
             if (!o.name.isEmpty())
                 for (const FolioObject &other : std::as_const(objects))
                     if (other.name == o.name)
-                        return fail(QStringLiteral("der Name \"%1\" ist schon vergeben").arg(o.name));
+                        return fail(
+                            QStringLiteral("der Name \"%1\" ist schon vergeben").arg(o.name));
             objects.append(o);
             inText = afterStyle = false;
             continue;
@@ -530,8 +535,8 @@ std::optional<QByteArray> BuildPdb(const QList<FolioObject> &objects, const PdbO
     quint32 offset = quint32(PdbHeaderSize + 8 * records.size() + 2);
     for (int i = 0; i < records.size(); ++i) {
         file.u32(offset);
-        file.u8(0);     // record attributes
-        file.u8(0);     // unique id, 3 bytes
+        file.u8(0); // record attributes
+        file.u8(0); // unique id, 3 bytes
         file.u16(unsigned(i + 1));
         offset += quint32(records[i].size());
     }
@@ -603,7 +608,8 @@ int RunFolioCompiler(const QStringList &arguments, QString &messages)
         messages += QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.\n").arg(output);
         return 2;
     }
-    messages += QStringLiteral("%1 Objekte nach \"%2\" geschrieben.\n").arg(objects->size()).arg(output);
+    messages +=
+        QStringLiteral("%1 Objekte nach \"%2\" geschrieben.\n").arg(objects->size()).arg(output);
     return 0;
 }
 

@@ -75,7 +75,7 @@ std::optional<QList<FolioObject>> ParseFolio(const QString &script, QString &err
 struct PdbOptions {
     QString databaseName; // at most 31 characters of code page 1252
     uint16_t version = 0;
-    QDateTime created;    // creation and modification date
+    QDateTime created; // creation and modification date
 };
 
 inline constexpr int PdbHeaderSize = 78;

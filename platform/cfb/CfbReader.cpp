@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <mutex>
 
-namespace dv::cfb {
+namespace dv::cfb
+{
 
-namespace {
+namespace
+{
 
 void initGsf()
 {
@@ -24,7 +26,8 @@ void initGsf()
 
 QString takeError(GError *err, const char *fallback)
 {
-    QString text = err && err->message ? QString::fromUtf8(err->message) : QString::fromUtf8(fallback);
+    QString text =
+        err && err->message ? QString::fromUtf8(err->message) : QString::fromUtf8(fallback);
     if (err)
         g_error_free(err);
     return text;
@@ -50,7 +53,7 @@ bool CfbStream::seek(qint64 pos)
 {
     if (pos < 0 || pos > m_size)
         return false;
-    if (gsf_input_seek(m_input, pos, G_SEEK_SET))  // libgsf returns TRUE on failure
+    if (gsf_input_seek(m_input, pos, G_SEEK_SET)) // libgsf returns TRUE on failure
         return false;
     m_pos = pos;
     return true;
@@ -77,7 +80,8 @@ CfbReader::~CfbReader()
 
 bool CfbReader::isCompoundFile(const QString &path)
 {
-    static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0',
+                                      '\xA1', '\xB1', '\x1A', '\xE1'};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -103,7 +107,7 @@ void CfbReader::open(const QString &path)
         throw CfbError(QStringLiteral("Cannot open file %1").arg(path));
     }
     m_root = gsf_infile_msole_new(file, &err);
-    g_object_unref(file);  // the storage keeps its own reference
+    g_object_unref(file); // the storage keeps its own reference
     if (!m_root)
         throw CfbError(takeError(err, "Not a compound file"));
 }

@@ -12,7 +12,8 @@
 
 #include <gsf/gsf-fwd.h>
 
-namespace dv::cfb {
+namespace dv::cfb
+{
 
 class CfbError : public std::runtime_error
 {

@@ -17,9 +17,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace dv::cfb {
+namespace dv::cfb
+{
 
-namespace {
+namespace
+{
 
 void initGsf()
 {
@@ -50,7 +52,7 @@ QString outputError(GsfOutput *out, const char *fallback)
 
 CfbWriter::CfbWriter(const QString &path) : m_path(path) {}
 
-CfbWriter::~CfbWriter() = default;  // an uncommitted QSaveFile removes its temporary file
+CfbWriter::~CfbWriter() = default; // an uncommitted QSaveFile removes its temporary file
 
 void CfbWriter::open()
 {

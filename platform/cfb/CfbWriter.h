@@ -6,7 +6,7 @@
 // leaves an existing file of that name as it was.
 #pragma once
 
-#include "platform/cfb/CfbReader.h"  // CfbError
+#include "platform/cfb/CfbReader.h" // CfbError
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -20,7 +20,8 @@
 
 class QSaveFile;
 
-namespace dv::cfb {
+namespace dv::cfb
+{
 
 class CfbWriter
 {

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace dv::db {
+namespace dv::db
+{
 
 // Compares two UTF-8 texts; < 0, 0 or > 0.
 int intlCompare(const char *a, int aLength, const char *b, int bLength);

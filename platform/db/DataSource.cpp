@@ -2,7 +2,8 @@
 
 #include "platform/db/Dataset.h"
 
-namespace dv::db {
+namespace dv::db
+{
 
 DataSource::DataSource(QObject *parent) : QObject(parent) {}
 

@@ -6,7 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Dataset;
 class Field;

@@ -23,9 +23,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace dv::db {
+namespace dv::db
+{
 
-namespace {
+namespace
+{
 
 int collateIntl(void *, int na, const void *a, int nb, const void *b)
 {
@@ -122,7 +124,8 @@ TableDef fromJson(const QByteArray &json)
         f.bytes = fo.value(QLatin1String("bytes")).toBool();
         if (fo.contains(QLatin1String("default"))) {
             bool ok = true;
-            f.defaultValue = toFieldValue(fo.value(QLatin1String("default")).toVariant(), f.type, f.size, f.bytes, ok);
+            f.defaultValue = toFieldValue(fo.value(QLatin1String("default")).toVariant(), f.type,
+                                          f.size, f.bytes, ok);
         }
         def.fields.append(f);
     }
@@ -143,10 +146,13 @@ QString sqlLiteral(const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
         return v.toString();
     case QMetaType::QDate:
-        return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+        return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
+               QLatin1Char('\'');
     default: {
         QString s = v.toString();
         s.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -205,7 +211,8 @@ EngineError tableNotFound(const QString &name)
 
 QString sqliteIndexName(const QString &table, const IndexDef &idx)
 {
-    return table + QLatin1String("__") + (idx.name.isEmpty() ? QStringLiteral("primary") : idx.name);
+    return table + QLatin1String("__") +
+           (idx.name.isEmpty() ? QStringLiteral("primary") : idx.name);
 }
 
 } // namespace
@@ -215,7 +222,8 @@ QString sqliteIndexName(const QString &table, const IndexDef &idx)
 
 QString TableLock::lockFilePath(const QString &folder, const QString &table)
 {
-    return QDir(folder).filePath(Database::stripExtension(table).toLower() + QLatin1String(".lock"));
+    return QDir(folder).filePath(Database::stripExtension(table).toLower() +
+                                 QLatin1String(".lock"));
 }
 
 TableLock::TableLock(const QString &folder, const QString &table, Mode mode)
@@ -237,7 +245,10 @@ TableLock::TableLock(const QString &folder, const QString &table, Mode mode)
     }
 }
 
-TableLock::TableLock(TableLock &&other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+TableLock::TableLock(TableLock &&other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
 
 TableLock &TableLock::operator=(TableLock &&other) noexcept
 {
@@ -249,7 +260,10 @@ TableLock &TableLock::operator=(TableLock &&other) noexcept
     return *this;
 }
 
-TableLock::~TableLock() { release(); }
+TableLock::~TableLock()
+{
+    release();
+}
 
 void TableLock::release()
 {
@@ -273,9 +287,15 @@ Database::~Database()
         ds->m_database = nullptr;
 }
 
-void Database::setFolder(const QString &folder) { m_folder = QDir::cleanPath(folder); }
+void Database::setFolder(const QString &folder)
+{
+    m_folder = QDir::cleanPath(folder);
+}
 
-QString Database::filePath() const { return QDir(m_folder).filePath(QLatin1String(FileName)); }
+QString Database::filePath() const
+{
+    return QDir(m_folder).filePath(QLatin1String(FileName));
+}
 
 void Database::testEngine()
 {
@@ -320,7 +340,8 @@ bool Database::holdsTable(const QString &folder, const QString &table)
     bool found = false;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)", -1, &s, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)", -1,
+                               &s, nullptr) == SQLITE_OK) {
             const QByteArray n = stripExtension(table).toUtf8();
             sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
             found = sqlite3_step(s) == SQLITE_ROW;
@@ -355,9 +376,9 @@ void Database::open(OpenMode mode)
                           {QDir::toNativeSeparators(m_folder)}, EngineReason::CannotOpen);
     const QByteArray path = QFile::encodeName(filePath());
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(path.constData(), &db,
-                             SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        path.constData(), &db,
+        SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
@@ -373,10 +394,11 @@ void Database::open(OpenMode mode)
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_create_collation_v2(db, "INTL", SQLITE_UTF8, nullptr, collateIntl, nullptr);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        for (const auto &[name, kind] : {std::pair{"lower", LowerText}, std::pair{"upper", UpperText},
-                                         std::pair{"intlfold", FoldText}})
-            sqlite3_create_function_v2(db, name, 1, flags, reinterpret_cast<void *>(intptr_t(kind)), textFunction,
-                                       nullptr, nullptr, nullptr);
+        for (const auto &[name, kind] :
+             {std::pair{"lower", LowerText}, std::pair{"upper", UpperText},
+              std::pair{"intlfold", FoldText}})
+            sqlite3_create_function_v2(db, name, 1, flags, reinterpret_cast<void *>(intptr_t(kind)),
+                                       textFunction, nullptr, nullptr, nullptr);
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
         // SQLite's own cache of the file's pages. The large reads (the result tree, the
@@ -385,8 +407,10 @@ void Database::open(OpenMode mode)
         // large cache buys them little; a cellar's rows are held by its open tables already.
         execute(QStringLiteral("PRAGMA cache_size=-8192"));
         execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
-        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_catalogue (name TEXT PRIMARY KEY, definition TEXT NOT NULL)"));
-        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_meta (key TEXT PRIMARY KEY, value BLOB)"));
+        execute(QStringLiteral("CREATE TABLE IF NOT EXISTS dv_catalogue (name TEXT PRIMARY KEY, "
+                               "definition TEXT NOT NULL)"));
+        execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS dv_meta (key TEXT PRIMARY KEY, value BLOB)"));
         checkPassword(!existed);
     } catch (...) {
         sqlite3_close_v2(m_db);
@@ -399,9 +423,13 @@ void Database::checkPassword(bool)
 {
     QByteArray salt, hash;
     {
-        Statement s(*this, QStringLiteral("SELECT key, value FROM dv_meta WHERE key IN ('password_salt', 'password_hash')"));
+        Statement s(
+            *this,
+            QStringLiteral(
+                "SELECT key, value FROM dv_meta WHERE key IN ('password_salt', 'password_hash')"));
         while (s.step()) {
-            const QByteArray v(static_cast<const char *>(sqlite3_column_blob(s.s, 1)), sqlite3_column_bytes(s.s, 1));
+            const QByteArray v(static_cast<const char *>(sqlite3_column_blob(s.s, 1)),
+                               sqlite3_column_bytes(s.s, 1));
             (s.text(0) == QLatin1String("password_salt") ? salt : hash) = v;
         }
     }
@@ -413,7 +441,8 @@ void Database::checkPassword(bool)
         salt.resize(16);
         for (char &c : salt)
             c = char(QRandomGenerator::system()->bounded(256));
-        Statement s(*this, QStringLiteral("INSERT OR REPLACE INTO dv_meta(key, value) VALUES ('password_salt', ?1), ('password_hash', ?2)"));
+        Statement s(*this, QStringLiteral("INSERT OR REPLACE INTO dv_meta(key, value) VALUES "
+                                          "('password_salt', ?1), ('password_hash', ?2)"));
         bindValue(s.s, 1, salt);
         bindValue(s.s, 2, digest(salt));
         s.step();
@@ -464,7 +493,8 @@ void Database::ensureOpen() const
 
 void Database::raise(int rc, const QString &context) const
 {
-    const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString msg =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const QString ctx = context.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(context);
     const QString file = QDir::toNativeSeparators(filePath());
     switch (rc) {
@@ -506,7 +536,10 @@ void Database::execute(const QString &sql)
         raise(rc, sql);
 }
 
-bool Database::inTransaction() const { return m_txDepth > 0; }
+bool Database::inTransaction() const
+{
+    return m_txDepth > 0;
+}
 
 void Database::attach(Dataset *ds)
 {
@@ -514,7 +547,10 @@ void Database::attach(Dataset *ds)
         m_datasets.append(ds);
 }
 
-void Database::detach(Dataset *ds) { m_datasets.removeAll(ds); }
+void Database::detach(Dataset *ds)
+{
+    m_datasets.removeAll(ds);
+}
 
 QStringList Database::tableNames() const
 {
@@ -539,7 +575,8 @@ QString Database::canonicalName(const QString &table) const
     const QString bare = stripExtension(table);
     if (!m_db)
         return bare;
-    Statement s(*this, QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement s(*this,
+                QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, bare);
     return s.step() ? s.text(0) : bare;
 }
@@ -547,7 +584,8 @@ QString Database::canonicalName(const QString &table) const
 TableDef Database::tableDef(const QString &table) const
 {
     ensureOpen();
-    Statement s(*this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
+    Statement s(
+        *this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
     bindValue(s.s, 1, stripExtension(table));
     if (!s.step())
         throw tableNotFound(stripExtension(table));
@@ -584,13 +622,15 @@ void Database::forgetCatalogue(const QString &name)
 void Database::storeCatalogue(const TableDef &def)
 {
     forgetCatalogue(def.name);
-    Statement s(*this, QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
+    Statement s(*this,
+                QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
     bindValue(s.s, 1, def.name);
     bindValue(s.s, 2, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact)));
     s.step();
 }
 
-namespace {
+namespace
+{
 
 QString createTableSql(const TableDef &def)
 {
@@ -610,7 +650,8 @@ QString createTableSql(const TableDef &def)
         }
         cols << c;
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteId(def.name), cols.join(QLatin1String(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoteId(def.name), cols.join(QLatin1String(", ")));
 }
 
 QStringList createIndexSql(const TableDef &def)
@@ -618,10 +659,10 @@ QStringList createIndexSql(const TableDef &def)
     QStringList out;
     const int autoInc = autoIncField(def);
     for (const IndexDef &idx : def.indexes) {
-        if (autoInc >= 0 && idx.fields.size() == 1
-            && idx.fields[0].compare(def.fields[autoInc].name, Qt::CaseInsensitive) == 0
-            && !(idx.flags & IndexDescending))
-            continue;   // the rowid is this index
+        if (autoInc >= 0 && idx.fields.size() == 1 &&
+            idx.fields[0].compare(def.fields[autoInc].name, Qt::CaseInsensitive) == 0 &&
+            !(idx.flags & IndexDescending))
+            continue; // the rowid is this index
         QStringList parts;
         for (const QString &fn : idx.fields) {
             const FieldDef *f = def.field(fn);
@@ -644,12 +685,14 @@ QStringList createIndexSql(const TableDef &def)
 void checkDefinition(const TableDef &def)
 {
     if (def.name.trimmed().isEmpty() || def.fields.isEmpty())
-        throw EngineError(InvalidValue, QStringLiteral("A table needs a name and at least one field."));
+        throw EngineError(InvalidValue,
+                          QStringLiteral("A table needs a name and at least one field."));
     for (const IndexDef &idx : def.indexes)
         for (const QString &fn : idx.fields)
             if (!def.field(fn))
                 throw EngineError(FieldNotFound,
-                                  QStringLiteral("Index %1 of table %2 names the unknown field %3.").arg(idx.name, def.name, fn));
+                                  QStringLiteral("Index %1 of table %2 names the unknown field %3.")
+                                      .arg(idx.name, def.name, fn));
 }
 
 } // namespace
@@ -698,7 +741,8 @@ void Database::restructure(const TableDef &def)
 
     qint64 sequence = 0;
     {
-        Statement s(*this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?1)"));
+        Statement s(
+            *this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?1)"));
         bindValue(s.s, 1, old.name);
         if (s.step())
             sequence = sqlite3_column_int64(s.s, 0);
@@ -707,7 +751,8 @@ void Database::restructure(const TableDef &def)
     execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(tmp)));
     {
         QStringList indexes;
-        Statement s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?1) AND sql IS NOT NULL"));
+        Statement s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                          "lower(tbl_name) = lower(?1) AND sql IS NOT NULL"));
         bindValue(s.s, 1, old.name);
         while (s.step())
             indexes << s.text(0);
@@ -718,7 +763,7 @@ void Database::restructure(const TableDef &def)
     execute(createTableSql(def));
 
     // Copy the rows value by value, converting each kept field to its new type.
-    QList<int> source;   // old field position per new field, -1 for a new field
+    QList<int> source; // old field position per new field, -1 for a new field
     for (const FieldDef &f : def.fields) {
         int pos = -1;
         for (int i = 0; i < old.fields.size(); ++i)
@@ -737,9 +782,11 @@ void Database::restructure(const TableDef &def)
         marks << QStringLiteral("?%1").arg(i + 2);
     }
     {
-        Statement read(*this, QStringLiteral("SELECT %1 FROM %2").arg(oldCols.join(QLatin1String(", ")), quoteId(tmp)));
+        Statement read(*this, QStringLiteral("SELECT %1 FROM %2")
+                                  .arg(oldCols.join(QLatin1String(", ")), quoteId(tmp)));
         Statement write(*this, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(quoteId(def.name), newCols.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+                                   .arg(quoteId(def.name), newCols.join(QLatin1String(", ")),
+                                        marks.join(QLatin1String(", "))));
         while (read.step()) {
             sqlite3_reset(write.s);
             sqlite3_bind_int64(write.s, 1, sqlite3_column_int64(read.s, 0));
@@ -765,12 +812,14 @@ void Database::restructure(const TableDef &def)
     }
     execute(QStringLiteral("DROP TABLE %1").arg(quoteId(tmp)));
     if (autoIncField(def) >= 0) {
-        Statement seq(*this, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
+        Statement seq(
+            *this, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
         bindValue(seq.s, 1, def.name);
         bindValue(seq.s, 2, sequence);
         seq.step();
         if (sqlite3_changes(m_db) == 0 && sequence > 0) {
-            Statement ins(*this, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)"));
+            Statement ins(*this,
+                          QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)"));
             bindValue(ins.s, 1, def.name);
             bindValue(ins.s, 2, sequence);
             ins.step();
@@ -907,7 +956,8 @@ void Database::pack(const QStringList &tables)
     for (const QString &table : tables)
         taken.push_back(takeExclusive(table));
     if (m_txDepth > 0)
-        throw EngineError(TableInUse, QStringLiteral("A table cannot be packed inside a transaction."));
+        throw EngineError(TableInUse,
+                          QStringLiteral("A table cannot be packed inside a transaction."));
     // VACUUM rewrites the whole file: once packs every table in it.
     execute(QStringLiteral("VACUUM"));
 }
@@ -929,7 +979,8 @@ TableLock Database::lockExclusive(const QString &table) const
 Transaction::Transaction(Database &db) : m_db(db), m_level(db.m_txDepth)
 {
     db.ensureOpen();
-    db.execute(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT dv_sp%1").arg(m_level));
+    db.execute(m_level == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                            : QStringLiteral("SAVEPOINT dv_sp%1").arg(m_level));
     ++db.m_txDepth;
     if (m_level == 0)
         ++db.m_serial;
@@ -949,7 +1000,8 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    m_db.execute(m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE dv_sp%1").arg(m_level));
+    m_db.execute(m_level == 0 ? QStringLiteral("COMMIT")
+                              : QStringLiteral("RELEASE dv_sp%1").arg(m_level));
     m_done = true;
     m_db.m_txDepth = m_level;
     if (m_level == 0) {

@@ -48,7 +48,8 @@
 
 struct sqlite3;
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Dataset;
 

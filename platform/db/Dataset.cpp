@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace dv::db {
+namespace dv::db
+{
 
 Dataset::Dataset(Database *db, QObject *parent) : QObject(parent), m_database(db)
 {
@@ -71,7 +72,7 @@ void Dataset::open()
         m_columns = std::move(cols);
         m_deferred.clear();
         buildFields();
-        m_state = DatasetState::Browse;   // rows may be read from here on
+        m_state = DatasetState::Browse; // rows may be read from here on
         loadRows();
         afterLoad();
         if (m_filtered)
@@ -147,9 +148,9 @@ Field *Dataset::addCalculatedField(const QString &name, FieldType type, int size
     return m_fields.back().get();
 }
 
-Field *Dataset::addLookupField(const QString &name, FieldType type, int size, const QStringList &keyFields,
-                               Dataset *lookupDataset, const QStringList &lookupKeyFields,
-                               const QString &resultField)
+Field *Dataset::addLookupField(const QString &name, FieldType type, int size,
+                               const QStringList &keyFields, Dataset *lookupDataset,
+                               const QStringList &lookupKeyFields, const QString &resultField)
 {
     if (findField(name))
         throw EngineError(InvalidValue, QStringLiteral("Duplicate field name '%1'.").arg(name));
@@ -216,7 +217,10 @@ void Dataset::clearRows()
     m_cur = -1;
 }
 
-void Dataset::addRow(std::unique_ptr<Row> row) { m_rows.push_back(std::move(row)); }
+void Dataset::addRow(std::unique_ptr<Row> row)
+{
+    m_rows.push_back(std::move(row));
+}
 
 std::unique_ptr<Row> Dataset::makeRow(qint64 rowid, void *stmt, int firstColumn) const
 {
@@ -225,7 +229,8 @@ std::unique_ptr<Row> Dataset::makeRow(qint64 rowid, void *stmt, int firstColumn)
         for (size_t c = 0; c < m_columns.size(); ++c)
             m_deferred[c] = m_columns[c].loadOnDemand;
     }
-    return readRow(rowid, static_cast<sqlite3_stmt *>(stmt), firstColumn, int(m_columns.size()), m_deferred);
+    return readRow(rowid, static_cast<sqlite3_stmt *>(stmt), firstColumn, int(m_columns.size()),
+                   m_deferred);
 }
 
 QVariant Dataset::rowValue(const Row &row, int column) const
@@ -247,14 +252,15 @@ const Row *Dataset::currentRow() const
 
 void Dataset::compileFilter()
 {
-    m_filterExpr = FilterExpression::parse(m_filterText, [this](const QString &name, int &pos, FieldType &type) {
-        const int c = columnOf(name);
-        if (c < 0)
-            return false;
-        pos = c;
-        type = m_columns[size_t(c)].type;
-        return true;
-    });
+    m_filterExpr = FilterExpression::parse(m_filterText,
+                                           [this](const QString &name, int &pos, FieldType &type) {
+                                               const int c = columnOf(name);
+                                               if (c < 0)
+                                                   return false;
+                                               pos = c;
+                                               type = m_columns[size_t(c)].type;
+                                               return true;
+                                           });
 }
 
 bool Dataset::passes(Row &row)
@@ -301,12 +307,27 @@ void Dataset::rebuildView(bool toFirst)
         m_bof = false;
 }
 
-bool Dataset::isEmpty() const { return m_view.empty(); }
-int Dataset::recordCount() const { return int(m_view.size()); }
-int Dataset::recNo() const { return m_cur + 1; }
+bool Dataset::isEmpty() const
+{
+    return m_view.empty();
+}
+int Dataset::recordCount() const
+{
+    return int(m_view.size());
+}
+int Dataset::recNo() const
+{
+    return m_cur + 1;
+}
 
-bool Dataset::inRange(const Row &) const { return true; }
-int Dataset::compareRows(const Row &, const Row &) const { return 0; }
+bool Dataset::inRange(const Row &) const
+{
+    return true;
+}
+int Dataset::compareRows(const Row &, const Row &) const
+{
+    return 0;
+}
 void Dataset::prepareNewRow(std::vector<QVariant> &values)
 {
     for (size_t c = 0; c < m_columns.size(); ++c)
@@ -323,7 +344,10 @@ void Dataset::removeRow(qint64)
     throw EngineError(ReadOnlyDataset, QStringLiteral("Cannot modify a read-only dataset."));
 }
 
-QVariant Dataset::readOnDemand(qint64, int) const { return {}; }
+QVariant Dataset::readOnDemand(qint64, int) const
+{
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Navigation
@@ -341,7 +365,8 @@ void Dataset::moveTo(int index, bool fireScroll)
 static void requireActive(const Dataset &ds)
 {
     if (!ds.isActive())
-        throw EngineError(InactiveDataset, QStringLiteral("Cannot perform this operation on a closed dataset."));
+        throw EngineError(InactiveDataset,
+                          QStringLiteral("Cannot perform this operation on a closed dataset."));
 }
 
 void Dataset::first()
@@ -478,7 +503,8 @@ void Dataset::setFieldValue(Field &f, const QVariant &in)
         return;
     }
     if (f.isReadOnly() || m_readOnly)
-        throw EngineError(ReadOnlyDataset, QStringLiteral("Field '%1' cannot be modified.").arg(f.m_name));
+        throw EngineError(ReadOnlyDataset,
+                          QStringLiteral("Field '%1' cannot be modified.").arg(f.m_name));
     if (!isEditing())
         throw EngineError(NotInEditMode, QStringLiteral("Dataset not in edit or insert mode."));
     const QVariant v = f.convert(in);
@@ -548,7 +574,10 @@ void Dataset::insert()
     notifyDataChanged();
 }
 
-void Dataset::append() { insert(); }
+void Dataset::append()
+{
+    insert();
+}
 
 qint64 Dataset::post()
 {
@@ -559,7 +588,7 @@ qint64 Dataset::post()
         if (s && s->isEnabled())
             emit s->updateData();
     fire(beforePost);
-    if (!isEditing())   // the handler cancelled
+    if (!isEditing()) // the handler cancelled
         return 0;
     const bool inserting = m_state == DatasetState::Insert;
     for (const auto &f : m_fields) {
@@ -611,8 +640,9 @@ void Dataset::place(std::unique_ptr<Row> fresh)
         const int pos = int(vpos - m_view.begin());
         if (inRange(*fresh)) {
             Row *p = fresh.get();
-            const auto rpos = std::upper_bound(m_rows.begin(), m_rows.end(), p,
-                                               [&less](const Row *a, const std::unique_ptr<Row> &b) { return less(a, b.get()); });
+            const auto rpos = std::upper_bound(
+                m_rows.begin(), m_rows.end(), p,
+                [&less](const Row *a, const std::unique_ptr<Row> &b) { return less(a, b.get()); });
             m_rows.insert(rpos, std::move(fresh));
             if (passes(*p)) {
                 m_view.insert(m_view.begin() + pos, p);
@@ -628,18 +658,22 @@ void Dataset::place(std::unique_ptr<Row> fresh)
     m_bof = m_view.empty();
 }
 
-std::unique_ptr<Row> Dataset::fetchRow(qint64) const { return nullptr; }
+std::unique_ptr<Row> Dataset::fetchRow(qint64) const
+{
+    return nullptr;
+}
 
 std::vector<std::unique_ptr<Row>>::iterator Dataset::heldRow(const Row *row)
 {
     // Rows are in order: search near the row's place before walking the whole list.
-    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [this](const std::unique_ptr<Row> &a, const Row *b) {
-        return compareRows(*a, *b) < 0;
-    });
+    auto it = std::lower_bound(
+        m_rows.begin(), m_rows.end(), row,
+        [this](const std::unique_ptr<Row> &a, const Row *b) { return compareRows(*a, *b) < 0; });
     while (it != m_rows.end() && it->get() != row && compareRows(**it, *row) == 0)
         ++it;
     if (it == m_rows.end() || it->get() != row)
-        it = std::find_if(m_rows.begin(), m_rows.end(), [row](const auto &r) { return r.get() == row; });
+        it = std::find_if(m_rows.begin(), m_rows.end(),
+                          [row](const auto &r) { return r.get() == row; });
     return it;
 }
 
@@ -795,7 +829,8 @@ void Dataset::refilter()
     notifyDataChanged();
 }
 
-static bool valueMatches(const Row &row, int column, const QVariant &wanted, const QVariant &have, unsigned options)
+static bool valueMatches(const Row &row, int column, const QVariant &wanted, const QVariant &have,
+                         unsigned options)
 {
     const bool ci = options & LocateCaseInsensitive;
     if (options & LocatePartialKey && have.typeId() == QMetaType::QString) {
@@ -815,7 +850,8 @@ bool Dataset::locate(const QStringList &names, const QVariantList &values, unsig
     for (const QString &n : names) {
         Field *f = field(n);
         if (f->m_column < 0)
-            throw EngineError(FieldNotFound, QStringLiteral("Field '%1' cannot be searched.").arg(n));
+            throw EngineError(FieldNotFound,
+                              QStringLiteral("Field '%1' cannot be searched.").arg(n));
         fs.push_back(f);
     }
     std::vector<QVariant> wanted;
@@ -829,7 +865,8 @@ bool Dataset::locate(const QStringList &names, const QVariantList &values, unsig
         const Row &row = *m_view[r];
         bool all = true;
         for (size_t i = 0; i < fs.size() && all; ++i) {
-            const QVariant have = (options & LocatePartialKey) ? rowValue(row, fs[i]->m_column) : QVariant();
+            const QVariant have =
+                (options & LocatePartialKey) ? rowValue(row, fs[i]->m_column) : QVariant();
             all = valueMatches(row, fs[i]->m_column, wanted[i], have, options);
         }
         if (all) {
@@ -841,7 +878,8 @@ bool Dataset::locate(const QStringList &names, const QVariantList &values, unsig
     return false;
 }
 
-QVariant Dataset::lookup(const QStringList &names, const QVariantList &values, const QString &resultField) const
+QVariant Dataset::lookup(const QStringList &names, const QVariantList &values,
+                         const QString &resultField) const
 {
     if (!isActive())
         return {};
@@ -854,8 +892,9 @@ QVariant Dataset::lookup(const QStringList &names, const QVariantList &values, c
                               {names[i]});
         cols.push_back(c);
         bool ok = true;
-        wanted.push_back(toFieldValue(i < values.size() ? values[i] : QVariant(), m_columns[size_t(c)].type, 0,
-                                      m_columns[size_t(c)].bytes, ok));
+        wanted.push_back(toFieldValue(i < values.size() ? values[i] : QVariant(),
+                                      m_columns[size_t(c)].type, 0, m_columns[size_t(c)].bytes,
+                                      ok));
     }
     const int result = columnOf(resultField);
     if (result < 0)
@@ -893,7 +932,10 @@ bool Dataset::gotoBookmark(Bookmark bookmark)
 // ---------------------------------------------------------------------------------------------
 // Controls and data sources
 
-void Dataset::disableControls() { ++m_disableCount; }
+void Dataset::disableControls()
+{
+    ++m_disableCount;
+}
 
 void Dataset::enableControls()
 {
@@ -931,7 +973,10 @@ void Dataset::attachSource(DataSource *s)
         m_sources.append(s);
 }
 
-void Dataset::detachSource(DataSource *s) { m_sources.removeAll(s); }
+void Dataset::detachSource(DataSource *s)
+{
+    m_sources.removeAll(s);
+}
 
 void Dataset::refresh()
 {
@@ -987,6 +1032,9 @@ Dataset::RowPeek::RowPeek(Dataset &ds, int viewIndex) : m_ds(ds), m_saved(ds.m_p
     m_ds.m_peek = (viewIndex >= 0 && viewIndex < int(ds.m_view.size())) ? viewIndex : -1;
 }
 
-Dataset::RowPeek::~RowPeek() { m_ds.m_peek = m_saved; }
+Dataset::RowPeek::~RowPeek()
+{
+    m_ds.m_peek = m_saved;
+}
 
 } // namespace dv::db

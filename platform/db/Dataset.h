@@ -46,7 +46,8 @@
 #include <memory>
 #include <vector>
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Database;
 class DataSource;
@@ -73,7 +74,10 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     bool isActive() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
-    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool isEditing() const
+    {
+        return m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    }
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
@@ -82,19 +86,19 @@ public:
     void last();
     void next();
     void prior();
-    int moveBy(int distance);   // returns the distance moved
+    int moveBy(int distance); // returns the distance moved
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
     int recordCount() const;
-    int recNo() const;          // 1-based position in the view, 0 without a current row
+    int recNo() const; // 1-based position in the view, 0 without a current row
     void setRecNo(int recNo);
 
     // Fields.
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int index) const;
-    Field *field(const QString &name) const;      // FieldNotFound when missing
-    Field *findField(const QString &name) const;  // nullptr when missing
+    Field *field(const QString &name) const;     // FieldNotFound when missing
+    Field *findField(const QString &name) const; // nullptr when missing
     Field *fieldByName(const QString &name) const { return field(name); }
     QList<Field *> fields() const;
     // Declared before the first open; kept across close and open.
@@ -121,7 +125,7 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
-    void refilter();   // re-evaluates the view, e.g. after the callback's criterion changed
+    void refilter(); // re-evaluates the view, e.g. after the callback's criterion changed
 
     // Searching without an index; locate moves the cursor when found.
     bool locate(const QStringList &fields, const QVariantList &values, unsigned options = 0);
@@ -178,34 +182,37 @@ protected:
     explicit Dataset(Database *db, QObject *parent = nullptr);
 
     // Implemented by tables and queries.
-    struct ColumnInfo
-    {
+    struct ColumnInfo {
         QString name;
         FieldType type = FieldType::Alpha;
         int size = 0;
         bool required = false;
         bool bytes = false;
-        bool loadOnDemand = false;   // memo and picture columns: read when asked
+        bool loadOnDemand = false; // memo and picture columns: read when asked
         QVariant defaultValue;
     };
-    virtual void doOpen(std::vector<ColumnInfo> &columns) = 0;   // structure, rows via loadRows
-    virtual void loadRows() = 0;                                 // fills m_rows in order
+    virtual void doOpen(std::vector<ColumnInfo> &columns) = 0; // structure, rows via loadRows
+    virtual void loadRows() = 0;                               // fills m_rows in order
     virtual void doClose() {}
     virtual qint64 writeRow(bool inserting, const std::vector<QVariant> &values,
                             const std::vector<bool> &changed, qint64 rowid);
     virtual void removeRow(qint64 rowid);
     virtual QVariant readOnDemand(qint64 rowid, int column) const;
-    virtual std::unique_ptr<Row> fetchRow(qint64 rowid) const;   // a stored row, read again
-    virtual qint64 autoIncKey(qint64 rowid) const { (void)rowid; return 0; }
-    virtual int compareRows(const Row &a, const Row &b) const;   // view order
-    virtual bool inRange(const Row &row) const;                  // range and master link
-    virtual void prepareNewRow(std::vector<QVariant> &values);  // defaults, master link
+    virtual std::unique_ptr<Row> fetchRow(qint64 rowid) const; // a stored row, read again
+    virtual qint64 autoIncKey(qint64 rowid) const
+    {
+        (void)rowid;
+        return 0;
+    }
+    virtual int compareRows(const Row &a, const Row &b) const; // view order
+    virtual bool inRange(const Row &row) const;                // range and master link
+    virtual void prepareNewRow(std::vector<QVariant> &values); // defaults, master link
     virtual void afterLoad() {}
 
     // Helpers for subclasses.
     void closeQuietly() noexcept;
     void clearRows();
-    void addRow(std::unique_ptr<Row> row);                   // appends (rows come in order)
+    void addRow(std::unique_ptr<Row> row); // appends (rows come in order)
     std::unique_ptr<Row> makeRow(qint64 rowid, void *stmt, int firstColumn) const;
     void rebuildView(bool toFirst);
     void notifyDataChanged(Field *field = nullptr);
@@ -217,8 +224,8 @@ protected:
     FilterExpression *compiledFilter() const { return m_filterExpr.get(); }
 
     Database *m_database;
-    std::vector<std::unique_ptr<Row>> m_rows;   // all rows read, in order
-    std::vector<Row *> m_view;                  // rows that pass filter and range
+    std::vector<std::unique_ptr<Row>> m_rows; // all rows read, in order
+    std::vector<Row *> m_view;                // rows that pass filter and range
     bool m_readOnly = false;
 
 private:
@@ -230,9 +237,9 @@ private:
     void buildFields();
     bool passes(Row &row);
     void compileFilter();
-    void place(std::unique_ptr<Row> row);   // puts a posted row into m_rows and the view
-    void eraseRow(const Row *row);          // removes a row from m_rows
-    std::vector<std::unique_ptr<Row>>::iterator heldRow(const Row *row);   // its place in m_rows
+    void place(std::unique_ptr<Row> row); // puts a posted row into m_rows and the view
+    void eraseRow(const Row *row);        // removes a row from m_rows
+    std::vector<std::unique_ptr<Row>>::iterator heldRow(const Row *row); // its place in m_rows
     // After an edit: the posted row replaces the current one when its place stays the same.
     bool replaceInPlace(std::unique_ptr<Row> &fresh);
     void moveTo(int index, bool fireScroll = true);
@@ -245,19 +252,19 @@ private:
     void detachSource(DataSource *s);
 
     std::vector<ColumnInfo> m_columns;
-    mutable std::vector<bool> m_deferred;   // per column: read on demand
+    mutable std::vector<bool> m_deferred; // per column: read on demand
     std::vector<std::unique_ptr<Field>> m_fields;
     DatasetState m_state = DatasetState::Inactive;
-    int m_cur = -1;             // index into m_view; -1 without a current row
-    int m_peek = -1;            // RowPeek position or -1
+    int m_cur = -1;  // index into m_view; -1 without a current row
+    int m_peek = -1; // RowPeek position or -1
     bool m_eof = true;
     bool m_bof = true;
     bool m_modified = false;
-    int m_beforeInsert = -1;    // view index current before insert()
-    std::vector<QVariant> m_buffer;        // edit buffer, one per column
+    int m_beforeInsert = -1;        // view index current before insert()
+    std::vector<QVariant> m_buffer; // edit buffer, one per column
     std::vector<bool> m_changed;
     qint64 m_editRowid = 0;
-    std::vector<QVariant> m_calcValues;    // one per field (lookup and calculated)
+    std::vector<QVariant> m_calcValues; // one per field (lookup and calculated)
     QString m_filterText;
     bool m_filtered = false;
     std::unique_ptr<FilterExpression> m_filterExpr;
@@ -265,7 +272,7 @@ private:
     bool m_pendingNotify = false;
     QList<QPointer<DataSource>> m_sources;
     bool m_inCalc = false;
-    Row *m_filterRow = nullptr;   // row being judged by the filter callback
+    Row *m_filterRow = nullptr; // row being judged by the filter callback
 };
 
 // The dataset's controls disabled for the lifetime of the object, enabled again however the

@@ -12,32 +12,33 @@
 #include <exception>
 #include <string>
 
-namespace dv::db {
+namespace dv::db
+{
 
 // The engine's error codes. The numbers follow the engine's own numbering (category in the high
 // byte), so that codes that stored logic or messages refer to keep their meaning.
 enum ErrorCode : int {
     NoError = 0,
-    AtBeginOfTable = 8705,        // no row before the first
-    AtEndOfTable = 8706,          // no current row (empty view) or past the last row
+    AtBeginOfTable = 8705, // no row before the first
+    AtEndOfTable = 8706,   // no current row (empty view) or past the last row
     RecordNotFound = 8710,
-    KeyViolation = 9729,          // a unique index already holds the key
-    MinValueError = 9730,         // value below the field's minimum
-    MaxValueError = 9731,         // value above the field's maximum
-    RequiredFieldMissing = 9732,  // a required field has no value
-    NotInEditMode = 10257,        // the dataset is not being edited or inserted
-    TableInUse = 10245,           // another user holds the table (exclusive use refused)
-    TableNotFound = 10024,        // the database holds no table of that name
-    ReadOnlyDataset = 10253,      // the dataset cannot be modified
-    InsufficientRights = 10498,   // wrong or missing table password
+    KeyViolation = 9729,         // a unique index already holds the key
+    MinValueError = 9730,        // value below the field's minimum
+    MaxValueError = 9731,        // value above the field's maximum
+    RequiredFieldMissing = 9732, // a required field has no value
+    NotInEditMode = 10257,       // the dataset is not being edited or inserted
+    TableInUse = 10245,          // another user holds the table (exclusive use refused)
+    TableNotFound = 10024,       // the database holds no table of that name
+    ReadOnlyDataset = 10253,     // the dataset cannot be modified
+    InsufficientRights = 10498,  // wrong or missing table password
     IndexNotFound = 10022,
     FieldNotFound = 10750,
-    InvalidValue = 10756,         // a value that the field's type cannot take
-    IndexOutOfDate = 12034,       // an index of the table is out of date
-    ParseError = 11808,           // a filter or statement that cannot be read
-    DatabaseNotFound = 11010,     // no database file in the folder
-    InactiveDataset = 10263,      // the dataset is not open
-    EngineFailure = 13059,        // any other failure of the storage layer (message tells)
+    InvalidValue = 10756,     // a value that the field's type cannot take
+    IndexOutOfDate = 12034,   // an index of the table is out of date
+    ParseError = 11808,       // a filter or statement that cannot be read
+    DatabaseNotFound = 11010, // no database file in the folder
+    InactiveDataset = 10263,  // the dataset is not open
+    EngineFailure = 13059,    // any other failure of the storage layer (message tells)
 };
 
 // Why the storage layer failed (EngineFailure, TableInUse and the failures of opening).
@@ -65,7 +66,8 @@ public:
                 EngineReason reason = EngineReason::None)
         : m_code(code), m_message(message), m_args(args), m_reason(reason),
           m_what(message.toStdString())
-    {}
+    {
+    }
 
     int code() const noexcept { return m_code; }
     const QString &message() const noexcept { return m_message; }

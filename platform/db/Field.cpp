@@ -9,11 +9,13 @@
 
 #include <cmath>
 
-namespace dv::db {
+namespace dv::db
+{
 
 Field::Field(Dataset *ds, const QString &name, FieldType type, int size, Kind kind)
     : m_dataset(ds), m_name(name), m_type(type), m_size(size), m_kind(kind)
-{}
+{
+}
 
 bool Field::isReadOnly() const
 {
@@ -23,15 +25,22 @@ bool Field::isReadOnly() const
 bool Field::isBlob() const
 {
     switch (m_type) {
-    case FieldType::Memo: case FieldType::FmtMemo: case FieldType::Graphic: case FieldType::Ole:
-    case FieldType::Binary: case FieldType::Bytes:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Graphic:
+    case FieldType::Ole:
+    case FieldType::Binary:
+    case FieldType::Bytes:
         return true;
     default:
         return false;
     }
 }
 
-QVariant Field::value() const { return m_dataset->fieldValue(*this); }
+QVariant Field::value() const
+{
+    return m_dataset->fieldValue(*this);
+}
 
 bool Field::isNull() const
 {
@@ -45,7 +54,8 @@ QString Field::asString() const
     if (!v.isValid())
         return {};
     if (v.typeId() == QMetaType::QByteArray)
-        return isTextType(m_type) && !m_bytes ? QString::fromUtf8(v.toByteArray()) : QString::fromLatin1(v.toByteArray());
+        return isTextType(m_type) && !m_bytes ? QString::fromUtf8(v.toByteArray())
+                                              : QString::fromLatin1(v.toByteArray());
     return defaultText(m_type, v);
 }
 
@@ -98,7 +108,10 @@ QDateTime Field::asDateTime() const
     }
 }
 
-QDate Field::asDate() const { return asDateTime().date(); }
+QDate Field::asDate() const
+{
+    return asDateTime().date();
+}
 
 QByteArray Field::asBytes() const
 {
@@ -108,15 +121,22 @@ QByteArray Field::asBytes() const
     return v.isValid() ? v.toString().toUtf8() : QByteArray();
 }
 
-void Field::setValue(const QVariant &value) { m_dataset->setFieldValue(*this, value); }
+void Field::setValue(const QVariant &value)
+{
+    m_dataset->setFieldValue(*this, value);
+}
 
-void Field::setAsString(const QString &text) { setValue(QVariant(text)); }
+void Field::setAsString(const QString &text)
+{
+    setValue(QVariant(text));
+}
 
 QVariant Field::convert(const QVariant &in) const
 {
     bool ok = true;
     const int limit = displaySize > 0 && displaySize < m_size ? displaySize : m_size;
-    const QVariant v = toFieldValue(in, m_type, m_type == FieldType::Alpha ? limit : 0, m_bytes, ok);
+    const QVariant v =
+        toFieldValue(in, m_type, m_type == FieldType::Alpha ? limit : 0, m_bytes, ok);
     if (!ok)
         throw EngineError(
             InvalidValue,
@@ -125,7 +145,8 @@ QVariant Field::convert(const QVariant &in) const
     return v;
 }
 
-namespace {
+namespace
+{
 
 int compareForRange(const QVariant &a, const QVariant &b)
 {
@@ -185,13 +206,19 @@ QString Field::displayText() const
     if (!v.isValid())
         return {};
     if (isBlob() && !isTextType(m_type))
-        return {};   // pictures and other bytes have no text to show
+        return {}; // pictures and other bytes have no text to show
     if (!displayFormat.isEmpty()) {
         switch (m_type) {
-        case FieldType::Number: case FieldType::Money: case FieldType::BCD:
-        case FieldType::Integer: case FieldType::Short: case FieldType::AutoInc:
+        case FieldType::Number:
+        case FieldType::Money:
+        case FieldType::BCD:
+        case FieldType::Integer:
+        case FieldType::Short:
+        case FieldType::AutoInc:
             return formatNumber(v.toDouble(), displayFormat);
-        case FieldType::Date: case FieldType::DateTime: case FieldType::Time:
+        case FieldType::Date:
+        case FieldType::DateTime:
+        case FieldType::Time:
             return formatDateTime(asDateTime(), displayFormat);
         default:
             break;
@@ -254,7 +281,8 @@ QString Field::formatNumber(double value, const QString &maskIn)
     int start = -1, end = -1;
     for (int i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);
-        if (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
+        if (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') ||
+            c == QLatin1Char(',')) {
             if (start < 0)
                 start = i;
             end = i;
@@ -321,7 +349,8 @@ QString Field::formatDateTime(const QDateTime &value, const QString &mask)
             i = close < 0 ? int(mask.size()) : close + 1;
             continue;
         }
-        if (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('s') || c == QLatin1Char('z')) {
+        if (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('s') ||
+            c == QLatin1Char('z')) {
             qt += run;
             if (c != QLatin1Char('s'))
                 afterHour = false;

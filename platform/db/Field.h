@@ -28,7 +28,8 @@
 
 #include <functional>
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Dataset;
 
@@ -39,13 +40,13 @@ public:
 
     QString name() const { return m_name; }
     FieldType type() const { return m_type; }
-    int size() const { return m_size; }     // characters for Alpha (bytes when isBytes())
+    int size() const { return m_size; } // characters for Alpha (bytes when isBytes())
     bool isBytes() const { return m_bytes; }
     Kind kind() const { return m_kind; }
-    int index() const { return m_index; }    // position in the dataset's field list
+    int index() const { return m_index; } // position in the dataset's field list
     bool isRequired() const { return m_required; }
-    bool isReadOnly() const;                 // auto-increment, lookup and calculated fields
-    bool isBlob() const;                     // memo, picture and other byte fields
+    bool isReadOnly() const; // auto-increment, lookup and calculated fields
+    bool isBlob() const;     // memo, picture and other byte fields
     Dataset *dataset() const { return m_dataset; }
 
     // Value of the current row or the edit buffer. Typed QVariant: QString (Alpha, Memo),
@@ -53,13 +54,13 @@ public:
     // QDate, QTime, QDateTime, bool; an invalid QVariant for null.
     QVariant value() const;
     bool isNull() const;
-    QString asString() const;       // the value as text (no onGetText), "" for null
-    qint64 asInteger() const;       // 0 for null or no number
+    QString asString() const; // the value as text (no onGetText), "" for null
+    qint64 asInteger() const; // 0 for null or no number
     double asFloat() const;
     bool asBoolean() const;
-    QDateTime asDateTime() const;   // dates at midnight
+    QDateTime asDateTime() const; // dates at midnight
     QDate asDate() const;
-    QByteArray asBytes() const;     // pictures, memos (UTF-8), bytes fields
+    QByteArray asBytes() const; // pictures, memos (UTF-8), bytes fields
 
     void setValue(const QVariant &value);
     void setAsString(const QString &text);
@@ -77,12 +78,12 @@ public:
 
     // Properties kept across closing and reopening of the dataset.
     QString displayFormat;
-    QVariant minValue;              // null: no limit
+    QVariant minValue; // null: no limit
     QVariant maxValue;
-    int displaySize = 0;            // a smaller size of the field's component: controls show
-                                    // and assignments keep at most this many characters
-    QString displayLabel;           // the field's name for the user (the caption beside its
-                                    // control); errors name the field by it
+    int displaySize = 0;  // a smaller size of the field's component: controls show
+                          // and assignments keep at most this many characters
+    QString displayLabel; // the field's name for the user (the caption beside its
+                          // control); errors name the field by it
     // displayLabel, or the field's own name while it has none.
     QString displayName() const { return displayLabel.isEmpty() ? m_name : displayLabel; }
 
@@ -116,8 +117,8 @@ private:
     FieldType m_type;
     int m_size;
     Kind m_kind;
-    int m_index = -1;      // position in the dataset's field list
-    int m_column = -1;     // column of the stored row, -1 for lookup and calculated fields
+    int m_index = -1;  // position in the dataset's field list
+    int m_column = -1; // column of the stored row, -1 for lookup and calculated fields
     bool m_required = false;
     bool m_bytes = false;
     QVariant m_default;

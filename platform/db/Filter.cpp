@@ -8,7 +8,8 @@
 
 #include <vector>
 
-namespace dv::db {
+namespace dv::db
+{
 
 QString filterLiteral(const QString &text)
 {
@@ -17,12 +18,12 @@ QString filterLiteral(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-namespace {
+namespace
+{
 
 enum class Tok { End, Name, Text, Number, LParen, RParen, Op };
 
-struct Token
-{
+struct Token {
     Tok kind = Tok::End;
     QString text;
     int pos = 0;
@@ -30,8 +31,9 @@ struct Token
 
 [[noreturn]] void fail(const QString &filter, const QString &why)
 {
-    throw EngineError(ParseError,
-                      QStringLiteral("Filter expression cannot be read: %1 (\"%2\")").arg(why, filter));
+    throw EngineError(
+        ParseError,
+        QStringLiteral("Filter expression cannot be read: %1 (\"%2\")").arg(why, filter));
 }
 
 std::vector<Token> tokenize(const QString &s)
@@ -104,7 +106,8 @@ std::vector<Token> tokenize(const QString &s)
         } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!')) {
             t.kind = Tok::Op;
             QString op(c);
-            if (i + 1 < n && (s.at(i + 1) == QLatin1Char('=') || (c == QLatin1Char('<') && s.at(i + 1) == QLatin1Char('>'))))
+            if (i + 1 < n && (s.at(i + 1) == QLatin1Char('=') ||
+                              (c == QLatin1Char('<') && s.at(i + 1) == QLatin1Char('>'))))
                 op += s.at(i + 1);
             if (op == QLatin1String("!"))
                 fail(s, QStringLiteral("unexpected !"));
@@ -155,23 +158,22 @@ QDateTime parseDateTime(const QString &text)
 
 } // namespace
 
-struct FilterExpression::Node
-{
+struct FilterExpression::Node {
     enum Kind { Or, And, Not, Compare, IsNull } kind = Compare;
     std::unique_ptr<Node> a, b;
     // Compare and IsNull
     QString op;
     bool negate = false;
-    struct Operand
-    {
-        int field = -1;          // position or -1 for a literal
+    struct Operand {
+        int field = -1; // position or -1 for a literal
         FieldType type = FieldType::Alpha;
-        QVariant value;          // literal, converted to the other side's type
+        QVariant value; // literal, converted to the other side's type
         bool isNull = false;
     } left, right;
 };
 
-namespace {
+namespace
+{
 
 using Node = FilterExpression::Node;
 
@@ -196,7 +198,8 @@ QVariant coerce(const QString &filter, const QVariant &literal, FieldType type)
         const qint64 v = text.trimmed().toLongLong(&ok);
         if (ok)
             return v;
-        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        const double d =
+            QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
         if (ok)
             return d;
         fail(filter, QStringLiteral("'%1' is not a number").arg(text));
@@ -204,7 +207,8 @@ QVariant coerce(const QString &filter, const QVariant &literal, FieldType type)
     case FieldType::Number:
     case FieldType::Money:
     case FieldType::BCD: {
-        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        const double d =
+            QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
         if (ok)
             return d;
         fail(filter, QStringLiteral("'%1' is not a number").arg(text));
@@ -240,8 +244,8 @@ double asDouble(const QVariant &v)
 bool numeric(const QVariant &v)
 {
     const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double
-        || t == QMetaType::Bool || t == QMetaType::ULongLong || t == QMetaType::UInt;
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double ||
+           t == QMetaType::Bool || t == QMetaType::ULongLong || t == QMetaType::UInt;
 }
 
 // Null sorts first and equals only null.
@@ -263,8 +267,10 @@ int compareValues(const QVariant &a, const QVariant &b)
     if (a.typeId() == QMetaType::QTime && b.typeId() == QMetaType::QTime)
         return a.toTime() < b.toTime() ? -1 : (a.toTime() > b.toTime() ? 1 : 0);
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray) {
-        const QByteArray x = a.typeId() == QMetaType::QByteArray ? a.toByteArray() : a.toString().toUtf8();
-        const QByteArray y = b.typeId() == QMetaType::QByteArray ? b.toByteArray() : b.toString().toUtf8();
+        const QByteArray x =
+            a.typeId() == QMetaType::QByteArray ? a.toByteArray() : a.toString().toUtf8();
+        const QByteArray y =
+            b.typeId() == QMetaType::QByteArray ? b.toByteArray() : b.toString().toUtf8();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     const int c = a.toString().compare(b.toString());
@@ -276,7 +282,8 @@ class Parser
 public:
     Parser(const QString &text, const FilterExpression::Resolver &resolver)
         : m_text(text), m_resolver(resolver), m_toks(tokenize(text))
-    {}
+    {
+    }
 
     std::unique_ptr<Node> parse()
     {
@@ -290,8 +297,7 @@ private:
     const Token &peek() const { return m_toks[m_pos]; }
     Token take() { return m_toks[m_pos < m_toks.size() - 1 ? m_pos++ : m_pos]; }
 
-    struct DepthGuard
-    {
+    struct DepthGuard {
         explicit DepthGuard(Parser &p) : p(p)
         {
             if (++p.m_depth > 200)
@@ -378,8 +384,9 @@ private:
                 return o;
             }
             if (!m_resolver || !m_resolver(t.text, o.field, o.type))
-                throw EngineError(FieldNotFound,
-                                  QStringLiteral("Field '%1' not found (filter \"%2\")").arg(t.text, m_text));
+                throw EngineError(
+                    FieldNotFound,
+                    QStringLiteral("Field '%1' not found (filter \"%2\")").arg(t.text, m_text));
             return o;
         default:
             fail(m_text, t.kind == Tok::End ? QStringLiteral("unexpected end")
@@ -404,8 +411,9 @@ private:
             return n;
         }
         if (peek().kind != Tok::Op)
-            fail(m_text, peek().kind == Tok::End ? QStringLiteral("comparison expected")
-                                                 : QStringLiteral("unexpected '%1'").arg(peek().text));
+            fail(m_text, peek().kind == Tok::End
+                             ? QStringLiteral("comparison expected")
+                             : QStringLiteral("unexpected '%1'").arg(peek().text));
         n->op = take().text;
         n->right = operand();
         if (n->left.isNull && n->right.isNull)
@@ -473,7 +481,8 @@ bool eval(const Node &n, const FilterExpression::Accessor &value)
 
 } // namespace
 
-std::unique_ptr<FilterExpression> FilterExpression::parse(const QString &text, const Resolver &resolver)
+std::unique_ptr<FilterExpression> FilterExpression::parse(const QString &text,
+                                                          const Resolver &resolver)
 {
     if (text.trimmed().isEmpty())
         return nullptr;

@@ -25,7 +25,8 @@
 #include <functional>
 #include <memory>
 
-namespace dv::db {
+namespace dv::db
+{
 
 // A text as one literal of the syntax: in single quotes, a quote inside doubled, so that a
 // value can never end the literal and add a condition of its own.

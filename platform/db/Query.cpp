@@ -8,14 +8,17 @@
 
 #include <sqlite3.h>
 
-namespace dv::db {
+namespace dv::db
+{
 
-namespace {
+namespace
+{
 
 QString paramKey(const QString &name)
 {
     QString n = name.trimmed();
-    if (n.startsWith(QLatin1Char(':')) || n.startsWith(QLatin1Char('@')) || n.startsWith(QLatin1Char('$')))
+    if (n.startsWith(QLatin1Char(':')) || n.startsWith(QLatin1Char('@')) ||
+        n.startsWith(QLatin1Char('$')))
         n.remove(0, 1);
     return n.toLower();
 }
@@ -32,9 +35,11 @@ FieldType guessType(sqlite3_stmt *stmt, int column)
         return FieldType::Binary;
     case SQLITE_TEXT: {
         static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-        static const QRegularExpression dateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                               sqlite3_column_bytes(stmt, column));
+        static const QRegularExpression dateTime(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?$"));
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
         if (date.match(text).hasMatch())
             return FieldType::Date;
         if (dateTime.match(text).hasMatch())
@@ -46,26 +51,40 @@ FieldType guessType(sqlite3_stmt *stmt, int column)
     }
 }
 
-struct Finalizer
-{
+struct Finalizer {
     sqlite3_stmt *s;
     ~Finalizer() { sqlite3_finalize(s); }
 };
 
 } // namespace
 
-Query::Query(Database *db, QObject *parent) : Dataset(db, parent) { m_readOnly = true; }
+Query::Query(Database *db, QObject *parent) : Dataset(db, parent)
+{
+    m_readOnly = true;
+}
 
-Query::~Query() { closeQuietly(); }
+Query::~Query()
+{
+    closeQuietly();
+}
 
 void Query::setSql(const QString &sql)
 {
     m_lines = sql.split(QLatin1Char('\n'));
 }
 
-void Query::setParam(const QString &name, const QVariant &value) { m_named[paramKey(name)] = value; }
-void Query::setParam(int position, const QVariant &value) { m_positional[position] = value; }
-QVariant Query::param(const QString &name) const { return m_named.value(paramKey(name)); }
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    m_named[paramKey(name)] = value;
+}
+void Query::setParam(int position, const QVariant &value)
+{
+    m_positional[position] = value;
+}
+QVariant Query::param(const QString &name) const
+{
+    return m_named.value(paramKey(name));
+}
 
 void Query::clearParams()
 {
@@ -80,7 +99,8 @@ void *Query::prepare() const
     const QByteArray text = sql().toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(m_database->handle(), text.constData(), int(text.size()), &stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v2(m_database->handle(), text.constData(), int(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         m_database->raise(rc, sql());
@@ -89,7 +109,8 @@ void *Query::prepare() const
         throw EngineError(ParseError, QStringLiteral("The statement is empty."));
     if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
         sqlite3_finalize(stmt);
-        throw EngineError(ParseError, QStringLiteral("Only one statement can be run at a time [%1]").arg(sql()));
+        throw EngineError(
+            ParseError, QStringLiteral("Only one statement can be run at a time [%1]").arg(sql()));
     }
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
@@ -110,7 +131,9 @@ void Query::doOpen(std::vector<ColumnInfo> &cols)
     Finalizer fin{stmt};
     const int n = sqlite3_column_count(stmt);
     if (n == 0)
-        throw EngineError(ParseError, QStringLiteral("The statement returns no rows; run it with execSql [%1]").arg(sql()));
+        throw EngineError(
+            ParseError,
+            QStringLiteral("The statement returns no rows; run it with execSql [%1]").arg(sql()));
     QHash<QString, TableDef> defs;
     QHash<QString, int> seen;
     std::vector<bool> typed(size_t(n), false);
@@ -129,7 +152,8 @@ void Query::doOpen(std::vector<ColumnInfo> &cols)
             const QString t = QString::fromUtf8(table);
             if (!defs.contains(t) && m_database->hasTable(t))
                 defs.insert(t, m_database->tableDef(t));
-            if (const FieldDef *f = defs.contains(t) ? defs[t].field(QString::fromUtf8(origin)) : nullptr) {
+            if (const FieldDef *f =
+                    defs.contains(t) ? defs[t].field(QString::fromUtf8(origin)) : nullptr) {
                 ci.type = f->type;
                 ci.size = f->size;
                 ci.bytes = f->bytes;

@@ -20,7 +20,8 @@
 #include <QHash>
 #include <QStringList>
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Query : public Dataset
 {
@@ -32,10 +33,10 @@ public:
     void setSql(const QString &sql);
     QString sql() const { return m_lines.join(QLatin1Char('\n')); }
     void clearSql() { m_lines.clear(); }
-    void addSql(const QString &line) { m_lines << line; }   // one line, joined with newlines
+    void addSql(const QString &line) { m_lines << line; } // one line, joined with newlines
 
-    void setParam(const QString &name, const QVariant &value);  // with or without ':'
-    void setParam(int position, const QVariant &value);         // 1-based
+    void setParam(const QString &name, const QVariant &value); // with or without ':'
+    void setParam(int position, const QVariant &value);        // 1-based
     QVariant param(const QString &name) const;
     void clearParams();
 
@@ -48,12 +49,12 @@ protected:
     void loadRows() override;
 
 private:
-    void *prepare() const;   // sqlite3_stmt*, parameters bound
+    void *prepare() const; // sqlite3_stmt*, parameters bound
     QStringList m_lines;
     QHash<QString, QVariant> m_named;
     QHash<int, QVariant> m_positional;
     int m_rowsAffected = 0;
-    std::vector<std::unique_ptr<Row>> m_pendingRows;   // read by doOpen, taken by loadRows
+    std::vector<std::unique_ptr<Row>> m_pendingRows; // read by doOpen, taken by loadRows
     bool m_havePending = false;
 };
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-namespace dv::db {
+namespace dv::db
+{
 
-namespace {
+namespace
+{
 
 QStringList splitFields(const QString &text)
 {
@@ -24,12 +26,16 @@ QStringList splitFields(const QString &text)
 
 Table::Table(Database *db, QObject *parent) : Dataset(db, parent) {}
 
-Table::~Table() { closeQuietly(); }
+Table::~Table()
+{
+    closeQuietly();
+}
 
 void Table::setTableName(const QString &name)
 {
     if (isActive())
-        throw EngineError(InvalidValue, QStringLiteral("Cannot change the table of an open dataset."));
+        throw EngineError(InvalidValue,
+                          QStringLiteral("Cannot change the table of an open dataset."));
     m_tableName = Database::stripExtension(name);
 }
 
@@ -100,8 +106,9 @@ void Table::resolveOrder()
         } else {
             idx = m_def.index(m_indexName);
             if (!idx)
-                throw EngineError(IndexNotFound,
-                                  QStringLiteral("Index %1 not found in table %2.").arg(m_indexName, m_def.name));
+                throw EngineError(
+                    IndexNotFound,
+                    QStringLiteral("Index %1 not found in table %2.").arg(m_indexName, m_def.name));
         }
         if (idx) {
             keyFields = idx->fields;
@@ -112,13 +119,16 @@ void Table::resolveOrder()
     for (const QString &fn : keyFields) {
         const int c = columnOf(fn);
         if (c < 0)
-            throw EngineError(FieldNotFound, QStringLiteral("Field '%1' not found in table %2.").arg(fn, m_def.name));
+            throw EngineError(
+                FieldNotFound,
+                QStringLiteral("Field '%1' not found in table %2.").arg(fn, m_def.name));
         const ColumnInfo &ci = columns()[size_t(c)];
         KeyPart k{c, (flags & IndexCaseInsensitive) && isTextType(ci.type) && !ci.bytes,
                   (flags & IndexDescending) != 0};
         m_key.push_back(k);
-        order << quoteId(ci.name) + (k.caseInsensitive ? QStringLiteral(" COLLATE INTL") : QString())
-                     + (k.descending ? QStringLiteral(" DESC") : QString());
+        order << quoteId(ci.name) +
+                     (k.caseInsensitive ? QStringLiteral(" COLLATE INTL") : QString()) +
+                     (k.descending ? QStringLiteral(" DESC") : QString());
     }
     order << QStringLiteral("rowid");
     m_orderBy = order.join(QLatin1String(", "));
@@ -129,7 +139,8 @@ void Table::doOpen(std::vector<ColumnInfo> &cols)
     if (m_tableName.isEmpty())
         throw EngineError(TableNotFound, QStringLiteral("No table name given."));
     m_def = m_database->tableDef(m_tableName);
-    m_lock = TableLock(m_database->folder(), m_def.name, m_exclusive ? TableLock::Exclusive : TableLock::Shared);
+    m_lock = TableLock(m_database->folder(), m_def.name,
+                       m_exclusive ? TableLock::Exclusive : TableLock::Shared);
     QStringList select;
     select << QStringLiteral("rowid");
     m_autoIncColumn = -1;
@@ -144,7 +155,8 @@ void Table::doOpen(std::vector<ColumnInfo> &cols)
         ci.defaultValue = f.defaultValue;
         if (f.type == FieldType::AutoInc && m_autoIncColumn < 0)
             m_autoIncColumn = int(cols.size());
-        select << (ci.loadOnDemand ? QStringLiteral("(%1 IS NOT NULL)").arg(quoteId(f.name)) : quoteId(f.name));
+        select << (ci.loadOnDemand ? QStringLiteral("(%1 IS NOT NULL)").arg(quoteId(f.name))
+                                   : quoteId(f.name));
         cols.push_back(ci);
     }
     m_selectList = select.join(QLatin1String(", "));
@@ -189,7 +201,9 @@ void Table::loadRows()
     for (int i = 0; i < m_linkValues.size() && m_master; ++i) {
         bool ok = true;
         const int c = columnOf(m_detailFields[i]);
-        const QVariant v = c >= 0 ? toFieldValue(m_linkValues[i], columns()[size_t(c)].type, 0, false, ok) : m_linkValues[i];
+        const QVariant v =
+            c >= 0 ? toFieldValue(m_linkValues[i], columns()[size_t(c)].type, 0, false, ok)
+                   : m_linkValues[i];
         bindValue(st.s, i + 1, v);
     }
     while (st.step())
@@ -200,13 +214,16 @@ std::unique_ptr<Row> Table::fetchRow(qint64 rowid) const
 {
     // Every post reads its row back: the statement is prepared once per open.
     if (!m_fetch) {
-        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(m_selectList, quoteId(m_def.name)).toUtf8();
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                   .arg(m_selectList, quoteId(m_def.name))
+                                   .toUtf8();
         const int rc = sqlite3_prepare_v3(m_database->handle(), sql.constData(), int(sql.size()),
                                           SQLITE_PREPARE_PERSISTENT, &m_fetch, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(m_fetch);
             m_fetch = nullptr;
-            m_database->raise(sqlite3_extended_errcode(m_database->handle()), QString::fromUtf8(sql));
+            m_database->raise(sqlite3_extended_errcode(m_database->handle()),
+                              QString::fromUtf8(sql));
         }
     }
     sqlite3_reset(m_fetch);
@@ -223,21 +240,26 @@ std::unique_ptr<Row> Table::fetchRow(qint64 rowid) const
     return row;
 }
 
-qint64 Table::autoIncKey(qint64 rowid) const { return m_autoIncColumn >= 0 ? rowid : 0; }
+qint64 Table::autoIncKey(qint64 rowid) const
+{
+    return m_autoIncColumn >= 0 ? rowid : 0;
+}
 
 QVariant Table::readOnDemand(qint64 rowid, int column) const
 {
     if (!isActive() || column < 0)
         return {};
     const ColumnInfo &ci = columns()[size_t(column)];
-    Statement st(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(quoteId(ci.name), quoteId(m_def.name)));
+    Statement st(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                  .arg(quoteId(ci.name), quoteId(m_def.name)));
     sqlite3_bind_int64(st.s, 1, rowid);
     if (!st.step())
         return {};
     return columnValue(st.s, 0, ci.type, ci.bytes);
 }
 
-qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values, const std::vector<bool> &changed, qint64 rowid)
+qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values,
+                       const std::vector<bool> &changed, qint64 rowid)
 {
     QStringList names;
     std::vector<size_t> which;
@@ -258,7 +280,8 @@ qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values, cons
             for (size_t i = 0; i < which.size(); ++i)
                 marks << QStringLiteral("?%1").arg(i + 1);
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteId(m_def.name), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                      .arg(quoteId(m_def.name), names.join(QLatin1String(", ")),
+                           marks.join(QLatin1String(", ")));
         }
         Statement st(*m_database, sql);
         for (size_t i = 0; i < which.size(); ++i)
@@ -284,7 +307,8 @@ qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values, cons
 
 void Table::removeRow(qint64 rowid)
 {
-    Statement st(*m_database, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteId(m_def.name)));
+    Statement st(*m_database,
+                 QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteId(m_def.name)));
     sqlite3_bind_int64(st.s, 1, rowid);
     st.step();
 }
@@ -327,13 +351,15 @@ bool Table::inRange(const Row &row) const
             if (c < 0 || !v.isValid())
                 return false;
             bool ok = true;
-            const QVariant typed = toFieldValue(v, columns()[size_t(c)].type, 0, columns()[size_t(c)].bytes, ok);
+            const QVariant typed =
+                toFieldValue(v, columns()[size_t(c)].type, 0, columns()[size_t(c)].bytes, ok);
             if (compareCellValue(row, c, typed, false) != 0)
                 return false;
         }
     }
     if (m_hasRange) {
-        const int n = int(std::min<size_t>(m_key.size(), size_t(std::max(m_rangeStart.size(), m_rangeEnd.size()))));
+        const int n = int(std::min<size_t>(
+            m_key.size(), size_t(std::max(m_rangeStart.size(), m_rangeEnd.size()))));
         for (int i = 0; i < n; ++i) {
             const KeyPart &k = m_key[size_t(i)];
             const ColumnInfo &ci = columns()[size_t(k.column)];
@@ -364,12 +390,13 @@ void Table::prepareNewRow(std::vector<QVariant> &values)
         if (c < 0)
             continue;
         bool ok = true;
-        values[size_t(c)] = toFieldValue(link[i], columns()[size_t(c)].type, columns()[size_t(c)].size,
-                                         columns()[size_t(c)].bytes, ok);
+        values[size_t(c)] = toFieldValue(link[i], columns()[size_t(c)].type,
+                                         columns()[size_t(c)].size, columns()[size_t(c)].bytes, ok);
     }
 }
 
-void Table::setMasterSource(DataSource *master, const QString &masterFields, const QString &detailFields)
+void Table::setMasterSource(DataSource *master, const QString &masterFields,
+                            const QString &detailFields)
 {
     if (m_master)
         disconnect(m_master, nullptr, this, nullptr);
@@ -395,14 +422,18 @@ void Table::masterChanged()
 std::vector<Row *>::iterator Table::seek(const QVariantList &values, int &parts)
 {
     if (!isActive())
-        throw EngineError(InactiveDataset, QStringLiteral("Cannot perform this operation on a closed dataset."));
+        throw EngineError(InactiveDataset,
+                          QStringLiteral("Cannot perform this operation on a closed dataset."));
     checkBrowseMode();
     if (m_key.empty())
-        throw EngineError(IndexNotFound, QStringLiteral("Table %1 has no index for a key search.").arg(m_def.name));
+        throw EngineError(
+            IndexNotFound,
+            QStringLiteral("Table %1 has no index for a key search.").arg(m_def.name));
     parts = int(std::min<size_t>(m_key.size(), size_t(values.size())));
     const int n = parts;
-    return std::lower_bound(m_view.begin(), m_view.end(), values,
-                            [this, n](const Row *r, const QVariantList &v) { return compareKey(*r, v, n) < 0; });
+    return std::lower_bound(
+        m_view.begin(), m_view.end(), values,
+        [this, n](const Row *r, const QVariantList &v) { return compareKey(*r, v, n) < 0; });
 }
 
 bool Table::findKey(const QVariantList &values)

@@ -24,15 +24,16 @@
 // exclusive lock instead (TableInUse while any other cursor has the table open).
 #pragma once
 
-#include "platform/db/Database.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 
 #include <QStringList>
 
 struct sqlite3_stmt;
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Table : public Dataset
 {
@@ -47,7 +48,7 @@ public:
     void setIndexName(const QString &name);
     QString indexName() const { return m_indexName; }
     void setIndexFieldNames(const QString &fieldsSeparatedBySemicolons);
-    QStringList indexFields() const;   // the fields of the current order
+    QStringList indexFields() const; // the fields of the current order
     void setExclusive(bool exclusive) { m_exclusive = exclusive; }
     bool isExclusive() const { return m_exclusive; }
 
@@ -84,8 +85,7 @@ protected:
     void prepareNewRow(std::vector<QVariant> &values) override;
 
 private:
-    struct KeyPart
-    {
+    struct KeyPart {
         int column;
         bool caseInsensitive;
         bool descending;
@@ -114,7 +114,7 @@ private:
     TableLock m_lock;
     int m_autoIncColumn = -1;
     qint64 m_lastKey = 0;
-    mutable sqlite3_stmt *m_fetch = nullptr;   // reads a posted row back
+    mutable sqlite3_stmt *m_fetch = nullptr; // reads a posted row back
 };
 
 } // namespace dv::db

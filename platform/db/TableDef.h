@@ -9,38 +9,39 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace dv::db {
+namespace dv::db
+{
 
 // Paradox field type letters, kept as the letters so that catalogue and descriptors can carry
 // them unchanged.
 enum class FieldType : char {
-    Alpha = 'A',     // text of at most `size` characters
-    Integer = 'I',   // 32-bit integer
-    Short = 'S',     // 16-bit integer
-    AutoInc = '+',   // auto-increment 32-bit integer, read-only, never reused
-    Number = 'N',    // floating-point number
-    Money = '$',     // currency amount (stored as a number)
-    Date = 'D',      // date
-    Time = 'T',      // time of day
-    DateTime = '@',  // date and time
-    Logical = 'L',   // Boolean
-    Memo = 'M',      // text of any length; `size` is the part kept inside the record
-    FmtMemo = 'F',   // formatted memo
-    Graphic = 'G',   // picture, bytes
-    Ole = 'O',       // OLE object, bytes
-    Binary = 'B',    // bytes
-    Bytes = 'Y',     // fixed bytes
-    BCD = '#',       // binary-coded decimal (stored as a number)
+    Alpha = 'A',    // text of at most `size` characters
+    Integer = 'I',  // 32-bit integer
+    Short = 'S',    // 16-bit integer
+    AutoInc = '+',  // auto-increment 32-bit integer, read-only, never reused
+    Number = 'N',   // floating-point number
+    Money = '$',    // currency amount (stored as a number)
+    Date = 'D',     // date
+    Time = 'T',     // time of day
+    DateTime = '@', // date and time
+    Logical = 'L',  // Boolean
+    Memo = 'M',     // text of any length; `size` is the part kept inside the record
+    FmtMemo = 'F',  // formatted memo
+    Graphic = 'G',  // picture, bytes
+    Ole = 'O',      // OLE object, bytes
+    Binary = 'B',   // bytes
+    Bytes = 'Y',    // fixed bytes
+    BCD = '#',      // binary-coded decimal (stored as a number)
 };
 
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Alpha;
-    int size = 0;           // characters for Alpha, in-record part for memos, 0 otherwise
+    int size = 0; // characters for Alpha, in-record part for memos, 0 otherwise
     bool required = false;
-    QVariant defaultValue;  // null QVariant: no default
-    bool bytes = false;     // Alpha only: the values are bytes (ciphertext), stored as BLOB and
-                            // read as QByteArray; the size counts bytes
+    QVariant defaultValue; // null QVariant: no default
+    bool bytes = false;    // Alpha only: the values are bytes (ciphertext), stored as BLOB and
+                           // read as QByteArray; the size counts bytes
 };
 
 enum IndexFlag : unsigned {
@@ -52,15 +53,15 @@ enum IndexFlag : unsigned {
 };
 
 struct IndexDef {
-    QString name;       // empty for the primary index
+    QString name; // empty for the primary index
     QStringList fields;
     unsigned flags = 0; // IndexFlag bits
 };
 
 struct TableDef {
-    QString name;                      // "WWein", without the ".DB" of the original file name
-    QList<FieldDef> fields;            // record order
-    QList<IndexDef> indexes;           // primary first when there is one
+    QString name;            // "WWein", without the ".DB" of the original file name
+    QList<FieldDef> fields;  // record order
+    QList<IndexDef> indexes; // primary first when there is one
     QString languageDriver = QStringLiteral("ANSIINTL");
     int blockSize = 2048;
 

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <new>
 
-namespace dv::db {
+namespace dv::db
+{
 
 Statement::Statement(const Database &db, const QString &sql) : db(db)
 {
@@ -26,7 +27,10 @@ Statement::Statement(const Database &db, const QString &sql) : db(db)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(s); }
+Statement::~Statement()
+{
+    sqlite3_finalize(s);
+}
 
 bool Statement::step()
 {
@@ -44,7 +48,8 @@ QString Statement::text(int column) const
                              sqlite3_column_bytes(s, column));
 }
 
-namespace {
+namespace
+{
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -115,14 +120,22 @@ QString textOf(const Row &row, const Cell &c)
 int rank(CellType t)
 {
     switch (t) {
-    case CellNull: return 0;
-    case CellInt: case CellReal: return 1;
-    case CellText: return 2;
-    default: return 3;
+    case CellNull:
+        return 0;
+    case CellInt:
+    case CellReal:
+        return 1;
+    case CellText:
+        return 2;
+    default:
+        return 3;
     }
 }
 
-int cmpNum(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int cmpNum(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 // The packed form of a cell (see Row): the type in bits 0 to 2; a whole number in the 61 bits
 // above, or the length of the cell's bytes in bits 3 to 31 and their place in bits 32 to 63.
@@ -149,10 +162,10 @@ quint64 PackedBytes(unsigned type, quint32 off, quint32 len)
 // one by one from the heap, cost far more than reading them (the allocator's bins fill up).
 // Each row keeps a pointer to its block; a block goes back to the heap when its last row is
 // deleted, the block being filled is reused instead.
-namespace {
-
-struct RowBlock
+namespace
 {
+
+struct RowBlock {
     std::size_t live = 0;
     std::size_t used = 0;
     std::size_t cap = 0;
@@ -160,12 +173,11 @@ struct RowBlock
 };
 
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
-constexpr std::size_t SpareBlocks = 48;   // kept for the next large open instead of unmapped
+constexpr std::size_t SpareBlocks = 48; // kept for the next large open instead of unmapped
 
-struct CurrentBlock
-{
+struct CurrentBlock {
     RowBlock *block = nullptr;
-    std::vector<RowBlock *> spare;   // empty standard-size blocks
+    std::vector<RowBlock *> spare; // empty standard-size blocks
     ~CurrentBlock()
     {
         if (block && block->live == 0)
@@ -233,9 +245,13 @@ void Row::operator delete(void *p)
     }
 }
 
-void Row::operator delete(void *p, std::size_t) { Row::operator delete(p); }
+void Row::operator delete(void *p, std::size_t)
+{
+    Row::operator delete(p);
+}
 
-std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int count, const std::vector<bool> &deferred)
+std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int count,
+                             const std::vector<bool> &deferred)
 {
     // One pass asks SQLite for each value once; the row is then made in one piece. The cells
     // are built beside it first (on the stack for any ordinary table) with the text and blob
@@ -385,11 +401,15 @@ QVariant cellValue(const Row &row, int column, FieldType type, bool bytes)
         return {};
     case CellInt:
         switch (type) {
-        case FieldType::Integer: case FieldType::Short: case FieldType::AutoInc:
+        case FieldType::Integer:
+        case FieldType::Short:
+        case FieldType::AutoInc:
             return QVariant(qint64(c.i));
         case FieldType::Logical:
             return QVariant(c.i != 0);
-        case FieldType::Number: case FieldType::Money: case FieldType::BCD:
+        case FieldType::Number:
+        case FieldType::Money:
+        case FieldType::BCD:
             return QVariant(double(c.i));
         default:
             return typed(QVariant(qint64(c.i)), type, bytes);
@@ -466,12 +486,17 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool ci)
             c.type = CellInt;
             c.i = value.toBool() ? 1 : 0;
             break;
-        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-        case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
             c.type = CellInt;
             c.i = value.toLongLong();
             break;
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Double:
+        case QMetaType::Float:
             c.type = CellReal;
             c.d = value.toDouble();
             break;
@@ -596,11 +621,11 @@ QVariant toFieldValue(const QVariant &in, FieldType type, int size, bool bytes, 
             const QString s = in.toString().trimmed().toLower();
             if (s.isEmpty())
                 return {};
-            if (s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("1")
-                || s == QLatin1String("yes") || s == QLatin1String("ja"))
+            if (s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("1") ||
+                s == QLatin1String("yes") || s == QLatin1String("ja"))
                 return true;
-            if (s == QLatin1String("false") || s == QLatin1String("f") || s == QLatin1String("0")
-                || s == QLatin1String("no") || s == QLatin1String("nein"))
+            if (s == QLatin1String("false") || s == QLatin1String("f") || s == QLatin1String("0") ||
+                s == QLatin1String("no") || s == QLatin1String("nein"))
                 return false;
             ok = false;
             return {};
@@ -660,25 +685,41 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return sqlite3_bind_int64(stmt, index, value.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::Float:
         return sqlite3_bind_double(stmt, index, value.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
-        return sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(stmt, index, b.constData(), sqlite3_uint64(b.size()),
+                                   SQLITE_TRANSIENT);
     }
     case QMetaType::QDate:
-        return sqlite3_bind_text(stmt, index, value.toDate().toString(DateFormat).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        return sqlite3_bind_text(stmt, index,
+                                 value.toDate().toString(DateFormat).toUtf8().constData(), -1,
+                                 SQLITE_TRANSIENT);
     case QMetaType::QDateTime:
-        return sqlite3_bind_text(stmt, index, value.toDateTime().toString(DateTimeFormat).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        return sqlite3_bind_text(stmt, index,
+                                 value.toDateTime().toString(DateTimeFormat).toUtf8().constData(),
+                                 -1, SQLITE_TRANSIENT);
     case QMetaType::QTime:
-        return sqlite3_bind_text(stmt, index, value.toTime().toString(TimeFormat).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        return sqlite3_bind_text(stmt, index,
+                                 value.toTime().toString(TimeFormat).toUtf8().constData(), -1,
+                                 SQLITE_TRANSIENT);
     default: {
         const QByteArray u = value.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return sqlite3_bind_text64(stmt, index, u.constData(), sqlite3_uint64(u.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
 }
@@ -688,12 +729,20 @@ const char *sqlType(FieldType type, bool bytes)
     switch (type) {
     case FieldType::Alpha:
         return bytes ? "BLOB" : "TEXT";
-    case FieldType::Memo: case FieldType::FmtMemo:
-    case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
         return "TEXT";
-    case FieldType::Integer: case FieldType::Short: case FieldType::AutoInc: case FieldType::Logical:
+    case FieldType::Integer:
+    case FieldType::Short:
+    case FieldType::AutoInc:
+    case FieldType::Logical:
         return "INTEGER";
-    case FieldType::Number: case FieldType::Money: case FieldType::BCD:
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD:
         return "REAL";
     default:
         return "BLOB";
@@ -703,8 +752,11 @@ const char *sqlType(FieldType type, bool bytes)
 bool isDeferredType(FieldType type)
 {
     switch (type) {
-    case FieldType::Memo: case FieldType::FmtMemo: case FieldType::Graphic:
-    case FieldType::Ole: case FieldType::Binary:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Graphic:
+    case FieldType::Ole:
+    case FieldType::Binary:
         return true;
     default:
         return false;

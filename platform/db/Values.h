@@ -14,19 +14,19 @@
 
 struct sqlite3_stmt;
 
-namespace dv::db {
+namespace dv::db
+{
 
 class Database;
 
 // A prepared statement of a connection, finalized by the destructor. Preparing or stepping
 // failures throw the connection's engine error.
-struct Statement
-{
+struct Statement {
     Statement(const Database &db, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
-    bool step();                 // true while a row is ready
+    bool step(); // true while a row is ready
     QString text(int column) const;
     const Database &db;
     sqlite3_stmt *s = nullptr;
@@ -36,8 +36,7 @@ enum CellType : quint8 { CellNull, CellInt, CellReal, CellText, CellBlob, CellDe
 
 // One stored value as the engine reads it. Text and blob bytes live in the row's byte buffer
 // at [off, off + len).
-struct Cell
-{
+struct Cell {
     CellType type = CellNull;
     quint32 len = 0;
     union {
@@ -55,8 +54,7 @@ struct Cell
 // cells empty and the rest mostly short: one word instead of a Cell's two keeps a third of the
 // memory of the loaded rows. Deferred cells (memos, pictures) hold no bytes; the engine reads
 // them when asked. Rows made by readRow() are owned through std::unique_ptr<Row>.
-struct Row
-{
+struct Row {
     qint64 rowid = 0;
     const quint64 *packed = nullptr;
     const char *bytes = nullptr;

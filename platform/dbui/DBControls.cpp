@@ -1,15 +1,17 @@
 #include "platform/dbui/DBControls.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QGridLayout>
 #include <QImageReader>
-#include <QBuffer>
 #include <QRadioButton>
 #include <QResizeEvent>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
-namespace {
+namespace
+{
 
 bool isTextField(const db::Field &f)
 {
@@ -56,7 +58,10 @@ void DBEdit::writeValue(db::Field &field)
     field.setText(fittedText(field, text()));
 }
 
-void DBEdit::applyReadOnly(bool readOnly) { QLineEdit::setReadOnly(readOnly); }
+void DBEdit::applyReadOnly(bool readOnly)
+{
+    QLineEdit::setReadOnly(readOnly);
+}
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
@@ -123,7 +128,10 @@ void DBMemo::writeValue(db::Field &field)
         field.setText(toPlainText());
 }
 
-void DBMemo::applyReadOnly(bool readOnly) { QPlainTextEdit::setReadOnly(readOnly); }
+void DBMemo::applyReadOnly(bool readOnly)
+{
+    QPlainTextEdit::setReadOnly(readOnly);
+}
 
 void DBMemo::focusOutEvent(QFocusEvent *event)
 {
@@ -146,7 +154,10 @@ void DBCheckBox::readValue(const db::Field *field)
     setChecked(field && field->asBoolean());
 }
 
-void DBCheckBox::writeValue(db::Field &field) { field.setAsBoolean(isChecked()); }
+void DBCheckBox::writeValue(db::Field &field)
+{
+    field.setAsBoolean(isChecked());
+}
 
 // --- DBComboBox ------------------------------------------------------------------------------
 
@@ -326,7 +337,10 @@ void DBLookupComboBox::readValue(const db::Field *field)
     setCurrentIndex(index);
 }
 
-void DBLookupComboBox::writeValue(db::Field &field) { field.setValue(m_chosenKey); }
+void DBLookupComboBox::writeValue(db::Field &field)
+{
+    field.setValue(m_chosenKey);
+}
 
 // --- DBDateEdit ------------------------------------------------------------------------------
 
@@ -350,7 +364,10 @@ DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), DataLink(this)
     applyReadOnly(true);
 }
 
-QDate DBDateEdit::shownDate() const { return date() == minimumDate() ? QDate() : date(); }
+QDate DBDateEdit::shownDate() const
+{
+    return date() == minimumDate() ? QDate() : date();
+}
 
 void DBDateEdit::readValue(const db::Field *field)
 {
@@ -368,7 +385,10 @@ void DBDateEdit::writeValue(db::Field &field)
         field.clear();
 }
 
-void DBDateEdit::applyReadOnly(bool readOnly) { QDateEdit::setReadOnly(readOnly); }
+void DBDateEdit::applyReadOnly(bool readOnly)
+{
+    QDateEdit::setReadOnly(readOnly);
+}
 
 // --- DBImage ---------------------------------------------------------------------------------
 
@@ -437,7 +457,10 @@ DBText::DBText(QWidget *parent) : QLabel(parent), DataLink(this)
     setTextFormat(Qt::PlainText);
 }
 
-void DBText::readValue(const db::Field *field) { setText(field ? field->displayText() : QString()); }
+void DBText::readValue(const db::Field *field)
+{
+    setText(field ? field->displayText() : QString());
+}
 
 // --- DBRadioGroup ----------------------------------------------------------------------------
 

@@ -16,7 +16,8 @@
 
 #include <functional>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 // One-line text. The length limit is the field's size (its displaySize when smaller) for
 // text fields. Shows the display text, and the edit text while it has the focus; the typed

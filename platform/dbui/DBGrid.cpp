@@ -4,7 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 // --- DatasetModel ----------------------------------------------------------------------------
 
@@ -121,14 +122,13 @@ public:
     {
         db::Dataset *ds = m_grid->m_model.dataset();
         if (m_grid->onDrawColumnCell && ds && ds->isActive()) {
-            const bool selected =
-                (option.state & QStyle::State_Selected) && m_grid->hasFocus();
+            const bool selected = (option.state & QStyle::State_Selected) && m_grid->hasFocus();
             bool done = false;
             {
                 const db::Dataset::RowPeek peek(*ds, index.row());
                 painter->save();
-                done = m_grid->onDrawColumnCell(*painter, option.rect, index.row(),
-                                                index.column(), selected);
+                done = m_grid->onDrawColumnCell(*painter, option.rect, index.row(), index.column(),
+                                                selected);
                 painter->restore();
             }
             if (done)
@@ -170,7 +170,10 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
             });
 }
 
-void DBGrid::setDataSource(db::DataSource *source) { m_model.setDataSource(source); }
+void DBGrid::setDataSource(db::DataSource *source)
+{
+    m_model.setDataSource(source);
+}
 
 void DBGrid::setColumns(const QList<GridColumn> &columns)
 {

@@ -19,13 +19,14 @@
 
 #include <functional>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 struct GridColumn {
     QString fieldName;
     QString title{}; // empty: the field name
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    int width = 0;      // 0: the view's default
+    int width = 0; // 0: the view's default
     bool boldTitle = false;
 };
 

@@ -6,20 +6,22 @@
 
 #include <QHBoxLayout>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
-namespace {
+namespace
+{
 struct ButtonText {
     const char *name;
     const char *text;
     const char *hint;
 };
 constexpr ButtonText kButtons[DBNavigator::Count] = {
-    {"nbFirst", "|<", "Erster Datensatz"},      {"nbPrior", "<", "Vorheriger Datensatz"},
-    {"nbNext", ">", "Nächster Datensatz"},      {"nbLast", ">|", "Letzter Datensatz"},
-    {"nbInsert", "+", "Datensatz einfügen"},    {"nbDelete", "-", "Datensatz löschen"},
-    {"nbEdit", "^", "Datensatz bearbeiten"},    {"nbPost", "✓", "Datensatz speichern"},
-    {"nbCancel", "x", "Bearbeiten abbrechen"},  {"nbRefresh", "↻", "Daten aktualisieren"},
+    {"nbFirst", "|<", "Erster Datensatz"},     {"nbPrior", "<", "Vorheriger Datensatz"},
+    {"nbNext", ">", "Nächster Datensatz"},     {"nbLast", ">|", "Letzter Datensatz"},
+    {"nbInsert", "+", "Datensatz einfügen"},   {"nbDelete", "-", "Datensatz löschen"},
+    {"nbEdit", "^", "Datensatz bearbeiten"},   {"nbPost", "✓", "Datensatz speichern"},
+    {"nbCancel", "x", "Bearbeiten abbrechen"}, {"nbRefresh", "↻", "Daten aktualisieren"},
 };
 } // namespace
 
@@ -83,17 +85,38 @@ void DBNavigator::click(Button b)
             shell::MsgResult::Ok)
         return;
     switch (b) {
-    case First: ds->first(); break;
-    case Prior: ds->prior(); break;
-    case Next: ds->next(); break;
-    case Last: ds->last(); break;
-    case Insert: ds->insert(); break;
-    case Delete: ds->deleteRecord(); break;
-    case Edit: ds->edit(); break;
-    case Post: ds->post(); break;
-    case Cancel: ds->cancel(); break;
-    case Refresh: ds->refresh(); break;
-    case Count: break;
+    case First:
+        ds->first();
+        break;
+    case Prior:
+        ds->prior();
+        break;
+    case Next:
+        ds->next();
+        break;
+    case Last:
+        ds->last();
+        break;
+    case Insert:
+        ds->insert();
+        break;
+    case Delete:
+        ds->deleteRecord();
+        break;
+    case Edit:
+        ds->edit();
+        break;
+    case Post:
+        ds->post();
+        break;
+    case Cancel:
+        ds->cancel();
+        break;
+    case Refresh:
+        ds->refresh();
+        break;
+    case Count:
+        break;
     }
     updateButtons();
     if (onClick)

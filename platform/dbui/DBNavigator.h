@@ -20,7 +20,8 @@
 #include <exception>
 #include <functional>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 class DBNavigator : public QWidget
 {

@@ -8,7 +8,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 DBPanelList::DBPanelList(QWidget *parent) : QFrame(parent)
 {

@@ -16,7 +16,8 @@
 
 #include <functional>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 class DBPanelList : public QFrame
 {

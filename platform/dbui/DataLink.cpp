@@ -1,10 +1,14 @@
 #include "platform/dbui/DataLink.h"
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 DataLink::DataLink(QWidget *control) : m_control(control) {}
 
-DataLink::~DataLink() { disconnectSource(); }
+DataLink::~DataLink()
+{
+    disconnectSource();
+}
 
 void DataLink::setDataSource(db::DataSource *source)
 {
@@ -32,7 +36,10 @@ void DataLink::bind(db::DataSource *source, const QString &fieldName)
     setDataSource(source);
 }
 
-db::Dataset *DataLink::dataset() const { return m_source ? m_source->dataset() : nullptr; }
+db::Dataset *DataLink::dataset() const
+{
+    return m_source ? m_source->dataset() : nullptr;
+}
 
 db::Field *DataLink::field() const
 {
@@ -175,8 +182,14 @@ void DataLink::onDataChanged(db::Field *changed)
     reset();
 }
 
-void DataLink::onUpdateData() { commit(); }
+void DataLink::onUpdateData()
+{
+    commit();
+}
 
-void DataLink::refreshReadOnly() { applyReadOnly(!canModify()); }
+void DataLink::refreshReadOnly()
+{
+    applyReadOnly(!canModify());
+}
 
 } // namespace dv::dbui

@@ -27,7 +27,8 @@
 #include <QWidget>
 #include <functional>
 
-namespace dv::dbui {
+namespace dv::dbui
+{
 
 class DataLink
 {

@@ -24,9 +24,9 @@ struct RegScriptEntry {
     enum class Kind { Key, DeleteKey, Value, DeleteValue };
     Kind kind = Kind::Key;
     Root root = Root::CurrentUser;
-    QString path;   // normalized key path below the root
-    RegValue value; // Value: the value; DeleteValue: its name
-    int line = 0;   // 1-based line of the script
+    QString path;        // normalized key path below the root
+    RegValue value;      // Value: the value; DeleteValue: its name
+    int line = 0;        // 1-based line of the script
     bool atLine = false; // a value line of the form @=... (the key's default value)
 };
 

@@ -1,12 +1,12 @@
 // The start-up's database-update window: when it shows, which conversions run for which recorded
 // program version, what they do to the wines, and the convert log it leaves.
+#include "app/DBCheckerSplash.h"
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/HSCrypt.h"
 #include "core/Secrets.h"
 #include "data/CreateDatabase.h"
-#include "app/DBCheckerSplash.h"
 #include "data/DVDBUnit.h"
 #include "data/TableDefs.h"
 #include "platform/db/Database.h"
@@ -30,7 +30,8 @@
 using dv::db::Database;
 using dv::shell::MsgIcon;
 
-namespace {
+namespace
+{
 
 const QString ProgramName = QStringLiteral("dorvane");
 
@@ -56,11 +57,13 @@ protected:
         DBPath = dir.path() + QLatin1Char('/');
         DBAccessErrorText = QStringLiteral("Fehler beim Zugriff auf Pdoxusrs.net");
         shell.clock->current = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 15));
-        ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [](Database &db) { Fill(db); }));
+        ASSERT_TRUE(
+            dv::data::createDatabase(dir.path(), TablePassword(), [](Database &db) { Fill(db); }));
     }
     void TearDown() override { DBPath.clear(); }
 
-    static void Write(Database &db, const char *table, const QStringList &columns, const QList<QVariantList> &rows)
+    static void Write(Database &db, const char *table, const QStringList &columns,
+                      const QList<QVariantList> &rows)
     {
         dv::data::RowWriter writer(db, QString::fromLatin1(table), columns);
         for (const QVariantList &r : rows)
@@ -74,16 +77,18 @@ protected:
         const QByteArray siteKey = BuildDataKey(DataKeyConstant());
         Write(db, "WArten", {"A_Name", "A_Key"}, {{"Rotwein", "RW"}, {"Weißwein", "WW"}});
         Write(db, "WLagen", {"La_Key", "La_Name"},
-              {{"BK", crypt.Processed(EncodeCp1252(QStringLiteral("Bernkasteler Doctor")), siteKey)}});
+              {{"BK",
+                crypt.Processed(EncodeCp1252(QStringLiteral("Bernkasteler Doctor")), siteKey)}});
         Write(db, "WLand", {"L_Key", "L_Name"}, {{"D", "Deutschland"}});
         Write(db, "WGebiet", {"G_Key", "G_Name"}, {{"MO", "Mosel"}});
         Write(db, "WSorten", {"S_Key", "S_Name"}, {{"RI", "Riesling"}});
         Write(db, "WWein",
-              {"W_Name", "W_Art", "W_Art_ID", "W_Lage", "W_Lage_Txt", "W_Land", "W_LandID", "W_Gebiet",
-               "W_Rebsorte", "W_Menue", "W_Subskript", "W_System", "W_Verstecken"},
-              {{"Doctor", "ww", QVariant(), "BK", "alt", "D", QVariant(), "MO", "RI", "00", true, true, true},
-               {"Ohne Art", "XX", 7, QVariant(), "Eigene Lage", QVariant(), 5, QVariant(), QVariant(), "01",
-                false, false, true}});
+              {"W_Name", "W_Art", "W_Art_ID", "W_Lage", "W_Lage_Txt", "W_Land", "W_LandID",
+               "W_Gebiet", "W_Rebsorte", "W_Menue", "W_Subskript", "W_System", "W_Verstecken"},
+              {{"Doctor", "ww", QVariant(), "BK", "alt", "D", QVariant(), "MO", "RI", "00", true,
+                true, true},
+               {"Ohne Art", "XX", 7, QVariant(), "Eigene Lage", QVariant(), 5, QVariant(),
+                QVariant(), "01", false, false, true}});
     }
 
     Database &Db()
@@ -101,7 +106,8 @@ protected:
     QList<QStringList> Wines(const QStringList &columns)
     {
         dv::db::Query q(&Db());
-        q.setSql(QStringLiteral("SELECT %1 FROM WWein ORDER BY W_WeinID").arg(columns.join(QLatin1String(", "))));
+        q.setSql(QStringLiteral("SELECT %1 FROM WWein ORDER BY W_WeinID")
+                     .arg(columns.join(QLatin1String(", "))));
         q.open();
         QList<QStringList> rows;
         for (q.first(); !q.eof(); q.next()) {
@@ -121,7 +127,7 @@ protected:
     {
         if (!version.isNull())
             WriteVersionValue(ProgramName, version);
-        db.reset();   // the start-up runs before anything else has the database open
+        db.reset(); // the start-up runs before anything else has the database open
         auto window = std::make_unique<TDBCheckerSplash>();
         window->Update.Start.UpdateFlag = upd;
         window->Update.Start.CheckActionText =
@@ -160,7 +166,8 @@ protected:
     {
         QStringList out;
         for (const QString &m : Messages(log))
-            if (m.startsWith(QLatin1String("- MakeDBUpdate")) && m.endsWith(QLatin1String(" start")))
+            if (m.startsWith(QLatin1String("- MakeDBUpdate")) &&
+                m.endsWith(QLatin1String(" start")))
                 out << m.mid(2, 15);
         return out;
     }
@@ -194,16 +201,16 @@ TEST_F(CheckerWindowTest, AMatchingDatabaseWithoutTheSwitchLeavesNoTrace)
 TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
 {
     const struct {
-        const char *version;   // nullptr: no value recorded
+        const char *version; // nullptr: no value recorded
         bool emptyCellar;
         QStringList run;
     } cases[] = {
-        {nullptr, false, {}},   // the wines are current data: nothing is reset
+        {nullptr, false, {}}, // the wines are current data: nothing is reset
         {nullptr, true, AllThree},
         {"2.4.50.0", false, AllThree},
         {"2.5.0.1", false, {"MakeDBUpdate550"}},
         {"2.5.5.0", false, {}},
-        {"2.10.0.0", false, {}},   // numbers, not text: 10 is above 5
+        {"2.10.0.0", false, {}}, // numbers, not text: 10 is above 5
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version ? c.version : "none");
@@ -217,7 +224,8 @@ TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
 
         const QStringList log = Start(true, c.version ? QString::fromLatin1(c.version) : QString());
         EXPECT_EQ(ConversionsRun(log), c.run);
-        EXPECT_EQ(Messages(log).value(0), c.version ? c.version : "") << "the version line comes first";
+        EXPECT_EQ(Messages(log).value(0), c.version ? c.version : "")
+            << "the version line comes first";
         EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), c.run);
         EXPECT_FALSE(wasShown) << "no table needed a change";
         if (!c.emptyCellar) {
@@ -230,12 +238,14 @@ TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
 TEST_F(CheckerWindowTest, TheConversionsBringOldWinesUpToDate)
 {
     Start(true, QStringLiteral("2.4.50.0"));
-    EXPECT_EQ(Wines({"W_Art_ID", "W_Lage_Txt", "W_LandID", "W_GebietID", "W_RebID", "W_Menue_Txt",
-                     "W_Subskript", "W_System", "W_Verstecken"}),
-              QList<QStringList>({{"2", "Bernkasteler Doctor", "1", "1", "1", "Amuse geule", "False", "False", "False"},
-                                  // unknown kind: no kind; no site key: the site text stays;
-                                  // no country key: no country
-                                  {"null", "Eigene Lage", "null", "null", "null", "null", "False", "False", "False"}}));
+    EXPECT_EQ(
+        Wines({"W_Art_ID", "W_Lage_Txt", "W_LandID", "W_GebietID", "W_RebID", "W_Menue_Txt",
+               "W_Subskript", "W_System", "W_Verstecken"}),
+        QList<QStringList>(
+            {{"2", "Bernkasteler Doctor", "1", "1", "1", "Amuse geule", "False", "False", "False"},
+             // unknown kind: no kind; no site key: the site text stays;
+             // no country key: no country
+             {"null", "Eigene Lage", "null", "null", "null", "null", "False", "False", "False"}}));
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
 
@@ -285,21 +295,24 @@ TEST_F(CheckerWindowTest, ConversionsFoundDoneLeaveNoLogAtLaterStarts)
 
 TEST_F(CheckerWindowTest, AFailedConversionIsUndoneReportedAndTheNextOnesRun)
 {
-    Execute(QStringLiteral("DROP TABLE WSorten"));   // the third statement of the last step fails
+    Execute(QStringLiteral("DROP TABLE WSorten")); // the third statement of the last step fails
     const QStringList log = Start(true, QStringLiteral("2.4.50.0"));
     EXPECT_EQ(ConversionsRun(log), AllThree);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     const dv::shell::MessageRequest box = shell.prompter->messages.front();
     EXPECT_EQ(box.icon, MsgIcon::Error);
-    EXPECT_TRUE(box.text.startsWith(QLatin1String("Fehler [")) && box.text.contains(QLatin1String("WSorten")) &&
-                box.text.endsWith(QLatin1String("] bei der Datenbankinitialisierung aufgetreten...")))
+    EXPECT_TRUE(
+        box.text.startsWith(QLatin1String("Fehler [")) &&
+        box.text.contains(QLatin1String("WSorten")) &&
+        box.text.endsWith(QLatin1String("] bei der Datenbankinitialisierung aufgetreten...")))
         << box.text.toStdString();
     EXPECT_TRUE(Messages(log).contains(box.text));
     EXPECT_EQ(Messages(log).last(), "- MakeDBUpdate550 end");
     // The first two statements of the failed step were taken back with it.
     EXPECT_EQ(Wines({"W_LandID", "W_Menue_Txt", "W_Art_ID"}),
               QList<QStringList>({{"null", "null", "2"}, {"5", "null", "null"}}));
-    EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), QStringList({"MakeDBUpdate416", "MakeDBUpdate500"}));
+    EXPECT_EQ(TDBUpdate::ConversionsDone(Db()),
+              QStringList({"MakeDBUpdate416", "MakeDBUpdate500"}));
 }
 
 TEST_F(CheckerWindowTest, AMissingTableIsNotCreatedAndTurnsTheConversionsOff)
@@ -317,7 +330,7 @@ TEST_F(CheckerWindowTest, AMissingTableIsNotCreatedAndTurnsTheConversionsOff)
 TEST_F(CheckerWindowTest, ARestructuredTableTurnsTheConversionsOnWithoutTheSwitch)
 {
     dv::db::TableDef adress = *dv::data::tableDef(QStringLiteral("WAdress"));
-    adress.fields[7].size = 5;   // Z_PLZ
+    adress.fields[7].size = 5; // Z_PLZ
     Db().restructure(adress);
     const QStringList log = Start(false, QStringLiteral("2.5.0.1"));
     EXPECT_TRUE(wasShown);
@@ -342,7 +355,7 @@ TEST_F(CheckerWindowTest, ARestructuredTableTurnsTheConversionsOnWithoutTheSwitc
 TEST_F(CheckerWindowTest, StartsInTheSameMinuteAndSecondKeepEachTheirLog)
 {
     Start(true, QStringLiteral("2.6.0.0"));
-    shell.clock->current = shell.clock->current.addSecs(3600);   // an hour later: same "ssnn"
+    shell.clock->current = shell.clock->current.addSecs(3600); // an hour later: same "ssnn"
     Start(true, QStringLiteral("2.7.0.0"));
     ASSERT_EQ(LogFiles(), QStringList({"DBUpd1530.log", "DBUpd1530_2.log"}));
     for (const auto &[name, version] : {std::pair{"DBUpd1530.log", "10:30:15 - 2.6.0.0"},
@@ -554,7 +567,8 @@ TEST_F(CheckerWindowTest, WithoutACopyNoValueIsLost)
     TDBCheckerSplash window;
     bool accept = true;
     ASSERT_TRUE(window.Update.DVDBChecker->OnDataLoss);
-    window.Update.DVDBChecker->OnDataLoss(window.Update.DVDBChecker, QStringLiteral("WWein"), QString(), accept);
+    window.Update.DVDBChecker->OnDataLoss(window.Update.DVDBChecker, QStringLiteral("WWein"),
+                                          QString(), accept);
     EXPECT_FALSE(accept);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages.front().text,

@@ -42,7 +42,7 @@ inline int RunInEventLoop(const std::function<void()> &body)
 // Plays the user in the next window that comes up modally: `answer` gets it once it shows. The
 // watch ends with its owner.
 inline void AnswerNextWindow(QObject *owner, std::function<void(QWidget &)> answer, bool *answered,
-                      const QWidget *notThis = nullptr)
+                             const QWidget *notThis = nullptr)
 {
     auto *poll = new QTimer(owner);
     poll->setInterval(10);
@@ -83,7 +83,7 @@ inline void Press(QWidget &window, const QString &caption)
 // Answers the windows that come up one after the other, each with its caption (see Press). A
 // file name field gets `fileName` first.
 inline void AnswerInTurn(QObject *owner, const QStringList &captions, bool *answered,
-                  const QString &fileName = {}, const QWidget *notThis = nullptr)
+                         const QString &fileName = {}, const QWidget *notThis = nullptr)
 {
     AnswerNextWindow(
         owner,

@@ -68,7 +68,7 @@ TEST(LabelPictureSize, TooLargeOnlyBeyond33PixelsInBothDirections)
         QSize picture;
         bool tooLarge;
     } cases[] = {
-        {{193, 143}, false}, {{194, 144}, true}, {{194, 143}, false},
+        {{193, 143}, false}, {{194, 144}, true},  {{194, 143}, false},
         {{193, 144}, false}, {{1000, 50}, false}, {{2000, 2000}, true},
     };
     for (const auto &c : cases)
@@ -89,8 +89,9 @@ TEST_F(LabelPictureTest, BitmapIsStoredAsJpegThatDecodesAndComesBackOutUnchanged
                                           "Bitmaps (*.bmp)|*.bmp|JPEG-Bilddateien (*.jpg;*.jpeg)|"
                                           "*.jpg;*.jpeg"));
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Soll die Quelldatei \"%1\" nach dem Import gelöscht werden?").arg(bmp));
+    EXPECT_EQ(
+        shell.prompter->messages[0].text,
+        QStringLiteral("Soll die Quelldatei \"%1\" nach dem Import gelöscht werden?").arg(bmp));
     EXPECT_TRUE(damo->TWein.isEditing());
     const QByteArray jpeg = stored();
     ASSERT_GE(jpeg.size(), 2);
@@ -135,8 +136,7 @@ TEST_F(LabelPictureTest, JpegIsStoredAsItIsAndExportedByteForByte)
 TEST_F(LabelPictureTest, TooLargePictureIsWarnedOfStoredAndItsSourceNotOfferedForDeletion)
 {
     const QSize control = form->findChild<QWidget *>(QStringLiteral("IEtikett"))->size();
-    const QString jpg =
-        picture("gross.jpg", "JPEG", control.width() + 34, control.height() + 34);
+    const QString jpg = picture("gross.jpg", "JPEG", control.width() + 34, control.height() + 34);
     import(jpg);
     ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
     EXPECT_EQ(shell.prompter->messages[0].text,
@@ -277,7 +277,8 @@ TEST_F(LabelPictureTest, PasteCopyRemoveAndTheMenuStates)
     // Nothing to paste (the item is disabled then; its handler tells it all the same).
     label->puEtikett_einfuegenClick();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Keine Bitmap in der Zwischenablage!"));
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Keine Bitmap in der Zwischenablage!"));
     EXPECT_FALSE(damo->TWein.isEditing());
     QGuiApplication::clipboard()->setText(QStringLiteral("nur Text"));
     label->puEtikett_einfuegenClick();

@@ -3,9 +3,9 @@
 #include "app/DVMain.h"
 #include "app/Startup.h"
 #include "core/Mnemonic.h"
-#include "ui/Captions.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/EventDelivery.h"
+#include "ui/Captions.h"
 
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
@@ -43,7 +43,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 TEST_F(MainFormTest, MenuStateSwitchesToolbarAndTheViewCommands)
 {
@@ -54,7 +55,7 @@ TEST_F(MainFormTest, MenuStateSwitchesToolbarAndTheViewCommands)
         int state;
         const char *expected; // new delete search print save help lexicon update view quick
     };
-    const Row rows[] = {{0, "1111011111"}, {1, "0000111100"}, {2, "0000111100"},
+    const Row rows[] = {{0, "1111011111"}, {1, "0000111100"},  {2, "0000111100"},
                         {0, "1111011111"}, {99, "0000000000"}, {1, "0000100000"}};
     for (const Row &row : rows) {
         form->SetMenuState(row.state);
@@ -79,8 +80,8 @@ TEST_F(MainFormTest, NavigationStateFromPositionAndCount)
         int position, count;
         const char *expected; // first previous next last
     };
-    const Row rows[] = {{0, 0, "0000"},  {1, 0, "0000"},  {99, 0, "0000"}, {0, 1, "0000"},
-                        {0, 5, "0011"},  {2, 5, "1111"},  {4, 5, "1100"},  {7, 5, "1100"},
+    const Row rows[] = {{0, 0, "0000"},  {1, 0, "0000"}, {99, 0, "0000"}, {0, 1, "0000"},
+                        {0, 5, "0011"},  {2, 5, "1111"}, {4, 5, "1100"},  {7, 5, "1100"},
                         {-1, 5, "0011"}, {1, 2, "1100"}};
     for (const Row &row : rows) {
         form->SetNavigationState(row.position, row.count);
@@ -94,9 +95,9 @@ TEST_F(MainFormTest, NavigationStateFromPositionAndCount)
 TEST_F(MainFormTest, WithoutDatabaseEveryCommandThatNeedsOneIsOff)
 {
     show(); // no data module
-    for (const char *n : {"bd_neu", "bd_suchen", "bd_loeschen", "bd_speichern", "bd_drucken",
-                          "bd_erster", "bd_zurueck", "bd_vorwaerts", "bd_letzter", "CBAnsicht",
-                          "SBEinlagern"})
+    for (const char *n :
+         {"bd_neu", "bd_suchen", "bd_loeschen", "bd_speichern", "bd_drucken", "bd_erster",
+          "bd_zurueck", "bd_vorwaerts", "bd_letzter", "CBAnsicht", "SBEinlagern"})
         EXPECT_FALSE(enabled(n)) << n;
     for (const char *n : {"M_Sortieren", "M_Bearbeiten", "M_Statistik", "M_Ansicht"})
         EXPECT_FALSE(form->findChild<QMenu *>(QString::fromLatin1(n))->isEnabled()) << n;
@@ -126,7 +127,9 @@ TEST_F(MainFormTest, CaptionTableUnderALanguageThatShowsIdsPutsEachIdOnItsTarget
     EXPECT_EQ(caption("Label34"), "40104/40116");
     EXPECT_EQ(form->CBAnsicht->itemText(3), "1015");
     EXPECT_EQ(form->findChild<QPlainTextEdit *>(QStringLiteral("Memo13"))
-                  ->toPlainText().split('\n').value(3),
+                  ->toPlainText()
+                  .split('\n')
+                  .value(3),
               "40940");
     EXPECT_EQ(dishes().value(7), "39008");
     EXPECT_EQ(setup->WineTypeCaptions[8], "39107");
@@ -221,10 +224,11 @@ TEST_P(MainFormClose, PendingEditAndCloseQuestion)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainFormClose,
-    ::testing::Values(CloseCase{"SaveThenClose", true, true, {MsgResult::Yes, MsgResult::Yes}, true, "Barolo"},
-                      CloseCase{"DiscardThenStay", true, true, {MsgResult::No, MsgResult::No}, false, "Amarone"},
-                      CloseCase{"SaveNoQuestion", true, false, {MsgResult::Yes}, true, "Barolo"},
-                      CloseCase{"NothingPending", false, true, {MsgResult::Yes}, true, "Amarone"}),
+    ::testing::Values(
+        CloseCase{"SaveThenClose", true, true, {MsgResult::Yes, MsgResult::Yes}, true, "Barolo"},
+        CloseCase{"DiscardThenStay", true, true, {MsgResult::No, MsgResult::No}, false, "Amarone"},
+        CloseCase{"SaveNoQuestion", true, false, {MsgResult::Yes}, true, "Barolo"},
+        CloseCase{"NothingPending", false, true, {MsgResult::Yes}, true, "Amarone"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MainFormTest, UpdateMessageEndsTheProgramAndDropsTheMarkerWhateverTheAnswer)
@@ -246,7 +250,8 @@ TEST_F(MainFormTest, UpdateMessageEndsTheProgramAndDropsTheMarkerWhateverTheAnsw
 
 } // namespace
 
-namespace {
+namespace
+{
 
 void sendKey(QWidget *to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -293,7 +298,8 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
             run.clear();
             press(row.key, shortcut);
             run.sort();
-            EXPECT_EQ(run, row.twins) << row.twins.first().toStdString() << " shortcut " << shortcut;
+            EXPECT_EQ(run, row.twins)
+                << row.twins.first().toStdString() << " shortcut " << shortcut;
         }
         ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
 
@@ -508,8 +514,8 @@ TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
     for (bool swallow : {false, true}) {
         setup->DefSetMSWheel = swallow;
         bar->setValue(0);
-        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(form->TreeViewWeine->viewport(), &wheel);
         EXPECT_EQ(bar->value() == 0, swallow) << "setting " << swallow;
     }
@@ -517,7 +523,8 @@ TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
 {
@@ -546,8 +553,8 @@ TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
     QStringList captions;
     for (QAction *a : types->actions())
         captions << a->text();
-    EXPECT_EQ(captions, QStringList({"Rotwein", "Weißwein", "Rosé", "Perl- / Schaumwein",
-                                     "Süßwein", "Likörwein", "Brandwein", "sonstiges"}));
+    EXPECT_EQ(captions, QStringList({"Rotwein", "Weißwein", "Rosé", "Perl- / Schaumwein", "Süßwein",
+                                     "Likörwein", "Brandwein", "sonstiges"}));
 }
 
 // Every item of the menu bar shows a caption, whether the caption table gives it or the menu
@@ -625,7 +632,8 @@ TEST_F(MainFormTest, MissingLanguageFileIsReportedAndCaptionsStayAsDesigned)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(MainFormTest, HintsReachTheStatusBarOnlyInGerman)
 {

@@ -6,11 +6,11 @@
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "exchange/DVBackup.h"
+#include "exchange/DVImport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/shell/QtServices.h"
-#include "exchange/DVBackup.h"
-#include "exchange/DVImport.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/AnswerModal.h"
 
@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -77,10 +77,10 @@ protected:
 };
 
 struct LibraryCase {
-    const char *item;    // the menu item that calls the library
-    const char *file;    // the library's file
-    const char *logged;  // what the stand-in with entries records (a part of the line;
-                         // %1 the program folder, %W the current wine's id)
+    const char *item;     // the menu item that calls the library
+    const char *file;     // the library's file
+    const char *logged;   // what the stand-in with entries records (a part of the line;
+                          // %1 the program folder, %W the current wine's id)
     bool toldWhenMissing; // 90018 when the library or its entry is missing
 };
 
@@ -122,17 +122,18 @@ TEST_F(MainCommandsTest, LibraryCallsWithEntryWithoutEntryAndWithoutLibrary)
             EXPECT_TRUE(form->isVisible()) << "the window is shown again";
             if (variant == WithEntries) {
                 const QString line = logged();
-                const QString expected =
-                    QString::fromUtf8(c.logged)
-                        .replace(QLatin1String("%1"), folder)
-                        .replace(QLatin1String("%W"), QString::number(wineId));
+                const QString expected = QString::fromUtf8(c.logged)
+                                             .replace(QLatin1String("%1"), folder)
+                                             .replace(QLatin1String("%W"), QString::number(wineId));
                 EXPECT_TRUE(line.contains(expected)) << line.toStdString();
                 EXPECT_TRUE(line.contains(QStringLiteral("visible=0"))) << "hidden during the call";
-                EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+                EXPECT_TRUE(shell.prompter->messages.isEmpty())
+                    << shell.prompter->shownTexts().toStdString();
             } else if (c.toldWhenMissing) {
                 ASSERT_EQ(shell.prompter->messages.size(), 1);
                 EXPECT_EQ(shell.prompter->messages[0].text,
-                          QStringLiteral("Funktion oder DLL %1 nicht gefunden!").arg(QLatin1String(c.file)));
+                          QStringLiteral("Funktion oder DLL %1 nicht gefunden!")
+                              .arg(QLatin1String(c.file)));
                 EXPECT_TRUE(logged().isEmpty());
             } else {
                 EXPECT_TRUE(shell.prompter->messages.isEmpty());
@@ -149,7 +150,8 @@ TEST_F(MainCommandsTest, HandheldParametersHoldNoSeparatorInsideAField)
         const QByteArray params = dv::companion::PalmParameters(date, QStringLiteral("°F"));
         ASSERT_EQ(params.count('|'), 2) << date.toString().toStdString();
         EXPECT_FALSE(params.contains('\0'));
-        EXPECT_TRUE(params.endsWith("|\xC2\xB0" "F|"));
+        EXPECT_TRUE(params.endsWith("|\xC2\xB0"
+                                    "F|"));
     }
 }
 
@@ -402,7 +404,8 @@ TEST_F(MainCommandsTest, BackupFromTheFileMenuGoesToTheBackupFolderAndKeepsTheQu
 
     EXPECT_EQ(QDir::cleanPath(shownTarget), QDir::cleanPath(backups));
     ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
-    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Datensicherung erfolgreich beendet..."));
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Datensicherung erfolgreich beendet..."));
     EXPECT_EQ(QDir(backups).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1);
     EXPECT_EQ(damo->Query1.filter(), QStringLiteral("[W_Name]='Amarone'"));
     EXPECT_TRUE(damo->Query1.isFiltered());
@@ -498,7 +501,8 @@ TEST_F(MainCommandsTest, ReferencesItemShowsOnlyAtTheNextOpeningAndAsksBeforeDel
     form->M_DateiClick();
     EXPECT_FALSE(references->isVisible());
 
-    damo->DbDV.execute(QStringLiteral("insert into WCuvora (V_TagCode, V_WeinID) values (null, 1)"));
+    damo->DbDV.execute(
+        QStringLiteral("insert into WCuvora (V_TagCode, V_WeinID) values (null, 1)"));
     shell.prompter->answers << MsgResult::No;
     references->trigger();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
@@ -535,7 +539,8 @@ TEST_F(MainCommandsTest, OrphanCleanUpDeletesOnlyEntriesOfMissingWinesAndTagsWit
     // Judged by the sqlite3 shell, not by the engine that did the work.
     auto shellQuery = [this](const char *sql) {
         QProcess p;
-        p.start(QStringLiteral("sqlite3"), {folder + QStringLiteral("Dorvane.db"), QLatin1String(sql)});
+        p.start(QStringLiteral("sqlite3"),
+                {folder + QStringLiteral("Dorvane.db"), QLatin1String(sql)});
         p.waitForFinished();
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };

@@ -115,4 +115,3 @@ protected:
     }
     QString savedProgDir;
 };
-

@@ -43,9 +43,8 @@ protected:
     // Stored values of the wine, as the user left them last.
     void store(const QString &assignments)
     {
-        damo->DbDV.execute(QStringLiteral("update WWein set %1 where W_WeinID = %2")
-                               .arg(assignments)
-                               .arg(wineId));
+        damo->DbDV.execute(
+            QStringLiteral("update WWein set %1 where W_WeinID = %2").arg(assignments).arg(wineId));
         damo->TWein.refresh();
     }
     qint64 insertRow(const QString &sql)
@@ -71,19 +70,20 @@ protected:
 
 TEST_F(RecordPagesTest, SiteListMergesDecipheredSitesWithTheWinesOwnSitesSortedOnce)
 {
-    const qint64 region = insertRow(QStringLiteral(
-        "insert into WGebiet (G_Name, G_LandID) values ('Mosel', 1)"));
-    const qint64 empty = insertRow(QStringLiteral(
-        "insert into WGebiet (G_Name, G_LandID) values ('Ahr', 1)"));
+    const qint64 region =
+        insertRow(QStringLiteral("insert into WGebiet (G_Name, G_LandID) values ('Mosel', 1)"));
+    const qint64 empty =
+        insertRow(QStringLiteral("insert into WGebiet (G_Name, G_LandID) values ('Ahr', 1)"));
     // Site names are stored enciphered; one of them is the site text of a wine as well.
     for (const char *site : {"Zeltinger Sonnenuhr", "Ürziger Würzgarten", "Brauneberger Juffer"})
-        damo->DbDV.execute(QStringLiteral("insert into WLagen (La_Name, La_GebietID) values "
-                                          "(X'%1', %2)")
-                               .arg(QString::fromLatin1(
-                                   damo->DecodeName(QString::fromUtf8(site), true).toHex()))
-                               .arg(region));
+        damo->DbDV.execute(
+            QStringLiteral("insert into WLagen (La_Name, La_GebietID) values "
+                           "(X'%1', %2)")
+                .arg(QString::fromLatin1(damo->DecodeName(QString::fromUtf8(site), true).toHex()))
+                .arg(region));
     dv::db::Query stored(&damo->DbDV);
-    stored.setSql(QStringLiteral("select count(*) from WLagen where La_Name = 'Zeltinger Sonnenuhr'"));
+    stored.setSql(
+        QStringLiteral("select count(*) from WLagen where La_Name = 'Zeltinger Sonnenuhr'"));
     stored.open();
     ASSERT_EQ(stored.field(0)->asInteger(), 0) << "the fixture's names are enciphered";
 
@@ -97,9 +97,10 @@ TEST_F(RecordPagesTest, SiteListMergesDecipheredSitesWithTheWinesOwnSitesSortedO
                                .arg(damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger()));
     }
 
-    EXPECT_EQ(record->SiteList(region),
-              (QStringList{QStringLiteral("Bernkasteler Doctor"), QStringLiteral("Brauneberger Juffer"),
-                           QStringLiteral("Ürziger Würzgarten"), QStringLiteral("Zeltinger Sonnenuhr")}));
+    EXPECT_EQ(
+        record->SiteList(region),
+        (QStringList{QStringLiteral("Bernkasteler Doctor"), QStringLiteral("Brauneberger Juffer"),
+                     QStringLiteral("Ürziger Würzgarten"), QStringLiteral("Zeltinger Sonnenuhr")}));
     EXPECT_TRUE(record->SiteList(empty).isEmpty());
 
     // The drop-down shows the list of the wine's region and leaves the wine unchanged.
@@ -121,7 +122,7 @@ TEST_F(RecordPagesTest, DeleteKeyClearsTheFieldsOfTheLookup)
         const char *lookup;
         QStringList cleared;
     };
-    const QStringList all = {"W_LandID",  "W_GebietID", "W_Lage_Txt", "W_Erzeuger", "W_Haendler",
+    const QStringList all = {"W_LandID", "W_GebietID", "W_Lage_Txt", "W_Erzeuger", "W_Haendler",
                              "W_Art_ID", "W_RebID",    "W_Flasche",  "W_Klass"};
     const Case cases[] = {
         {"DBLCLand", {"W_LandID", "W_GebietID", "W_Lage_Txt"}},
@@ -151,11 +152,13 @@ TEST_F(RecordPagesTest, DeleteKeyClearsTheFieldsOfTheLookup)
 
 TEST_F(RecordPagesTest, LookupsFilterOnEnterAndShowAllAgainOnExit)
 {
-    insertRow(QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Weingut A', 'E')"));
-    insertRow(QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Weingut B', 'E')"));
+    insertRow(
+        QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Weingut A', 'E')"));
+    insertRow(
+        QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Weingut B', 'E')"));
     insertRow(QStringLiteral("insert into WAdress (Z_Name2, Z_HE_Kennz) values ('Vinothek', 'H')"));
-    const qint64 mosel = insertRow(QStringLiteral(
-        "insert into WGebiet (G_Name, G_LandID) values ('Mosel', 1)"));
+    const qint64 mosel =
+        insertRow(QStringLiteral("insert into WGebiet (G_Name, G_LandID) values ('Mosel', 1)"));
     insertRow(QStringLiteral("insert into WGebiet (G_Name, G_LandID) values ('Nahe', 1)"));
     insertRow(QStringLiteral("insert into WGebiet (G_Name, G_LandID) values ('Wachau', 2)"));
     damo->TAdressen.refresh();
@@ -221,7 +224,8 @@ TEST_F(RecordPagesTest, ListsAreRefilledFromTheWinesWithoutChangingTheWine)
     EXPECT_EQ(items("DBCBPraedikat"), QStringList{"Kabinett"}) << "the wine's own country only";
     EXPECT_EQ(items("DBCBoxMenue"), (QStringList{"Amuse geule", "Hauptgang"}));
     EXPECT_TRUE(browsing());
-    EXPECT_EQ(control<dv::dbui::DBComboBox>("DBCBLagerplatz")->currentText(), QStringLiteral("Regal 1"));
+    EXPECT_EQ(control<dv::dbui::DBComboBox>("DBCBLagerplatz")->currentText(),
+              QStringLiteral("Regal 1"));
 
     // A course picked from the menu list replaces the dish.
     auto *menu = control<dv::dbui::DBComboBox>("DBCBoxMenue");
@@ -375,8 +379,8 @@ TEST_F(RecordPagesTest, TastingCardAndTemperatureWriteTheirResult)
     QString heading;
     record->ShowDialog = [&](QDialog &d) {
         if (auto *card = dynamic_cast<T_20Punkte_Dlg *>(&d)) {
-            heading = card->Rating + QLatin1Char('|') + card->WineName + QLatin1Char('|') +
-                      card->Vintage;
+            heading =
+                card->Rating + QLatin1Char('|') + card->WineName + QLatin1Char('|') + card->Vintage;
             card->Rating = QStringLiteral("17;");
             card->Accepted = true;
         } else if (auto *temp = dynamic_cast<TTemp_Dlg *>(&d)) {
@@ -396,11 +400,11 @@ TEST_F(RecordPagesTest, TastingCardAndTemperatureWriteTheirResult)
 TEST_F(RecordPagesTest, WineGuideEntryGoesIntoTheNotesAsTheUserAnswers)
 {
     struct Case {
-        const char *notes;        // stored notes; nullptr: none
-        bool accepted;            // the guide's OK
+        const char *notes; // stored notes; nullptr: none
+        bool accepted;     // the guide's OK
         std::optional<MsgResult> answer;
-        const char *expected;     // notes afterwards
-        bool editing;             // the wine is edited afterwards
+        const char *expected; // notes afterwards
+        bool editing;         // the wine is edited afterwards
     };
     const Case cases[] = {
         {nullptr, true, std::nullopt, "**** Mosel ****", true},
@@ -460,7 +464,8 @@ TEST_F(RecordPagesTest, DoubleClickOnTheNotesLooksUpTheWordWhileTheGuideIsThere)
     store(QStringLiteral("W_Bem_Notizen = 'Würzgarten! trocken'"));
     form->PageControl->setActivePage(control("TSNotizen"));
     auto *notes = control<QPlainTextEdit>("DBMemo1");
-    const QPoint onFirstWord = notes->cursorRect(notes->document()->find(QStringLiteral("rz"))).center();
+    const QPoint onFirstWord =
+        notes->cursorRect(notes->document()->find(QStringLiteral("rz"))).center();
     QStringList searched;
     record->ShowDialog = [&](QDialog &d) {
         searched << dynamic_cast<TTamsk95_Dlg &>(d).SearchText;

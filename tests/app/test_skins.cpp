@@ -50,8 +50,7 @@ TEST(SkinScan, RootFirstSortedAtMostNineNoLinksAnyCase)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("c"), root + QStringLiteral("0link")));
 
     const QList<TSkinEntry> skins = ScanSkinFolder(root);
-    EXPECT_EQ(Captions(skins),
-              (QStringList{"!Neu", "a", "b", "c", "d", "e", "f", "g", "h"}));
+    EXPECT_EQ(Captions(skins), (QStringList{"!Neu", "a", "b", "c", "d", "e", "f", "g", "h"}));
     ASSERT_EQ(skins.size(), MaxSkins);
     EXPECT_EQ(skins[0].Folder, root);
     EXPECT_EQ(skins[1].Folder, root + QStringLiteral("a/deep/er/"));
@@ -114,8 +113,11 @@ TEST_F(SkinWindowTest, ChosenSkinChangesItsPicturesIsStoredAndNeedsTheStyleSwitc
     EXPECT_EQ(picture("bd_hilfe").pixelColor(4, 4), QColor(Qt::red));
     EXPECT_EQ(picture("bd_neu").pixelColor(4, 4), QColor(Qt::red));
     EXPECT_EQ(picture("bd_suchen"), searchBefore) << "a picture the skin lacks stays";
-    EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("m_Data_neu"))->icon().pixmap(8, 8)
-                  .toImage().pixelColor(4, 4),
+    EXPECT_EQ(form->findChild<QAction *>(QStringLiteral("m_Data_neu"))
+                  ->icon()
+                  .pixmap(8, 8)
+                  .toImage()
+                  .pixelColor(4, 4),
               QColor(Qt::red));
     EXPECT_EQ(RegString(false, QStringLiteral("View"), QStringLiteral("BtnPath")),
               folder + QStringLiteral("Buttons/Rot/"));
@@ -170,7 +172,8 @@ TEST_F(SkinWindowTest, TheSkinListIsMadeAgainOnlyWhenASkinChanged)
 
 TEST_F(SkinWindowTest, ADeletedStoredSkinLoadsNothingAndSaysNothing)
 {
-    RegString(true, QStringLiteral("View"), QStringLiteral("BtnPath"), folder + QStringLiteral("gone/"));
+    RegString(true, QStringLiteral("View"), QStringLiteral("BtnPath"),
+              folder + QStringLiteral("gone/"));
     show();
     form->ApplySettings();
     EXPECT_TRUE(shell.prompter->messages.isEmpty());

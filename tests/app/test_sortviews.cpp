@@ -33,7 +33,8 @@ TEST_F(TreeTest, EveryViewGroupsNumbersAndColoursItsWines)
         "- ohne -(N){abendrot#1N|Dornfelder#2F|Fino#3N} Mosel{Äbtissin#4N|Abtsberg#5N|Eiswein#6S} "
         "Pfalz{Bergwein#7N|Hochgewächs#8N} Rioja{Crianza#9N|Gran Reserva#10F}",
         // 4 Händler
-        "- ohne -(N){abendrot#1N|Bergwein#2N|Dornfelder#3F|Eiswein#4S|Gran Reserva#5F|Hochgewächs#6N} "
+        "- ohne -(N){abendrot#1N|Bergwein#2N|Dornfelder#3F|Eiswein#4S|Gran "
+        "Reserva#5F|Hochgewächs#6N} "
         "Zentral{Äbtissin#7N|Abtsberg#8N|Crianza#9N|Fino#10N}",
         // 5 Jahrgang
         "- ohne -(F){Dornfelder#1F} 2010{Gran Reserva#2F} 2015{Abtsberg#3N} 2016{Crianza#4N} "
@@ -53,17 +54,20 @@ TEST_F(TreeTest, EveryViewGroupsNumbersAndColoursItsWines)
         "Frankreich{abendrot#7N} Spanien{Crianza#8N|Fino#9N|Gran Reserva#10F}",
         // 9 Prädikat: each wine once, although two grapes share the key "RI"
         "- ohne -(N){abendrot#1N|Crianza#2N|Dornfelder#3F|Fino#4N|Gran Reserva#5F} "
-        "Eiswein{Eiswein#6S} Kabinett{Bergwein#7N|Hochgewächs#8N} Spätlese{Äbtissin#9N|Abtsberg#10N}",
+        "Eiswein{Eiswein#6S} Kabinett{Bergwein#7N|Hochgewächs#8N} "
+        "Spätlese{Äbtissin#9N|Abtsberg#10N}",
         // 10 Rebsorte
         "- ohne -(N){abendrot#1N|Dornfelder#2F|Fino#3N} Rieslaner{Eiswein#4S} "
-        "Riesling{Äbtissin#5N|Abtsberg#6N|Bergwein#7N|Hochgewächs#8N} Tempranillo{Crianza#9N|Gran Reserva#10F}",
+        "Riesling{Äbtissin#5N|Abtsberg#6N|Bergwein#7N|Hochgewächs#8N} Tempranillo{Crianza#9N|Gran "
+        "Reserva#10F}",
         // 11 Speisen: "00" shows the free text, "03" the third dish, "99" is no dish
         "- ohne -(N){abendrot#1N|Dornfelder#2F|Hochgewächs#3N} - ohne -{Fino#4N} "
         "Amuse geule{Bergwein#5N} Braten{Crianza#6N} Dessert{Eiswein#7S} "
         "Salate{Äbtissin#8N|Abtsberg#9N|Gran Reserva#10F}",
         // 12 Trinkreife
         "- ohne -(N){abendrot#1N|Dornfelder#2F} 2024{Abtsberg#3N|Crianza#4N|Fino#5N} "
-        "2025{Bergwein#6N|Hochgewächs#7N} 2026{Äbtissin#8N} 2028{Gran Reserva#9F} 2030{Eiswein#10S}",
+        "2025{Bergwein#6N|Hochgewächs#7N} 2026{Äbtissin#8N} 2028{Gran Reserva#9F} "
+        "2030{Eiswein#10S}",
         // 13 Weinart
         "- ohne -(F){Dornfelder#1F|Hochgewächs#2N} Landwein{abendrot#3N|Bergwein#4N|Fino#5N} "
         "Qualitätswein{Äbtissin#6N|Abtsberg#7N|Crianza#8N|Eiswein#9S|Gran Reserva#10F}",
@@ -120,9 +124,9 @@ TEST(PriceBand, RoundsHalfAwayFromZeroThenBands)
     const struct {
         double price;
         int band;
-    } cases[] = {{0, 0},       {2.49, 0},    {2.5, 0},     {4.49, 0},    {4.5, 5},     {9.60, 10}, {10.0, 10},
-                 {10.40, 10},  {14.5, 10},   {19.99, 20},  {23.40, 20},  {57.0, 50}, {99.5, 100},
-                 {-3.0, 0},    {1234.56, 1230}};
+    } cases[] = {{0, 0},      {2.49, 0},  {2.5, 0},    {4.49, 0},  {4.5, 5},
+                 {9.60, 10},  {10.0, 10}, {10.40, 10}, {14.5, 10}, {19.99, 20},
+                 {23.40, 20}, {57.0, 50}, {99.5, 100}, {-3.0, 0},  {1234.56, 1230}};
     for (const auto &c : cases)
         EXPECT_EQ(PriceBand(c.price), c.band) << c.price;
     EXPECT_EQ(PriceBandText(20, QStringLiteral("€")), QStringLiteral("ab 20,00  €"));
@@ -203,7 +207,8 @@ TEST_F(TreeTest, LeavesOfOneGroupStandInNameOrder)
     for (QTreeWidgetItemIterator it(window.tree); *it; ++it)
         if ((*it)->text(0).compare(QStringLiteral("rosé"), Qt::CaseInsensitive) == 0)
             roses << (*it)->text(0);
-    EXPECT_EQ(roses, (QStringList{QStringLiteral("ROSÉ"), QStringLiteral("Rosé"), QStringLiteral("rosé")}));
+    EXPECT_EQ(roses, (QStringList{QStringLiteral("ROSÉ"), QStringLiteral("Rosé"),
+                                  QStringLiteral("rosé")}));
 }
 
 // Two regions of one name are one group in the region view, which orders by the region's
@@ -212,11 +217,13 @@ TEST_F(TreeTest, LeavesOfOneGroupStandInNameOrder)
 TEST_F(TreeTest, RegionsOfOneNameShareAGroup)
 {
     const auto region = [this](const char *name) {
-        return insert(QStringLiteral("WGebiet"), {{QStringLiteral("G_Name"), QString::fromLatin1(name)}});
+        return insert(QStringLiteral("WGebiet"),
+                      {{QStringLiteral("G_Name"), QString::fromLatin1(name)}});
     };
     const qint64 first = region("Wachau"), between = region("Kamptal"), second = region("Wachau");
-    for (const auto &[name, id] : {std::pair{"Zierfandler", first}, std::pair{"Grüner Veltliner", second},
-                                   std::pair{"Neuburger", first}, std::pair{"Riesling", between}})
+    for (const auto &[name, id] :
+         {std::pair{"Zierfandler", first}, std::pair{"Grüner Veltliner", second},
+          std::pair{"Neuburger", first}, std::pair{"Riesling", between}})
         addWine(QString::fromUtf8(name), {{QStringLiteral("W_GebietID"), id}});
     open(3);
     const QList<QTreeWidgetItem *> wachau =

@@ -21,7 +21,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class WindowTest : public ::testing::Test
 {
@@ -70,8 +71,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     }
 
@@ -99,8 +100,8 @@ TEST_F(WindowTest, SplashShowsReleaseAndSpecialBuild)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        const QString exe = ProgramWithVersion(QString::fromLatin1(c.label).remove(QLatin1Char(' ')),
-                                               c.block);
+        const QString exe =
+            ProgramWithVersion(QString::fromLatin1(c.label).remove(QLatin1Char(' ')), c.block);
         TSplashForm splash(nullptr, exe);
         EXPECT_EQ(splash.objectName(), QStringLiteral("SplashForm"));
         EXPECT_EQ(splash.size(), QSize(359, 178));
@@ -131,8 +132,8 @@ TEST_F(WindowTest, SplashFillsTheProgramsVersion)
 
 TEST_F(WindowTest, AboutBoxCaptionAndWebAddress)
 {
-    TSplashForm splash(nullptr, ProgramWithVersion(QStringLiteral("dorvane"),
-                                                   "FileVersion=2.10.0.0\n"));
+    TSplashForm splash(nullptr,
+                       ProgramWithVersion(QStringLiteral("dorvane"), "FileVersion=2.10.0.0\n"));
     dv::shell::ScriptedServices shell;
     TAbout_Dlg about;
     EXPECT_EQ(about.objectName(), QStringLiteral("About_Dlg"));

@@ -1,5 +1,5 @@
-#include "platform/db/Error.h"
 #include "app/Startup.h"
+#include "platform/db/Error.h"
 
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 // A first instance of the program: the whole start-up with scripted services, then a message
 // loop that runs until the process is killed.

@@ -70,11 +70,20 @@ TEST(StatisticsCalc, StockValueByPurchaseAndCurrentValue)
         {"current value in the base currency", {{6, 12.5, 15.0, 0}}, false, 0, 900000},
         {"current value in DM is halved", {{3, 8.25, 20.0, 1}}, false, 0, 300000},
         {"a current value below 1 counts at the purchase price",
-         {{4, 10.0, 0.99, 0}, {2, 5.0, 0, 1}}, false, 0, 500000},
+         {{4, 10.0, 0.99, 0}, {2, 5.0, 0, 1}},
+         false,
+         0,
+         500000},
         {"a currency without a rate or outside the table counts as the base currency",
-         {{1, 1.0, 30.0, 2}, {1, 1.0, 40.0, 7}, {1, 1.0, 50.0, -1}}, false, 0, 1200000},
+         {{1, 1.0, 30.0, 2}, {1, 1.0, 40.0, 7}, {1, 1.0, 50.0, -1}},
+         false,
+         0,
+         1200000},
         {"shown in DM", {{2, 10.0, 0, 0}}, true, 1, 400000},
-        {"a default currency without a rate shows the base amount", {{2, 10.0, 0, 0}}, true, 2,
+        {"a default currency without a rate shows the base amount",
+         {{2, 10.0, 0, 0}},
+         true,
+         2,
          200000},
         {"no wines with stock", {}, false, 0, 0},
     };
@@ -88,10 +97,14 @@ TEST(StatisticsCalc, PercentTextRoundsHalfToEvenAndNeedsAPurchaseTotal)
         int64_t purchase, current;
         const char *text;
     } cases[] = {
-        {1000000, 1000000, "  (-0%)"},   {1000000, 1125000, "  (+12%)"},
-        {1000000, 1135000, "  (+14%)"},  {1000000, 875000, "  (-12%)"},
-        {1000000, 0, "  (-100%)"},       {3, 10000000000, "  (+333333333233%)"},
-        {0, 500000, ""},                 {-10000, 500000, ""},
+        {1000000, 1000000, "  (-0%)"},
+        {1000000, 1125000, "  (+12%)"},
+        {1000000, 1135000, "  (+14%)"},
+        {1000000, 875000, "  (-12%)"},
+        {1000000, 0, "  (-100%)"},
+        {3, 10000000000, "  (+333333333233%)"},
+        {0, 500000, ""},
+        {-10000, 500000, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PercentText(c.purchase, c.current), QString::fromUtf8(c.text))
@@ -101,11 +114,15 @@ TEST(StatisticsCalc, PercentTextRoundsHalfToEvenAndNeedsAPurchaseTotal)
 TEST(StatisticsCalc, ConsumptionSlotsInJanuaryAndDecember)
 {
     const QList<TConsumptionRow> rows = {
-        {2024, 1, 3},  {2023, 12, 2}, {2023, 2, 5}, {2023, 1, 7},
-        {2024, 3, 4},  // after the current month of January: in the total and 2024's sum only
-        {2025, 6, 1},  // a later year: in the total only
-        {2013, 5, 8},  // twelve years back: no year sum, but the first year
-        {0, 0, 6},     // no date: in the total only
+        {2024, 1, 3},
+        {2023, 12, 2},
+        {2023, 2, 5},
+        {2023, 1, 7},
+        {2024, 3, 4}, // after the current month of January: in the total and 2024's
+                      // sum only
+        {2025, 6, 1}, // a later year: in the total only
+        {2013, 5, 8}, // twelve years back: no year sum, but the first year
+        {0, 0, 6},    // no date: in the total only
     };
     const TConsumption jan = CountConsumption(rows, 2024, 1);
     EXPECT_EQ(jan.SlotLabel[11], QStringLiteral("01.2024"));
@@ -146,12 +163,12 @@ TEST(StatisticsCalc, ConsumptionSlotsInJanuaryAndDecember)
 
 TEST(StatisticsCalc, ClipboardTextNeverReadsPastALine)
 {
-    const QString text = ConsumptionClipText(
-        QStringLiteral("Informationen zum Weinverbrauch"), QDate(2024, 3, 15),
-        {QStringList{QStringLiteral("Monatsverbrauch"), QStringLiteral("---"),
-                     QStringLiteral(" 03.2024     2")},
-         QStringList{QStringLiteral("Jahresverbrauch")}, QStringList{}},
-        {QStringLiteral("Kellerbuch"), QStringLiteral("15.03.2024 - 1 Fl. X")});
+    const QString text =
+        ConsumptionClipText(QStringLiteral("Informationen zum Weinverbrauch"), QDate(2024, 3, 15),
+                            {QStringList{QStringLiteral("Monatsverbrauch"), QStringLiteral("---"),
+                                         QStringLiteral(" 03.2024     2")},
+                             QStringList{QStringLiteral("Jahresverbrauch")}, QStringList{}},
+                            {QStringLiteral("Kellerbuch"), QStringLiteral("15.03.2024 - 1 Fl. X")});
     const QString pad(18, QLatin1Char(' '));
     EXPECT_EQ(text, QStringLiteral("\nInformationen zum Weinverbrauch [Stand:15.03.2024]\n\n") +
                         QStringLiteral("Monatsverbrauch   |Jahresverbrauch   |") + pad + "|\n" +
@@ -173,8 +190,8 @@ TEST(StatisticsCalc, WithdrawalLineKeepsTheNameAsItStands)
 
 TEST(StatisticsCalc, DistributionKeepsTypesInsideTheTable)
 {
-    const TDistribution d = Distribution({{0, true, 4},   // no type
-                                          {0, false, 1},  // type 0
+    const TDistribution d = Distribution({{0, true, 4},  // no type
+                                          {0, false, 1}, // type 0
                                           {1, false, 12},
                                           {3, false, 0},  // no slice
                                           {4, false, -2}, // no slice, but in the total
@@ -190,9 +207,8 @@ TEST(StatisticsCalc, DistributionKeepsTypesInsideTheTable)
 
 TEST(StatisticsCalc, IdealYearChartSkipsWinesWithoutYear)
 {
-    const TIdealYearChart c =
-        IdealYearChart({{QString(), 40}, {QStringLiteral("2024"), 7}, {QStringLiteral("2026"), 3}},
-                       9);
+    const TIdealYearChart c = IdealYearChart(
+        {{QString(), 40}, {QStringLiteral("2024"), 7}, {QStringLiteral("2026"), 3}}, 9);
     EXPECT_EQ(c.Labels, (QStringList{QStringLiteral("2024"), QStringLiteral("2026")}));
     EXPECT_EQ(c.Stock, (QList<qint64>{7, 3}));
     EXPECT_EQ(c.AxisMax, 10);
@@ -276,8 +292,7 @@ protected:
         createModule();
         const auto wine = [this](const char *name, int stock, double price, double current,
                                  QVariant type, QVariant ideal, QVariant vintage,
-                                 QVariant finished = false,
-                                 const char *catalogue = "Dorvane") {
+                                 QVariant finished = false, const char *catalogue = "Dorvane") {
             return insert(QStringLiteral("WWein"),
                           {{QStringLiteral("W_Name"), QString::fromUtf8(name)},
                            {QStringLiteral("W_Katalog"), QString::fromUtf8(catalogue)},
@@ -296,14 +311,14 @@ protected:
         wine("Ohne Typ", 3, 2.5, 0, QVariant(), 2026, QVariant());
         const qint64 foreign = wine("Fremd", 90, 900.0, 0, 1, 2024, 1900, false, "Katalog");
         book(red, 10, QDate(2022, 4, 1));
-        book(red, -2, QDate(2023, 3, 14));  // one day before the last 365 days
+        book(red, -2, QDate(2023, 3, 14)); // one day before the last 365 days
         book(red, -1, QDate(2023, 12, 24));
         book(white, -3, QDate(2024, 3, 2));
         book(red, -1, QDate(2024, 3, 2));
         book(white, -2, QDate(2024, 3, 10));
-        book(white, -1, QDate(2024, 5, 1));  // after today
+        book(white, -1, QDate(2024, 5, 1)); // after today
         book(red, -4, QDate(2011, 7, 7));
-        book(red, -1, QDate());              // a withdrawal without a date
+        book(red, -1, QDate()); // a withdrawal without a date
         book(foreign, -9, QDate(2024, 3, 1));
     }
 
@@ -314,11 +329,12 @@ protected:
 
     void book(qint64 wine, int quantity, const QDate &date)
     {
-        insert(QStringLiteral("WKeller"),
-               {{QStringLiteral("W_WeinID"), wine},
-                {QStringLiteral("K_Anzahl"), quantity},
-                {QStringLiteral("K_Status"), quantity < 0 ? QStringLiteral("A") : QStringLiteral("E")},
-                {QStringLiteral("K_Datum"), date.isValid() ? QVariant(date) : QVariant()}});
+        insert(
+            QStringLiteral("WKeller"),
+            {{QStringLiteral("W_WeinID"), wine},
+             {QStringLiteral("K_Anzahl"), quantity},
+             {QStringLiteral("K_Status"), quantity < 0 ? QStringLiteral("A") : QStringLiteral("E")},
+             {QStringLiteral("K_Datum"), date.isValid() ? QVariant(date) : QVariant()}});
     }
 
     QJsonObject oracle()
@@ -385,8 +401,8 @@ TEST_F(StatisticsTest, ReadersMatchAnIndependentOracle)
 
     QJsonArray thisMonth;
     for (const TWithdrawal &w : ReadMonthWithdrawals(damo->DbDV, 2024, 3))
-        thisMonth.append(QJsonArray{w.Date.toString(Qt::ISODate), w.Bottles, w.Name,
-                                    w.Vintage.toInt()});
+        thisMonth.append(
+            QJsonArray{w.Date.toString(Qt::ISODate), w.Bottles, w.Name, w.Vintage.toInt()});
     EXPECT_EQ(thisMonth, expected.value(QStringLiteral("this_month")).toArray());
 
     dv::db::Query q(&damo->DbDV);
@@ -548,8 +564,9 @@ TEST_F(StatisticsTest, IdealYearPieOfATreeGroup)
 {
     show();
     form->ShowIdealYearDistribution(QStringLiteral("2026"));
-    EXPECT_EQ(chart()->title(),
-              QStringLiteral("Verteilung von 7 trinkreife Weine für das ausgewählte Jahr im Bestand"));
+    EXPECT_EQ(
+        chart()->title(),
+        QStringLiteral("Verteilung von 7 trinkreife Weine für das ausgewählte Jahr im Bestand"));
     form->ShowIdealYearDistribution(QStringLiteral("ohne Angabe"));
     EXPECT_EQ(chart()->title(),
               QStringLiteral("Verteilung von 2 trinkreifen Weinen OHNE ANGABEN im Bestand"));
@@ -571,8 +588,8 @@ TEST_F(StatisticsTest, MaturityStairsAgainstLastYearsConsumption)
     auto *use = series<QLineSeries>("Series3");
     ASSERT_TRUE(stock && use);
     // Years 2020, 2024, 2026 (the wines without a year are left out); each a level of two points.
-    EXPECT_EQ(stock->points(), (QList<QPointF>{{-0.5, 0}, {0.5, 0}, {0.5, 6}, {1.5, 6}, {1.5, 7},
-                                               {2.5, 7}}));
+    EXPECT_EQ(stock->points(),
+              (QList<QPointF>{{-0.5, 0}, {0.5, 0}, {0.5, 6}, {1.5, 6}, {1.5, 7}, {2.5, 7}}));
     // Withdrawn in the 365 days up to 15 March 2024: 1 + 3 + 1 + 2 bottles.
     for (const QPointF &p : use->points())
         EXPECT_EQ(p.y(), 7);
@@ -580,8 +597,9 @@ TEST_F(StatisticsTest, MaturityStairsAgainstLastYearsConsumption)
     EXPECT_EQ(use->color(), ColorFromBGR(0x00FFFF));
     const auto axes = chart()->axes(Qt::Horizontal);
     ASSERT_EQ(axes.size(), 1);
-    EXPECT_EQ(qobject_cast<QCategoryAxis *>(axes[0])->categoriesLabels(),
-              (QStringList{QStringLiteral("2020"), QStringLiteral("2024"), QStringLiteral("2026")}));
+    EXPECT_EQ(
+        qobject_cast<QCategoryAxis *>(axes[0])->categoriesLabels(),
+        (QStringList{QStringLiteral("2020"), QStringLiteral("2024"), QStringLiteral("2026")}));
     const auto left = chart()->axes(Qt::Vertical);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(qobject_cast<QValueAxis *>(left[0])->max(), 8);
@@ -711,18 +729,20 @@ protected:
 
     qint64 country(const char *name)
     {
-        return insert(QStringLiteral("WLand"), {{QStringLiteral("L_Name"), QString::fromUtf8(name)}});
+        return insert(QStringLiteral("WLand"),
+                      {{QStringLiteral("L_Name"), QString::fromUtf8(name)}});
     }
 
     void vintage(QVariant country, const char *region, int year, QVariant rating, int maturity,
                  const QString &memo)
     {
-        insert(QStringLiteral("WJahr"), {{QStringLiteral("J_LandID"), country},
-                                         {QStringLiteral("J_Gebiet_TXT"), QString::fromUtf8(region)},
-                                         {QStringLiteral("J_Jahr"), year},
-                                         {QStringLiteral("J_Bewertung"), rating},
-                                         {QStringLiteral("J_Trinkreife"), maturity},
-                                         {QStringLiteral("J_Memo"), memo}});
+        insert(QStringLiteral("WJahr"),
+               {{QStringLiteral("J_LandID"), country},
+                {QStringLiteral("J_Gebiet_TXT"), QString::fromUtf8(region)},
+                {QStringLiteral("J_Jahr"), year},
+                {QStringLiteral("J_Bewertung"), rating},
+                {QStringLiteral("J_Trinkreife"), maturity},
+                {QStringLiteral("J_Memo"), memo}});
     }
 
     QStringList shownRegions()
@@ -735,7 +755,10 @@ protected:
         return rows;
     }
 
-    QComboBox *filter() const { return form->findChild<QComboBox *>(QStringLiteral("cbJahrFilter")); }
+    QComboBox *filter() const
+    {
+        return form->findChild<QComboBox *>(QStringLiteral("cbJahrFilter"));
+    }
 
     void showVintagePage()
     {

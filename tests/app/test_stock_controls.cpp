@@ -190,8 +190,7 @@ protected:
         return *form;
     }
 
-    template <typename T = QWidget>
-    T *control(const char *name) const
+    template <typename T = QWidget> T *control(const char *name) const
     {
         return form->findChild<T *>(QString::fromLatin1(name));
     }
@@ -232,7 +231,8 @@ protected:
 // first showing on, its buttons and panels follow the cellar book.
 TEST_F(MainWindowStockTest, CellarBookPageDeletesAnEntryAndTheStockFollows)
 {
-    const qint64 wine = addCatalogWine(QStringLiteral("Fenster"), {{QStringLiteral("W_Bestand"), 4}});
+    const qint64 wine =
+        addCatalogWine(QStringLiteral("Fenster"), {{QStringLiteral("W_Bestand"), 4}});
     addBooking(wine, 6, QDate(2024, 1, 1));
     addBooking(wine, -2, QDate(2024, 2, 1), {{QStringLiteral("K_Anlass"), QStringLiteral("Fest")}});
     showOn(wine);
@@ -292,8 +292,9 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     const struct {
         const char *button;
         DialogInput input;
-    } moves[] = {{"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1), QStringLiteral("Kauf")}},
-                 {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
+    } moves[] = {
+        {"SBEinlagern", {6, QStringLiteral("12,50"), QDate(2024, 3, 1), QStringLiteral("Kauf")}},
+        {"SBEntnehmen", {2, {}, QDate(2024, 4, 1), QStringLiteral("Fest")}}};
     for (const auto &m : moves) {
         answerEntryDialog([this, input = m.input](TKellerbuch_Dlg &dialog) {
             Fill(dialog, input);
@@ -315,7 +316,10 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
     // Each panel shows the picture of its movement: one for taken out, one for stored in.
     auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
     auto picture = [list](int panel) {
-        return list->panel(panel)->findChild<QLabel *>(QStringLiteral("iKellerIcon"))->pixmap().toImage();
+        return list->panel(panel)
+            ->findChild<QLabel *>(QStringLiteral("iKellerIcon"))
+            ->pixmap()
+            .toImage();
     };
     EXPECT_FALSE(picture(0).isNull());
     EXPECT_FALSE(picture(1).isNull());

@@ -7,8 +7,8 @@
 #include "data/DVCuvoraBook.h"
 #include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DVCuvoraMain.h"
-#include "dialogs/DVQuick.h"
 #include "dialogs/DVKellerbuch.h"
+#include "dialogs/DVQuick.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/support/AnswerModal.h"
 
@@ -164,7 +164,8 @@ TEST_F(MainWindowTagsTest, SequenceMadeBottlesTaggedAndOneTakenOutByItsCode)
         d.show();
         if (auto *f = qobject_cast<TCuvoraForm *>(&d)) {
             f->ShowSequenceDialog = [](TCuvora_Dlg &s) {
-                s.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("a0001"));
+                s.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
+                    ->setEditText(QStringLiteral("a0001"));
                 s.findChild<QPushButton *>(QStringLiteral("SBCreate"))->click();
             };
             f->findChild<QAction *>(QStringLiteral("m_Seq_New"))->trigger();
@@ -200,9 +201,9 @@ TEST_F(MainWindowTagsTest, SequenceMadeBottlesTaggedAndOneTakenOutByItsCode)
     EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("2"));
 
     control<QAction>("m_Fkt_QuickBook")->trigger();
-    EXPECT_EQ(scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select W_Bestand from WWein where W_WeinID = ?"), {wine}).toInt(),
+        1);
     EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select V_Consumed from WCuvora where V_TagCode = "
                                     "'A0001000'"))

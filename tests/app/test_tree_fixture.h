@@ -4,10 +4,10 @@
 #pragma once
 
 #include "app/DVSortViews.h"
-#include "dialogs/DVTree.h"
 #include "app/DVWineCommands.h"
 #include "core/Colors.h"
 #include "core/DVTypes.h"
+#include "dialogs/DVTree.h"
 #include "tests/data/test_damo_fixture.h"
 
 #include <QAction>
@@ -21,7 +21,8 @@
 
 #include <memory>
 
-namespace dv::test {
+namespace dv::test
+{
 
 // Stands in for the main window: the named controls, the state routines as the main window
 // has them (toolbar and navigation buttons), and records of what was asked of it. It hears the
@@ -48,10 +49,10 @@ public:
         for (const char *p : {"TSStamm", "TSLeer", "TSFlaschen", "TSAdress", "TSDetails",
                               "TSJahrgang", "TSLand", "TSRegeln", "TSStatistik"})
             add<QWidget>(p);
-        for (const char *a : {"m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", "m_Ans_NameSchutz",
-                              "m_Hilfe_Index", "m_Data_neu", "m_Data_suchen", "m_Data_erster",
-                              "m_Data_zurueck", "m_Data_vor", "m_Data_letzter",
-                              "m_Data_loeschen", "m_Data_speichern"}) {
+        for (const char *a :
+             {"m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", "m_Ans_NameSchutz", "m_Hilfe_Index",
+              "m_Data_neu", "m_Data_suchen", "m_Data_erster", "m_Data_zurueck", "m_Data_vor",
+              "m_Data_letzter", "m_Data_loeschen", "m_Data_speichern"}) {
             auto *action = new QAction(&form);
             action->setObjectName(QString::fromLatin1(a));
             action->setCheckable(true);
@@ -128,12 +129,14 @@ public:
     void SetRememberedPage(QWidget *p) override { remembered = p; }
     QStringList DishItems() const override
     {
-        return {QStringLiteral("Antipasti"), QStringLiteral("Suppen"), QStringLiteral("Salate"),
-                QStringLiteral("Pasteten"), QStringLiteral("Terrinen"), QStringLiteral("Nudeln"),
-                QStringLiteral("Gemüse"), QStringLiteral("Scampi && Hummer"),
-                QStringLiteral("Fisch"), QStringLiteral("Schalentiere"),
-                QStringLiteral("Entenbrust"), QStringLiteral("Pute"), QStringLiteral("Hühnchen"),
-                QStringLiteral("Braten"), QStringLiteral("Lamm"), QStringLiteral("Käse"),
+        return {QStringLiteral("Antipasti"),  QStringLiteral("Suppen"),
+                QStringLiteral("Salate"),     QStringLiteral("Pasteten"),
+                QStringLiteral("Terrinen"),   QStringLiteral("Nudeln"),
+                QStringLiteral("Gemüse"),     QStringLiteral("Scampi && Hummer"),
+                QStringLiteral("Fisch"),      QStringLiteral("Schalentiere"),
+                QStringLiteral("Entenbrust"), QStringLiteral("Pute"),
+                QStringLiteral("Hühnchen"),   QStringLiteral("Braten"),
+                QStringLiteral("Lamm"),       QStringLiteral("Käse"),
                 QStringLiteral("Dessert")};
     }
     QList<QIcon> WineTypeImages() const override { return typeImages; }
@@ -214,8 +217,9 @@ protected:
 
     qint64 address(const char *shortName, const char *kind)
     {
-        return insert(QStringLiteral("WAdress"), {{QStringLiteral("Z_Name2"), QString::fromUtf8(shortName)},
-                                                  {QStringLiteral("Z_HE_Kennz"), QString::fromLatin1(kind)}});
+        return insert(QStringLiteral("WAdress"),
+                      {{QStringLiteral("Z_Name2"), QString::fromUtf8(shortName)},
+                       {QStringLiteral("Z_HE_Kennz"), QString::fromLatin1(kind)}});
     }
 
     // Producers Sol, Adler, Bergmann (stored in that order, so their ids do not follow their
@@ -226,17 +230,21 @@ protected:
         const qint64 sol = address("Sol", "E"), adler = address("Adler", "E"),
                      bergmann = address("Bergmann", "E"), zentral = address("Zentral", "H");
         const auto one = [this](const char *table, const char *field, const char *value) {
-            return insert(QString::fromLatin1(table), {{QString::fromLatin1(field), QString::fromUtf8(value)}});
+            return insert(QString::fromLatin1(table),
+                          {{QString::fromLatin1(field), QString::fromUtf8(value)}});
         };
-        const qint64 de = one("WLand", "L_Name", "Deutschland"), es = one("WLand", "L_Name", "Spanien"),
+        const qint64 de = one("WLand", "L_Name", "Deutschland"),
+                     es = one("WLand", "L_Name", "Spanien"),
                      fr = one("WLand", "L_Name", "Frankreich");
-        const qint64 mosel = one("WGebiet", "G_Name", "Mosel"), rioja = one("WGebiet", "G_Name", "Rioja"),
+        const qint64 mosel = one("WGebiet", "G_Name", "Mosel"),
+                     rioja = one("WGebiet", "G_Name", "Rioja"),
                      pfalz = one("WGebiet", "G_Name", "Pfalz");
         const qint64 quality = one("WArten", "A_Name", "Qualitätswein"),
                      country = one("WArten", "A_Name", "Landwein");
         const auto grape = [this](const char *n, const char *key) {
-            return insert(QStringLiteral("WSorten"), {{QStringLiteral("S_Name"), QString::fromUtf8(n)},
-                                                      {QStringLiteral("S_Key"), QString::fromLatin1(key)}});
+            return insert(QStringLiteral("WSorten"),
+                          {{QStringLiteral("S_Name"), QString::fromUtf8(n)},
+                           {QStringLiteral("S_Key"), QString::fromLatin1(key)}});
         };
         const qint64 riesling = grape("Riesling", "RI"), tempranillo = grape("Tempranillo", "TE"),
                      rieslaner = grape("Rieslaner", "RI");
@@ -250,28 +258,49 @@ protected:
             bool subscription, finished;
         };
         const Wine wines[] = {
-            {"Abtsberg", 2015, 3, 6, 9.60, adler, zentral, de, mosel, quality, riesling, "RI", "Regal 1", "Spätlese", "03", nullptr, 2024, 2, false, false},
-            {"Bergwein", 2018, 12, none, 10.40, bergmann, none, de, pfalz, country, riesling, "RI", "Regal 1", "Kabinett", "00", "Amuse geule", 2025, 2, false, false},
-            {"Crianza", 2016, 6, none, 23.40, sol, zentral, es, rioja, quality, tempranillo, "TE", "Regal 2", nullptr, "14", nullptr, 2024, 1, false, false},
-            {"Dornfelder", none, 0, none, none, none, none, none, none, none, none, nullptr, nullptr, nullptr, nullptr, nullptr, none, 1, false, true},
-            {"Eiswein", 2019, 2, none, 57.00, adler, none, de, mosel, quality, rieslaner, "RI", "Regal 2", "Eiswein", "17", nullptr, 2030, 5, true, false},
-            {"Fino", 2020, 6, none, 4.50, sol, zentral, es, none, country, none, nullptr, "Regal 1", nullptr, "99", nullptr, 2024, 9, false, false},
-            {"Gran Reserva", 2010, 1, 2, 99.50, sol, none, es, rioja, quality, tempranillo, "TE", nullptr, nullptr, "03", nullptr, 2028, 1, true, true},
-            {"Hochgewächs", 2017, 12, none, 14.50, bergmann, none, de, pfalz, none, riesling, "RI", "Regal 1", "Kabinett", nullptr, nullptr, 2025, 2, false, false},
-            {"abendrot", 2021, 0, none, 0.0, none, none, fr, none, country, none, nullptr, "Regal 3", nullptr, nullptr, nullptr, none, 3, false, false},
-            {"Äbtissin", 2019, 4, 4, 12.49, adler, zentral, de, mosel, quality, riesling, "RI", "Regal 3", "Spätlese", "03", nullptr, 2026, 2, false, false},
+            {"Abtsberg", 2015, 3,         6,          9.60, adler,   zentral, de, mosel, quality,
+             riesling,   "RI", "Regal 1", "Spätlese", "03", nullptr, 2024,    2,  false, false},
+            {"Bergwein", 2018,          12,      none,     10.40, bergmann,  none,
+             de,         pfalz,         country, riesling, "RI",  "Regal 1", "Kabinett",
+             "00",       "Amuse geule", 2025,    2,        false, false},
+            {"Crianza",   2016, 6,         none,    23.40, sol,     zentral, es, rioja, quality,
+             tempranillo, "TE", "Regal 2", nullptr, "14",  nullptr, 2024,    1,  false, false},
+            {"Dornfelder", none,    0,       none,    none,    none,    none, none, none,  none,
+             none,         nullptr, nullptr, nullptr, nullptr, nullptr, none, 1,    false, true},
+            {"Eiswein", 2019, 2,         none,      57.00, adler,   none, de, mosel, quality,
+             rieslaner, "RI", "Regal 2", "Eiswein", "17",  nullptr, 2030, 5,  true,  false},
+            {"Fino", 2020,    6,         none,    4.50, sol,     zentral, es, none,  country,
+             none,   nullptr, "Regal 1", nullptr, "99", nullptr, 2024,    9,  false, false},
+            {"Gran Reserva", 2010, 1,       2,       99.50, sol,     none, es, rioja, quality,
+             tempranillo,    "TE", nullptr, nullptr, "03",  nullptr, 2028, 1,  true,  true},
+            {"Hochgewächs", 2017, 12,        none,       14.50,   bergmann, none, de, pfalz, none,
+             riesling,      "RI", "Regal 1", "Kabinett", nullptr, nullptr,  2025, 2,  false, false},
+            {"abendrot", 2021,    0,         none,    0.0,     none,    none, fr, none,  country,
+             none,       nullptr, "Regal 3", nullptr, nullptr, nullptr, none, 3,  false, false},
+            {"Äbtissin", 2019, 4,         4,          12.49, adler,   zentral, de, mosel, quality,
+             riesling,   "RI", "Regal 3", "Spätlese", "03",  nullptr, 2026,    2,  false, false},
         };
-        const auto text = [](const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); };
+        const auto text = [](const char *s) {
+            return s ? QVariant(QString::fromUtf8(s)) : QVariant();
+        };
         for (const Wine &w : wines) {
             QList<QPair<QString, QVariant>> values{
-                {QStringLiteral("W_Jahrgang"), w.vintage},   {QStringLiteral("W_Bestand"), w.stock},
-                {QStringLiteral("W_Bestand_Min"), w.minimum}, {QStringLiteral("W_Preis_Kauf"), w.price},
-                {QStringLiteral("W_Erzeuger"), w.producer},  {QStringLiteral("W_Haendler"), w.merchant},
-                {QStringLiteral("W_LandID"), w.land},        {QStringLiteral("W_GebietID"), w.region},
-                {QStringLiteral("W_Art_ID"), w.kind},        {QStringLiteral("W_RebID"), w.grape},
-                {QStringLiteral("W_Rebsorte"), text(w.grapeKey)}, {QStringLiteral("W_LagerPlatz"), text(w.place)},
-                {QStringLiteral("W_Praedikat"), text(w.level)}, {QStringLiteral("W_Menue"), text(w.menu)},
-                {QStringLiteral("W_Menue_Txt"), text(w.menuText)}, {QStringLiteral("W_TrinkIdeal"), w.ideal},
+                {QStringLiteral("W_Jahrgang"), w.vintage},
+                {QStringLiteral("W_Bestand"), w.stock},
+                {QStringLiteral("W_Bestand_Min"), w.minimum},
+                {QStringLiteral("W_Preis_Kauf"), w.price},
+                {QStringLiteral("W_Erzeuger"), w.producer},
+                {QStringLiteral("W_Haendler"), w.merchant},
+                {QStringLiteral("W_LandID"), w.land},
+                {QStringLiteral("W_GebietID"), w.region},
+                {QStringLiteral("W_Art_ID"), w.kind},
+                {QStringLiteral("W_RebID"), w.grape},
+                {QStringLiteral("W_Rebsorte"), text(w.grapeKey)},
+                {QStringLiteral("W_LagerPlatz"), text(w.place)},
+                {QStringLiteral("W_Praedikat"), text(w.level)},
+                {QStringLiteral("W_Menue"), text(w.menu)},
+                {QStringLiteral("W_Menue_Txt"), text(w.menuText)},
+                {QStringLiteral("W_TrinkIdeal"), w.ideal},
                 {QStringLiteral("W_Typ"), w.type}};
             if (w.subscription)
                 values.append({QStringLiteral("W_Subskript"), true});
@@ -312,7 +341,10 @@ protected:
         const struct {
             uint32_t bgr;
             const char *letter;
-        } colours[] = {{NormalColour, "N"}, {MinimumColour, "M"}, {SubscriptionColour, "S"}, {FinishedColour, "F"}};
+        } colours[] = {{NormalColour, "N"},
+                       {MinimumColour, "M"},
+                       {SubscriptionColour, "S"},
+                       {FinishedColour, "F"}};
         for (const auto &k : colours)
             if (ColorFromBGR(k.bgr) == c)
                 return QString::fromLatin1(k.letter);
@@ -322,7 +354,8 @@ protected:
     static QString leafText(QTreeWidgetItem *leaf)
     {
         const TNodeData *d = NodeData(leaf);
-        return leaf->text(0) + QLatin1Char('#') + QString::number(d ? d->RunningNo : -1) + colourLetter(leaf);
+        return leaf->text(0) + QLatin1Char('#') + QString::number(d ? d->RunningNo : -1) +
+               colourLetter(leaf);
     }
 
     QString dump() const
@@ -339,7 +372,9 @@ protected:
             for (int j = 0; j < top->childCount(); ++j)
                 leaves << leafText(top->child(j));
             const QString colour = colourLetter(top);
-            parts << top->text(0) + (colour.isEmpty() ? QString() : QLatin1Char('(') + colour + QLatin1Char(')')) +
+            parts << top->text(0) +
+                         (colour.isEmpty() ? QString()
+                                           : QLatin1Char('(') + colour + QLatin1Char(')')) +
                          QLatin1Char('{') + leaves.join(QLatin1Char('|')) + QLatin1Char('}');
         }
         return parts.join(QLatin1Char(' '));
@@ -362,15 +397,9 @@ protected:
         window.tree->setCurrentItem(n);
     }
 
-    QString currentWine() const
-    {
-        return damo->TWein.field(QStringLiteral("W_Name"))->asString();
-    }
+    QString currentWine() const { return damo->TWein.field(QStringLiteral("W_Name"))->asString(); }
 
-    int storedWines()
-    {
-        return scalar(QStringLiteral("select count(*) from WWein")).toInt();
-    }
+    int storedWines() { return scalar(QStringLiteral("select count(*) from WWein")).toInt(); }
 
     TreeWindow window;
     QMap<QString, qint64> ids;

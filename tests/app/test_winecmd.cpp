@@ -31,7 +31,9 @@ TEST_F(TreeTest, NewWineFromAGroupedView)
     EXPECT_EQ(window.panels.value(1), QStringLiteral("0/10"));
     EXPECT_FALSE(window.button("bd_loeschen")->isEnabled());
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
-    const auto value = [this](const char *f) { return damo->TWein.field(QString::fromLatin1(f))->value(); };
+    const auto value = [this](const char *f) {
+        return damo->TWein.field(QString::fromLatin1(f))->value();
+    };
     EXPECT_EQ(value("W_Katalog").toString(), QStringLiteral("Dorvane"));
     EXPECT_EQ(value("W_Verstecken").toBool(), false);
     EXPECT_EQ(value("W_Subskript").toBool(), false);
@@ -51,10 +53,12 @@ TEST_F(TreeTest, NewWineFromAGroupedView)
     shell.prompter->answers << MsgResult::Yes;
     commands->bd_speichernClick();
     EXPECT_EQ(storedWines(), 11);
-    const qint64 id = scalar(QStringLiteral("select W_WeinID from WWein where W_Name = 'Zweigelt'")).toLongLong();
+    const qint64 id =
+        scalar(QStringLiteral("select W_WeinID from WWein where W_Name = 'Zweigelt'")).toLongLong();
     ASSERT_GT(id, 0);
     EXPECT_EQ(NodeData(added)->RecordID, id);
-    EXPECT_TRUE(dump().startsWith(QStringLiteral("Zweigelt#1 abendrot#2N Äbtissin#3N"))) << dump().toStdString();
+    EXPECT_TRUE(dump().startsWith(QStringLiteral("Zweigelt#1 abendrot#2N Äbtissin#3N")))
+        << dump().toStdString();
     EXPECT_TRUE(dump().endsWith(QStringLiteral("Hochgewächs#11N")));
     EXPECT_EQ(window.panels.value(1), QStringLiteral("1/11"));
     EXPECT_EQ(currentWine(), QStringLiteral("Zweigelt"));
@@ -74,7 +78,8 @@ TEST_F(TreeTest, RefusedNewWineLeavesNoNode)
     shell.prompter->answers << MsgResult::No;
     commands->bd_speichernClick();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Wollen Sie die Änderung jetzt speichern?"));
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Wollen Sie die Änderung jetzt speichern?"));
     EXPECT_EQ(storedWines(), 10);
     EXPECT_EQ(node(QStringLiteral("Zweigelt")), nullptr);
     EXPECT_EQ(NodeCount(window.tree), 10);
@@ -103,7 +108,8 @@ TEST_F(TreeTest, EscapeUndoesNewAndEditedWines)
     EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza Reserva (2016)"));
     EXPECT_TRUE(commands->FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Crianza (2016)"));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Name = 'Crianza'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WWein where W_Name = 'Crianza'")).toInt(),
+              1);
     // Not editing: Escape is left to others.
     EXPECT_FALSE(commands->FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
 }
@@ -121,8 +127,10 @@ TEST_F(TreeTest, DeleteAsksAndTakesTheCellarBookAlong)
         const char *question;
         int winesLeft;
     } cases[] = {
-        {"Fino", MsgResult::No, "Wollen Sie den Datensatz \"Fino\" (inkl. der Kellerbucheinträge) wirklich löschen?", 10},
-        {"Fino", MsgResult::Yes, "Wollen Sie den Datensatz \"Fino\" (inkl. der Kellerbucheinträge) wirklich löschen?", 9},
+        {"Fino", MsgResult::No,
+         "Wollen Sie den Datensatz \"Fino\" (inkl. der Kellerbucheinträge) wirklich löschen?", 10},
+        {"Fino", MsgResult::Yes,
+         "Wollen Sie den Datensatz \"Fino\" (inkl. der Kellerbucheinträge) wirklich löschen?", 9},
         {"Crianza", MsgResult::Yes, "Wollen Sie den Datensatz \"Crianza\"  wirklich löschen?", 8},
     };
     for (const auto &c : cases) {
@@ -176,7 +184,8 @@ TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
     select(QStringLiteral("Crianza"));
     const int generation = tree->Generation();
     damo->TWein.edit();
-    damo->TWein.field(QStringLiteral("W_LandID"))->setValue(damo->TLand.field(QStringLiteral("L_LandID"))->value());
+    damo->TWein.field(QStringLiteral("W_LandID"))
+        ->setValue(damo->TLand.field(QStringLiteral("L_LandID"))->value());
     // As choosing another country in the record page's drop-down does.
     damo->TWein.field(QStringLiteral("W_GebietID"))->clear();
     ASSERT_TRUE(window.button("bd_speichern")->isEnabled());
@@ -247,10 +256,14 @@ TEST_F(TreeTest, NavigationStepsThroughTheTree)
         void (TWineCommands::*step)();
         const char *expected;
     } steps[] = {
-        {&TWineCommands::bd_letzterClick, "Gran Reserva"}, {&TWineCommands::bd_zurueckClick, "Crianza"},
-        {&TWineCommands::bd_zurueckClick, "Rioja"},        {&TWineCommands::bd_zurueckClick, "Hochgewächs"},
-        {&TWineCommands::bd_ersterClick, "- ohne -"},      {&TWineCommands::bd_zurueckClick, "- ohne -"},
-        {&TWineCommands::bd_vorwaertsClick, "abendrot"},   {&TWineCommands::bd_vorwaertsClick, "Dornfelder"},
+        {&TWineCommands::bd_letzterClick, "Gran Reserva"},
+        {&TWineCommands::bd_zurueckClick, "Crianza"},
+        {&TWineCommands::bd_zurueckClick, "Rioja"},
+        {&TWineCommands::bd_zurueckClick, "Hochgewächs"},
+        {&TWineCommands::bd_ersterClick, "- ohne -"},
+        {&TWineCommands::bd_zurueckClick, "- ohne -"},
+        {&TWineCommands::bd_vorwaertsClick, "abendrot"},
+        {&TWineCommands::bd_vorwaertsClick, "Dornfelder"},
     };
     for (const auto &s : steps) {
         (commands.get()->*s.step)();
@@ -306,7 +319,8 @@ TEST_F(TreeTest, StoredAddressesOpenOnlyAsWebOrMail)
     // The wine's own address.
     select(QStringLiteral("Fino"));
     damo->TWein.edit();
-    damo->TWein.field(QStringLiteral("W_URL"))->setAsString(QStringLiteral("https://bodega-sol.es"));
+    damo->TWein.field(QStringLiteral("W_URL"))
+        ->setAsString(QStringLiteral("https://bodega-sol.es"));
     shell.prompter->answers << MsgResult::Yes;
     damo->TWein.post();
     shell.opener->opened.clear();
@@ -324,8 +338,10 @@ TEST_F(TreeTest, HiddenKeyCombinations)
     const struct {
         int key;
         const char *panel0;
-    } keys[] = {{Qt::Key_I, "Version: 2.0.1.118"}, {Qt::Key_Q, "Key 81 pushed!"},
-                {Qt::Key_Shift, "Key 16 pushed!"}, {Qt::Key_F9, "Key 120 pushed!"}};
+    } keys[] = {{Qt::Key_I, "Version: 2.0.1.118"},
+                {Qt::Key_Q, "Key 81 pushed!"},
+                {Qt::Key_Shift, "Key 16 pushed!"},
+                {Qt::Key_F9, "Key 120 pushed!"}};
     for (const auto &k : keys) {
         EXPECT_TRUE(commands->FormKeyDown(k.key, all));
         EXPECT_EQ(window.panels.value(0), QString::fromLatin1(k.panel0));
@@ -369,9 +385,10 @@ TEST_F(TreeTest, FunctionKeysHelpAndSearch)
     const struct {
         const char *item;
         Qt::Key key;
-    } items[] = {{"m_Hilfe_Index", Qt::Key_F1}, {"m_Data_neu", Qt::Key_F2}, {"m_Data_suchen", Qt::Key_F3},
-                 {"m_Data_erster", Qt::Key_F4}, {"m_Data_zurueck", Qt::Key_F5}, {"m_Data_vor", Qt::Key_F6},
-                 {"m_Data_letzter", Qt::Key_F7}, {"m_Data_loeschen", Qt::Key_F8},
+    } items[] = {{"m_Hilfe_Index", Qt::Key_F1},    {"m_Data_neu", Qt::Key_F2},
+                 {"m_Data_suchen", Qt::Key_F3},    {"m_Data_erster", Qt::Key_F4},
+                 {"m_Data_zurueck", Qt::Key_F5},   {"m_Data_vor", Qt::Key_F6},
+                 {"m_Data_letzter", Qt::Key_F7},   {"m_Data_loeschen", Qt::Key_F8},
                  {"m_Data_speichern", Qt::Key_F10}};
     for (const auto &i : items)
         EXPECT_EQ(window.action(i.item)->shortcut(), QKeySequence(i.key)) << i.item;

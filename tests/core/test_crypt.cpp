@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const TEncryptionLevel Levels[] = {elWeak32bit, elMedium64bit, elStrong96bit};
 
@@ -51,8 +52,7 @@ TEST(HSCrypt, RoundTripOfEveryByteValueAtEveryLevel)
         for (const QByteArray &key : Keys)
             for (bool longKeys : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "level " << level << " key "
-                                                << key.toHex().constData() << " long "
-                                                << longKeys);
+                                                << key.toHex().constData() << " long " << longKeys);
                 THSCrypt crypt;
                 crypt.EncryptionLevel = level;
                 crypt.SupportLongKeys = longKeys;
@@ -131,8 +131,8 @@ TEST(HSCrypt, KeyStreamNeverSettlesOverOneMegabyte)
     constexpr qsizetype Size = 1 << 20;
     for (TEncryptionLevel level : Levels)
         for (const QByteArray &key : Keys) {
-            SCOPED_TRACE(testing::Message() << "level " << level << " key "
-                                            << key.toHex().constData());
+            SCOPED_TRACE(testing::Message()
+                         << "level " << level << " key " << key.toHex().constData());
             const QByteArray stream = KeyStream(level, key, Size);
             // Not constant, not stuck at a few values ...
             QSet<char> values;

@@ -14,13 +14,14 @@
 using dv::registry::RegKey;
 using dv::registry::Root;
 
-namespace {
+namespace
+{
 
 TEST(CurrencyRate, AcceptsOnlyPositiveDecimalNumbers)
 {
     const struct {
         const char *text;
-        double expected;  // 0: refused
+        double expected; // 0: refused
     } cases[] = {
         {"0,95", 0.95},
         {"0.95", 0.95},
@@ -89,7 +90,7 @@ TEST_F(CurrencyTable, ReadsEveryValueInRegistryOrder)
     RegKey key = currencyKey();
     key.writeString(QStringLiteral("US-Dollar"), QStringLiteral("$=0,95"));
     key.writeString(QStringLiteral("Pfund"), QString::fromUtf8("£=0.86"));
-    key.writeInteger(QStringLiteral("Kaputt"), 5);  // wrong type: keeps its place
+    key.writeInteger(QStringLiteral("Kaputt"), 5); // wrong type: keeps its place
     key.writeString(QStringLiteral("Franken"), QStringLiteral("CHF=abc"));
     key.writeString(QStringLiteral("Kronen"), QStringLiteral("DKKR=-7,4"));
     key.writeString(QStringLiteral("Yen"), QStringLiteral("JPY=0"));

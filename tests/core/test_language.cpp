@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class LanguageFolder : public ::testing::Test
 {
@@ -29,7 +30,8 @@ protected:
 
 // "Français" and "Château" in code page 1252 (ç = E7, â = E2, € = 80).
 const QByteArray FrenchCp1252 = "[System]\r\n"
-                                "Description=Fran\xE7" "ais\r\n"
+                                "Description=Fran\xE7"
+                                "ais\r\n"
                                 "[Header]\r\n"
                                 "HelpFile=DorvaneFR.hlp\r\n"
                                 "Filter=FR\r\n"
@@ -92,7 +94,10 @@ TEST_F(LanguageFolder, DecodesCodePage1252AndUtf8)
         {"utf8", EnglishUtf8, 1070, "Grüner Veltliner"},
         {"utf8 bom", QByteArray("\xEF\xBB\xBF") + EnglishUtf8, 1070, "Grüner Veltliner"},
         // Bytes that are no valid UTF-8 make the whole file code page 1252.
-        {"mixed", QByteArray("1070=Gr\xC3\xBCn\n1071=M\xFC" "ller\n"), 1070, "GrÃ¼n"},
+        {"mixed",
+         QByteArray("1070=Gr\xC3\xBCn\n1071=M\xFC"
+                    "ller\n"),
+         1070, "GrÃ¼n"},
     };
     for (const EncodingCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -100,7 +105,8 @@ TEST_F(LanguageFolder, DecodesCodePage1252AndUtf8)
         TDVLanguage lng(folder());
         lng.LoadLanguage(QStringLiteral("Test.lng"));
         EXPECT_FALSE(lng.Untranslated);
-        EXPECT_EQ(lng.Translate(c.id, QStringLiteral("default")), QString::fromUtf8(c.expectedUtf8));
+        EXPECT_EQ(lng.Translate(c.id, QStringLiteral("default")),
+                  QString::fromUtf8(c.expectedUtf8));
     }
 }
 
@@ -119,11 +125,11 @@ TEST_F(LanguageFolder, LoadedFileSetsHeaderAndCurrentIndex)
     EXPECT_EQ(lng.TipFile, QString());
     EXPECT_EQ(lng.Date, QString());
     EXPECT_EQ(lng.Website, QStringLiteral("www.dorvane.example"));
-    EXPECT_EQ(lng.CurrentIndex, 2);  // English=..., Français=...
+    EXPECT_EQ(lng.CurrentIndex, 2); // English=..., Français=...
 
     EXPECT_FALSE(lng.FileMissing);
 
-    lng.LoadLanguage(QStringLiteral("english.lng"));  // found without regard to case
+    lng.LoadLanguage(QStringLiteral("english.lng")); // found without regard to case
     EXPECT_EQ(lng.CurrentIndex, 1);
     EXPECT_FALSE(lng.FileMissing);
     // The web address is kept whole, beyond the 24 characters of the other header values.
@@ -168,8 +174,7 @@ TEST_F(LanguageFolder, ShowTestShowsIdsInsteadOfTexts)
 TEST_F(LanguageFolder, MissingFileOrEmptyNameFallsBackToDefaults)
 {
     TDVLanguage lng(folder());
-    for (const QString &name :
-         {QStringLiteral("Missing.lng"), QStringLiteral("../Missing.lng")}) {
+    for (const QString &name : {QStringLiteral("Missing.lng"), QStringLiteral("../Missing.lng")}) {
         SCOPED_TRACE(name.toStdString());
         lng.LoadLanguage(name);
         EXPECT_FALSE(lng.Untranslated);

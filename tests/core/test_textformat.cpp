@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct FormatCase {
     const char *templ;
@@ -24,7 +25,8 @@ void RunCases(const std::vector<FormatCase> &cases)
 TEST(TextFormat, FillsTheCodesOfTheProgramsTexts)
 {
     RunCases({
-        {"Die Sprachdatei \"%s\" ist nicht vorhanden!", {QStringLiteral("English.lng")},
+        {"Die Sprachdatei \"%s\" ist nicht vorhanden!",
+         {QStringLiteral("English.lng")},
          "Die Sprachdatei \"English.lng\" ist nicht vorhanden!"},
         {"%s läuft bereits!!!", {QStringLiteral("Dorvane")}, "Dorvane läuft bereits!!!"},
         {"%d Flaschen", {12}, "12 Flaschen"},
@@ -74,7 +76,8 @@ TEST(TextFormat, ShowsArgumentsThatDoNotSuitTheirCodeAsText)
 
 TEST(TextFormat, HugeWidthsAreBounded)
 {
-    const QString out = FormatText(QStringLiteral("%999999999s"), QVariantList{QStringLiteral("x")});
+    const QString out =
+        FormatText(QStringLiteral("%999999999s"), QVariantList{QStringLiteral("x")});
     EXPECT_LE(out.size(), 1024);
     EXPECT_TRUE(out.endsWith(QLatin1Char('x')));
 }
@@ -83,8 +86,9 @@ TEST(TextFormat, TakesPlainValuesAndStringLists)
 {
     EXPECT_EQ(FormatText(QStringLiteral("%s: %d von %f"), QStringLiteral("Bestand"), 3, 7.5),
               QStringLiteral("Bestand: 3 von 7,50"));
-    EXPECT_EQ(FormatText(QStringLiteral("%s/%s"), QStringList{QStringLiteral("a"), QStringLiteral("b")}),
-              QStringLiteral("a/b"));
+    EXPECT_EQ(
+        FormatText(QStringLiteral("%s/%s"), QStringList{QStringLiteral("a"), QStringLiteral("b")}),
+        QStringLiteral("a/b"));
     EXPECT_EQ(FormatText(QStringLiteral("ohne Code")), QStringLiteral("ohne Code"));
 }
 

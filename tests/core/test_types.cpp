@@ -51,8 +51,8 @@ TEST(VintageChart, RatingsFallIntoTheirNamedBands)
     const struct {
         qint64 rating;
         int band;
-    } cases[] = {{100, 0}, {96, 0}, {95, 1}, {90, 1}, {89, 2}, {80, 2}, {79, 3},
-                 {70, 3},  {69, -1}, {101, -1}, {0, -1}, {-5, -1}};
+    } cases[] = {{100, 0}, {96, 0}, {95, 1},  {90, 1},   {89, 2}, {80, 2},
+                 {79, 3},  {70, 3}, {69, -1}, {101, -1}, {0, -1}, {-5, -1}};
     for (const auto &c : cases)
         EXPECT_EQ(VintageBand(c.rating), c.band) << c.rating;
 }

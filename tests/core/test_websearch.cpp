@@ -15,7 +15,8 @@
 using dv::registry::RegKey;
 using dv::registry::Root;
 
-namespace {
+namespace
+{
 
 using dv::test::WebSearchOracleBytes;
 
@@ -38,9 +39,9 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
 {
     TWebSearchRec umlauts = Engine(QStringLiteral("DE"), QString::fromUtf8("Säntis €"),
                                    QStringLiteral("www.saentis.example/?q=%s"));
-    TWebSearchRec longer = Engine(QStringLiteral("ENG"),
-                                  QStringLiteral("A name longer than twenty characters"),
-                                  QStringLiteral("search.example/") + QString(100, QLatin1Char('x')));
+    TWebSearchRec longer =
+        Engine(QStringLiteral("ENG"), QStringLiteral("A name longer than twenty characters"),
+               QStringLiteral("search.example/") + QString(100, QLatin1Char('x')));
     longer.FontName.clear();
     longer.Bold = 0;
     longer.Color = 0xFFFFFFFF;
@@ -51,7 +52,8 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
         TWebSearchRec rec;
         QString storedName;
     } cases[] = {
-        {Engine(QStringLiteral("EN"), QStringLiteral("Finder"), QStringLiteral("finder.example/q?%s")),
+        {Engine(QStringLiteral("EN"), QStringLiteral("Finder"),
+                QStringLiteral("finder.example/q?%s")),
          QStringLiteral("Finder")},
         {umlauts, QString::fromUtf8("Säntis €")},
         {longer, QStringLiteral("A name longer than t")},
@@ -78,8 +80,8 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
 
 TEST(WebSearchRecord, RejectsBlocksOfTheWrongSizeOrWithOverlongStrings)
 {
-    const QByteArray good =
-        WebSearchRecToBytes(Engine(QStringLiteral("DE"), QStringLiteral("Finder"), QStringLiteral("f/%s")));
+    const QByteArray good = WebSearchRecToBytes(
+        Engine(QStringLiteral("DE"), QStringLiteral("Finder"), QStringLiteral("f/%s")));
     ASSERT_TRUE(WebSearchRecFromBytes(good).has_value());
 
     // Offsets of the length bytes in the stored value (the version comes first).
@@ -88,8 +90,8 @@ TEST(WebSearchRecord, RejectsBlocksOfTheWrongSizeOrWithOverlongStrings)
         int offset;
         int length;
     } overlong[] = {
-        {"LangCode", 2 + 0, 3},   {"Name", 2 + 3, 21},      {"Description", 2 + 24, 21},
-        {"HomeURL", 2 + 45, 33},  {"QueryURL", 2 + 78, 97}, {"FontName", 2 + 175, 255},
+        {"LangCode", 2 + 0, 3},  {"Name", 2 + 3, 21},      {"Description", 2 + 24, 21},
+        {"HomeURL", 2 + 45, 33}, {"QueryURL", 2 + 78, 97}, {"FontName", 2 + 175, 255},
     };
     for (const auto &c : overlong) {
         SCOPED_TRACE(c.label);
@@ -118,7 +120,8 @@ TEST_F(WebSearchRegistry, EntriesComeBackInRegistryOrderAndInvalidOnesAreSkipped
 {
     WebSearchEntries = {
         Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s")),
-        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"), QStringLiteral("alpha.example/?q=%s")),
+        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"),
+               QStringLiteral("alpha.example/?q=%s")),
         Engine(QStringLiteral("DE"), QStringLiteral("Mitte"), QStringLiteral("mitte.example/%s")),
     };
     int count = 0;
@@ -138,9 +141,11 @@ TEST_F(WebSearchRegistry, EntriesComeBackInRegistryOrderAndInvalidOnesAreSkipped
     EXPECT_EQ(WebSearchEntries, saved);
 
     TWebSearchRec one;
-    EXPECT_TRUE(RegWebSearchEntry(false, QStringLiteral("WebSearch"), QStringLiteral("Mitte"), one));
+    EXPECT_TRUE(
+        RegWebSearchEntry(false, QStringLiteral("WebSearch"), QStringLiteral("Mitte"), one));
     EXPECT_EQ(one, saved[2]);
-    EXPECT_FALSE(RegWebSearchEntry(false, QStringLiteral("WebSearch"), QStringLiteral("Short"), one));
+    EXPECT_FALSE(
+        RegWebSearchEntry(false, QStringLiteral("WebSearch"), QStringLiteral("Short"), one));
     EXPECT_EQ(one, saved[2]);
 }
 
@@ -167,7 +172,7 @@ TEST(WebSearchAddress, TermIsPercentEncodedAndFilledInLiterally)
     const struct {
         const char *query;
         const char *term;
-        const char *expected;  // empty: nothing is opened
+        const char *expected; // empty: nothing is opened
     } cases[] = {
         {"www.finder.example/search?q=%s", "Grüner Veltliner",
          "http://www.finder.example/search?q=Gr%C3%BCner%20Veltliner"},

@@ -11,8 +11,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/shell/ScriptedServices.h"
-#include "tests/support/TempRegistry.h"
 #include "tests/support/InsertRow.h"
+#include "tests/support/TempRegistry.h"
 
 #include <QMap>
 #include <QTemporaryDir>

@@ -600,7 +600,7 @@ TEST_F(DaMoTest, TheVintageRowsRatingBandAndMaturityAreAnnounced)
         QVariant rating, maturity;
         int band, maturityShown;
     } cases[] = {
-        {100, 1, 0, 1}, {95, 3, 1, 3}, {80, 4, 2, 4}, {70, 2, 3, 2},
+        {100, 1, 0, 1}, {95, 3, 1, 3},   {80, 4, 2, 4},          {70, 2, 3, 2},
         {69, 0, -1, 0}, {101, 5, -1, 0}, {85, QVariant(), 2, 0},
     };
     const qint64 land =

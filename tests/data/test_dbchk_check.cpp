@@ -26,11 +26,15 @@ using dv::db::FieldType;
 using dv::db::IndexDef;
 using dv::db::TableDef;
 
-namespace {
+namespace
+{
 
 const QString Password = QStringLiteral("check-test");
 
-TableDef Def(const char *name) { return *dv::data::tableDef(QString::fromLatin1(name)); }
+TableDef Def(const char *name)
+{
+    return *dv::data::tableDef(QString::fromLatin1(name));
+}
 
 FieldDef Field(const char *name, FieldType type, int size = 0)
 {
@@ -50,7 +54,8 @@ int FieldPos(const TableDef &def, const char *name)
 }
 
 // Three addresses; the values every case must find again in the fields it keeps.
-const QStringList AddressColumns = {"Z_Name1", "Z_Name2", "Z_PLZ", "Z_Ort", "Z_Bemerkung", "Z_HE_Kennz"};
+const QStringList AddressColumns = {"Z_Name1", "Z_Name2",     "Z_PLZ",
+                                    "Z_Ort",   "Z_Bemerkung", "Z_HE_Kennz"};
 const QList<QVariantList> AddressRows = {
     {"Weingut Müller-Thurgau", "Müller", "54470", "Bernkastel", "Riesling vom Schiefer", "E"},
     {"Vinothek am Markt", "Vinothek", "10115", "Berlin", QVariant(), "H"},
@@ -68,7 +73,8 @@ protected:
 
     // A database holding the given live tables, the addresses written into WAdress when it is
     // among them (into the columns it has).
-    void MakeDatabase(const QList<TableDef> &tables, const QList<QVariantList> &extraColumnValues = {},
+    void MakeDatabase(const QList<TableDef> &tables,
+                      const QList<QVariantList> &extraColumnValues = {},
                       const QStringList &extraColumns = {})
     {
         Database db;
@@ -108,15 +114,25 @@ protected:
         check.OnBeforeCheck = [this](QObject *, const QString &t) { log << "before " + t; };
         check.OnAfterCheck = [this](QObject *, const QString &t) { log << "after " + t; };
         check.OnComplete = [this](QObject *) { log << "complete"; };
-        check.OnError = [this](QObject *, quint16 code) { log << QStringLiteral("error %1").arg(code); };
+        check.OnError = [this](QObject *, quint16 code) {
+            log << QStringLiteral("error %1").arg(code);
+        };
         check.OnCheckAction = [this](QObject *, const QString &t, IChkAction a, bool &accept) {
             log << (a == caTableCreate ? "create? " : "modify? ") + t;
             accept = a == caTableCreate ? acceptCreate : acceptModify;
         };
-        check.OnAddField = [this](QObject *, const QString &t, const QString &f) { log << "add field " + t + "." + f; };
-        check.OnModifyField = [this](QObject *, const QString &t, const QString &f) { log << "modify field " + t + "." + f; };
-        check.OnAddIndex = [this](QObject *, const QString &t, const QString &i) { log << "add index " + t + "." + i; };
-        check.OnModifyIndex = [this](QObject *, const QString &t, const QString &i) { log << "modify index " + t + "." + i; };
+        check.OnAddField = [this](QObject *, const QString &t, const QString &f) {
+            log << "add field " + t + "." + f;
+        };
+        check.OnModifyField = [this](QObject *, const QString &t, const QString &f) {
+            log << "modify field " + t + "." + f;
+        };
+        check.OnAddIndex = [this](QObject *, const QString &t, const QString &i) {
+            log << "add index " + t + "." + i;
+        };
+        check.OnModifyIndex = [this](QObject *, const QString &t, const QString &i) {
+            log << "modify index " + t + "." + i;
+        };
         check.OnCreateTable = [this](QObject *, const QString &t) { log << "created " + t; };
         check.OnModifyTable = [this](QObject *, const QString &t) { log << "restructured " + t; };
     }
@@ -151,7 +167,8 @@ protected:
     {
         const auto db = Open();
         dv::db::Query q(db.get());
-        q.setSql(QStringLiteral("SELECT %1 FROM WAdress ORDER BY W_AdressID").arg(columns.join(QLatin1String(", "))));
+        q.setSql(QStringLiteral("SELECT %1 FROM WAdress ORDER BY W_AdressID")
+                     .arg(columns.join(QLatin1String(", "))));
         q.open();
         QList<QStringList> rows;
         for (q.first(); !q.eof(); q.next()) {
@@ -193,34 +210,49 @@ QList<QStringList> ExpectedAddressValues(const QStringList &columns)
 
 struct CompareCase {
     const char *name;
-    std::function<void(TableDef &)> spoil;   // turns the described WAdress into the live one
-    QStringList events;                      // between "before WAdress" and "after WAdress"
+    std::function<void(TableDef &)> spoil; // turns the described WAdress into the live one
+    QStringList events;                    // between "before WAdress" and "after WAdress"
 };
 
 TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
 {
     const CompareCase cases[] = {
         {"identical", [](TableDef &) {}, {}},
-        {"field renamed by case", [](TableDef &d) { d.fields[FieldPos(d, "Z_Ort")].name = "z_ORT"; },
+        {"field renamed by case",
+         [](TableDef &d) { d.fields[FieldPos(d, "Z_Ort")].name = "z_ORT"; },
          {"modify field WAdress.Z_Ort", "modify? WAdress", "restructured WAdress"}},
-        {"field missing", [](TableDef &d) { d.fields.removeAt(FieldPos(d, "Z_HE_Kennz")); },
+        {"field missing",
+         [](TableDef &d) { d.fields.removeAt(FieldPos(d, "Z_HE_Kennz")); },
          {"add field WAdress.Z_HE_Kennz", "modify? WAdress", "restructured WAdress"}},
         {"extra field holding data before the last",
-         [](TableDef &d) { d.fields.insert(FieldPos(d, "Z_HE_Kennz"), Field("Z_Extra", FieldType::Alpha, 20)); },
+         [](TableDef &d) {
+             d.fields.insert(FieldPos(d, "Z_HE_Kennz"), Field("Z_Extra", FieldType::Alpha, 20));
+         },
          {"modify field WAdress.Z_HE_Kennz", "modify? WAdress", "restructured WAdress"}},
-        {"field size changed", [](TableDef &d) { d.fields[FieldPos(d, "Z_PLZ")].size = 5; },
+        {"field size changed",
+         [](TableDef &d) { d.fields[FieldPos(d, "Z_PLZ")].size = 5; },
          {"modify field WAdress.Z_PLZ", "modify? WAdress", "restructured WAdress"}},
-        {"field type changed", [](TableDef &d) { d.fields[FieldPos(d, "Z_Bemerkung")] = Field("Z_Bemerkung", FieldType::Alpha, 64); },
+        {"field type changed",
+         [](TableDef &d) {
+             d.fields[FieldPos(d, "Z_Bemerkung")] = Field("Z_Bemerkung", FieldType::Alpha, 64);
+         },
          {"modify field WAdress.Z_Bemerkung", "modify? WAdress", "restructured WAdress"}},
-        {"required flag missing", [](TableDef &d) { d.fields[FieldPos(d, "Z_Name2")].required = false; },
+        {"required flag missing",
+         [](TableDef &d) { d.fields[FieldPos(d, "Z_Name2")].required = false; },
          {"modify? WAdress", "restructured WAdress"}},
-        {"index missing", [](TableDef &d) { d.indexes.removeLast(); },
+        {"index missing",
+         [](TableDef &d) { d.indexes.removeLast(); },
          {"add index WAdress.Z_Name2_Idx", "modify? WAdress", "restructured WAdress"}},
-        {"primary index missing", [](TableDef &d) { d.indexes.removeFirst(); },
+        {"primary index missing",
+         [](TableDef &d) { d.indexes.removeFirst(); },
          {"add index WAdress.", "modify? WAdress", "restructured WAdress"}},
-        {"index not case-insensitive", [](TableDef &d) { d.indexes.last().flags &= ~dv::db::IndexCaseInsensitive; },
+        {"index not case-insensitive",
+         [](TableDef &d) { d.indexes.last().flags &= ~dv::db::IndexCaseInsensitive; },
          {"modify index WAdress.Z_Name2_Idx", "modify? WAdress", "restructured WAdress"}},
-        {"extra index", [](TableDef &d) { d.indexes << IndexDef{"Z_Ort_Idx", {"Z_Ort"}, dv::db::IndexMaintained}; },
+        {"extra index",
+         [](TableDef &d) {
+             d.indexes << IndexDef{"Z_Ort_Idx", {"Z_Ort"}, dv::db::IndexMaintained};
+         },
          {"modify? WAdress", "restructured WAdress"}},
         {"table missing", nullptr, {"create? WAdress", "created WAdress"}},
     };
@@ -244,7 +276,8 @@ TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
         }
 
         RunCheck({"WAdress"});
-        EXPECT_EQ(log, QStringList({"before WAdress"}) + c.events + QStringList({"after WAdress", "complete"}));
+        EXPECT_EQ(log, QStringList({"before WAdress"}) + c.events +
+                           QStringList({"after WAdress", "complete"}));
 
         // The table now has the described structure: a second check finds nothing.
         log.clear();
@@ -297,9 +330,9 @@ TEST_F(CheckTest, RefusedActionsLeaveTheTablesAsTheyAre)
     MakeDatabase({live});
     acceptCreate = acceptModify = false;
     RunCheck({"WKeller", "WAdress"});
-    EXPECT_EQ(log, QStringList({"before WKeller", "create? WKeller", "after WKeller", "before WAdress",
-                                "modify field WAdress.Z_PLZ", "modify? WAdress", "after WAdress",
-                                "complete"}));
+    EXPECT_EQ(log, QStringList({"before WKeller", "create? WKeller", "after WKeller",
+                                "before WAdress", "modify field WAdress.Z_PLZ", "modify? WAdress",
+                                "after WAdress", "complete"}));
     EXPECT_FALSE(Database::holdsTable(folder, QStringLiteral("WKeller")));
     EXPECT_EQ(LiveDef(QStringLiteral("WAdress")).field(QStringLiteral("Z_PLZ"))->size, 5);
     EXPECT_EQ(AddressValues({"Z_PLZ"}), ExpectedAddressValues({"Z_PLZ"}));
@@ -325,7 +358,8 @@ TEST_F(CheckTest, ATableInUseIsPassedOver)
     open.open();
 
     RunCheck({"WAdress", "WKeller"});
-    EXPECT_EQ(log, QStringList({"before WAdress", "after WAdress", "before WKeller", "after WKeller", "complete"}));
+    EXPECT_EQ(log, QStringList({"before WAdress", "after WAdress", "before WKeller",
+                                "after WKeller", "complete"}));
     EXPECT_EQ(other->tableDef(QStringLiteral("WAdress")).field(QStringLiteral("Z_PLZ"))->size, 5);
 }
 
@@ -353,12 +387,13 @@ TEST_F(CheckTest, AFailedRestructureIsReportedAndLeavesTheTableAsItWas)
     RunCheck({"WAdress"});
     EXPECT_EQ(log, QStringList({"before WAdress", "modify field WAdress.W_AdressID",
                                 QStringLiteral("add index WAdress."), "modify? WAdress",
-                                QStringLiteral("error %1").arg(dv::db::KeyViolation), "after WAdress",
-                                "complete"}));
+                                QStringLiteral("error %1").arg(dv::db::KeyViolation),
+                                "after WAdress", "complete"}));
     const TableDef after = LiveDef(QStringLiteral("WAdress"));
     EXPECT_EQ(after.fields[0].type, FieldType::Integer);
     EXPECT_EQ(after.indexes.size(), 1);
-    EXPECT_EQ(AddressValues({"W_AdressID", "Z_Name2"}), QList<QStringList>({{"7", "Erste"}, {"7", "Zweite"}}));
+    EXPECT_EQ(AddressValues({"W_AdressID", "Z_Name2"}),
+              QList<QStringList>({{"7", "Erste"}, {"7", "Zweite"}}));
     EXPECT_EQ(IntegrityCheck(), "ok");
 }
 
@@ -394,8 +429,8 @@ TEST_F(CheckTest, ThePasswordPromptIsAskedABoundedNumberOfTimes)
     MakeDatabase({Def("WAbc"), Def("WAdress")});
     struct Case {
         const char *name;
-        QStringList answers;   // passwords the user types; the prompt ends when they run out
-        bool checked;          // the check reaches its end
+        QStringList answers; // passwords the user types; the prompt ends when they run out
+        bool checked;        // the check reaches its end
     } cases[] = {
         {"right on the second try", {"falsch", Password}, true},
         {"user gives up", {}, false},
@@ -419,7 +454,8 @@ TEST_F(CheckTest, ThePasswordPromptIsAskedABoundedNumberOfTimes)
         };
         if (c.checked) {
             run();
-            EXPECT_EQ(log, QStringList({"before WAbc", "after WAbc", "before WAdress", "after WAdress", "complete"}));
+            EXPECT_EQ(log, QStringList({"before WAbc", "after WAbc", "before WAdress",
+                                        "after WAdress", "complete"}));
         } else {
             try {
                 run();
@@ -437,9 +473,12 @@ TEST_F(CheckTest, ThePasswordPromptIsAskedABoundedNumberOfTimes)
 void DropIndexObject(const QString &file, const char *index)
 {
     sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
     const QByteArray sql = QByteArray("DROP INDEX \"") + index + "\"";
-    EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    EXPECT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
     sqlite3_close(raw);
 }
 
@@ -448,8 +487,9 @@ int IndexObjects(const QString &file)
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'WAdress'", -1,
-                       &stmt, nullptr);
+    sqlite3_prepare_v2(
+        raw, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'WAdress'", -1,
+        &stmt, nullptr);
     const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
     sqlite3_finalize(stmt);
     sqlite3_close(raw);
@@ -510,8 +550,12 @@ TEST_F(CheckTest, TheDatabaseIsAFolderPathOrAnAlias)
     const struct {
         const char *text;
         bool path;
-    } cases[] = {{"/home/anna/Dorvane/Data/", true}, {"C:\\Dorvane\\Data", true}, {"D:", true},
-                 {"Data/Keller", true}, {"DV2000X", false}, {"", false}};
+    } cases[] = {{"/home/anna/Dorvane/Data/", true},
+                 {"C:\\Dorvane\\Data", true},
+                 {"D:", true},
+                 {"Data/Keller", true},
+                 {"DV2000X", false},
+                 {"", false}};
     for (const auto &c : cases)
         EXPECT_EQ(IsDirectoryPath(QString::fromUtf8(c.text)), c.path) << c.text;
 

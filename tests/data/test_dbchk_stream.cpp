@@ -10,7 +10,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 QByteArray Written(const ITblDescList &tables)
 {
@@ -166,12 +167,34 @@ QByteArray OneTable(int kind, const QList<QByteArray> &records)
 
 TEST(DescriptorStream, RecordsBeyondTheirKindAreRefused)
 {
-    const QByteArray field = QByteArray("\x01" "A", 2) + QByteArray(23, '\0');
-    QByteArray seventeenKeys("\0\0\0" "\0\0\0\0\0\0" "\x11\0" "\0\0" "\0\0", 15);
-    seventeenKeys += QByteArray(17 * 2, '\x01') + QByteArray("\0\0" "\0" "\0\0", 5) + QByteArray(34, '\0');
-    QByteArray wideCheck("\x01\x01\x01\0" "\0\0\0\0", 8);   // value length 257
-    wideCheck += QByteArray(3 * 257, '\0') + QByteArray("\0" "\0\0\0\0" "\0", 6);
-    const QByteArray longOption = QByteArray("\x01" "X" "\x40", 3) + QByteArray(64, 'v');
+    const QByteArray field = QByteArray("\x01"
+                                        "A",
+                                        2) +
+                             QByteArray(23, '\0');
+    QByteArray seventeenKeys("\0\0\0"
+                             "\0\0\0\0\0\0"
+                             "\x11\0"
+                             "\0\0"
+                             "\0\0",
+                             15);
+    seventeenKeys += QByteArray(17 * 2, '\x01') +
+                     QByteArray("\0\0"
+                                "\0"
+                                "\0\0",
+                                5) +
+                     QByteArray(34, '\0');
+    QByteArray wideCheck("\x01\x01\x01\0"
+                         "\0\0\0\0",
+                         8); // value length 257
+    wideCheck += QByteArray(3 * 257, '\0') + QByteArray("\0"
+                                                        "\0\0\0\0"
+                                                        "\0",
+                                                        6);
+    const QByteArray longOption = QByteArray("\x01"
+                                             "X"
+                                             "\x40",
+                                             3) +
+                                  QByteArray(64, 'v');
     QByteArray seventeenLinks("\x01R\0\0\0\0\x01T\0\0\0\0\0\0\0\0\x11\0", 18);
     seventeenLinks += QByteArray(68, '\x01');
 
@@ -229,12 +252,14 @@ TEST(DescriptorStream, WritingStopsWithARangeErrorAtTheFirstItemBeyondItsLimit)
     const struct {
         const char *what;
         std::function<void(ITblDesc &)> spoil;
-        int kind, entry;   // the item that fails
+        int kind, entry; // the item that fails
     } cases[] = {
-        {"a field name of 256 bytes", [](ITblDesc &d) { d.Field(2)->szName = QByteArray(256, 'n'); }, 0, 2},
+        {"a field name of 256 bytes",
+         [](ITblDesc &d) { d.Field(2)->szName = QByteArray(256, 'n'); }, 0, 2},
         {"256 fields", [](ITblDesc &d) { d.SetFieldCount(256); }, 0, -1},
         {"an index with 17 key fields", [](ITblDesc &d) { d.Index(1)->iFldsInKey = 17; }, 1, 1},
-        {"an index format of 300 bytes", [](ITblDesc &d) { d.Index(0)->szFormat = QByteArray(300, 'f'); }, 1, 0},
+        {"an index format of 300 bytes",
+         [](ITblDesc &d) { d.Index(0)->szFormat = QByteArray(300, 'f'); }, 1, 0},
         {"a check on a field of 257 bytes", [](ITblDesc &d) { d.Field(2)->iLen = 257; }, 2, 0},
     };
     for (const auto &c : cases) {

@@ -27,11 +27,13 @@ using dv::db::Database;
 using dv::registry::RegKey;
 using dv::registry::Root;
 
-namespace {
+namespace
+{
 
 const QString Password = QStringLiteral("install-test");
 
-class Install : public dv::test::RegistryTest {
+class Install : public dv::test::RegistryTest
+{
 protected:
     void SetUp() override
     {
@@ -40,7 +42,10 @@ protected:
     }
 
     QString dataFolder() const { return QDir(progDir.path()).filePath(QStringLiteral("Data")); }
-    QString databaseFile() const { return QDir(dataFolder()).filePath(QStringLiteral("Dorvane.db")); }
+    QString databaseFile() const
+    {
+        return QDir(dataFolder()).filePath(QStringLiteral("Dorvane.db"));
+    }
 
     void openInstalled(Database &db) const
     {
@@ -128,8 +133,10 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     }
     // The user moved the program; the value names the new place and stays, as does a proxy
     // key of the user's choice.
-    systemKey(RegKey::Mode::ReadWrite).writeString(QStringLiteral("InstallPath"), QStringLiteral("/opt/dorvane"));
-    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::ReadWrite)
+    systemKey(RegKey::Mode::ReadWrite)
+        .writeString(QStringLiteral("InstallPath"), QStringLiteral("/opt/dorvane"));
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")),
+                 RegKey::Mode::ReadWrite)
         .writeString(QStringLiteral("ProxyPath"), QStringLiteral("\\Proxy"));
     const QByteArray before = fileHash();
     ASSERT_FALSE(before.isEmpty());
@@ -138,7 +145,8 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     EXPECT_FALSE(again.databaseCreated);
     EXPECT_FALSE(again.installPathWritten);
     EXPECT_EQ(fileHash(), before);
-    EXPECT_EQ(systemKey().readString(QStringLiteral("InstallPath")), QStringLiteral("/opt/dorvane"));
+    EXPECT_EQ(systemKey().readString(QStringLiteral("InstallPath")),
+              QStringLiteral("/opt/dorvane"));
     EXPECT_EQ(updateKey().readString(QStringLiteral("ProxyPath")), QStringLiteral("\\Proxy"));
 
     Database db;
@@ -169,11 +177,14 @@ TEST_F(Install, ProgramDirectoryWithoutContentMakesNoDatabase)
 // builds it afresh instead of keeping a broken one as the user's.
 TEST_F(Install, FailedCreationLeavesNoDatabase)
 {
-    EXPECT_THROW(dv::data::createDatabase(dataFolder(), Password,
-                                          [](Database &) { throw std::runtime_error("disk full"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        dv::data::createDatabase(dataFolder(), Password,
+                                 [](Database &) { throw std::runtime_error("disk full"); }),
+        std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(databaseFile()));
-    EXPECT_TRUE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(dataFolder())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 
     EXPECT_TRUE(installProgramDirectory(progDir.path(), Password).databaseCreated);
 }

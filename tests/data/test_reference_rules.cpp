@@ -31,7 +31,8 @@ protected:
         for (const char *key : {"L001", "L002"})
             site(mosel, key);
         site(ahr, "L003");
-        quality = insert("WKlass", {{"Q_LandID", land}, {"Q_Name", QStringLiteral("Qualitätswein")}});
+        quality =
+            insert("WKlass", {{"Q_LandID", land}, {"Q_Name", QStringLiteral("Qualitätswein")}});
         vintage(land, mosel, "Mosel", 2001);
         vintage(land, QVariant(), "Mosel", 2002); // made in the assistant: text only
         vintage(land, QVariant(), "Deutschland gesamt", 2003);
@@ -44,13 +45,18 @@ protected:
         // A site of another country that shares a key with a Mosel site.
         site(alsace, "L001");
 
-        moselWine = addWine(QStringLiteral("Riesling"),
-                            {{"W_LandID", land}, {"W_Land", "D"}, {"W_GebietID", mosel},
-                             {"W_Gebiet", "MOS"}, {"W_Lage", "L002"}, {"W_Klass", quality}});
+        moselWine = addWine(QStringLiteral("Riesling"), {{"W_LandID", land},
+                                                         {"W_Land", "D"},
+                                                         {"W_GebietID", mosel},
+                                                         {"W_Gebiet", "MOS"},
+                                                         {"W_Lage", "L002"},
+                                                         {"W_Klass", quality}});
         sharedKeyWine = addWine(QStringLiteral("Auxerrois"), {{"W_Lage", "L001"}});
-        frenchWine = addWine(QStringLiteral("Gewürztraminer"),
-                             {{"W_LandID", other}, {"W_Land", "F"}, {"W_GebietID", alsace},
-                              {"W_Gebiet", "ELS"}, {"W_Lage", "L004"}});
+        frenchWine = addWine(QStringLiteral("Gewürztraminer"), {{"W_LandID", other},
+                                                                {"W_Land", "F"},
+                                                                {"W_GebietID", alsace},
+                                                                {"W_Gebiet", "ELS"},
+                                                                {"W_Lage", "L004"}});
     }
 
     qint64 insert(const char *table, const QList<QPair<const char *, QVariant>> &values)
@@ -74,8 +80,9 @@ protected:
     }
     qint64 site(qint64 region, const char *key)
     {
-        return insert("WLagen", {{"La_GebietID", region}, {"La_Key", key},
-                                 {"La_Name", QByteArray("\x01\x02", 2)}});
+        return insert(
+            "WLagen",
+            {{"La_GebietID", region}, {"La_Key", key}, {"La_Name", QByteArray("\x01\x02", 2)}});
     }
     void vintage(qint64 country, const QVariant &region, const char *text, int year)
     {
@@ -141,9 +148,8 @@ TEST_F(ReferenceRulesTest, ACountryTakesEverythingUnderItAndItsWinesLoseTheRefer
     EXPECT_EQ(references(moselWine), QStringList(6, QStringLiteral("-")));
     // A site key that a site of another country still carries stays.
     EXPECT_EQ(references(sharedKeyWine).at(4), QStringLiteral("L001"));
-    EXPECT_EQ(references(frenchWine),
-              (QStringList{QString::number(other), "F", QString::number(alsace), "ELS", "L004",
-                           "-"}));
+    EXPECT_EQ(references(frenchWine), (QStringList{QString::number(other), "F",
+                                                   QString::number(alsace), "ELS", "L004", "-"}));
 }
 
 TEST_F(ReferenceRulesTest, ARegionTakesItsSitesAndItsVintageRowsWithAndWithoutId)
@@ -152,8 +158,7 @@ TEST_F(ReferenceRulesTest, ARegionTakesItsSitesAndItsVintageRowsWithAndWithoutId
     // the stored rows.
     EXPECT_GT(deleteRow("WGebiet", "G_GebietID", mosel, &dv::data::DeleteRegionDependants), 0);
 
-    EXPECT_EQ(column("SELECT G_Name FROM WGebiet ORDER BY G_Name"),
-              (QStringList{"Ahr", "Elsass"}));
+    EXPECT_EQ(column("SELECT G_Name FROM WGebiet ORDER BY G_Name"), (QStringList{"Ahr", "Elsass"}));
     EXPECT_EQ(column("SELECT La_Key FROM WLagen ORDER BY La_Key"),
               (QStringList{"L001", "L003", "L004"}));
     EXPECT_EQ(column("SELECT J_Jahr FROM WJahr ORDER BY J_Jahr"),
@@ -166,7 +171,8 @@ TEST_F(ReferenceRulesTest, ARegionTakesItsSitesAndItsVintageRowsWithAndWithoutId
 TEST_F(ReferenceRulesTest, SitesAndQualityLevelsLeaveTheirWines)
 {
     EXPECT_EQ(column("SELECT La_LageID FROM WLagen WHERE La_Key = 'L002'").size(), 1);
-    const qint64 l002 = column("SELECT La_LageID FROM WLagen WHERE La_Key = 'L002'")[0].toLongLong();
+    const qint64 l002 =
+        column("SELECT La_LageID FROM WLagen WHERE La_Key = 'L002'")[0].toLongLong();
     EXPECT_EQ(deleteRow("WLagen", "La_LageID", l002, &dv::data::DeleteSiteDependants), 1);
     EXPECT_EQ(deleteRow("WKlass", "Q_ID", quality, &dv::data::DeleteQualityDependants), 1);
     EXPECT_EQ(references(moselWine),
@@ -195,19 +201,16 @@ TEST_F(ReferenceRulesTest, NewShortKeysAreFreeAndAtMostFourCharacters)
     insert("WLand", {{"L_Name", QStringLiteral("x")}, {"L_Key", "BAD"}});
     insert("WLand", {{"L_Name", QStringLiteral("y")}, {"L_Key", "bad1"}});
     for (int i = 2; i <= 9; ++i)
-        insert("WLand", {{"L_Name", QStringLiteral("z")}, {"L_Key", QStringLiteral("BAD%1").arg(i)}});
+        insert("WLand",
+               {{"L_Name", QStringLiteral("z")}, {"L_Key", QStringLiteral("BAD%1").arg(i)}});
     const struct {
         const char *name;
         const char *expected;
     } cases[] = {
-        {"Neuseeland", "NEU"},
-        {"Ägypten", "AGY"},
-        {"Deutschland", "DEU"},
-        {"D", "D001"}, // "D" is taken
-        {"Baden", "BA10"},
-        {"Côte d'Or", "COT"},
-        {"", "L001"},
-        {"日本", "L001"},
+        {"Neuseeland", "NEU"},  {"Ägypten", "AGY"},
+        {"Deutschland", "DEU"}, {"D", "D001"}, // "D" is taken
+        {"Baden", "BA10"},      {"Côte d'Or", "COT"},
+        {"", "L001"},           {"日本", "L001"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dv::data::NewShortKey(db, QStringLiteral("WLand"), QStringLiteral("L_Key"),

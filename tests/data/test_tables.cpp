@@ -20,13 +20,18 @@ using dv::db::EngineError;
 using dv::db::FieldType;
 using dv::db::Table;
 
-namespace {
+namespace
+{
 
 const QString Password = QStringLiteral("tables-test");
 
-QStringList split(const char *names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); }
+QStringList split(const char *names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '));
+}
 
-class NewDatabase : public ::testing::Test {
+class NewDatabase : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -87,9 +92,8 @@ TEST_F(NewDatabase, HoldsEveryTableWithItsFieldsInRecordOrder)
         {"WGebiet", split("G_GebietID G_Key G_Name G_LandKey G_LandID G_Bem G_System G_GGebiet")},
         {"WLagen", split("La_LageID La_Key La_Name La_GebietKey La_GebietID La_System")},
         {"WKlass", split("Q_ID Q_LandID Q_Name Q_Name2 Q_Memo")},
-        {"WJahr",
-         split("J_JahrID J_GebietID J_Gebiet_TXT J_Jahr J_Bewertung J_Trinkreife J_WTypID "
-               "J_LandISO J_Memo J_LandID")},
+        {"WJahr", split("J_JahrID J_GebietID J_Gebiet_TXT J_Jahr J_Bewertung J_Trinkreife J_WTypID "
+                        "J_LandISO J_Memo J_LandID")},
         {"WSystem",
          split("DV_ID DV_Filter DV_Aroma_Txt DV_Aroma_Img DV_About_Txt DV_Bottle_Txt "
                "DV_Bottle_Types DV_Dish_Chapter DV_Dish1_Txt DV_Dish2_Txt DV_Dish3_Txt "
@@ -122,18 +126,19 @@ TEST_F(NewDatabase, HoldsEveryTableWithItsFieldsInRecordOrder)
 
         // The file itself, read by SQLite's own shell, has the same columns in the same order.
         QProcess shell;
-        shell.start(QStringLiteral("sqlite3"),
-                    {db.filePath(), QStringLiteral("select name from pragma_table_info('%1')").arg(table)});
+        shell.start(
+            QStringLiteral("sqlite3"),
+            {db.filePath(), QStringLiteral("select name from pragma_table_info('%1')").arg(table)});
         ASSERT_TRUE(shell.waitForFinished(30000));
-        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput())
+                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                   fields);
     }
 }
 
 TEST_F(NewDatabase, FieldsCarryTheirTypesSizesAndDefaults)
 {
-    struct Case
-    {
+    struct Case {
         const char *table, *field;
         FieldType type;
         int size;
@@ -179,8 +184,7 @@ TEST_F(NewDatabase, FieldsCarryTheirTypesSizesAndDefaults)
 TEST_F(NewDatabase, IndexesCarryTheirFieldsAndFlags)
 {
     using namespace dv::db;
-    struct Case
-    {
+    struct Case {
         const char *table, *index, *fields;
         unsigned flags;
     };
@@ -229,8 +233,7 @@ TEST_F(NewDatabase, IndexesCarryTheirFieldsAndFlags)
 
 TEST_F(NewDatabase, RefusesRowsWithoutTheirRequiredName)
 {
-    struct Case
-    {
+    struct Case {
         const char *table, *setField, *missing;
     };
     const Case cases[] = {
@@ -273,8 +276,10 @@ TEST_F(NewDatabase, NewWineTakesTheDefaults)
 
 TEST_F(NewDatabase, AddressesMayShareAShortName)
 {
-    post("WAdress", {{"Z_Name2", QStringLiteral("Weingut Keller")}, {"Z_Ort", QStringLiteral("Flörsheim")}});
-    post("WAdress", {{"Z_Name2", QStringLiteral("weingut keller")}, {"Z_Ort", QStringLiteral("Ihringen")}});
+    post("WAdress",
+         {{"Z_Name2", QStringLiteral("Weingut Keller")}, {"Z_Ort", QStringLiteral("Flörsheim")}});
+    post("WAdress",
+         {{"Z_Name2", QStringLiteral("weingut keller")}, {"Z_Ort", QStringLiteral("Ihringen")}});
     Table t(&db);
     t.setTableName("WAdress");
     t.setIndexName("Z_Name2_Idx");
@@ -291,8 +296,13 @@ TEST_F(NewDatabase, CellarBookListsTheNewestBookingFirst)
     const qint64 other = post("WWein", {{"W_Name", QStringLiteral("Merlot")}});
     const QDate dates[] = {QDate(2020, 1, 5), QDate(2023, 3, 1), QDate(2021, 7, 10)};
     for (const QDate &d : dates)
-        post("WKeller", {{"W_WeinID", wine}, {"K_Status", QStringLiteral("E")}, {"K_Anzahl", 6}, {"K_Datum", d}});
-    post("WKeller", {{"W_WeinID", other}, {"K_Status", QStringLiteral("E")}, {"K_Anzahl", 1},
+        post("WKeller", {{"W_WeinID", wine},
+                         {"K_Status", QStringLiteral("E")},
+                         {"K_Anzahl", 6},
+                         {"K_Datum", d}});
+    post("WKeller", {{"W_WeinID", other},
+                     {"K_Status", QStringLiteral("E")},
+                     {"K_Anzahl", 1},
                      {"K_Datum", QDate(2024, 1, 1)}});
 
     Table t(&db);
@@ -324,14 +334,18 @@ TEST_F(NewDatabase, TagCodesStayUnique)
 TEST_F(NewDatabase, KeepsRatingStringsAndCiphertextWhole)
 {
     const QString remark50(50, QLatin1Char('r'));
-    const QString rating20 = QStringLiteral("19,5;-1;-1;-1;-1;%1;-1;-1;-1;%1;-1;-1;-1;-1;-1;%1;-1;%2;4;")
-                                 .arg(remark50, QString(64, QLatin1Char('c')));
+    const QString rating20 =
+        QStringLiteral("19,5;-1;-1;-1;-1;%1;-1;-1;-1;%1;-1;-1;-1;-1;-1;%1;-1;%2;4;")
+            .arg(remark50, QString(64, QLatin1Char('c')));
     ASSERT_EQ(rating20.size(), 264);
     // Six answers, three slider positions of 10, the yes count and the longest short date.
-    const QString ratingDlg = QStringLiteral("4,83;1;1;1;1;1;1;10;10;10;6;%1;").arg(QString(18, QLatin1Char('9')));
+    const QString ratingDlg =
+        QStringLiteral("4,83;1;1;1;1;1;1;10;10;10;6;%1;").arg(QString(18, QLatin1Char('9')));
     const QByteArray cipher("\x00\xff\x7f;\x80 x\x01", 8);
 
-    post("WWein", {{"W_Name", QStringLiteral("Probe")}, {"W_Punkte_20", rating20}, {"W_Punkte_DLG", ratingDlg}});
+    post("WWein", {{"W_Name", QStringLiteral("Probe")},
+                   {"W_Punkte_20", rating20},
+                   {"W_Punkte_DLG", ratingDlg}});
     post("WLagen", {{"La_Key", QStringLiteral("L1")}, {"La_Name", cipher}});
 
     Table wine(&db);

@@ -128,7 +128,6 @@ protected:
     {
         ASSERT_TRUE(damo->TCuvora.findKey({code})) << code.toStdString();
     }
-
 };
 
 } // namespace

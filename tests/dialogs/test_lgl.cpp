@@ -25,8 +25,8 @@
 namespace
 {
 
-using dv::dbui::DBNavigator;
 using dv::db::DatasetState;
+using dv::dbui::DBNavigator;
 using dv::shell::MsgResult;
 
 class LGLTest : public dv::test::ListDlgTest
@@ -93,7 +93,10 @@ protected:
             .toInt();
     }
     QLabel *legend(const char *name) { return Child<QLabel>(*form, name); }
-    QColor panelColour() { return Child<QWidget>(*form, "pTrinkreife")->palette().color(QPalette::Window); }
+    QColor panelColour()
+    {
+        return Child<QWidget>(*form, "pTrinkreife")->palette().color(QPalette::Window);
+    }
 
     std::unique_ptr<TLGLForm> form;
 };
@@ -116,9 +119,9 @@ TEST_F(LGLTest, ANewCountryIsNamedInTheInputBoxPostedAndPlacedInOrder)
     EXPECT_EQ(shown("DBGrid1"), (QStringList{"Deutschland", "Frankreich", "Spanien"}));
     EXPECT_EQ(f.TLand.field(QStringLiteral("L_Name"))->asString(), QStringLiteral("Deutschland"));
     // The short key the lookups use.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT L_Key FROM WLand WHERE L_Name = 'Deutschland'"))
-                  .toString(),
-              QStringLiteral("DEU"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT L_Key FROM WLand WHERE L_Name = 'Deutschland'")).toString(),
+        QStringLiteral("DEU"));
 
     // Cancel leaves no empty row behind.
     input(std::nullopt);
@@ -176,8 +179,9 @@ TEST_F(LGLTest, DeletingASiteAsksTwiceARegionOnceAndTheRegionTakesItsSites)
     shell.prompter->messages.clear();
     Answer({MsgResult::Yes});
     click("DBNavGebiet", DBNavigator::Delete);
-    EXPECT_EQ(Questions(),
-              QStringList{"Möchten Sie den Datensatz \"Mosel\" inkl. aller Untereinträge löschen?"});
+    EXPECT_EQ(
+        Questions(),
+        QStringList{"Möchten Sie den Datensatz \"Mosel\" inkl. aller Untereinträge löschen?"});
     EXPECT_EQ(shown("DBGrid2"), QStringList{"Ahr"});
     EXPECT_EQ(count("WLagen"), 0);
 }
@@ -185,7 +189,8 @@ TEST_F(LGLTest, DeletingASiteAsksTwiceARegionOnceAndTheRegionTakesItsSites)
 TEST_F(LGLTest, ASiteIsRenamedInClearTextAndStoredEnciphered)
 {
     const qint64 land = country(QStringLiteral("Deutschland"), "D");
-    const qint64 id = site(region(land, QStringLiteral("Mosel")), QStringLiteral("Wehlener Sonnenuhr"));
+    const qint64 id =
+        site(region(land, QStringLiteral("Mosel")), QStringLiteral("Wehlener Sonnenuhr"));
     TLGLForm &f = show();
 
     input(QStringLiteral("Graacher Himmelreich"));
@@ -194,7 +199,8 @@ TEST_F(LGLTest, ASiteIsRenamedInClearTextAndStoredEnciphered)
     EXPECT_EQ(shell.prompter->inputs[0].title, QStringLiteral("Lage ändern"));
     EXPECT_EQ(shell.prompter->inputs[0].value, QStringLiteral("Wehlener Sonnenuhr"));
     const QByteArray stored =
-        scalar(QStringLiteral("SELECT La_Name FROM WLagen WHERE La_LageID = ?"), {id}).toByteArray();
+        scalar(QStringLiteral("SELECT La_Name FROM WLagen WHERE La_LageID = ?"), {id})
+            .toByteArray();
     EXPECT_EQ(stored, enciphered(QStringLiteral("Graacher Himmelreich")));
     EXPECT_NE(stored, QByteArray("Graacher Himmelreich"));
     EXPECT_EQ(shown("DBGrid3"), QStringList{"Graacher Himmelreich"});
@@ -289,14 +295,16 @@ TEST_F(LGLTest, INITLaysOutEighteenYearsOnceAndNotTwice)
     Answer({MsgResult::Yes});
     Child<QPushButton>(f, "spBtnINIT")->click();
     ASSERT_EQ(shell.prompter->inputs.size(), 1);
-    EXPECT_EQ(shell.prompter->inputs[0],
-              (dv::shell::InputRequest{QStringLiteral("Jahrgangstabelle für \"Deutschland\" anlegen"),
-                                       QStringLiteral("Text zum Gebiet"), QStringLiteral("Mosel")}));
+    EXPECT_EQ(
+        shell.prompter->inputs[0],
+        (dv::shell::InputRequest{QStringLiteral("Jahrgangstabelle für \"Deutschland\" anlegen"),
+                                 QStringLiteral("Text zum Gebiet"), QStringLiteral("Mosel")}));
     EXPECT_EQ(Questions(), QStringList{"Möchten Sie für die Region \"Mosel\" alle Jahrgänge von "
                                        "1986 bis 2003 anlegen?"});
     EXPECT_EQ(count("WJahr"), 18);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT min(J_Jahr) || '-' || max(J_Jahr) FROM WJahr")).toString(),
-              QStringLiteral("1986-2003"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT min(J_Jahr) || '-' || max(J_Jahr) FROM WJahr")).toString(),
+        QStringLiteral("1986-2003"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM WJahr WHERE J_LandID = ? AND J_LandISO = "
                                     "'DEU' AND J_Gebiet_TXT = 'Mosel' AND J_Bewertung IS NULL "
                                     "AND J_Trinkreife IS NULL AND J_GebietID = ?"),
@@ -309,8 +317,9 @@ TEST_F(LGLTest, INITLaysOutEighteenYearsOnceAndNotTwice)
     input(QStringLiteral("Mosel"));
     Answer({MsgResult::Yes});
     f.spBtnINITClick();
-    EXPECT_EQ(Questions().last(),
-              QStringLiteral("Die Jahrgänge von 1986 bis 2003 sind für \"Mosel\" bereits angelegt."));
+    EXPECT_EQ(
+        Questions().last(),
+        QStringLiteral("Die Jahrgänge von 1986 bis 2003 sind für \"Mosel\" bereits angelegt."));
     EXPECT_EQ(count("WJahr"), 18);
 }
 
@@ -510,7 +519,8 @@ TEST_F(LGLTest, ARegionAndASiteAddedThroughTheNavigatorsCarryTheirMastersAndKeys
     ASSERT_EQ(count("WLagen"), 1);
     const qint64 gebiet = scalar(QStringLiteral("SELECT G_GebietID FROM WGebiet")).toLongLong();
     EXPECT_EQ(scalar(QStringLiteral("SELECT G_LandID FROM WGebiet")).toLongLong(), land);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT G_LandKey FROM WGebiet")).toString(), QStringLiteral("D"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT G_LandKey FROM WGebiet")).toString(),
+              QStringLiteral("D"));
     const QString regionKey = scalar(QStringLiteral("SELECT G_Key FROM WGebiet")).toString();
     EXPECT_FALSE(regionKey.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT La_GebietID FROM WLagen")).toLongLong(), gebiet);

@@ -1,8 +1,8 @@
 // The search dialog: which records each mode, area, text and option finds on a small cellar,
 // the history kept per mode, choosing a hit, and what the window shows.
 #include "core/DVSystem.h"
-#include "dialogs/DVAdress.h"
 #include "data/DVCuvoraBook.h"
+#include "dialogs/DVAdress.h"
 #include "dialogs/DVSuchen.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/support/AnswerModal.h"

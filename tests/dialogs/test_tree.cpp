@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A flat tree of records with ids 1.. and running numbers 1..
 void fillFlat(QTreeWidget &tree, const QStringList &names)
@@ -323,10 +324,12 @@ TEST(TreeNode, ColourShowsInTheViewAndALaterOneWins)
 // The tree's sort keys order texts exactly as the engine's collation does.
 TEST(TreeOrder, CollationKeysAgreeWithTheEngine)
 {
-    const QStringList words = {"Muller", "Müller", "Mullerb", "muller", "Straße", "Strasse",
-                               "Strassf", "Æble", "aeble", "Øl", "ol", "éte", "ete", "Été",
-                               "Zürich", "zurich", "", "A", "a", "Ä", "b", "Ñandú", "nandu",
-                               QString::fromUcs4(U"\U0001F377 Wein"), "Wein"};
+    const QStringList words = {
+        "Muller",  "Müller", "Mullerb", "muller", "Straße", "Strasse",
+        "Strassf", "Æble",   "aeble",   "Øl",     "ol",     "éte",
+        "ete",     "Été",    "Zürich",  "zurich", "",       "A",
+        "a",       "Ä",      "b",       "Ñandú",  "nandu",  QString::fromUcs4(U"\U0001F377 Wein"),
+        "Wein"};
     TCollationKeys keys;
     const auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const QString &a : words)

@@ -10,7 +10,8 @@
 
 using namespace xlsread_test;
 
-namespace {
+namespace
+{
 
 // ---- Every cell value as python3-xlrd reads it (fixtures/xlrd_dump.py) ----------------------
 
@@ -38,7 +39,8 @@ TEST_P(XlrdOracle, ReadsEveryCellAsXlrdDoes)
         ASSERT_EQ(p.size(), 5) << line.toStdString();
         const int s = p[0].toInt(), row = p[1].toInt(), col = p[2].toInt();
         const QString kind = p[3];
-        const QString value = p.mid(4).join(QLatin1Char('\t'))
+        const QString value = p.mid(4)
+                                  .join(QLatin1Char('\t'))
                                   .replace(QLatin1String("\\n"), QLatin1String("\n"))
                                   .replace(QLatin1String("\\\\"), QLatin1String("\\"));
         expected[{s, row, col}] = true;
@@ -51,10 +53,11 @@ TEST_P(XlrdOracle, ReadsEveryCellAsXlrdDoes)
                                       .arg(col)
                                       .toStdString();
         if (kind == QLatin1String("text") && value.isEmpty() && !c)
-            continue;  // a formula whose text result has no STRING record: xlrd says "", we say nothing
+            continue; // a formula whose text result has no STRING record: xlrd says "", we say
+                      // nothing
         if (c && kind == QLatin1String("text") && value.size() < c->text.size() &&
             c->text.startsWith(value))
-            continue;  // xlrd keeps only the first record of a text continued in CONTINUE records
+            continue; // xlrd keeps only the first record of a text continued in CONTINUE records
         ASSERT_NE(c, nullptr) << where;
         if (kind == QLatin1String("text")) {
             EXPECT_TRUE(c->kind == QLatin1String("text")) << where;
@@ -78,8 +81,7 @@ TEST_P(XlrdOracle, ReadsEveryCellAsXlrdDoes)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlrdOracle,
                          ::testing::Values("biff2.xls", "biff4.xls", "xlwt8.xls", "gnumeric8.xls",
-                                           "gnumeric5.xls", "handmade8.xls",
-                                           "twosheetdates.xls"));
+                                           "gnumeric5.xls", "handmade8.xls", "twosheetdates.xls"));
 
 // ---- Versions and containers ---------------------------------------------------------------
 
@@ -88,7 +90,7 @@ TEST(XLSRead, ReportsTheVersionOfEachContainer)
     const struct {
         const char *file;
         int version;
-    } cases[] = {{"biff2.xls", 1},     {"biff4.xls", 3},    {"xlwt8.xls", 6},
+    } cases[] = {{"biff2.xls", 1},     {"biff4.xls", 3},     {"xlwt8.xls", 6},
                  {"gnumeric8.xls", 6}, {"gnumeric5.xls", 5}, {"bookandworkbook.xls", 6}};
     for (const auto &c : cases) {
         Capture cap(fixture(c.file));
@@ -194,14 +196,14 @@ TEST(XLSRead, DecodesFormulaTexts)
         {3, 0, "-A1%"},
         {3, 1, "SUM(A1:B2)"},
         {3, 2, "Unknown ptg[FF]"},
-        {3, 3, "-<Val missing>"},  // an operator without operands
+        {3, 3, "-<Val missing>"}, // an operator without operands
         {3, 4, "WAHR"},
         {3, 5, "1/0"},
         {4, 0, "REPT(\"a\"\"b\";3)"},
         {4, 1, "Zwei!$C$5"},
         {4, 2, "SUM({1,5;\"x\"})"},
         {4, 3, "ZINSEN(2,5)"},
-        {5, 4, "A6+1"},  // shared formula, relative to each cell of its range
+        {5, 4, "A6+1"}, // shared formula, relative to each cell of its range
         {6, 4, "A7+1"},
         {7, 4, "A8+1"},
     };
@@ -238,14 +240,10 @@ TEST(XLSRead, FormulaTextsOfEveryVersionAndWriter)
         const char *file;
         int row, col;
         const char *text;
-    } cases[] = {{"biff2.xls", 0, 2, "A1*2"},
-                 {"biff2.xls", 1, 2, "\"ab\"&\"c\""},
-                 {"biff4.xls", 2, 0, "B1*2"},
-                 {"biff4.xls", 3, 0, "\"Wein\""},
-                 {"gnumeric5.xls", 1, 7, "D2*2"},
-                 {"gnumeric5.xls", 4, 7, "SUM(D2:D4)"},
-                 {"gnumeric8.xls", 3, 8, "B4&\"!\""},
-                 {"xlwt8.xls", 2, 7, "D3*2"},
+    } cases[] = {{"biff2.xls", 0, 2, "A1*2"},         {"biff2.xls", 1, 2, "\"ab\"&\"c\""},
+                 {"biff4.xls", 2, 0, "B1*2"},         {"biff4.xls", 3, 0, "\"Wein\""},
+                 {"gnumeric5.xls", 1, 7, "D2*2"},     {"gnumeric5.xls", 4, 7, "SUM(D2:D4)"},
+                 {"gnumeric8.xls", 3, 8, "B4&\"!\""}, {"xlwt8.xls", 2, 7, "D3*2"},
                  {"xlwt8.xls", 4, 7, "SUM(D2:D4)"}};
     for (const auto &c : cases) {
         Capture cap(fixture(c.file));
@@ -264,10 +262,10 @@ TEST(XLSRead, DateFormatsGoToTheDateEventOnlyWhenItIsSet)
         Capture cap(fixture("handmade8.xls"), true, withDates);
         cap.reader.Read();
         const QString dateKind = withDates ? QStringLiteral("date") : QStringLiteral("number");
-        EXPECT_EQ(cap.at(0, 1, 0)->kind, dateKind);  // built-in format 14
-        EXPECT_EQ(cap.at(0, 1, 1)->kind, dateKind);  // dd.mm.yyyy
+        EXPECT_EQ(cap.at(0, 1, 0)->kind, dateKind); // built-in format 14
+        EXPECT_EQ(cap.at(0, 1, 1)->kind, dateKind); // dd.mm.yyyy
         EXPECT_EQ(cap.at(0, 1, 1)->number, 43832.0);
-        EXPECT_EQ(cap.at(0, 1, 2)->kind, QStringLiteral("number"));  // 0.00
+        EXPECT_EQ(cap.at(0, 1, 2)->kind, QStringLiteral("number")); // 0.00
     }
 }
 
@@ -301,7 +299,7 @@ TEST(XLSRead, ReportsDimensionsRowsColumnsAndBlanks)
     EXPECT_EQ(dims, (std::vector<std::array<int, 4>>{{0, 19, 0, 5}}));
     EXPECT_EQ(rows, (std::vector<std::array<int, 5>>{{0, 0, 5, 3, 300}}));
     EXPECT_EQ(cols, (std::vector<std::array<int, 4>>{{0, 1, 2, 12 * 256}}));
-    for (int c = 0; c < 3; ++c) {  // MULBLANK with one XF per cell
+    for (int c = 0; c < 3; ++c) { // MULBLANK with one XF per cell
         ASSERT_NE(cap.at(0, 2, c), nullptr);
         EXPECT_EQ(cap.at(0, 2, c)->kind, QStringLiteral("blank"));
         EXPECT_EQ(cap.at(0, 2, c)->xf, c);
@@ -338,7 +336,7 @@ TEST(XLSRead, RichTextKeepsItsRuns)
     EXPECT_EQ(runs(cap.at(0, 0, 2)), (Runs{{0, 5}, {4, 0}}));
     // The second run of this string lies in the next CONTINUE record.
     EXPECT_EQ(runs(cap.at(0, 0, 3)), (Runs{{0, 5}, {2, 0}}));
-    EXPECT_EQ(cap.at(0, 0, 0)->kind, QStringLiteral("text"));  // no runs: plain text event
+    EXPECT_EQ(cap.at(0, 0, 0)->kind, QStringLiteral("text")); // no runs: plain text event
 }
 
 TEST(XLSRead, FontsWithPlaceholderAndPaletteColours)
@@ -351,11 +349,11 @@ TEST(XLSRead, FontsWithPlaceholderAndPaletteColours)
     EXPECT_EQ(fonts[0].Size, 10);
     EXPECT_TRUE(fonts[0].Bold);
     EXPECT_TRUE(fonts[0].Italic);
-    EXPECT_EQ(fonts[0].Color, QColor(0x77, 0x88, 0x99));  // colour 10 from the file's palette
+    EXPECT_EQ(fonts[0].Color, QColor(0x77, 0x88, 0x99)); // colour 10 from the file's palette
     EXPECT_EQ(fonts[1].Name, QStringLiteral("Tahoma"));
     EXPECT_EQ(fonts[1].Size, 12);
     EXPECT_EQ(fonts[1].Color, QColor(Qt::black));
-    EXPECT_EQ(fonts[4].Name, QStringLiteral("Arial"));  // index 4 does not exist in the file
+    EXPECT_EQ(fonts[4].Name, QStringLiteral("Arial")); // index 4 does not exist in the file
 }
 
 // ---- Text ----------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 
 using namespace xlsread_test;
 
-namespace {
+namespace
+{
 
 // biff4.xls with extra bytes inserted right after its 10-byte BOF record.
 QByteArray biff4With(const QByteArray &inserted)
@@ -16,7 +17,9 @@ QByteArray biff4With(const QByteArray &inserted)
 }
 
 // A LABEL record whose text is longer than the record.
-const QByteArray badLabel = record(0x0204, QByteArray("\x05\x00\x00\x00\x00\x00\x20\x00" "abc", 11));
+const QByteArray badLabel = record(0x0204, QByteArray("\x05\x00\x00\x00\x00\x00\x20\x00"
+                                                      "abc",
+                                                      11));
 
 // ---- Error levels --------------------------------------------------------------------------
 
@@ -26,7 +29,7 @@ TEST(XLSReadErrors, ErrorLevelsDecideWhetherReadingGoesOn)
     const struct {
         TXLSErrorLevel level;
         bool answerYes;
-        bool prompt;  // a prompt is connected
+        bool prompt; // a prompt is connected
         QStringList prompts;
         bool stopped;
         bool laterCellsRead;
@@ -37,7 +40,8 @@ TEST(XLSReadErrors, ErrorLevelsDecideWhetherReadingGoesOn)
         {xelException, true, true, {"OK: " + message}, true, false},
         {xelIgnore, false, true, {}, false, true},
     };
-    // Record 1 is the inserted NUMBER (the BOF was taken when the file was opened), 2 the bad LABEL.
+    // Record 1 is the inserted NUMBER (the BOF was taken when the file was opened), 2 the bad
+    // LABEL.
     const QByteArray number = record(0x0203, QByteArray("\x05\x00\x00\x00\x00\x00", 6) +
                                                  QByteArray::fromHex("000000000000f03f"));
     TempFile file(biff4With(number + badLabel));
@@ -55,7 +59,7 @@ TEST(XLSReadErrors, ErrorLevelsDecideWhetherReadingGoesOn)
             EXPECT_EQ(cap.reader.StopReason(), message);
         else
             EXPECT_EQ(cap.reader.DroppedRecords(), QStringList{"Rec# 2: " + message});
-        ASSERT_NE(cap.at(0, 5, 0), nullptr);  // read before the failing record
+        ASSERT_NE(cap.at(0, 5, 0), nullptr); // read before the failing record
         EXPECT_EQ(cap.at(0, 0, 1) != nullptr, c.laterCellsRead) << int(c.level);
         EXPECT_EQ(cap.progress.back(), 100);
     }
@@ -78,7 +82,7 @@ TEST(XLSReadErrors, OverlongRecordIsDroppedNotDecoded)
     cap.reader.Read();
     EXPECT_EQ(cap.reader.DroppedRecords(), QStringList{"Rec# 2: Record too long (3000 bytes)"});
     EXPECT_EQ(rowSeven, 1);
-    ASSERT_NE(cap.at(0, 3, 0), nullptr);  // the records after it are read
+    ASSERT_NE(cap.at(0, 3, 0), nullptr); // the records after it are read
     EXPECT_EQ(cap.at(0, 3, 0)->text, QStringLiteral("Wein"));
 }
 
@@ -92,9 +96,8 @@ TEST(XLSReadErrors, EncryptedWorkbookAlwaysStops)
         EXPECT_TRUE(cap.reader.Stopped());
         EXPECT_EQ(cap.reader.StopReason(), QStringLiteral("Can not read, file is encrypted"));
         EXPECT_TRUE(cap.cells.empty());
-        const QStringList shown = level == xelIgnore
-                                      ? QStringList{}
-                                      : QStringList{"OK: Can not read, file is encrypted"};
+        const QStringList shown =
+            level == xelIgnore ? QStringList{} : QStringList{"OK: Can not read, file is encrypted"};
         EXPECT_EQ(cap.prompts, shown);
     }
 }
@@ -125,20 +128,26 @@ TEST(XLSReadErrors, SharedStringErrors)
         const char *message;
     } cases[] = {
         // two strings announced, one present, and no CONTINUE record
-        {record(0x00FC, QByteArray::fromHex("0200000002000000" "030000414243")),
+        {record(0x00FC, QByteArray::fromHex("0200000002000000"
+                                            "030000414243")),
          "CONTINUE record missing"},
         // a string longer than the record
-        {record(0x00FC, QByteArray::fromHex("0100000001000000" "0a0000414243")),
+        {record(0x00FC, QByteArray::fromHex("0100000001000000"
+                                            "0a0000414243")),
          "CONTINUE record missing"},
-        {record(0x00FC, QByteArray::fromHex("0100000001000000" "030000414243") ) +
+        {record(0x00FC, QByteArray::fromHex("0100000001000000"
+                                            "030000414243")) +
              record(0x003C, QByteArray::fromHex("00")),
          nullptr},
-        {record(0x00FC, QByteArray::fromHex("0100000001000000" "030020414243")),
+        {record(0x00FC, QByteArray::fromHex("0100000001000000"
+                                            "030020414243")),
          "Unhandled string in SST [20]"},
-        {record(0x00FC, QByteArray::fromHex("0100000001000000" "0500004142")) +
+        {record(0x00FC, QByteArray::fromHex("0100000001000000"
+                                            "0500004142")) +
              record(0x003C, QByteArray::fromHex("07434445")),
          "Unknown string [07] in SST"},
-        {record(0x00FC, QByteArray::fromHex("0100000001000000" "030008")),
+        {record(0x00FC, QByteArray::fromHex("0100000001000000"
+                                            "030008")),
          "SST Buffer owerflow (2)"},
     };
     for (const auto &c : cases) {
@@ -162,13 +171,14 @@ TEST(XLSReadErrors, HugeSharedFormulaRangeIsRefused)
 {
     const QByteArray bof = record(0x0809, QByteArray::fromHex("00061000bb0dcc070000000006000000"));
     // rows 0..65535, columns 0..255, formula "1"
-    const QByteArray shr = record(0x04BC, QByteArray::fromHex("0000ffff00ff0000" "0300" "1e0100"));
+    const QByteArray shr = record(0x04BC, QByteArray::fromHex("0000ffff00ff0000"
+                                                              "0300"
+                                                              "1e0100"));
     TempFile file(bof + shr + record(0x000A, {}));
     Capture cap(file.path);
     cap.reader.ErrorLevel = xelIgnore;
     cap.reader.Read();
-    EXPECT_EQ(cap.reader.DroppedRecords(),
-              QStringList{"Rec# 1: Shared formula range too large"});
+    EXPECT_EQ(cap.reader.DroppedRecords(), QStringList{"Rec# 1: Shared formula range too large"});
     EXPECT_TRUE(cap.formulas.empty());
 }
 

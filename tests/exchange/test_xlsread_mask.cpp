@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using K = TMaskTokenKind;
 
@@ -32,12 +33,12 @@ TEST(ExcelMask, DateAndTimeFormats)
         {"#,##0", false},
         {"0%", false},
         {"General", false},
-        {"0.0 h", false},                // the first number-like token is a digit
-        {"\"day\" 0", false},            // quoted text
-        {"\\d\\a\\y", false},            // escaped letters
-        {"DD.MM.YYYY", false},           // upper-case letters are literals
-        {"0.00;dd.mm.yyyy", false},      // only the first section decides
-        {"\"a;b\"dd", true},             // a semicolon inside quotes does not split
+        {"0.0 h", false},           // the first number-like token is a digit
+        {"\"day\" 0", false},       // quoted text
+        {"\\d\\a\\y", false},       // escaped letters
+        {"DD.MM.YYYY", false},      // upper-case letters are literals
+        {"0.00;dd.mm.yyyy", false}, // only the first section decides
+        {"\"a;b\"dd", true},        // a semicolon inside quotes does not split
         {"", false},
     };
     for (const auto &c : cases) {
@@ -51,7 +52,7 @@ TEST(ExcelMask, SectionsAndTheirCounts)
     TExcelMask m(QStringLiteral("#,##0.00,,;[Red]-0%;;@;dd"));
     const auto &s = m.Sections();
     ASSERT_TRUE(s[0] && s[1] && s[3]);
-    EXPECT_FALSE(s[2]);  // empty zero section
+    EXPECT_FALSE(s[2]); // empty zero section
     EXPECT_TRUE(s[0]->thousands);
     EXPECT_EQ(s[0]->thousandsScale, 2);
     EXPECT_EQ(s[0]->decimals, 2);
@@ -59,7 +60,7 @@ TEST(ExcelMask, SectionsAndTheirCounts)
     EXPECT_EQ(s[0]->tokens.first().kind, K::NumberStart);
     EXPECT_TRUE(s[1]->percent);
     EXPECT_EQ(s[1]->colour, qRgb(255, 0, 0));
-    EXPECT_FALSE(m.IsDateTime());  // "dd" came after the fourth semicolon and is dropped
+    EXPECT_FALSE(m.IsDateTime()); // "dd" came after the fourth semicolon and is dropped
 
     TExcelMask big(QStringLiteral("0,,,,,,"));
     EXPECT_EQ(big.Sections()[0]->thousandsScale, 4);
@@ -71,12 +72,14 @@ TEST(ExcelMask, DateLetterRuns)
         const char *mask;
         QList<K> tokens;
     } cases[] = {
-        {"d dd ddd dddd", {K::DayNumber, K::Literal, K::Day2, K::Literal, K::DayShort, K::Literal, K::DayLong}},
-        {"m mm mmm mmmm mmmmm", {K::MonthNumber, K::Literal, K::Month2, K::Literal, K::MonthShort,
-                                 K::Literal, K::MonthLong, K::Literal, K::MonthLetter}},
+        {"d dd ddd dddd",
+         {K::DayNumber, K::Literal, K::Day2, K::Literal, K::DayShort, K::Literal, K::DayLong}},
+        {"m mm mmm mmmm mmmmm",
+         {K::MonthNumber, K::Literal, K::Month2, K::Literal, K::MonthShort, K::Literal,
+          K::MonthLong, K::Literal, K::MonthLetter}},
         {"yy yyyy", {K::Year2, K::Literal, K::Year4}},
-        {"h:mm", {K::Hour, K::Literal, K::Minute2}},         // m after an hour is a minute
-        {"mm:ss", {K::Minute2, K::Literal, K::Second2}},     // m before seconds is a minute
+        {"h:mm", {K::Hour, K::Literal, K::Minute2}},     // m after an hour is a minute
+        {"mm:ss", {K::Minute2, K::Literal, K::Second2}}, // m before seconds is a minute
         {"hh:mm a/p", {K::Hour2_12, K::Literal, K::Minute2, K::Literal, K::AmPm}},
         {"[h]:mm", {K::ElapsedHours, K::Literal, K::Minute2}},
     };
@@ -96,9 +99,9 @@ TEST(ExcelMask, LiteralsKeepTheirText)
     EXPECT_EQ(s.tokens[0].text, QStringLiteral("Stk. "));
     EXPECT_EQ(s.tokens[1].kind, K::NumberStart);
     EXPECT_EQ(s.tokens[2].kind, K::DigitZero);
-    EXPECT_EQ(s.tokens[3].text, QStringLiteral(" "));  // "_)" is a blank as wide as ")"
+    EXPECT_EQ(s.tokens[3].text, QStringLiteral(" ")); // "_)" is a blank as wide as ")"
     EXPECT_EQ(s.tokens[4].text, QStringLiteral("€"));
-    EXPECT_EQ(s.tokens[5].text, QStringLiteral("x"));  // "*" is dropped, its character stays
+    EXPECT_EQ(s.tokens[5].text, QStringLiteral("x")); // "*" is dropped, its character stays
 }
 
 TEST(ExcelMask, TooLongFormatIsRefused)

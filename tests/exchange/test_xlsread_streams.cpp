@@ -11,7 +11,8 @@
 
 using namespace xlsread_test;
 
-namespace {
+namespace
+{
 
 QByteArray le16(int v)
 {
@@ -48,7 +49,8 @@ QByteArray biff2Sheet(const QByteArray &records)
 }
 
 // FORMULA records with a cached number and the given tokens.
-QByteArray biff8Formula(int row, int col, const QByteArray &tokens, const QByteArray &result = f64(0))
+QByteArray biff8Formula(int row, int col, const QByteArray &tokens,
+                        const QByteArray &result = f64(0))
 {
     return record(0x0006, le16(row) + le16(col) + le16(15) + result + le16(0) + le32(0) +
                               le16(int(tokens.size())) + tokens);
@@ -79,21 +81,43 @@ TEST(XLSReadStreams, ReferenceSubexpressionHeadersHaveTheirVersionsSizes)
 {
     // Each formula holds a sub-expression header followed by A1 * 2 (or A1 + 1): the reference
     // and the rest are only found when the header is stepped over by its own size.
-    const QByteArray biff8Rest = QByteArray::fromHex("240000" "00c0" "1e0100" "03");  // A1+1
-    const QByteArray biff2Rest = QByteArray::fromHex("2400c000" "1e0200" "05");       // A1*2
+    const QByteArray biff8Rest = QByteArray::fromHex("240000"
+                                                     "00c0"
+                                                     "1e0100"
+                                                     "03"); // A1+1
+    const QByteArray biff2Rest = QByteArray::fromHex("2400c000"
+                                                     "1e0200"
+                                                     "05"); // A1*2
     const struct {
         const char *what;
         bool biff8;
         QByteArray header;
     } cases[] = {
-        {"97 area", true, QByteArray::fromHex("26" "00000000" "0500")},
-        {"97 area N", true, QByteArray::fromHex("2e" "0500")},
-        {"97 no memory N", true, QByteArray::fromHex("2f" "0500")},
-        {"2.1 area", false, QByteArray::fromHex("26" "00000000")},
-        {"2.1 error", false, QByteArray::fromHex("27" "00000000")},
-        {"2.1 no memory", false, QByteArray::fromHex("28" "00000000")},
-        {"2.1 area N", false, QByteArray::fromHex("2e" "04")},
-        {"2.1 no memory N", false, QByteArray::fromHex("2f" "04")},
+        {"97 area", true,
+         QByteArray::fromHex("26"
+                             "00000000"
+                             "0500")},
+        {"97 area N", true,
+         QByteArray::fromHex("2e"
+                             "0500")},
+        {"97 no memory N", true,
+         QByteArray::fromHex("2f"
+                             "0500")},
+        {"2.1 area", false,
+         QByteArray::fromHex("26"
+                             "00000000")},
+        {"2.1 error", false,
+         QByteArray::fromHex("27"
+                             "00000000")},
+        {"2.1 no memory", false,
+         QByteArray::fromHex("28"
+                             "00000000")},
+        {"2.1 area N", false,
+         QByteArray::fromHex("2e"
+                             "04")},
+        {"2.1 no memory N", false,
+         QByteArray::fromHex("2f"
+                             "04")},
     };
     for (const auto &c : cases) {
         const QByteArray bytes = c.biff8 ? biff8Sheet(biff8Formula(0, 3, c.header + biff8Rest))
@@ -207,21 +231,27 @@ TEST(XLSReadStreams, OperatorsAroundLongOperandsKeepTheirOrder)
 {
     // Signs, percents and parentheses applied one after the other to operands built the same
     // way, joined by an operator and passed to functions.
-    const QByteArray a1 = QByteArray::fromHex("2400000000");  // $A$1
-    const QByteArray b2 = QByteArray::fromHex("24010001c0");  // B2
-    QByteArray tokens = a1 + b2 + QByteArray::fromHex("03" "15" "13");  // -($A$1+B2)
+    const QByteArray a1 = QByteArray::fromHex("2400000000"); // $A$1
+    const QByteArray b2 = QByteArray::fromHex("24010001c0"); // B2
+    QByteArray tokens = a1 + b2 +
+                        QByteArray::fromHex("03"
+                                            "15"
+                                            "13"); // -($A$1+B2)
     tokens += a1;
     for (int i = 0; i < 3; ++i)
-        tokens += QByteArray::fromHex("13" "14" "15");  // -x, then x%, then (x)
-    tokens += b2 + QByteArray::fromHex("15" "03");   // ... + (B2)
-    tokens += QByteArray::fromHex("1e0200" "22021b00");  // ROUND(...; 2)
-    tokens += QByteArray::fromHex("08");               // the two texts joined by &
+        tokens += QByteArray::fromHex("13"
+                                      "14"
+                                      "15"); // -x, then x%, then (x)
+    tokens += b2 + QByteArray::fromHex("15"
+                                       "03"); // ... + (B2)
+    tokens += QByteArray::fromHex("1e0200"
+                                  "22021b00"); // ROUND(...; 2)
+    tokens += QByteArray::fromHex("08");       // the two texts joined by &
     TempFile file(biff8Sheet(biff8Formula(2, 2, tokens)));
     Capture cap(file.path);
     cap.reader.Read();
     EXPECT_TRUE(cap.reader.Complete());
-    EXPECT_EQ(formulaAt(cap, 2, 2),
-              QStringLiteral("-($A$1+B2)&ROUND((-(-(-$A$1%)%)%)+(B2);2)"));
+    EXPECT_EQ(formulaAt(cap, 2, 2), QStringLiteral("-($A$1+B2)&ROUND((-(-(-$A$1%)%)%)+(B2);2)"));
 }
 
 // ---- Shared formulas -----------------------------------------------------------------------
@@ -230,9 +260,8 @@ TEST(XLSReadStreams, SharedFormulaCellsBeyondTheUsedRangeAreRead)
 {
     // DIMENSIONS says rows 0..1 and columns 0..1; the shared formula covers rows 0..3 of
     // column 1, each cell referring to the cell on its left.
-    const QByteArray dimensions =
-        record(0x0200, le32(0) + le32(2) + le16(0) + le16(2) + le16(0));
-    const QByteArray left = QByteArray::fromHex("2c0000ffc0");  // same row, one column left
+    const QByteArray dimensions = record(0x0200, le32(0) + le32(2) + le16(0) + le16(2) + le16(0));
+    const QByteArray left = QByteArray::fromHex("2c0000ffc0"); // same row, one column left
     TempFile file(biff8Sheet(dimensions + sharedFormula(0, 3, 1, 1, left)));
     Capture cap(file.path);
     cap.reader.Read();
@@ -300,8 +329,8 @@ TEST(XLSReadStreams, BuiltInDateFormatsStayDates)
         {165, "date"},   // custom date format
         {2, "number"},   // built-in number format without a record
     };
-    QByteArray records = format(14, "0.00") + format(22, "#,##0") + format(164, "0.00") +
-                         format(165, "dd.mm.yyyy");
+    QByteArray records =
+        format(14, "0.00") + format(22, "#,##0") + format(164, "0.00") + format(165, "dd.mm.yyyy");
     for (const auto &c : cases)
         records += xf(c.format);
     for (int i = 0; i < int(std::size(cases)); ++i)

@@ -12,7 +12,8 @@
 #include <tuple>
 #include <vector>
 
-namespace xlsread_test {
+namespace xlsread_test
+{
 
 inline QString fixture(const char *name)
 {
@@ -48,8 +49,7 @@ inline QByteArray header(quint16 id, int length)
 struct TempFile {
     QTemporaryDir dir;
     QString path;
-    explicit TempFile(const QByteArray &bytes,
-                      const QString &name = QStringLiteral("book.xls"))
+    explicit TempFile(const QByteArray &bytes, const QString &name = QStringLiteral("book.xls"))
     {
         path = dir.filePath(name);
         QFile f(path);
@@ -58,10 +58,10 @@ struct TempFile {
     }
 };
 
-using Key = std::tuple<int, int, int>;  // sheet, row, column
+using Key = std::tuple<int, int, int>; // sheet, row, column
 
 struct Cell {
-    QString kind;  // text, number, date, bool, blank, rich
+    QString kind; // text, number, date, bool, blank, rich
     QString text;
     double number = 0;
     int xf = -1;
@@ -100,15 +100,17 @@ struct Capture {
             reader.OnDateTimeCell = [this](TXLSRead *, int c, int row, int xf, double v, bool f) {
                 put(c, row, {QStringLiteral("date"), {}, v, xf, f, {}});
             };
-        reader.OnStringCell = [this](TXLSRead *, int c, int row, int xf, const QString &v,
-                                     bool f) { put(c, row, {QStringLiteral("text"), v, 0, xf, f, {}}); };
+        reader.OnStringCell = [this](TXLSRead *, int c, int row, int xf, const QString &v, bool f) {
+            put(c, row, {QStringLiteral("text"), v, 0, xf, f, {}});
+        };
         reader.OnFormulaCell = [this](TXLSRead *, int c, int row, const QString &text) {
             formulas[{sheet, row, c}] = text;
         };
         reader.OnProgress = [this](TXLSRead *, int v) { progress.push_back(v); };
         reader.ErrorPrompt = [this](const QString &text, TXLSErrorButtons b) {
-            prompts.append((b == TXLSErrorButtons::Ok ? QStringLiteral("OK: ")
-                                                      : QStringLiteral("YesNo: ")) + text);
+            prompts.append(
+                (b == TXLSErrorButtons::Ok ? QStringLiteral("OK: ") : QStringLiteral("YesNo: ")) +
+                text);
             return answerYes;
         };
         if (withSheets)

@@ -103,8 +103,7 @@ protected:
         QMap<QPair<int, int>, Cell> cells;
         for (const QJsonValue &v : doc[QStringLiteral("cells")].toArray()) {
             const QJsonArray c = v.toArray();
-            cells.insert({c[0].toInt(), c[1].toInt()},
-                         Cell{c[2].toInt(), c[3], c[4].toString()});
+            cells.insert({c[0].toInt(), c[1].toInt()}, Cell{c[2].toInt(), c[3], c[4].toString()});
         }
         return cells;
     }
@@ -230,7 +229,8 @@ TEST_F(ExcelExportTest, EveryVersionHoldsTheWinesWithNamesNumbersAndCurrencies)
                 expected += it.key().first == r ? 1 : 0;
             EXPECT_EQ(filled, expected) << "row " << r;
         }
-        EXPECT_EQ(xlswtest::csvCell(csv, 1, Column(cells, "W_Preis_Kauf")), QStringLiteral("18.75"));
+        EXPECT_EQ(xlswtest::csvCell(csv, 1, Column(cells, "W_Preis_Kauf")),
+                  QStringLiteral("18.75"));
         EXPECT_EQ(xlswtest::csvCell(csv, 1, Column(cells, "W_Alkohol")), QStringLiteral("11.5"));
         EXPECT_EQ(xlswtest::csvCell(csv, 1, Column(cells, "W_Name2")), QStringLiteral("Kabinett"));
     }
@@ -263,9 +263,9 @@ TEST_F(ExcelExportTest, FolderIsMadeAndAFailedWriteLeavesNoFileAndTheNextRunWork
     ok(*form);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Error);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Fehler: Die Datei \"%1\" konnte nicht geschrieben werden.")
-                  .arg(taken));
+    EXPECT_EQ(
+        shell.prompter->messages[0].text,
+        QStringLiteral("Fehler: Die Datei \"%1\" konnte nicht geschrieben werden.").arg(taken));
     EXPECT_TRUE(QFileInfo(taken).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
     EXPECT_TRUE(form->isEnabled());

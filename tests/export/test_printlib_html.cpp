@@ -131,8 +131,7 @@ TEST_F(HtmlExportTest, ExportWritesEveryOwnWineByNameWithTitlesDateAndEncoding)
         {"Zeltinger", "Deutschland", "Mosel", "", "2018", "0", "3"},
     };
     EXPECT_EQ(rows(doc), expected);
-    EXPECT_EQ(doc[QStringLiteral("after")].toArray(),
-              (QJsonArray{"14.12.2026", "[09:05:07]"}));
+    EXPECT_EQ(doc[QStringLiteral("after")].toArray(), (QJsonArray{"14.12.2026", "[09:05:07]"}));
     // The assistant is ready for the next run, which writes the same wines again.
     EXPECT_TRUE(form->isEnabled());
     const QString again = dir.filePath(QStringLiteral("again.html"));
@@ -147,8 +146,8 @@ TEST_F(HtmlExportTest, HiddenWineFilterLeavesOutHiddenWinesOnly)
     QStringList names;
     for (const QStringList &row : rows(parse(file)).mid(1))
         names << row.value(0);
-    EXPECT_EQ(names, (QStringList{"Ahr & <Spätburgunder>", "Kirchberg Riesling Kabinett",
-                                  "Zeltinger"}));
+    EXPECT_EQ(names,
+              (QStringList{"Ahr & <Spätburgunder>", "Kirchberg Riesling Kabinett", "Zeltinger"}));
 }
 
 TEST_F(HtmlExportTest, TitlesFromTheLanguageFileReachOnlyTheFileEscaped)
@@ -168,9 +167,9 @@ TEST_F(HtmlExportTest, TitlesFromTheLanguageFileReachOnlyTheFileEscaped)
         exportTo(file);
         const QList<QStringList> table = rows(parse(file));
         ASSERT_EQ(table.size(), 5) << "run " << run;
-        EXPECT_EQ(table[0], (QStringList{"w_weinid", "Land\"; drop table wwein; --",
-                                         "<b>Region & Co</b>", "Lage", "13009", "Menge",
-                                         "NoStore"}));
+        EXPECT_EQ(table[0],
+                  (QStringList{"w_weinid", "Land\"; drop table wwein; --", "<b>Region & Co</b>",
+                               "Lage", "13009", "Menge", "NoStore"}));
         EXPECT_EQ(table[2].value(0), QStringLiteral("Kirchberg Riesling Kabinett"));
     }
     EXPECT_FALSE(fileText(file).contains(QStringLiteral("<b>Region")));

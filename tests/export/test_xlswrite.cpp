@@ -11,13 +11,14 @@
 using namespace dv::xlsw;
 using namespace xlswtest;
 
-namespace {
+namespace
+{
 
 struct Cell {
     int row;
     int col;
     QString text;
-    int format;  // index into the writer's formats, -1 none
+    int format; // index into the writer's formats, -1 none
 };
 
 using dv::exportlib::fDefault;
@@ -59,11 +60,11 @@ QList<Cell> table(TXLSVersion v)
         {1, 4, QStringLiteral("J"), fTamskell},
         {2, 0, QStringLiteral("Château Weißherbst – „Réserve“ 日本"), fDefault},
         {2, 1, QStringLiteral("12,50 €"), fZahl},
-        {2, 2, QString(), fDatum},  // empty: no cell
+        {2, 2, QString(), fDatum}, // empty: no cell
         {2, 3, QStringLiteral("=I4+AD4"), fDefault},
         {3, 0, longText(wide ? 9000 : 255), -1},
         {3, 1, QStringLiteral("-7,5"), fZahl},
-        {3, 4, QStringLiteral("Grüner Veltliner Spätlese"), fDefault},  // same text again
+        {3, 4, QStringLiteral("Grüner Veltliner Spätlese"), fDefault}, // same text again
         {40, 7, QStringLiteral("0"), -1},
     };
 }
@@ -114,7 +115,9 @@ TEST_P(XLSWriteVersions, CellsReadBackAsWrittenByXlrd)
     const QJsonObject book = readWithXlrd(path);
     ASSERT_FALSE(book.isEmpty());
     // xlrd calls the 5.0/95 format by the later of the two names (70).
-    EXPECT_EQ(book["biff"].toInt(), v == TXLSVersion::xls40 ? 40 : v == TXLSVersion::xls50 ? 70 : 80);
+    EXPECT_EQ(book["biff"].toInt(), v == TXLSVersion::xls40   ? 40
+                                    : v == TXLSVersion::xls50 ? 70
+                                                              : 80);
     EXPECT_EQ(complaints(book), QStringList());
 
     QMap<QPair<int, int>, QString> expected;

@@ -15,7 +15,8 @@
 using namespace dv::xlsw;
 using namespace xlswtest;
 
-namespace {
+namespace
+{
 
 struct Reference {
     TXLSVersion version;
@@ -69,14 +70,15 @@ TEST_P(XLSWriteBytes, ReferenceHoldsItsTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVersions, XLSWriteBytes,
-                         ::testing::Values(Reference{TXLSVersion::xls40, "xlswrite-reference-40.xls"},
-                                           Reference{TXLSVersion::xls50, "xlswrite-reference-50.xls"},
-                                           Reference{TXLSVersion::xls97, "xlswrite-reference-97.xls"}),
-                         [](const auto &info) {
-                             return info.param.version == TXLSVersion::xls40   ? "Excel40"
-                                    : info.param.version == TXLSVersion::xls50 ? "Excel50"
-                                                                               : "Excel97";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllVersions, XLSWriteBytes,
+    ::testing::Values(Reference{TXLSVersion::xls40, "xlswrite-reference-40.xls"},
+                      Reference{TXLSVersion::xls50, "xlswrite-reference-50.xls"},
+                      Reference{TXLSVersion::xls97, "xlswrite-reference-97.xls"}),
+    [](const auto &info) {
+        return info.param.version == TXLSVersion::xls40   ? "Excel40"
+               : info.param.version == TXLSVersion::xls50 ? "Excel50"
+                                                          : "Excel97";
+    });
 
 } // namespace

@@ -11,7 +11,8 @@
 using namespace dv::xlsw;
 using namespace xlswtest;
 
-namespace {
+namespace
+{
 
 QString versionName(TXLSVersion v)
 {
@@ -30,7 +31,8 @@ QJsonObject fontOfXf(const QJsonObject &book, int index)
 
 QJsonObject formatOfXf(const QJsonObject &book, int index)
 {
-    return book["formats"].toObject()[QString::number(xf(book, index)["format"].toInt())]
+    return book["formats"]
+        .toObject()[QString::number(xf(book, index)["format"].toInt())]
         .toObject();
 }
 
@@ -105,7 +107,7 @@ TEST_P(XLSWriteFormats, CellFormatsCarryTheirFontsAndNumberFormats)
     EXPECT_EQ(big["weight"].toInt(), 700);
     EXPECT_EQ(big["italic"].toInt(), 1);
     EXPECT_EQ(big["underline"].toInt(), 1);
-    EXPECT_EQ(fontOfXf(book, 15)["height"].toInt(), 200);  // the writer's own font, Arial 10
+    EXPECT_EQ(fontOfXf(book, 15)["height"].toInt(), 200); // the writer's own font, Arial 10
     EXPECT_EQ(fontOfXf(book, 15)["name"].toString(), "Arial");
 
     // Every cell format names its own font, so that readers do not take the style's instead.
@@ -132,7 +134,7 @@ TEST_P(XLSWriteFormats, CellFormatsCarryTheirFontsAndNumberFormats)
     EXPECT_EQ(xf(book, 18)["halign"].toInt(), 3);
     EXPECT_EQ(xf(book, 18)["valign"].toInt(), 1);
     EXPECT_EQ(xf(book, 18)["wrap"].toInt(), 1);
-    EXPECT_EQ(xf(book, 15)["valign"].toInt(), 2);  // the plain cell XF: bottom
+    EXPECT_EQ(xf(book, 15)["valign"].toInt(), 2); // the plain cell XF: bottom
     EXPECT_EQ(xf(book, 19)["pattern"].toInt(), 1);
     EXPECT_EQ(xf(book, 19)["fore"].toInt(), colorIndex(TExcelColor::xc5));
     EXPECT_EQ(xf(book, 20)["pattern"].toInt(), 0);
@@ -189,8 +191,8 @@ TEST(XLSWriteCurrency, FormatsFollowTheRegionalSettings)
         {2, 12, "kr", "kr  #,##0.00;kr -#,##0.00"},
         {3, 15, "€", "#,##0.00  €;(#,##0.00 €)"},
         {2, 9, "Fr.", "Fr.  #,##0.00;-Fr. #,##0.00"},
-        {0, 13, "Kč", " #,##0.00;#,##0.00- "},  // č is not in code page 1252: no symbol
-        {1, 16, "£", "#,##0.00 £;"},             // unknown negative form: nothing after ";"
+        {0, 13, "Kč", " #,##0.00;#,##0.00- "}, // č is not in code page 1252: no symbol
+        {1, 16, "£", "#,##0.00 £;"},           // unknown negative form: nothing after ";"
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {

@@ -16,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-namespace xlswtest {
+namespace xlswtest
+{
 
 // What xlrd (formatting_info on) makes of a workbook: fonts, formats, XFs, styles, palette,
 // and per sheet its name, size, default column width and every non-empty cell as
@@ -84,9 +85,11 @@ inline QByteArray fileBytes(const QString &path)
 inline QMap<QPair<int, int>, QString> xlrdCells(const QJsonObject &book, int sheet = 0)
 {
     QMap<QPair<int, int>, QString> cells;
-    const QJsonArray list =
-        book[QStringLiteral("sheets")].toArray().at(sheet).toObject()[QStringLiteral("cells")]
-            .toArray();
+    const QJsonArray list = book[QStringLiteral("sheets")]
+                                .toArray()
+                                .at(sheet)
+                                .toObject()[QStringLiteral("cells")]
+                                .toArray();
     for (const QJsonValue &v : list) {
         const QJsonArray c = v.toArray();
         cells.insert({c.at(0).toInt(), c.at(1).toInt()}, c.at(2).toString());
@@ -96,9 +99,11 @@ inline QMap<QPair<int, int>, QString> xlrdCells(const QJsonObject &book, int she
 
 inline int xlrdCellXf(const QJsonObject &book, int row, int col, int sheet = 0)
 {
-    const QJsonArray list =
-        book[QStringLiteral("sheets")].toArray().at(sheet).toObject()[QStringLiteral("cells")]
-            .toArray();
+    const QJsonArray list = book[QStringLiteral("sheets")]
+                                .toArray()
+                                .at(sheet)
+                                .toObject()[QStringLiteral("cells")]
+                                .toArray();
     for (const QJsonValue &v : list) {
         const QJsonArray c = v.toArray();
         if (c.at(0).toInt() == row && c.at(1).toInt() == col)

@@ -17,14 +17,15 @@
 #include <QList>
 #include <QString>
 
-namespace xlswtest {
+namespace xlswtest
+{
 
 struct ReferenceCell {
     int sheet;
     int row;
     int col;
     QString text;
-    int format;  // index into the writer's formats, -1 none
+    int format; // index into the writer's formats, -1 none
 };
 
 inline QList<ReferenceCell> referenceCells(dv::xlsw::TXLSVersion v)
@@ -33,10 +34,10 @@ inline QList<ReferenceCell> referenceCells(dv::xlsw::TXLSVersion v)
     const bool wide = v == TXLSVersion::xls97;
     const int maxChars = wide ? 32767 : 255;
 
-    QString latin;  // one byte per character in a 97/2000 file
+    QString latin; // one byte per character in a 97/2000 file
     for (int i = 0; latin.size() < 8500; ++i)
         latin += QStringLiteral("Grauburgunder Kabinett %1; ").arg(i);
-    QString utf16;  // two bytes per character
+    QString utf16; // two bytes per character
     for (int i = 0; utf16.size() < 4300; ++i)
         utf16 += QStringLiteral("Rosé „Cuvée“ €%1 日本; ").arg(i);
 
@@ -44,14 +45,14 @@ inline QList<ReferenceCell> referenceCells(dv::xlsw::TXLSVersion v)
         {0, 0, 0, QStringLiteral("W_Name"), -1},
         {0, 0, 1, QStringLiteral("W_Preis_Kauf"), 0},
         {0, 0, 2, QStringLiteral("W_Datum_E"), 1},
-        {0, 40, 7, QStringLiteral("0"), 2},  // before the rows above it
+        {0, 40, 7, QStringLiteral("0"), 2}, // before the rows above it
         {0, 1, 0, QStringLiteral("Grüner Veltliner Spätlese"), 3},
         {0, 1, 1, QStringLiteral("    1234,56"), 0},
         {0, 1, 2, QStringLiteral("24.12.2023"), 1},
         {0, 1, 3, QStringLiteral("12,50 €"), 4},
         {0, 2, 0, QStringLiteral("Château Weißherbst – „Réserve“ 日本"), -1},
-        {0, 2, 1, QString(), 0},  // writes nothing
-        {0, 2, 2, QStringLiteral("Grüner Veltliner Spätlese"), -1},  // same text again
+        {0, 2, 1, QString(), 0},                                    // writes nothing
+        {0, 2, 2, QStringLiteral("Grüner Veltliner Spätlese"), -1}, // same text again
         {0, 3, 0, latin.left(maxChars), -1},
         {0, 3, 1, utf16.left(maxChars), 3},
     };

@@ -20,7 +20,8 @@
 using namespace dv::xlsw;
 using namespace xlswtest;
 
-namespace {
+namespace
+{
 
 struct Record {
     uint16_t id;
@@ -143,7 +144,7 @@ TEST_P(XLSWriteCompound, SecondSheetWithoutCellsIsWrittenEmptyAndSheetListPoints
         w.Sheets = {QStringLiteral("Weine"), QStringLiteral("Weiß & Rot")};
         w.FileName = path();
         w.OpenFile();
-        for (int r = 0; r < 400; ++r)  // a string table of some size before the sheets
+        for (int r = 0; r < 400; ++r) // a string table of some size before the sheets
             w.WriteCell(0, r, QStringLiteral("Riesling Kabinett Nr. %1").arg(r), -1);
         w.CloseFile();
     }
@@ -182,7 +183,7 @@ TEST_P(XLSWriteStructure, RecordsBelongToTheFileVersion)
         EXPECT_EQ(externs, 0);
         break;
     case TXLSVersion::xls50:
-        EXPECT_EQ(externs, 4);  // globals and sheet: one EXTERNCOUNT and one EXTERNSHEET each
+        EXPECT_EQ(externs, 4); // globals and sheet: one EXTERNCOUNT and one EXTERNSHEET each
         break;
     case TXLSVersion::xls40: {
         EXPECT_EQ(externs, 0);
@@ -195,7 +196,7 @@ TEST_P(XLSWriteStructure, RecordsBelongToTheFileVersion)
         EXPECT_EQ(xfs.size(), 21);
         for (const Record &x : xfs) {
             const int font = uint8_t(x.data.at(0));
-            EXPECT_NE(font, 4);  // font 4 never exists
+            EXPECT_NE(font, 4); // font 4 never exists
             EXPECT_LT(font > 4 ? font - 1 : font, fonts);
             EXPECT_LT(uint8_t(x.data.at(1)), formats);
         }
@@ -221,7 +222,7 @@ TEST_P(XLSWriteCompound, DefaultPageSetupHasNoMarginsAndScale46Portrait)
     EXPECT_EQ(setup.at(0).data.size(), 34);
     EXPECT_EQ(u16(setup.at(0).data, 2), 46);
     EXPECT_EQ(u16(setup.at(0).data, 4), 1);
-    EXPECT_EQ(u16(setup.at(0).data, 10), 2);  // portrait
+    EXPECT_EQ(u16(setup.at(0).data, 10), 2); // portrait
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVersions, XLSWriteStructure,
@@ -300,11 +301,12 @@ TEST(XLSWriteStringTable, SameTextIsStoredOnce)
         w.OpenFile();
         for (int i = 0; i < 1000; ++i)
             w.WriteCell(i % 10, i / 10, QStringLiteral("Dornfelder"), -1);
-        w.WriteCell(0, 100, QStringLiteral("dornfelder"), -1);  // letter case counts
+        w.WriteCell(0, 100, QStringLiteral("dornfelder"), -1); // letter case counts
         w.CloseFile();
     }
     quint32 total = 0, unique = 0;
-    const QStringList strings = sstStrings(records(workbookStream(file, "Workbook")), &total, &unique);
+    const QStringList strings =
+        sstStrings(records(workbookStream(file, "Workbook")), &total, &unique);
     EXPECT_EQ(strings, (QStringList{QStringLiteral("Dornfelder"), QStringLiteral("dornfelder")}));
     EXPECT_EQ(total, 2u);
     EXPECT_EQ(unique, 2u);
@@ -355,10 +357,11 @@ TEST(XLSWriteStringTable, TextsAreFoundAgainWhicheverWayTheyCame)
     const QString file = dir.filePath(QStringLiteral("ways.xls"));
     QStringList texts;
     for (int n = 1; n <= 40; ++n) {
-        texts << QStringLiteral("Riesling Kabinett trocken, Mosel 2019").leftJustified(n, u'x')
+        texts << QStringLiteral("Riesling Kabinett trocken, Mosel 2019")
+                     .leftJustified(n, u'x')
                      .left(n);
-        texts << QStringLiteral("Ǆ€ Grüner Veltliner Smaragd, Wachau").leftJustified(n, u'ž')
-                     .left(n);
+        texts
+            << QStringLiteral("Ǆ€ Grüner Veltliner Smaragd, Wachau").leftJustified(n, u'ž').left(n);
     }
     QStringList reversed(texts.crbegin(), texts.crend());
     TXLSWrite w;
@@ -371,11 +374,11 @@ TEST(XLSWriteStringTable, TextsAreFoundAgainWhicheverWayTheyCame)
             w.WriteCell(i % 8, row + i / 8, list.at(i), -1);
         row += int(list.size() + 7) / 8;
     };
-    writeAll(QStringList(texts.mid(0, 40)));  // batched
+    writeAll(QStringList(texts.mid(0, 40))); // batched
     w.OnWriteData = [](TCustomXLSWrite &, TBIFFHeader &, uint8_t *&) {};
-    writeAll(reversed);  // at once: half of them new
+    writeAll(reversed); // at once: half of them new
     w.OnWriteData = nullptr;
-    writeAll(texts);  // batched again: all known
+    writeAll(texts); // batched again: all known
     w.CloseFile();
 
     QStringList expected = texts.mid(0, 40);
@@ -492,8 +495,8 @@ TEST(XLSWriteErrors, EachMistakeGivesItsMessage)
         EXPECT_EQ(messageOf(c.action), c.message) << c.what;
 
     // Texts up to the limits are written.
-    const std::pair<V, int> limits[] = {{V::xls40, 255}, {V::xls50, 255}, {V::xls97, 300},
-                                        {V::xls97, 32767}};
+    const std::pair<V, int> limits[] = {
+        {V::xls40, 255}, {V::xls50, 255}, {V::xls97, 300}, {V::xls97, 32767}};
     for (const auto &[v, length] : limits) {
         const QString text(length, u'ß');
         TXLSWrite w;
@@ -510,7 +513,7 @@ TEST(XLSWriteErrors, ReservedExtnamesSizeStaysWithinARecord)
 {
     TXLSWrite w;
     EXPECT_EQ(w.ReservedExtnamesSize(), 256);
-    w.SetReservedExtnamesSize(100);  // below 256: ignored
+    w.SetReservedExtnamesSize(100); // below 256: ignored
     EXPECT_EQ(w.ReservedExtnamesSize(), 256);
     w.SetXLSVersion(TXLSVersion::xls97);
     w.SetReservedExtnamesSize(9000);
@@ -542,14 +545,14 @@ TEST(XLSWriteErrors, RecordHookSeesAndChangesRecords)
         EXPECT_EQ(&sender, &w);
         seen.append(h.Id);
         if (h.Id == 0x00FD)
-            data[4] = 15;  // every cell onto the plain cell XF
+            data[4] = 15; // every cell onto the plain cell XF
     };
     w.OpenFile();
     w.WriteCell(0, 0, QStringLiteral("Trollinger"), 0);
     w.CloseFile();
     EXPECT_TRUE(seen.contains(0x0809));
     EXPECT_TRUE(seen.contains(0x00FD));
-    EXPECT_EQ(seen.count(0x00E0), 1);  // the cell format's XF only
+    EXPECT_EQ(seen.count(0x00E0), 1); // the cell format's XF only
     EXPECT_FALSE(seen.contains(0x0293));
     EXPECT_FALSE(seen.contains(0x0092));
     EXPECT_FALSE(seen.contains(0x00FC));
@@ -678,8 +681,7 @@ TEST(XLSWriteSheetNames, NamesThatSpreadsheetProgramsRefuseAreRefused)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("names.xls"));
     const QByteArray previous = writePrevious(target);
-    const QString rules =
-        QStringLiteral("is invalid: at most 31 characters, none of []:*?/\\");
+    const QString rules = QStringLiteral("is invalid: at most 31 characters, none of []:*?/\\");
     const struct {
         QString name;
         bool accepted;

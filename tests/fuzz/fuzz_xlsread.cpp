@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 QString inputPath()
 {
@@ -50,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     r.OnUnhandled = r.OnRecord;
     r.OnBlankCell = [&](TXLSRead *, int c, int row, int xf) { sink += qint64(c) + row + xf; };
-    r.OnBoolCell = [&](TXLSRead *, int c, int row, int, bool v, bool) { sink += qint64(c) + row + v; };
+    r.OnBoolCell = [&](TXLSRead *, int c, int row, int, bool v, bool) {
+        sink += qint64(c) + row + v;
+    };
     r.OnNumberCell = [&](TXLSRead *, int c, int, int, double, bool) { sink += c; };
     r.OnDateTimeCell = r.OnNumberCell;
     r.OnStringCell = [&](TXLSRead *, int, int, int, const QString &v, bool) { sink += v.size(); };
@@ -59,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     r.OnFormulaCell = [&](TXLSRead *, int, int, const QString &text) { sink += text.size(); };
     r.OnCol = [&](TXLSRead *, int a, int b, int c, int d) { sink += qint64(a) + b + c + d; };
-    r.OnRow = [&](TXLSRead *, int a, int b, int c, int d, int e) { sink += qint64(a) + b + c + d + e; };
+    r.OnRow = [&](TXLSRead *, int a, int b, int c, int d, int e) {
+        sink += qint64(a) + b + c + d + e;
+    };
     r.OnSheet = [&](TXLSRead *, const QString &name, int, bool &readIt) {
         sink += name.size();
         readIt = true;

@@ -33,9 +33,9 @@ namespace
 
 // In the order of the term index: case folded, umlauts with their base letter.
 const QStringList kGermanTerms = {
-    QStringLiteral("Abstich"),  QStringLiteral("Ausbau"),    QStringLiteral("barrique"),
-    QStringLiteral("Öchsle"),   QStringLiteral("Oidium"),    QStringLiteral("Oxidation"),
-    QStringLiteral("Säure"),    QStringLiteral("Sauvignon"), QStringLiteral("Süßreserve"),
+    QStringLiteral("Abstich"), QStringLiteral("Ausbau"),    QStringLiteral("barrique"),
+    QStringLiteral("Öchsle"),  QStringLiteral("Oidium"),    QStringLiteral("Oxidation"),
+    QStringLiteral("Säure"),   QStringLiteral("Sauvignon"), QStringLiteral("Süßreserve"),
     QStringLiteral("Zucker"),
 };
 
@@ -55,10 +55,9 @@ protected:
         db.setPassword(TablePassword());
         db.open();
         // Stored out of order, so that the window's order comes from the index.
-        const QStringList stored = {kGermanTerms[9], kGermanTerms[3], kGermanTerms[2],
-                                    kGermanTerms[7], kGermanTerms[0], kGermanTerms[5],
-                                    kGermanTerms[6], kGermanTerms[1], kGermanTerms[8],
-                                    kGermanTerms[4]};
+        const QStringList stored = {
+            kGermanTerms[9], kGermanTerms[3], kGermanTerms[2], kGermanTerms[7], kGermanTerms[0],
+            kGermanTerms[5], kGermanTerms[6], kGermanTerms[1], kGermanTerms[8], kGermanTerms[4]};
         for (const QString &term : stored)
             addEntry(QStringLiteral("DE"), term, QStringLiteral("Erklärung zu ") + term);
         addEntry(QStringLiteral("EN"), QStringLiteral("Acidity"), QStringLiteral("Sourness."));
@@ -116,10 +115,7 @@ protected:
     {
         return form->findChild<dv::dbui::DBMemo *>(QStringLiteral("DBMemo1"));
     }
-    QString hint() const
-    {
-        return form->findChild<QLabel *>(QStringLiteral("Label1"))->toolTip();
-    }
+    QString hint() const { return form->findChild<QLabel *>(QStringLiteral("Label1"))->toolTip(); }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key(k), mods);
@@ -162,7 +158,8 @@ TEST_F(LexiconTest, ShowsTheLanguagesEntriesInGermanOrderWithTheirCount)
     EXPECT_EQ(memo()->toPlainText(), QStringLiteral("Erklärung zu Abstich"));
     EXPECT_TRUE(hint().endsWith(QStringLiteral("\n[10 Datensätze - DE]"))) << hint().toStdString();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("ABC der Weinkunde"));
-    EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Suche nach:"));
+    EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+              QStringLiteral("Suche nach:"));
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 
     QTest::mouseClick(f.findChild<QLabel *>(QStringLiteral("Image2")), Qt::LeftButton);
@@ -177,15 +174,14 @@ TEST_F(LexiconTest, TypingMovesToTheNearestTermAtOrAfterTheText)
         const char *typed;
         const char *expected;
     } cases[] = {
-        {"0", "Abstich"},       // before every term
-        {"AU", "Ausbau"},       // case does not matter
-        {"bar", "barrique"},    // a lower-case term among capitals
-        {"Ob", "Öchsle"},       // "Ö" sorts with "O" ...
-        {"Öd", "Oidium"},       // ... also when typed
-        {"sau", "Säure"},       // "ä" with "a", before the plain letter's longer words
-        {"Sauv", "Sauvignon"},
-        {"Süss", "Süßreserve"}, // "ß" as "ss"
-        {"zz", "Zucker"},       // after the last term: the last one
+        {"0", "Abstich"},    // before every term
+        {"AU", "Ausbau"},    // case does not matter
+        {"bar", "barrique"}, // a lower-case term among capitals
+        {"Ob", "Öchsle"},    // "Ö" sorts with "O" ...
+        {"Öd", "Oidium"},    // ... also when typed
+        {"sau", "Säure"},    // "ä" with "a", before the plain letter's longer words
+        {"Sauv", "Sauvignon"}, {"Süss", "Süßreserve"}, // "ß" as "ss"
+        {"zz", "Zucker"},                              // after the last term: the last one
     };
     for (const auto &c : cases) {
         searchEdit()->clear();
@@ -284,7 +280,8 @@ TEST_F(LexiconTest, AnEntryThatCannotBeStoredIsDroppedOnlyWhenTheUserSaysSo)
     click("lbSchliessen");
     EXPECT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(stored(QStringLiteral("DE")).contains(QStringLiteral("Oxidation|Erklärung zu Oxidation")));
+    EXPECT_TRUE(
+        stored(QStringLiteral("DE")).contains(QStringLiteral("Oxidation|Erklärung zu Oxidation")));
 }
 
 TEST_F(LexiconTest, TheQuestionForAnEntryThatCannotBeStoredComesFromTheLanguageFile)
@@ -316,7 +313,8 @@ TEST_F(LexiconTest, AddingWithoutATermDropsTheNewEntryAndMovesBackOne)
 {
     open();
     showForm();
-    for (const std::optional<QString> &answer : {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
+    for (const std::optional<QString> &answer :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
         searchEdit()->clear();
         QTest::keyClicks(searchEdit(), QStringLiteral("Oi"));
         shell.prompter->inputAnswers << answer;
@@ -366,7 +364,8 @@ TEST_F(LexiconTest, DeletingAsksAndOnlyYesDeletes)
 
     shell.prompter->answers << MsgResult::Yes;
     click("lbDelete");
-    EXPECT_FALSE(stored(QStringLiteral("DE")).join(QLatin1Char(' ')).contains(QStringLiteral("Zucker")));
+    EXPECT_FALSE(
+        stored(QStringLiteral("DE")).join(QLatin1Char(' ')).contains(QStringLiteral("Zucker")));
     EXPECT_EQ(currentTerm(), QStringLiteral("Süßreserve")); // the new last entry
     EXPECT_TRUE(hint().endsWith(QStringLiteral("[9 Datensätze - DE]")));
 }
@@ -392,7 +391,8 @@ TEST_F(LexiconTest, AnotherLanguageShowsOnlyItsEntriesAndItsTexts)
     EXPECT_EQ(f.LanguageCode(), QStringLiteral("EN"));
     EXPECT_EQ(gridTerms(), (QStringList{QStringLiteral("Acidity"), QStringLiteral("Body")}));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Wine ABC"));
-    EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Search for:"));
+    EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+              QStringLiteral("Search for:"));
     EXPECT_TRUE(hint().endsWith(QStringLiteral("[2 records - EN]")));
 
     // A new entry gets the language's code.
@@ -412,7 +412,8 @@ TEST_F(LexiconTest, ALanguageWithoutItsOwnTitlePictureShowsTheGermanOne)
     EXPECT_EQ(gridTerms(), QStringList{QStringLiteral("Cépage")});
     const QImage shown = f.findChild<QLabel *>(QStringLiteral("Image1"))->pixmap().toImage();
     EXPECT_FALSE(shown.isNull());
-    EXPECT_EQ(shown, QImage(progDir + QStringLiteral("abc_de.png")).convertToFormat(shown.format()));
+    EXPECT_EQ(shown,
+              QImage(progDir + QStringLiteral("abc_de.png")).convertToFormat(shown.format()));
 }
 
 TEST_F(LexiconTest, AFolderWithoutADatabaseShowsTheInitialisationError)

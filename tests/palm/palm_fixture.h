@@ -44,7 +44,8 @@ protected:
         using dv::registry::RegKey;
         using dv::registry::Root;
         const QString base = dir.path() + QStringLiteral("/Palm Desktop");
-        RegKey::open(Root::CurrentUser, QStringLiteral("Software\\U.S. Robotics\\Pilot Desktop\\Core"),
+        RegKey::open(Root::CurrentUser,
+                     QStringLiteral("Software\\U.S. Robotics\\Pilot Desktop\\Core"),
                      RegKey::Mode::Create)
             .writeString(QStringLiteral("Path"), base);
         RegKey::open(Root::CurrentUser,
@@ -52,7 +53,8 @@ protected:
                      RegKey::Mode::Create)
             .writeString(QStringLiteral("LastUserName"), user);
         if (quickInstall)
-            RegKey::open(Root::CurrentUser, QStringLiteral("Software\\U.S. Robotics\\Palm Quick Install"),
+            RegKey::open(Root::CurrentUser,
+                         QStringLiteral("Software\\U.S. Robotics\\Palm Quick Install"),
                          RegKey::Mode::Create);
         return base + QLatin1Char('/');
     }

@@ -37,9 +37,12 @@ constexpr char kSmallScript[] = "POPLIST sort\n"
 TEST(FolioCompiler, QuotedTextsComeBackUnchanged)
 {
     const QString texts[] = {
-        QStringLiteral("Château \"Le Pin\""), QStringLiteral("C:\\Keller\\"),
-        QStringLiteral("Regal\tunten"),      QStringLiteral("Zeile 1\nZeile 2"),
-        QStringLiteral("\"\""),              QString(),
+        QStringLiteral("Château \"Le Pin\""),
+        QStringLiteral("C:\\Keller\\"),
+        QStringLiteral("Regal\tunten"),
+        QStringLiteral("Zeile 1\nZeile 2"),
+        QStringLiteral("\"\""),
+        QString(),
     };
     for (const QString &t : texts) {
         QString error;
@@ -75,7 +78,8 @@ TEST(FolioCompiler, ScriptsWithAnErrorAreRefusedWithTheirLine)
     } cases[] = {
         {"LABEL\n\tTEXT \"offen\n", "Zeile 2: Text ohne schließendes Anführungszeichen"},
         {"LABEL\n\tTEXT \"a\\qb\"\n", "Zeile 2: unbekannte Escape-Folge \\q"},
-        {"LABEL\n\tTEXT \"a\" \"b\" c\n", "Zeile 2: ein Eintrag besteht aus Texten in Anführungszeichen"},
+        {"LABEL\n\tTEXT \"a\" \"b\" c\n",
+         "Zeile 2: ein Eintrag besteht aus Texten in Anführungszeichen"},
         {"LABEL\n\tFARBE 3\n", "Zeile 2: unbekanntes Schlüsselwort \"FARBE\""},
         {"LABEL\n\tX zehn\n", "Zeile 2: X braucht eine ganze Zahl"},
         {"LABEL\n\tX 40000\n", "Zeile 2: X braucht eine ganze Zahl"},
@@ -125,7 +129,8 @@ TEST_F(CompilerProgramTest, WritesTheDatabaseUnderPathsWithBlanks)
     const QString script = write(QStringLiteral("mein skript.txt"), kSmallScript);
     const QString output = dir.path() + QStringLiteral("/Install Ordner/WWein.pdb");
     QDir().mkpath(dir.path() + QStringLiteral("/Install Ordner"));
-    ASSERT_EQ(run({script, output, QStringLiteral("Dorvane 2000 'Brascot'"), QStringLiteral("/v2")}), 0)
+    ASSERT_EQ(
+        run({script, output, QStringLiteral("Dorvane 2000 'Brascot'"), QStringLiteral("/v2")}), 0)
         << messages.toStdString();
     EXPECT_EQ(dv::test::DumpPdbHeader(output),
               QStringLiteral("Dorvane 2000 'Brascot'|8|2|Info|TlIf|4|sound"));

@@ -41,7 +41,9 @@ TEST_F(FolioScriptTest, ScriptOfTheCellarMatchesTheReference)
     QList<int> steps;
     QList<QPair<int, int>> progress;
     script.OnStep = [&](int id, const QString &) { steps << id; };
-    script.OnProgress = [&](int position, int maximum) { progress << qMakePair(position, maximum); };
+    script.OnProgress = [&](int position, int maximum) {
+        progress << qMakePair(position, maximum);
+    };
     const QString text = script.Build().join(QLatin1Char('\n')) + QLatin1Char('\n');
 
     QFile reference(QStringLiteral(DV_TEST_DATA_DIR "/fixtures/folio_two_wines.txt"));
@@ -70,11 +72,16 @@ TEST_F(FolioScriptTest, TranslatedTextsFillTheTemplate)
     s.LanguageCode = QStringLiteral("EN");
     s.Translate = [](int id, const QString &text) {
         switch (id) {
-        case 1000: return QStringLiteral("Sorted by");
-        case 10604: return QStringLiteral("&Maturity");
-        case 13001: return QStringLiteral("Country");
-        case 13084: return QStringLiteral("No. \"x\"");
-        default: return text;
+        case 1000:
+            return QStringLiteral("Sorted by");
+        case 10604:
+            return QStringLiteral("&Maturity");
+        case 13001:
+            return QStringLiteral("Country");
+        case 13084:
+            return QStringLiteral("No. \"x\"");
+        default:
+            return text;
         }
     };
     const QStringList lines = TFolioScript(db, s).Build();

@@ -19,9 +19,12 @@ TEST(HotSync, UserFolderNames)
         bool quick;
         const char *folder;
     } cases[] = {
-        {"Vero Vevizo", false, "VevizoV"}, {"Vero Vevizo", true, "VevizoV"},
-        {"Zevo", false, "Zevo"},           {"Zevo", true, "Zevo"},
-        {"Rorodirur", false, "Rorodirur"}, {"Rorodirur", true, "Rorodi"},
+        {"Vero Vevizo", false, "VevizoV"},
+        {"Vero Vevizo", true, "VevizoV"},
+        {"Zevo", false, "Zevo"},
+        {"Zevo", true, "Zevo"},
+        {"Rorodirur", false, "Rorodirur"},
+        {"Rorodirur", true, "Rorodi"},
         {"Ann Maximilian", true, "MaximiA"},
     };
     for (const auto &c : cases)
@@ -49,12 +52,14 @@ TEST_F(HotSyncTest, InstallFolderFollowsTheRegisteredUserAndQuickInstall)
     EXPECT_TRUE(quick);
 
     // Without a user name of either kind the user is "???" (three question marks).
-    RegKey prefs = RegKey::open(Root::CurrentUser,
-                                QLatin1String(dv::palm::HotSyncPreferencesKey), RegKey::Mode::Create);
+    RegKey prefs = RegKey::open(Root::CurrentUser, QLatin1String(dv::palm::HotSyncPreferencesKey),
+                                RegKey::Mode::Create);
     prefs.writeString(QStringLiteral("LastUserName"), QString());
-    EXPECT_EQ(dv::palm::FindHotSyncInstallDir(quick), base + QStringLiteral("\?\?\?/QuickInstall/Handheld/"));
+    EXPECT_EQ(dv::palm::FindHotSyncInstallDir(quick),
+              base + QStringLiteral("\?\?\?/QuickInstall/Handheld/"));
     prefs.writeString(QStringLiteral("DesktopUser"), QStringLiteral("Zevo"));
-    EXPECT_EQ(dv::palm::FindHotSyncInstallDir(quick), base + QStringLiteral("Zevo/QuickInstall/Handheld/"));
+    EXPECT_EQ(dv::palm::FindHotSyncInstallDir(quick),
+              base + QStringLiteral("Zevo/QuickInstall/Handheld/"));
 }
 
 TEST_F(HotSyncTest, NoInstallFolderWithoutSoundKeys)
@@ -74,7 +79,8 @@ TEST_F(HotSyncTest, NoInstallFolderWithoutSoundKeys)
     EXPECT_EQ(dv::palm::FindHotSyncInstallDir(quick), QString());
     // No Preferences key.
     registerHotSync(QStringLiteral("Zevo"), false);
-    ASSERT_TRUE(RegKey::deleteKey(Root::CurrentUser, QLatin1String(dv::palm::HotSyncPreferencesKey)));
+    ASSERT_TRUE(
+        RegKey::deleteKey(Root::CurrentUser, QLatin1String(dv::palm::HotSyncPreferencesKey)));
     EXPECT_EQ(dv::palm::FindHotSyncInstallDir(quick), QString());
 }
 

@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         PalmTest::SetUp();
-        installDir = registerHotSync(QStringLiteral("Zevo"), false) + QStringLiteral("Zevo/Install/");
+        installDir =
+            registerHotSync(QStringLiteral("Zevo"), false) + QStringLiteral("Zevo/Install/");
         QDir().mkpath(installDir);
     }
 
@@ -83,11 +84,13 @@ TEST_F(PalmExportTest, ExportsTheCellarIntoTheInstallFolderAndFlagsIt)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
     EXPECT_TRUE(f.ExportEnabled());
     EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), installDir);
-    EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("Edit2"))->text(), QStringLiteral("mktlinfo 3.00"));
+    EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("Edit2"))->text(),
+              QStringLiteral("mktlinfo 3.00"));
 
     f.findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
     EXPECT_EQ(f.LastError(), 0);
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Sie können jetzt den Hotsync durchführen!")});
+    EXPECT_EQ(messageTexts(),
+              QStringList{QStringLiteral("Sie können jetzt den Hotsync durchführen!")});
     EXPECT_EQ(status(), QStringLiteral(" Status: fertig..........."));
     EXPECT_EQ(dv::test::DumpPdbHeader(installDir + QStringLiteral("WWein.pdb")),
               QStringLiteral("Dorvane 2000 'Brascot'|8|0|Info|TlIf|13|sound"));
@@ -116,10 +119,10 @@ TEST_F(PalmExportTest, QuickInstallHasItsOwnFolderAndFlag)
 
 TEST_F(PalmExportTest, AFailedCompilerRunIsAnErrorWhateverTheInstallFolderHolds)
 {
-    const QString failure = QStringLiteral(
-        "Fehler: [5F92# ] Der Export wurde wegen eines Fehlers abgebrochen !!!");
-    const QString notStarted = QStringLiteral(
-        "Fehler: [5F91# ] Der Export wurde wegen eines Fehlers abgebrochen !!!");
+    const QString failure =
+        QStringLiteral("Fehler: [5F92# ] Der Export wurde wegen eines Fehlers abgebrochen !!!");
+    const QString notStarted =
+        QStringLiteral("Fehler: [5F91# ] Der Export wurde wegen eines Fehlers abgebrochen !!!");
     const struct {
         const char *name;
         QString compiler;
@@ -181,7 +184,8 @@ TEST_F(PalmExportTest, WithoutASynchronisationFolderTheExportIsOff)
     TExPalmForm &f = open(QString());
     EXPECT_FALSE(f.ExportEnabled());
     EXPECT_FALSE(f.findChild<QPushButton *>(QStringLiteral("OKBtn"))->isEnabled());
-    EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("Fehler: "));
+    EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(),
+              QStringLiteral("Fehler: "));
     const QString text = QStringLiteral(
         "Fehler: 2D74# (Initialisierung vom Palm-HotSync-Manager nicht erfolgreich!)");
     EXPECT_EQ(messageTexts(), QStringList{text});

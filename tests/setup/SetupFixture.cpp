@@ -54,7 +54,8 @@ namespace
 {
 RegKey setupKey()
 {
-    return RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Setup")), RegKey::Mode::Create);
+    return RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Setup")),
+                        RegKey::Mode::Create);
 }
 } // namespace
 

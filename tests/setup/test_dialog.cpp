@@ -7,8 +7,8 @@
 #include "core/CompanionLibs.h"
 #include "core/DVFileInfo.h"
 #include "core/DVSystem.h"
-#include "data/CreateDatabase.h"
 #include "core/Secrets.h"
+#include "data/CreateDatabase.h"
 #include "platform/registry/RegKey.h"
 #include "setup/MyGradBack.h"
 #include "tests/support/AnswerModal.h"
@@ -107,15 +107,16 @@ TEST_F(SetupDialog, ShowsTheNewUsersSettingsOnFourteenPages)
     EXPECT_FALSE(child<QCheckBox>(*dialog, "CBDoppelLager")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(*dialog, "RBMost1")->isChecked());
     EXPECT_EQ(child<QSpinBox>(*dialog, "SPJahrgangszahl")->value(), 10);
-    for (const char *box : {"CBAendern", "CBLoeschen", "CBUebernehmen", "CBEnde", "CBZitate",
-                            "MinBestandCBox", "cbNewStyle1", "cbNewStyle2", "cbNewStyle3",
-                            "cbNewStyle4"})
+    for (const char *box :
+         {"CBAendern", "CBLoeschen", "CBUebernehmen", "CBEnde", "CBZitate", "MinBestandCBox",
+          "cbNewStyle1", "cbNewStyle2", "cbNewStyle3", "cbNewStyle4"})
         EXPECT_TRUE(child<QCheckBox>(*dialog, box)->isChecked()) << box;
-    for (const char *box : {"CBDBPflege", "MouseWheelCBox", "AusgetrunkenCBox", "CuvoraCBox",
-                            "CBProxyEnabled"})
+    for (const char *box :
+         {"CBDBPflege", "MouseWheelCBox", "AusgetrunkenCBox", "CuvoraCBox", "CBProxyEnabled"})
         EXPECT_FALSE(child<QCheckBox>(*dialog, box)->isChecked()) << box;
     EXPECT_FALSE(child<QCheckBox>(*dialog, "cbNewStyle4")->isEnabled());
-    EXPECT_EQ(child<QComboBox>(*dialog, "EditPunkte_U2")->currentText(), QStringLiteral("Gambero Rosso"));
+    EXPECT_EQ(child<QComboBox>(*dialog, "EditPunkte_U2")->currentText(),
+              QStringLiteral("Gambero Rosso"));
     EXPECT_EQ(child<QComboBox>(*dialog, "EditPunkte_U3")->count(), 13);
     EXPECT_EQ(child<QLineEdit>(*dialog, "VEdit1")->text(), dataFolder());
     EXPECT_EQ(child<QComboBox>(*dialog, "cbCelsius")->currentIndex(), 0);
@@ -144,7 +145,8 @@ TEST_F(SetupDialog, ShowsTheNewUsersSettingsOnFourteenPages)
         QCoreApplication::processEvents();
         EXPECT_EQ(header->RightCaption().isEmpty(), false) << i;
         if (!shots.isEmpty())
-            dialog->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/setup-%1.png").arg(i, 2, 10, QLatin1Char('0')));
+            dialog->grab().save(QString::fromLocal8Bit(shots) +
+                                QStringLiteral("/setup-%1.png").arg(i, 2, 10, QLatin1Char('0')));
     }
 }
 
@@ -258,8 +260,9 @@ TEST_F(SetupDialog, WithoutACellarInTheDatabaseFolderNothingIsSaved)
     child<QCheckBox>(*dialog, "CBEnde")->click();
     child<QPushButton>(*dialog, "OKBtn")->click();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Datenbanken im Verzeichnis \"%1\" nicht gefunden!").arg(empty.path()));
+    EXPECT_EQ(
+        shell.prompter->messages[0].text,
+        QStringLiteral("Datenbanken im Verzeichnis \"%1\" nicht gefunden!").arg(empty.path()));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->SettingsSaved());
     EXPECT_EQ(values("Setup"), before);
@@ -380,7 +383,8 @@ TEST_F(SetupDialog, LanguagePageListsTheFilesAndSwitchesTheTexts)
     EXPECT_TRUE(restartHintShown(*dialog));
     // The tree was built again in the new language, and shows the language page.
     EXPECT_EQ(page(*dialog), QStringLiteral("TSSprache"));
-    EXPECT_EQ(child<QTreeWidget>(*dialog, "TreeView1")->currentItem()->text(0), QStringLiteral("Language"));
+    EXPECT_EQ(child<QTreeWidget>(*dialog, "TreeView1")->currentItem()->text(0),
+              QStringLiteral("Language"));
     EXPECT_EQ(child<dv::setup::TGradBack>(*dialog, "GradBack1")->RightCaption(),
               QStringLiteral("Language settings"));
 
@@ -416,12 +420,14 @@ TEST_F(SetupDialog, KeysOfTheDialog)
     // The library's own version, from the built library in the program directory.
     auto dialog = open(QStringLiteral(DV_PROGDIR));
     TVersionRec version;
-    GetVersionInfo(version, QStringLiteral(DV_PROGDIR) + QString::fromLatin1(dv::companion::SetupLibrary));
+    GetVersionInfo(version,
+                   QStringLiteral(DV_PROGDIR) + QString::fromLatin1(dv::companion::SetupLibrary));
     ASSERT_FALSE(version.FileVersion.isEmpty());
-    EXPECT_EQ(ReadVersionValue(QString::fromLatin1(dv::companion::SetupLibrary)), version.FileVersion);
+    EXPECT_EQ(ReadVersionValue(QString::fromLatin1(dv::companion::SetupLibrary)),
+              version.FileVersion);
     press(dialog.get(), Qt::Key_I, kSecret);
-    EXPECT_EQ(dialog->windowTitle(),
-              QStringLiteral("Version: ") + version.FileVersion + QStringLiteral(" - ") + version.LegalCopyright);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Version: ") + version.FileVersion +
+                                         QStringLiteral(" - ") + version.LegalCopyright);
 
     press(child<QCheckBox>(*dialog, "CBEnde"), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
@@ -439,7 +445,9 @@ TEST_F(SetupDialog, LibraryCallRunsTheDialogModally)
     for (const bool ok : {true, false}) {
         QObject owner;
         dv::test::AnswerModalWhenShown<TSetup_Dlg>(&owner, [ok](TSetup_Dlg &dialog) {
-            dialog.findChild<QPushButton *>(ok ? QStringLiteral("OKBtn") : QStringLiteral("CancelBtn"))
+            dialog
+                .findChild<QPushButton *>(ok ? QStringLiteral("OKBtn")
+                                             : QStringLiteral("CancelBtn"))
                 ->click();
         });
         EXPECT_EQ(dv::setup::ShowKonfig(prog()), ok);

@@ -42,7 +42,8 @@ TEST(GradBack, RampRisesFromTheStartGreyToWhiteWithoutGaps)
         TGradBack ramp;
         ramp.SetStartColor(c.start);
         const QImage image = Render(ramp, c.width);
-        const std::string where = "start " + std::to_string(c.start) + ", width " + std::to_string(c.width);
+        const std::string where =
+            "start " + std::to_string(c.start) + ", width " + std::to_string(c.width);
         int previous = 0;
         for (int x = 0; x < c.width; ++x) {
             for (int y = 0; y < image.height(); ++y) {

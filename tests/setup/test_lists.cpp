@@ -85,7 +85,8 @@ TEST_F(SetupLists, CancelAfterUebernehmenKeepsOnlyTheCurrencies)
 
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
     EXPECT_FALSE(dialog->SettingsSaved());
-    EXPECT_EQ(values("Currency"), (QList<RegValue>{RegValue::string(QStringLiteral("US-Dollar"), QStringLiteral("$=1,1"))}));
+    EXPECT_EQ(values("Currency"), (QList<RegValue>{RegValue::string(QStringLiteral("US-Dollar"),
+                                                                    QStringLiteral("$=1,1"))}));
     EXPECT_EQ(values("Setup"), setupBefore);
     EXPECT_EQ(values("WebSearch"), searchBefore);
 }
@@ -116,7 +117,8 @@ TEST_F(SetupLists, ATypedRateMustBeANumberAboveZero)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
     EXPECT_TRUE(save->isEnabled());
     save->click();
-    EXPECT_EQ(RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Currency")), RegKey::Mode::ReadOnly)
+    EXPECT_EQ(RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Currency")),
+                           RegKey::Mode::ReadOnly)
                   .readString(QStringLiteral("US-Dollar")),
               QStringLiteral("$=1.08"));
 
@@ -191,7 +193,8 @@ TEST_F(SetupLists, OnlyEnginesOfAnotherLanguageCannotBeWrittenOver)
     EXPECT_FALSE(child<QFontComboBox>(*dialog, "FontComboBox1")->isEnabled());
     EXPECT_TRUE(child<QToolButton>(*dialog, "SPNeu")->isEnabled());
     // The bold key has no engine to change.
-    QTest::keyClick(dialog.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_B,
+                    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     ok(*dialog);
     EXPECT_TRUE(dialog->SettingsSaved());
     EXPECT_EQ(values("WebSearch"), before);
@@ -209,7 +212,8 @@ TEST_F(SetupLists, TwoNewEnginesAreBothSaved)
     typeInto(edit(*dialog, 4), QStringLiteral("Finder Suche"));
     shell.fileDialogs->colorAnswers << QColor(0x00, 0x80, 0xFF);
     child<QToolButton>(*dialog, "ColorBtn99")->click();
-    QTest::keyClick(dialog.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_B,
+                    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_TRUE(edit(*dialog, 1)->font().bold());
     child<QToolButton>(*dialog, "UpDown1Up")->click();
     EXPECT_EQ(listed(*dialog), (QStringList{QStringLiteral("Neu"), QStringLiteral("Neu 2")}));
@@ -217,7 +221,8 @@ TEST_F(SetupLists, TwoNewEnginesAreBothSaved)
     ok(*dialog);
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
 
-    EXPECT_EQ(valueNames(values("WebSearch")), (QStringList{QStringLiteral("Neu"), QStringLiteral("Neu 2")}));
+    EXPECT_EQ(valueNames(values("WebSearch")),
+              (QStringList{QStringLiteral("Neu"), QStringLiteral("Neu 2")}));
     TWebSearchRec first;
     first.LangCode = QStringLiteral("DE");
     first.Name = QStringLiteral("Neu");
@@ -257,7 +262,8 @@ TEST_F(SetupLists, DeletingAnEngineDeletesIt)
     EXPECT_EQ(listed(*dialog), QStringList{QStringLiteral("Delta")});
     EXPECT_EQ(edit(*dialog, 1)->text(), QStringLiteral("Delta"));
     ok(*dialog);
-    EXPECT_EQ(valueNames(values("WebSearch")), (QStringList{QStringLiteral("Gamma"), QStringLiteral("Delta")}));
+    EXPECT_EQ(valueNames(values("WebSearch")),
+              (QStringList{QStringLiteral("Gamma"), QStringLiteral("Delta")}));
 }
 
 TEST_F(SetupLists, EnginesNeedNamesOfTheirOwn)

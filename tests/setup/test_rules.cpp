@@ -35,10 +35,8 @@ TEST(SetupRules, StyleBoxTickedByANonZeroDigit)
         const char *style;
         std::array<bool, 4> ticked;
     } cases[] = {
-        {"111100", {true, true, true, true}},
-        {"010111", {false, true, false, true}},
-        {"2x 900", {true, false, false, true}},
-        {"1", {true, false, false, false}},
+        {"111100", {true, true, true, true}},   {"010111", {false, true, false, true}},
+        {"2x 900", {true, false, false, true}}, {"1", {true, false, false, false}},
         {"", {false, false, false, false}},
     };
     for (const auto &c : cases)
@@ -85,8 +83,8 @@ TEST(SetupRules, ProxyPortAsTyped)
     const struct {
         const char *typed;
         int port;
-    } cases[] = {{"8080", 8080}, {" 3128 ", 3128}, {"1", 1},      {"65535", 65535},
-                 {"abc", 80},    {"", 80},         {"0", 80},     {"65536", 80},
+    } cases[] = {{"8080", 8080}, {" 3128 ", 3128}, {"1", 1},           {"65535", 65535},
+                 {"abc", 80},    {"", 80},         {"0", 80},          {"65536", 80},
                  {"-5", 80},     {"80a", 80},      {"99999999999", 80}};
     for (const auto &c : cases)
         EXPECT_EQ(ProxyPortFromText(QString::fromLatin1(c.typed)), c.port) << c.typed;
@@ -120,10 +118,8 @@ TEST(SetupRules, LanguageLinesKeepTheWholeFileName)
     const struct {
         const char *setting;
         int line;
-    } selected[] = {{"Deutsch", 0},
-                    {"english.lng", 1},
-                    {"ENGLISH.LNG", 1},
-                    {"Nederlands_uitgebreid.lng", 2},
+    } selected[] = {{"Deutsch", 0},         {"english.lng", 1},
+                    {"ENGLISH.LNG", 1},     {"Nederlands_uitgebreid.lng", 2},
                     {"Nederlands_uitg", 0}, // a name cut short names no file of the list
                     {"missing.lng", 0}};
     for (const auto &c : selected)

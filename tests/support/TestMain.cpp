@@ -21,10 +21,17 @@
 
 // Sanitizer options live here rather than in the test environment so that every way of
 // starting a test executable (CTest, test discovery, by hand) gets the same ones.
-extern "C" const char *__asan_default_options() { return "detect_leaks=0:abort_on_error=1"; }
-extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0:abort_on_error=1";
+}
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
 
-namespace {
+namespace
+{
 
 dv::test::EventDelivery &eventDelivery()
 {

@@ -48,8 +48,7 @@ TWebSearchRec Engine(const QString &lang, const QString &name, const QString &qu
 
 TEST_F(UiRegistry, CurrencyButtonButtonShowsTheCurrencyOrRefusesAnUnknownNumber)
 {
-    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Currency")),
-                 RegKey::Mode::Create)
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Currency")), RegKey::Mode::Create)
         .writeString(QStringLiteral("US-Dollar"), QStringLiteral("$=0,95"));
     InitCurrencies(Root::CurrentUser);
     dv::shell::ScriptedServices shell;
@@ -101,7 +100,8 @@ TEST_F(UiRegistry, WebSearchMenuListsTheEnginesOfTheLanguage)
 
     WebSearchEntries = {
         Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s")),
-        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"), QStringLiteral("alpha.example/?q=%s")),
+        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"),
+               QStringLiteral("alpha.example/?q=%s")),
         Engine(QStringLiteral("DE"), QStringLiteral("Mitte"), QStringLiteral("mitte.example/%s")),
     };
     LoadSaveWebSearch(count, 1);

@@ -73,8 +73,9 @@ public:
                      bool withDigest = true)
     {
         serveFile(file, bytes);
-        QByteArray lines = "SaveAsPath=" + target + "\r\nUpdateURL=" +
-                           server->url(QLatin1Char('/') + file).toUtf8() + "\r\nRegVersionVal=2.0\r\n";
+        QByteArray lines = "SaveAsPath=" + target +
+                           "\r\nUpdateURL=" + server->url(QLatin1Char('/') + file).toUtf8() +
+                           "\r\nRegVersionVal=2.0\r\n";
         if (withDigest)
             lines += "SHA256=" + sha256(bytes).toLatin1() + "\r\n";
         return lines;
@@ -182,7 +183,8 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
         EXPECT_TRUE(dataFiles().isEmpty());
         EXPECT_TRUE(version(QStringLiteral("Regionen.db")).isEmpty());
         EXPECT_TRUE(form->Entries()[0].Info.Needed); // still offered at the next check
-        EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(
+            QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/Regionen.db")));
     EXPECT_EQ(readFile(prog() + QStringLiteral("DVUpdate.pub")), testKeys().publicPem);
@@ -213,13 +215,15 @@ TEST_F(UpdateInstall, AnEntryLargerThanTheFreeSpaceIsNotFetched)
 TEST_F(UpdateInstall, AnErrorPageIsShownInsteadOfInstalled)
 {
     serveEntry("SaveAsPath=%DBPath%\\Regionen.db\r\nUpdateURL=" +
-               server->url(QStringLiteral("/missing.db")).toUtf8() + "\r\nSHA256=" +
-               sha256(RegionsV2).toLatin1() + "\r\n");
+               server->url(QStringLiteral("/missing.db")).toUtf8() +
+               "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\n");
     auto form = install();
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
-    EXPECT_TRUE(form->StatusText(2).startsWith(QStringLiteral("Fehler [404 "))) << form->StatusText(2).toStdString();
+    EXPECT_TRUE(form->StatusText(2).startsWith(QStringLiteral("Fehler [404 ")))
+        << form->StatusText(2).toStdString();
     const auto *browser = form->findChild<QTextBrowser *>(QStringLiteral("WebBrowser1"));
-    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("404"))) << browser->toPlainText().toStdString();
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("404")))
+        << browser->toPlainText().toStdString();
     EXPECT_TRUE(dataFiles().isEmpty());
     EXPECT_TRUE(form->Entries()[0].Info.Needed);
 }
@@ -314,8 +318,9 @@ TEST_F(UpdateInstall, APackageWithAMemberOutsideItsFolderInstallsNothing)
 
 TEST_F(UpdateInstall, RegistryScriptAndPackageAreAppliedAndRecorded)
 {
-    const QByteArray script = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000\\WebSearch]\n"
-                              "\"Name0\"=\"Weinsuche\"\n";
+    const QByteArray script =
+        "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000\\WebSearch]\n"
+        "\"Name0\"=\"Weinsuche\"\n";
     QByteArray package;
     for (const QByteArray &name : {QByteArray("Karten\\Pfalz.bmp"), QByteArray("liesmich.txt")}) {
         package += char(6);
@@ -326,10 +331,12 @@ TEST_F(UpdateInstall, RegistryScriptAndPackageAreAppliedAndRecorded)
         package += "abc";
     }
     serveList("[Suche]\r\n" + entry(QStringLiteral("suche.REG"), "%DBPath%\\suche.reg", script) +
-              "[Karten]\r\n" + entry(QStringLiteral("karten.pck"), "%DBPath%\\Bilder\\karten.PCK", package));
+              "[Karten]\r\n" +
+              entry(QStringLiteral("karten.pck"), "%DBPath%\\Bilder\\karten.PCK", package));
     auto form = install();
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
-    EXPECT_EQ(RegString(false, QStringLiteral("WebSearch"), QStringLiteral("Name0")), QStringLiteral("Weinsuche"));
+    EXPECT_EQ(RegString(false, QStringLiteral("WebSearch"), QStringLiteral("Name0")),
+              QStringLiteral("Weinsuche"));
     EXPECT_EQ(readFile(data() + QStringLiteral("suche.reg")), script); // the script stays
     EXPECT_EQ(readFile(data() + QStringLiteral("Bilder/Karten/Pfalz.bmp")), QByteArray("abc"));
     EXPECT_EQ(readFile(data() + QStringLiteral("Bilder/liesmich.txt")), QByteArray("abc"));
@@ -349,7 +356,8 @@ TEST_F(UpdateInstall, SetupProgramRunsWhenTheWindowCloses)
     writeFile(prog() + QStringLiteral("Update"), "#!/bin/sh\n");
     form->close();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("Das Update \"Update\" wird jetzt ausgeführt!"));
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Das Update \"Update\" wird jetzt ausgeführt!"));
     ASSERT_EQ(shell.processes->started.size(), 1);
     EXPECT_EQ(shell.processes->started[0].program, prog() + QStringLiteral("Update"));
 }

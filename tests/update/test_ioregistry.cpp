@@ -50,12 +50,12 @@ TEST_F(IORegistry, HeaderCommentBlankKeyAndThreeValues)
         SCOPED_TRACE(eol == std::string("\n") ? "LF" : "CRLF");
         RegKey::deleteKey(Root::CurrentUser, ProgramSubkey(QStringLiteral("Test")));
         const QByteArray e(eol);
-        ASSERT_TRUE(import("REGEDIT4" + e + "; Regionen 2024" + e + e + "  [" + Own + "\\Test]" + e +
-                           "\"Text\"=\"Rheinhessen\"" + e + "\"Zahl\"=dword:0000002a" + e +
+        ASSERT_TRUE(import("REGEDIT4" + e + "; Regionen 2024" + e + e + "  [" + Own + "\\Test]" +
+                           e + "\"Text\"=\"Rheinhessen\"" + e + "\"Zahl\"=dword:0000002a" + e +
                            "\"Daten\"=hex:de,ad,be,ef" + e));
         const RegKey k = key("Test");
-        EXPECT_EQ(k.valueNames(),
-                  (QStringList{QStringLiteral("Text"), QStringLiteral("Zahl"), QStringLiteral("Daten")}));
+        EXPECT_EQ(k.valueNames(), (QStringList{QStringLiteral("Text"), QStringLiteral("Zahl"),
+                                               QStringLiteral("Daten")}));
         EXPECT_EQ(k.readString(QStringLiteral("Text")), QStringLiteral("Rheinhessen"));
         EXPECT_EQ(k.readInteger(QStringLiteral("Zahl")), 42);
         EXPECT_EQ(k.readBinary(QStringLiteral("Daten")), QByteArray("\xde\xad\xbe\xef"));
@@ -65,13 +65,16 @@ TEST_F(IORegistry, HeaderCommentBlankKeyAndThreeValues)
 
 TEST_F(IORegistry, ReadsTheFullForm)
 {
-    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Alt\\Tief")), RegKey::Mode::Create)
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Alt\\Tief")),
+                 RegKey::Mode::Create)
         .writeString(QStringLiteral("a"), QStringLiteral("b"));
     RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Test")), RegKey::Mode::Create)
         .writeString(QStringLiteral("weg"), QStringLiteral("x"));
     ASSERT_TRUE(import("REGEDIT4\n"
                        "\"Vorher\"=\"skipped\"\n" // no key yet
-                       "[" + Own + "\\Test]\n"
+                       "[" +
+                       Own +
+                       "\\Test]\n"
                        "\"Pfad\"=\"C:\\\\Programme\\\\Dorvane\"\n"
                        "\"a=b\"=\"c\"\n"
                        "\"Zitat\"=\"er sagte \\\"Prost\\\"\"\n"
@@ -79,7 +82,8 @@ TEST_F(IORegistry, ReadsTheFullForm)
                        "  03,04\n"
                        "\"weg\"=-\n"
                        "\"Monat\"=\"M\xe4rz\"\n"
-                       "[-" + Own + "\\Alt]\n"));
+                       "[-" +
+                       Own + "\\Alt]\n"));
     const RegKey k = key("Test");
     EXPECT_EQ(k.readString(QStringLiteral("Pfad")), QStringLiteral("C:\\Programme\\Dorvane"));
     EXPECT_EQ(k.readString(QStringLiteral("a=b")), QStringLiteral("c"));
@@ -103,7 +107,8 @@ TEST_F(IORegistry, ScriptsReachingOutsideOrUnreadableAreRefusedWhole)
     const Case cases[] = {
         {"[HKEY_LOCAL_MACHINE\\Software\\Talvern\\Dorvane\\2000\\Test]", R::Outside, 4,
          "HKEY_LOCAL_MACHINE\\Software\\Talvern\\Dorvane\\2000\\Test"},
-        {"[HKEY_CURRENT_USER\\Software\\Other]", R::Outside, 4, "HKEY_CURRENT_USER\\Software\\Other"},
+        {"[HKEY_CURRENT_USER\\Software\\Other]", R::Outside, 4,
+         "HKEY_CURRENT_USER\\Software\\Other"},
         {"[HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000X]", R::Outside, 4,
          "HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000X"},
         {"[-HKEY_CURRENT_USER\\Software]", R::Outside, 4, "HKEY_CURRENT_USER\\Software"},
@@ -115,8 +120,8 @@ TEST_F(IORegistry, ScriptsReachingOutsideOrUnreadableAreRefusedWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
         const QByteArray before = registry.fileContent();
-        const QByteArray script = "REGEDIT4\n[" + Own + "\\Test]\n\"Gut\"=\"ja\"\n" + c.line +
-                                  "\n\"Danach\"=\"ja\"\n";
+        const QByteArray script =
+            "REGEDIT4\n[" + Own + "\\Test]\n\"Gut\"=\"ja\"\n" + c.line + "\n\"Danach\"=\"ja\"\n";
         EXPECT_FALSE(import(script));
         EXPECT_EQ(importer.LastResult, c.result);
         EXPECT_EQ(importer.ProblemLine, c.problemLine);
@@ -218,13 +223,13 @@ TEST_F(IORegistry, MissingFileAndLinesFromTheProperty)
     EXPECT_FALSE(importer.ImportRegistryFile(dir.filePath(QStringLiteral("none.reg"))));
     EXPECT_EQ(importer.LastResult, TIORegistry::Result::Missing);
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("File \"") + dir.filePath(QStringLiteral("none.reg")) +
-                  QStringLiteral("\" not found."));
+    EXPECT_EQ(shell.prompter->messages[0].text, QStringLiteral("File \"") +
+                                                    dir.filePath(QStringLiteral("none.reg")) +
+                                                    QStringLiteral("\" not found."));
 
     importer.ImportSource = dv::update::eiProperty;
-    importer.RegistryData = {QStringLiteral("REGEDIT4"), QLatin1String("[") + QLatin1String(Own) +
-                                                             QLatin1String("\\Prop]"),
+    importer.RegistryData = {QStringLiteral("REGEDIT4"),
+                             QLatin1String("[") + QLatin1String(Own) + QLatin1String("\\Prop]"),
                              QStringLiteral("\"Wert\"=dword:00000001")};
     EXPECT_TRUE(importer.ImportRegistryFile(QStringLiteral("ignored.reg")));
     EXPECT_EQ(key("Prop").readInteger(QStringLiteral("Wert")), 1);

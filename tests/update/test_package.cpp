@@ -69,8 +69,8 @@ TEST_F(Packages, EveryNameAndSizeTypeUnpacks)
     const UnpackResult r = UnpackPackage(package, allowed());
     ASSERT_EQ(r.status, UnpackResult::Status::Unpacked);
 
-    const QStringList manifest =
-        QString::fromUtf8(readAll(fixture("all_types.pck.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList manifest = QString::fromUtf8(readAll(fixture("all_types.pck.txt")))
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(manifest.size(), 6);
     ASSERT_EQ(r.written.size(), 6);
     for (const QString &line : manifest) {
@@ -78,7 +78,8 @@ TEST_F(Packages, EveryNameAndSizeTypeUnpacks)
         SCOPED_TRACE(f[0].toStdString());
         const QByteArray content = readAll(target.filePath(f[0]));
         EXPECT_EQ(content.size(), f[1].toInt());
-        EXPECT_EQ(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex(), f[2].toLatin1());
+        EXPECT_EQ(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex(),
+                  f[2].toLatin1());
     }
     // The member names with "\" land in their subfolder; nothing else was made beside them.
     EXPECT_EQ(filesIn(target.path()),
@@ -149,7 +150,9 @@ TEST_F(Packages, MemberBehindALinkOutOfTheFolderIsRefused)
 TEST(UpdateFiles, TargetChecks)
 {
     QTemporaryDir prog, db, outside;
-    const auto canonical = [](const QTemporaryDir &d) { return QFileInfo(d.path()).canonicalFilePath(); };
+    const auto canonical = [](const QTemporaryDir &d) {
+        return QFileInfo(d.path()).canonicalFilePath();
+    };
     const QString p = canonical(prog) + QLatin1Char('/');
     const QString dbFile = canonical(db) + QStringLiteral("/WWein.DB");
     QDir().mkpath(p + QStringLiteral("Bilder"));
@@ -193,7 +196,8 @@ TEST(UpdateFiles, TargetChecks)
         EXPECT_EQ(check.path, c.resolved);
     }
     // Package members may only be relative.
-    EXPECT_EQ(CheckTarget(p + QStringLiteral("x"), p, allowed, true).problem, TargetProblem::Absolute);
+    EXPECT_EQ(CheckTarget(p + QStringLiteral("x"), p, allowed, true).problem,
+              TargetProblem::Absolute);
 }
 
 TEST(UpdateFiles, ReplacesAtomicallyAndCreatesFolders)

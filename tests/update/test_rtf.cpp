@@ -15,7 +15,8 @@ TEST(RtfText, TextParagraphsAndLooks)
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
         "{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Writer;}"
-        "{\\info{\\title Hilfe}}\\pard\\f0\\fs20 Neue \\b Rebsorten\\b0  f\\'fcr \\i 2024\\i0\\par\r\n"
+        "{\\info{\\title Hilfe}}\\pard\\f0\\fs20 Neue \\b Rebsorten\\b0  f\\'fcr \\i "
+        "2024\\i0\\par\r\n"
         "Gebiete:\\tab {\\ul S\\u252?d}tirol\\line {\\*\\unknown skipped}Ende \\{x\\}\\\\\\par}";
     const QList<RtfRun> runs = ReadRtf(rtf);
     EXPECT_EQ(RtfPlainText(runs),

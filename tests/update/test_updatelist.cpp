@@ -15,15 +15,15 @@ TEST(UpdateList, ProductIdFromProID)
         QString chars;
     };
     const Case cases[] = {
-        {"", QStringLiteral("AA")},         // 4224 + 2341 = 6565
-        {"abc", QStringLiteral("AA")},      // not a number: 4224
+        {"", QStringLiteral("AA")},            // 4224 + 2341 = 6565
+        {"abc", QStringLiteral("AA")},         // not a number: 4224
         {"99999999999", QStringLiteral("AA")}, // too large for a number: 4224
         {"4224", QStringLiteral("AA")},
-        {"1", QStringLiteral("\x17*")},     // 2342: codes 23 and 42
-        {"60000", QStringLiteral(">\"")},   // 62341: codes 62 and 34; the fifth digit is left
-        {"-2341", QString(QChar(0))},       // 0: one digit, one character
-        {"-2300", QStringLiteral("\x29")},  // 41: two digits, no second character
-        {"63195", QString(QChar(0))},       // 65536 wraps to 0
+        {"1", QStringLiteral("\x17*")},    // 2342: codes 23 and 42
+        {"60000", QStringLiteral(">\"")},  // 62341: codes 62 and 34; the fifth digit is left
+        {"-2341", QString(QChar(0))},      // 0: one digit, one character
+        {"-2300", QStringLiteral("\x29")}, // 41: two digits, no second character
+        {"63195", QString(QChar(0))},      // 65536 wraps to 0
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.proId);
@@ -53,17 +53,14 @@ TEST(UpdateList, VersionComparison)
         bool needed;
     };
     const Case cases[] = {
-        {"1.2", "1.2.3", true},       // the offered one has more to it
-        {"1.2.1", "1.2", false},      // the installed one is newer
-        {"1.2.3", "1.2.3", false},
-        {"1.2.0.0", "1.2", false},
-        {"", "0.5.1.0", true},        // nothing installed
-        {"", "0.0.0.0", true},
-        {"  ", "1.0", true},
-        {"1.10", "1.9", false},       // numbers, not text
-        {"1.9", "1.10", true},
-        {"2.10.0.0", "2.5.5.0", false},
-        {"x", "1", true},             // an unreadable part counts as 0
+        {"1.2", "1.2.3", true},  // the offered one has more to it
+        {"1.2.1", "1.2", false}, // the installed one is newer
+        {"1.2.3", "1.2.3", false}, {"1.2.0.0", "1.2", false},
+        {"", "0.5.1.0", true}, // nothing installed
+        {"", "0.0.0.0", true},     {"  ", "1.0", true},
+        {"1.10", "1.9", false}, // numbers, not text
+        {"1.9", "1.10", true},     {"2.10.0.0", "2.5.5.0", false},
+        {"x", "1", true}, // an unreadable part counts as 0
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.installed) + " / " + c.offered);
@@ -85,8 +82,12 @@ TEST(UpdateList, IniReaderKeepsOrderDefaultsAndCuts)
                            "UpdateURL=http://h/second\n"
                            "RegVersionVal=1.2\n"
                            "RegVersionName=Regionen\n"
-                           "SHA256=" + QByteArray(64, 'a') + "\n"
-                           "ReadmeUpdate=" + longValue + "\n"
+                           "SHA256=" +
+                           QByteArray(64, 'a') +
+                           "\n"
+                           "ReadmeUpdate=" +
+                           longValue +
+                           "\n"
                            "no key line\n"
                            "[alpha]\n"
                            "WhileDownShow=http://h/show\n"

@@ -39,7 +39,9 @@ protected:
     }
     static QString page(dv::update::TMainForm &form, const char *control)
     {
-        return form.findChild<QStackedWidget *>(QString::fromLatin1(control))->currentWidget()->objectName();
+        return form.findChild<QStackedWidget *>(QString::fromLatin1(control))
+            ->currentWidget()
+            ->objectName();
     }
     static RegKey updateKey()
     {
@@ -48,7 +50,8 @@ protected:
     }
     static void writeSetup(const char *name, const QString &value)
     {
-        RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Setup")), RegKey::Mode::Create)
+        RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Setup")),
+                     RegKey::Mode::Create)
             .writeString(QString::fromLatin1(name), value);
     }
 };
@@ -111,9 +114,11 @@ TEST_F(UpdateWindow, RefusesToRunOutsideTheInstallFolder)
 TEST_F(UpdateWindow, StoredValuesGoBackOnClose)
 {
     auto form = makeForm();
-    EXPECT_EQ(form->FormStorage.VersionPath, QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Version"));
+    EXPECT_EQ(form->FormStorage.VersionPath,
+              QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Version"));
     // The installation points the proxy at the settings' own key.
-    EXPECT_EQ(form->FormStorage.ProxyPath, QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Setup"));
+    EXPECT_EQ(form->FormStorage.ProxyPath,
+              QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Setup"));
     form->close();
     const RegKey key = updateKey();
     EXPECT_EQ(key.readString(QStringLiteral("UpdateProg")), QStringLiteral("Update"));
@@ -147,7 +152,8 @@ TEST_F(UpdateWindow, ProxyFromTheSettingsAndAPasswordNeverShown)
         ASSERT_EQ(shell.prompter->messages.size(), 1);
         const QString box = shell.prompter->messages[0].text;
         EXPECT_TRUE(box.startsWith(QStringLiteral("DVProgID\tDVR55AA-D\r\n"))) << box.toStdString();
-        EXPECT_TRUE(box.contains(QStringLiteral("Proxy\t\tproxy.lan\r\nPort\t\t3128\r\nName\t\tkeller\r\n")));
+        EXPECT_TRUE(box.contains(
+            QStringLiteral("Proxy\t\tproxy.lan\r\nPort\t\t3128\r\nName\t\tkeller\r\n")));
         EXPECT_TRUE(box.endsWith(QStringLiteral("Password\t********\r\n")));
         EXPECT_FALSE(box.contains(QStringLiteral("geheim")));
     }
@@ -168,7 +174,8 @@ TEST_F(UpdateWindow, KeysOfTheWindow)
     press(form.get(), Qt::Key_F1);
     EXPECT_EQ(page(*form, "PageControl"), QStringLiteral("TSHelp"));
     EXPECT_EQ(form->findChild<QTextEdit *>(QStringLiteral("RichEdit1"))->toPlainText(),
-              QStringLiteral("Die Datei \"") + prog() + QStringLiteral("DVUpdate.rtf\" ist nicht vorhanden!"));
+              QStringLiteral("Die Datei \"") + prog() +
+                  QStringLiteral("DVUpdate.rtf\" ist nicht vorhanden!"));
     writeFile(prog() + QStringLiteral("DVUpdate.rtf"), "{\\rtf1 Hilfe zum {\\b Update}\\par}");
     press(form.get(), Qt::Key_F1);
     EXPECT_EQ(page(*form, "PageControl"), QStringLiteral("TSDefault"));
@@ -192,7 +199,8 @@ TEST_F(UpdateWindow, CheckShowsTheListWithItsLights)
     serveFile(QStringLiteral("neu.rtf"), "{\\rtf1 Neue {\\b Regionen}.\\par}");
     serveList("[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.db\r\nRegVersionVal=3.0.0.0\r\n"
               "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionName=Regionen\r\n"
-              "RegVersionVal=1.2.3\r\nReadmeUpdate=" + server->url(QStringLiteral("/neu.rtf")).toUtf8() +
+              "RegVersionVal=1.2.3\r\nReadmeUpdate=" +
+              server->url(QStringLiteral("/neu.rtf")).toUtf8() +
               "\r\n[Programm]\r\nSaveAsPath=DVUpdate\r\nRegVersionVal=9.0\r\n");
     auto form = makeForm();
     form->show();
@@ -238,7 +246,8 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
 {
     useServer();
     const QByteArray list = "[A]\r\nSaveAsPath=%DBPath%\\a.db\r\nRegVersionVal=2.0\r\n";
-    const QString idText = QStringLiteral("Produkt-ID \"[DVR55AA-DDE]\" stehen nicht zur Verfügung!");
+    const QString idText =
+        QStringLiteral("Produkt-ID \"[DVR55AA-DDE]\" stehen nicht zur Verfügung!");
     const QString unsigned_ =
         QStringLiteral("Die Update-Liste ist nicht signiert. Ohne die Signatur "
                        "des Herausgebers wird nichts aus ihr installiert.");
@@ -462,10 +471,11 @@ TEST_F(UpdateWindow, NoConnectionKeepsTheProgramRunning)
     form->IsOnline = [] { return false; };
     form->aCheckForUpdatesExecute();
     ASSERT_EQ(shell.prompter->messages.size(), 1);
-    EXPECT_EQ(shell.prompter->messages[0].text,
-              QStringLiteral("Konnte die Verbindung zum Server nicht herstellen!\r\nFalls Sie einen "
-                             "internen Proxy-Server verwenden,\r\nüberprüfen Sie bitte Ihre "
-                             "Einstellungen..."));
+    EXPECT_EQ(
+        shell.prompter->messages[0].text,
+        QStringLiteral("Konnte die Verbindung zum Server nicht herstellen!\r\nFalls Sie einen "
+                       "internen Proxy-Server verwenden,\r\nüberprüfen Sie bitte Ihre "
+                       "Einstellungen..."));
     EXPECT_FALSE(form->QuitRequested());
     EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
 }

@@ -24,7 +24,10 @@ void Record(const QString &line)
         log.write((line + QStringLiteral(" visible=%1\n").arg(mainVisible ? 1 : 0)).toUtf8());
 }
 
-QString Text(const char *s) { return QString::fromUtf8(s); }
+QString Text(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 } // namespace
 
 extern "C" {
@@ -76,5 +79,8 @@ static_assert(std::is_same_v<decltype(&ShowAbcDLL), ShowAbcDLLFn>);
 static_assert(std::is_same_v<decltype(&ShowKonfigDLL), ShowKonfigDLLFn>);
 static_assert(std::is_same_v<decltype(&StartTipsDialog), StartTipsDialogFn>);
 #else
-extern "C" __attribute__((visibility("default"))) int DvStubWithoutEntries() { return 0; }
+extern "C" __attribute__((visibility("default"))) int DvStubWithoutEntries()
+{
+    return 0;
+}
 #endif

@@ -17,9 +17,9 @@ QString decodeWithZbar(const QImage &image)
     if (!image.save(file))
         return {};
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
-                                            QStringLiteral("-Sdisable"),
-                                            QStringLiteral("-Scode128.enable"), file});
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                QStringLiteral("-Scode128.enable"), file});
     zbar.waitForFinished(30000);
     return QString::fromLatin1(zbar.readAllStandardOutput()).trimmed();
 }
@@ -35,8 +35,8 @@ TEST(Code128, ImagesReadBackAsTheirDigits)
 
 TEST(Code128, CharactersOutsideSubsetBAreRefused)
 {
-    for (const QByteArray &data : {QByteArray(), QByteArray("a\tb"), QByteArray("\xC3\xA4"),
-                                   QByteArray("x\0y", 3)}) {
+    for (const QByteArray &data :
+         {QByteArray(), QByteArray("a\tb"), QByteArray("\xC3\xA4"), QByteArray("x\0y", 3)}) {
         const auto symbol = dv::barcode::encodeCode128(data);
         EXPECT_FALSE(symbol.ok());
         EXPECT_FALSE(symbol.error.isEmpty());

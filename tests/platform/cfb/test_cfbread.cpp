@@ -9,7 +9,8 @@
 using dv::cfb::CfbError;
 using dv::cfb::CfbReader;
 
-namespace {
+namespace
+{
 
 QString fixture(const char *name)
 {
@@ -42,11 +43,11 @@ TEST(CfbRead, ListsAndReadsStreams)
 
     auto s = r.openStream(QStringLiteral("Workbook"));
     ASSERT_NE(s, nullptr);
-    r.close();  // the stream keeps its file
+    r.close(); // the stream keeps its file
     QByteArray all(int(s->size()), '\0');
     EXPECT_EQ(s->read(all.data(), s->size() + 100), s->size());
-    EXPECT_EQ(all.left(6), QByteArray::fromHex("090810000006"));  // BIFF8 BOF
-    EXPECT_EQ(s->read(all.data(), 10), 0);                           // at the end
+    EXPECT_EQ(all.left(6), QByteArray::fromHex("090810000006")); // BIFF8 BOF
+    EXPECT_EQ(s->read(all.data(), 10), 0);                       // at the end
     EXPECT_FALSE(s->seek(s->size() + 1));
     EXPECT_FALSE(s->seek(-1));
     ASSERT_TRUE(s->seek(2));
@@ -91,8 +92,8 @@ TEST(CfbRead, TruncatedFileIsRefusedAtOpening)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
     QTemporaryDir dir;
-    for (const qsizetype keep : {qsizetype(512), bytes.size() / 2, bytes.size() - 512,
-                                 bytes.size() - 100}) {
+    for (const qsizetype keep :
+         {qsizetype(512), bytes.size() / 2, bytes.size() - 512, bytes.size() - 100}) {
         const QString path = dir.filePath(QStringLiteral("cut%1.xls").arg(keep));
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -19,7 +19,8 @@
 using dv::cfb::CfbError;
 using dv::cfb::CfbWriter;
 
-namespace {
+namespace
+{
 
 // name -> content of every stream in the root storage, in directory order of names.
 QList<std::pair<QString, QByteArray>> readStreams(const QString &path)
@@ -110,7 +111,7 @@ TEST(CfbWriter, TargetChangesOnlyWhenCommitted)
         w.open();
         w.addStream(QStringLiteral("Workbook"), pattern(5000, 3));
         EXPECT_EQ(contents(path), QByteArray("old"));
-    }  // dropped without commit
+    } // dropped without commit
     EXPECT_EQ(contents(path), QByteArray("old"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.xls")});
 
@@ -145,7 +146,7 @@ TEST(CfbWriter, FailuresAreReportedAndLeaveNothingBehind)
     }
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.xls")});
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_THROW(w.commit(), CfbError);  // nothing open any more
+    EXPECT_THROW(w.commit(), CfbError); // nothing open any more
 }
 
 } // namespace

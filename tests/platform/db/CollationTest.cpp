@@ -16,22 +16,41 @@
 
 using namespace dv::db;
 
-namespace {
+namespace
+{
 
 // ---- The reference: the collation as it was first written, kept verbatim. -----------------
 
 void refAppendBase(QString &primary, char32_t lower)
 {
     switch (lower) {
-    case U'ß': primary += QLatin1String("ss"); return;
-    case U'æ': primary += QLatin1String("ae"); return;
-    case U'œ': primary += QLatin1String("oe"); return;
-    case U'þ': primary += QLatin1String("th"); return;
-    case U'ø': primary += QLatin1Char('o'); return;
-    case U'đ': case U'ð': primary += QLatin1Char('d'); return;
-    case U'ł': primary += QLatin1Char('l'); return;
-    case U'ı': primary += QLatin1Char('i'); return;
-    default: break;
+    case U'ß':
+        primary += QLatin1String("ss");
+        return;
+    case U'æ':
+        primary += QLatin1String("ae");
+        return;
+    case U'œ':
+        primary += QLatin1String("oe");
+        return;
+    case U'þ':
+        primary += QLatin1String("th");
+        return;
+    case U'ø':
+        primary += QLatin1Char('o');
+        return;
+    case U'đ':
+    case U'ð':
+        primary += QLatin1Char('d');
+        return;
+    case U'ł':
+        primary += QLatin1Char('l');
+        return;
+    case U'ı':
+        primary += QLatin1Char('i');
+        return;
+    default:
+        break;
     }
     if (lower >= 0xC0 && lower < 0x250) {
         const QString decomposed = QChar(char16_t(lower)).decomposition();
@@ -52,7 +71,10 @@ void refFoldKeys(const QString &text, QString &primary, QString &secondary)
     }
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 QString refFold(const QString &text)
 {
@@ -78,7 +100,8 @@ int refCompareUtf8(const QByteArray &a, const QByteArray &b)
     };
     if (isAscii(a) && isAscii(b)) {
         const QByteArray la = a.toLower(), lb = b.toLower();
-        const int c = std::memcmp(la.constData(), lb.constData(), size_t(std::min(la.size(), lb.size())));
+        const int c =
+            std::memcmp(la.constData(), lb.constData(), size_t(std::min(la.size(), lb.size())));
         return c != 0 ? sign(c) : sign(int(la.size() - lb.size()));
     }
     return refCompare(QString::fromUtf8(a), QString::fromUtf8(b));
@@ -95,15 +118,129 @@ const QStringList &pieces()
     static const QStringList list = [] {
         QStringList p;
         const char *utf8[] = {
-            "a", "A", "e", "E", "o", "O", "u", "U", "s", "S", "ss", "SS", "i", "I", "d", "l", "t",
-            "h", "th", "ae", "oe", "z", "Z", "n", "y", "c", "k",
-            "ä", "Ä", "ö", "Ö", "ü", "Ü", "ß", "ẞ", "é", "É", "è", "ê", "ë", "à", "â", "á", "å",
-            "Å", "ç", "Ç", "ñ", "ÿ", "Ÿ", "æ", "Æ", "œ", "Œ", "ø", "Ø", "þ", "Þ", "đ", "Đ", "ð",
-            "Ð", "ł", "Ł", "ı", "İ", "ſ", "ǅ", "Ǆ", "ĳ", "Ĳ", "ŉ", "ŀ", "ǰ", "Ș", "ț", "ų", "ȧ",
-            "K", "Å", "µ", "ª", "º", "×", "÷", "¿", "«", "»", "²", "½",
-            "0", "1", "5", "9", "10", "07", " ", "-", ".", ",", "'", "/", "(", ")", "&", "_", "~",
-            "α", "Ω", "ω", "Ж", "ж", "日", "本", "ﬁ", "ｱ", "\xEF\xBF\xBD", "\xEE\x80\x80",
-            "\xF0\x9F\x8D\xB7", "\xF0\x9D\x90\x80", "\xCC\x88", "\xCC\x81", "\t",
+            "a",
+            "A",
+            "e",
+            "E",
+            "o",
+            "O",
+            "u",
+            "U",
+            "s",
+            "S",
+            "ss",
+            "SS",
+            "i",
+            "I",
+            "d",
+            "l",
+            "t",
+            "h",
+            "th",
+            "ae",
+            "oe",
+            "z",
+            "Z",
+            "n",
+            "y",
+            "c",
+            "k",
+            "ä",
+            "Ä",
+            "ö",
+            "Ö",
+            "ü",
+            "Ü",
+            "ß",
+            "ẞ",
+            "é",
+            "É",
+            "è",
+            "ê",
+            "ë",
+            "à",
+            "â",
+            "á",
+            "å",
+            "Å",
+            "ç",
+            "Ç",
+            "ñ",
+            "ÿ",
+            "Ÿ",
+            "æ",
+            "Æ",
+            "œ",
+            "Œ",
+            "ø",
+            "Ø",
+            "þ",
+            "Þ",
+            "đ",
+            "Đ",
+            "ð",
+            "Ð",
+            "ł",
+            "Ł",
+            "ı",
+            "İ",
+            "ſ",
+            "ǅ",
+            "Ǆ",
+            "ĳ",
+            "Ĳ",
+            "ŉ",
+            "ŀ",
+            "ǰ",
+            "Ș",
+            "ț",
+            "ų",
+            "ȧ",
+            "K",
+            "Å",
+            "µ",
+            "ª",
+            "º",
+            "×",
+            "÷",
+            "¿",
+            "«",
+            "»",
+            "²",
+            "½",
+            "0",
+            "1",
+            "5",
+            "9",
+            "10",
+            "07",
+            " ",
+            "-",
+            ".",
+            ",",
+            "'",
+            "/",
+            "(",
+            ")",
+            "&",
+            "_",
+            "~",
+            "α",
+            "Ω",
+            "ω",
+            "Ж",
+            "ж",
+            "日",
+            "本",
+            "ﬁ",
+            "ｱ",
+            "\xEF\xBF\xBD",
+            "\xEE\x80\x80",
+            "\xF0\x9F\x8D\xB7",
+            "\xF0\x9D\x90\x80",
+            "\xCC\x88",
+            "\xCC\x81",
+            "\t",
         };
         for (const char *s : utf8)
             p << QString::fromUtf8(s);
@@ -137,8 +274,8 @@ QStringList generatedNames(int count, quint32 seed)
         variant.replace(at, 1, p.at(int(rnd.bounded(qsizetype(p.size())))));
         names << variant << name.toUpper() << name + p.at(int(rnd.bounded(qsizetype(p.size()))));
     }
-    names << QString() << QStringLiteral("Muller") << QStringLiteral("Müller") << QStringLiteral("Straße")
-          << QStringLiteral("Strasse");
+    names << QString() << QStringLiteral("Muller") << QStringLiteral("Müller")
+          << QStringLiteral("Straße") << QStringLiteral("Strasse");
     return names;
 }
 
@@ -165,7 +302,8 @@ TEST(CollationOrder, EveryCharacterOfTheBasicPlaneFoldsAndComparesAsBefore)
 
     // Sorted by the reference, neighbours keep their order and every character compares with
     // the whole plane's first, middle and last one as before.
-    std::stable_sort(all.begin(), all.end(), [](const QString &a, const QString &b) { return refCompare(a, b) < 0; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const QString &a, const QString &b) { return refCompare(a, b) < 0; });
     for (qsizetype i = 0; i < all.size(); ++i) {
         for (const qsizetype j : {i + 1, qsizetype(0), all.size() / 2, all.size() - 1}) {
             if (j >= all.size())
@@ -173,8 +311,9 @@ TEST(CollationOrder, EveryCharacterOfTheBasicPlaneFoldsAndComparesAsBefore)
             ASSERT_EQ(sign(intlCompare(all[i], all[j])), refCompare(all[i], all[j]))
                 << qPrintable(all[i]) << " vs " << qPrintable(all[j]);
             const QByteArray ua = all[i].toUtf8(), ub = all[j].toUtf8();
-            ASSERT_EQ(sign(intlCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
-                      refCompareUtf8(ua, ub))
+            ASSERT_EQ(
+                sign(intlCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
+                refCompareUtf8(ua, ub))
                 << qPrintable(all[i]) << " vs " << qPrintable(all[j]);
         }
     }
@@ -188,8 +327,10 @@ TEST(CollationOrder, GeneratedNamesSortAndCompareAsBefore)
 
     // The whole list sorted both ways gives the same sequence.
     QStringList byRef = names, byNew = names;
-    std::stable_sort(byRef.begin(), byRef.end(), [](const QString &a, const QString &b) { return refCompare(a, b) < 0; });
-    std::stable_sort(byNew.begin(), byNew.end(), [](const QString &a, const QString &b) { return intlCompare(a, b) < 0; });
+    std::stable_sort(byRef.begin(), byRef.end(),
+                     [](const QString &a, const QString &b) { return refCompare(a, b) < 0; });
+    std::stable_sort(byNew.begin(), byNew.end(),
+                     [](const QString &a, const QString &b) { return intlCompare(a, b) < 0; });
     ASSERT_EQ(byNew, byRef);
 
     QList<QByteArray> utf8;
@@ -199,19 +340,23 @@ TEST(CollationOrder, GeneratedNamesSortAndCompareAsBefore)
     std::stable_sort(utf8.begin(), utf8.end(), [](const QByteArray &a, const QByteArray &b) {
         return intlCompare(a.constData(), int(a.size()), b.constData(), int(b.size())) < 0;
     });
-    std::stable_sort(utf8ByRef.begin(), utf8ByRef.end(),
-                     [](const QByteArray &a, const QByteArray &b) { return refCompareUtf8(a, b) < 0; });
+    std::stable_sort(
+        utf8ByRef.begin(), utf8ByRef.end(),
+        [](const QByteArray &a, const QByteArray &b) { return refCompareUtf8(a, b) < 0; });
     ASSERT_EQ(utf8, utf8ByRef);
 
     // Every name against its neighbours in the original (unsorted) list, in both directions.
     for (qsizetype i = 0; i + 1 < names.size(); ++i) {
         for (qsizetype j = i + 1; j < std::min(names.size(), i + 6); ++j) {
             const QString &a = names[i], &b = names[j];
-            ASSERT_EQ(sign(intlCompare(a, b)), refCompare(a, b)) << qPrintable(a) << " vs " << qPrintable(b);
-            ASSERT_EQ(sign(intlCompare(b, a)), refCompare(b, a)) << qPrintable(b) << " vs " << qPrintable(a);
+            ASSERT_EQ(sign(intlCompare(a, b)), refCompare(a, b))
+                << qPrintable(a) << " vs " << qPrintable(b);
+            ASSERT_EQ(sign(intlCompare(b, a)), refCompare(b, a))
+                << qPrintable(b) << " vs " << qPrintable(a);
             const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
-            ASSERT_EQ(sign(intlCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
-                      refCompareUtf8(ua, ub))
+            ASSERT_EQ(
+                sign(intlCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()))),
+                refCompareUtf8(ua, ub))
                 << qPrintable(a) << " vs " << qPrintable(b);
         }
     }
@@ -222,10 +367,34 @@ TEST(CollationOrder, GeneratedNamesSortAndCompareAsBefore)
 TEST(CollationOrder, MalformedUtf8ComparesAsBefore)
 {
     const QByteArray fragments[] = {
-        "a", "B", "z", "\xC3\xA4", "\xC3\x84", "\xC3\x9F", "ss", "\x80", "\xBF", "\xC3", "\xE2\x82",
-        "\xF0\x9F\x8D", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80",
-        "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF",
-        QByteArray("\0", 1), "\xF0\x9F\x8D\xB7", "\xEE\x80\x80", "\xC2\xA0", "\xE1\xBA\x9E",
+        "a",
+        "B",
+        "z",
+        "\xC3\xA4",
+        "\xC3\x84",
+        "\xC3\x9F",
+        "ss",
+        "\x80",
+        "\xBF",
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F\x8D",
+        "\xC0\xAF",
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF8\x88\x80\x80\x80",
+        "\xFE",
+        "\xFF",
+        "\xEF\xBB\xBF",
+        "\xEF\xBF\xBE",
+        "\xEF\xBF\xBF",
+        QByteArray("\0", 1),
+        "\xF0\x9F\x8D\xB7",
+        "\xEE\x80\x80",
+        "\xC2\xA0",
+        "\xE1\xBA\x9E",
     };
     QRandomGenerator rnd(7);
     QList<QByteArray> texts;

@@ -2,11 +2,11 @@
 
 #include "platform/db/DataSource.h"
 
-
 using namespace dv::db;
 using namespace dv::db::test;
 
-namespace {
+namespace
+{
 
 class CursorTest : public DbTest
 {
@@ -41,7 +41,7 @@ TEST_F(CursorTest, EmptyTableReadsEmptyValuesAndRefusesEditAndDelete)
     EXPECT_EQ(wines.field(QStringLiteral("W_Jahr"))->asInteger(), 0);
     EXPECT_EQ(name(), QString());
     EXPECT_EQ(codeOf([&] { wines.edit(); }), AtEndOfTable);
-    EXPECT_EQ(wines.state(), DatasetState::Browse);   // not turned into an insert
+    EXPECT_EQ(wines.state(), DatasetState::Browse); // not turned into an insert
     EXPECT_EQ(codeOf([&] { wines.deleteRecord(); }), AtEndOfTable);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM TWine")).toInt(), 0);
 }
@@ -54,9 +54,10 @@ TEST_F(CursorTest, EofOnlyAfterMovingPastTheLastRow)
     openWines();
     EXPECT_TRUE(wines.bof());
     EXPECT_FALSE(wines.eof());
-    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"a", "B", "C"}));   // case-insensitive index order
+    EXPECT_EQ(column(wines, "W_Name"),
+              (QStringList{"a", "B", "C"})); // case-insensitive index order
     EXPECT_TRUE(wines.eof());
-    EXPECT_EQ(name(), QStringLiteral("C"));   // still on the last row
+    EXPECT_EQ(name(), QStringLiteral("C")); // still on the last row
     wines.last();
     EXPECT_FALSE(wines.eof());
     wines.prior();
@@ -71,11 +72,10 @@ TEST_F(CursorTest, EofOnlyAfterMovingPastTheLastRow)
 
 TEST_F(CursorTest, PostedRowThatLeavesTheFilterHandsOverToTheFollowingRow)
 {
-    struct Case
-    {
+    struct Case {
         QStringList names;
         QString hide;
-        QString expected;   // current row afterwards; empty: empty view
+        QString expected; // current row afterwards; empty: empty view
     };
     const Case cases[] = {
         {{"A", "B", "C"}, "A", "B"},
@@ -122,10 +122,9 @@ TEST_F(CursorTest, PostedRowMovesToItsPlaceInTheIndex)
 // keeps its neighbours in the view may still pass a hidden row.
 TEST_F(CursorTest, PostedRowKeepsItsPlaceAmongHiddenRows)
 {
-    struct Case
-    {
+    struct Case {
         QString from, to;
-        QStringList view, all;   // afterwards, filtered and unfiltered
+        QStringList view, all; // afterwards, filtered and unfiltered
         int recNo;
     };
     const Case cases[] = {
@@ -204,9 +203,8 @@ TEST_F(CursorTest, PostedRowThatLeavesTheRangeHandsOverToTheFollowingRow)
 
 TEST_F(CursorTest, DeleteMakesTheFollowingRowCurrent)
 {
-    struct Case
-    {
-        int deleteAt;   // 1-based
+    struct Case {
+        int deleteAt; // 1-based
         QString expected;
     };
     for (const Case &c : {Case{1, "B"}, Case{2, "C"}, Case{3, "B"}}) {
@@ -240,7 +238,8 @@ TEST_F(CursorTest, CancelledInsertGoesBackToThePreviousRow)
     wines.next();
     wines.insert();
     EXPECT_EQ(wines.state(), DatasetState::Insert);
-    EXPECT_EQ(wines.field(QStringLiteral("W_Katalog"))->asString(), QStringLiteral("Dorvane"));   // default
+    EXPECT_EQ(wines.field(QStringLiteral("W_Katalog"))->asString(),
+              QStringLiteral("Dorvane")); // default
     wines.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("X"));
     wines.cancel();
     EXPECT_EQ(name(), QStringLiteral("B"));
@@ -304,8 +303,12 @@ TEST_F(CursorTest, TextIsCutToTheFieldSizeAndBlankTextStoredAsNull)
     wines.field(QStringLiteral("W_Notiz"))->setAsString(QString());
     wines.field(QStringLiteral("W_Jahr"))->setAsString(QString());
     wines.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT W_Name FROM TWine")).toString(), QStringLiteral("Gewürztraminer S"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM TWine WHERE W_Notiz IS NULL AND W_Jahr IS NULL")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT W_Name FROM TWine")).toString(),
+              QStringLiteral("Gewürztraminer S"));
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT count(*) FROM TWine WHERE W_Notiz IS NULL AND W_Jahr IS NULL"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(CursorTest, KeySearchExactAndNearestOnACaseInsensitiveIndex)
@@ -313,15 +316,14 @@ TEST_F(CursorTest, KeySearchExactAndNearestOnACaseInsensitiveIndex)
     for (const char *n : {"Zweigelt", "Müller-Thurgau", "muller", "Äpfelwein", "apfel", "Bacchus"})
         addWine(QString::fromUtf8(n));
     openWines();
-    EXPECT_EQ(column(wines, "W_Name"),
-              (QStringList{"apfel", "Äpfelwein", "Bacchus", "muller", "Müller-Thurgau", "Zweigelt"}));
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"apfel", "Äpfelwein", "Bacchus", "muller",
+                                                    "Müller-Thurgau", "Zweigelt"}));
     wines.first();
 
-    struct Case
-    {
+    struct Case {
         QString key;
         bool found;
-        QString exactRow;   // row after findKey (unchanged when not found)
+        QString exactRow; // row after findKey (unchanged when not found)
         QString nearestRow;
     };
     const Case cases[] = {
@@ -330,7 +332,7 @@ TEST_F(CursorTest, KeySearchExactAndNearestOnACaseInsensitiveIndex)
         {"müller-thurgau", true, "Müller-Thurgau", "Müller-Thurgau"},
         {"Mu", false, "Zweigelt", "muller"},
         {"Apfelw", false, "Zweigelt", "Äpfelwein"},
-        {"Zz", false, "Zweigelt", "Zweigelt"},   // past the end: the last row
+        {"Zz", false, "Zweigelt", "Zweigelt"}, // past the end: the last row
         {"", false, "Zweigelt", "apfel"},
     };
     wines.last();
@@ -343,7 +345,8 @@ TEST_F(CursorTest, KeySearchExactAndNearestOnACaseInsensitiveIndex)
         EXPECT_EQ(name(), c.nearestRow);
     }
     // Both key fields: name and number.
-    const qint64 id = scalar(QStringLiteral("SELECT W_ID FROM TWine WHERE W_Name = 'Bacchus'")).toLongLong();
+    const qint64 id =
+        scalar(QStringLiteral("SELECT W_ID FROM TWine WHERE W_Name = 'Bacchus'")).toLongLong();
     EXPECT_TRUE(wines.findKey({QStringLiteral("bacchus"), id}));
     EXPECT_FALSE(wines.findKey({QStringLiteral("bacchus"), id + 100}));
 }
@@ -357,7 +360,8 @@ TEST_F(CursorTest, KeySearchAndLocateSeeOnlyTheFilteredView)
     wines.setFiltered(true);
     EXPECT_FALSE(wines.findKey({QStringLiteral("Hidden")}));
     EXPECT_FALSE(wines.locate({QStringLiteral("W_Name")}, {QStringLiteral("Hidden")}));
-    EXPECT_TRUE(wines.locate({QStringLiteral("w_name")}, {QStringLiteral("VIS")}, LocateCaseInsensitive | LocatePartialKey));
+    EXPECT_TRUE(wines.locate({QStringLiteral("w_name")}, {QStringLiteral("VIS")},
+                             LocateCaseInsensitive | LocatePartialKey));
     EXPECT_EQ(name(), QStringLiteral("Visible"));
 }
 
@@ -376,7 +380,7 @@ TEST_F(CursorTest, RefreshKeepsTheRowByKeyAndShowsOtherWrites)
     Query ins(&other);
     ins.setSql(QStringLiteral("INSERT INTO TWine (W_Katalog, W_Name) VALUES ('Dorvane', 'A')"));
     ins.execSql();
-    EXPECT_EQ(wines.recordCount(), 2);   // not seen before a refresh
+    EXPECT_EQ(wines.recordCount(), 2); // not seen before a refresh
     wines.refresh();
     EXPECT_EQ(wines.recordCount(), 3);
     EXPECT_EQ(name(), QStringLiteral("N"));
@@ -465,7 +469,8 @@ TEST_F(CursorTest, MasterDetailFollowsTheMasterOnADescendingIndex)
     book.setIndexName(QStringLiteral("B_Datum_Idx"));
     book.setMasterSource(&src, QStringLiteral("W_ID"));
     book.open();
-    EXPECT_EQ(column(book, "B_Datum"), (QStringList{"01.03.2023", "09.07.2021", "05.01.2020"}));   // newest first
+    EXPECT_EQ(column(book, "B_Datum"),
+              (QStringList{"01.03.2023", "09.07.2021", "05.01.2020"})); // newest first
     wines.next();
     EXPECT_EQ(column(book, "B_Anzahl"), QStringList{"12"});
     EXPECT_EQ(book.recordCount(), 1);
@@ -501,8 +506,7 @@ TEST_F(CursorTest, DisabledControlsHearNothingAndAnExtraEnableIsHarmless)
     openWines();
     DataSource src;
     src.setDataset(&wines);
-    struct
-    {
+    struct {
         int n = 0;
         int count() const { return n; }
     } data;
@@ -515,7 +519,7 @@ TEST_F(CursorTest, DisabledControlsHearNothingAndAnExtraEnableIsHarmless)
     EXPECT_EQ(data.count(), 0);
     wines.enableControls();
     EXPECT_EQ(data.count(), 1);
-    wines.enableControls();   // one too many
+    wines.enableControls(); // one too many
     EXPECT_FALSE(wines.controlsDisabled());
     wines.disableControls();
     wines.next();

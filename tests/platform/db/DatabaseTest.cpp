@@ -15,7 +15,8 @@ TEST_F(DbTest, OneFileHoldsEveryTableAndTheCatalogueKeepsTheirStructure)
     EXPECT_TRUE(Database::holdsTable(dir.path(), QStringLiteral("TWine.DB")));
     EXPECT_TRUE(Database::holdsTable(dir.path(), QStringLiteral("twine")));
     EXPECT_FALSE(Database::holdsTable(dir.path(), QStringLiteral("WWein")));
-    EXPECT_EQ(db.tableNames(), (QStringList{QStringLiteral("TBook"), QStringLiteral("TTag"), QStringLiteral("TWine")}));
+    EXPECT_EQ(db.tableNames(), (QStringList{QStringLiteral("TBook"), QStringLiteral("TTag"),
+                                            QStringLiteral("TWine")}));
 
     const TableDef def = db.tableDef(QStringLiteral("TWINE.db"));
     ASSERT_EQ(def.fields.size(), 9);
@@ -118,7 +119,8 @@ TEST_F(DbTest, TransactionRollsBackUnlessCommitted)
         }
         tx.commit();
     }
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(W_Name) FROM TWine")).toString(), QStringLiteral("Kept"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(W_Name) FROM TWine")).toString(),
+              QStringLiteral("Kept"));
 }
 
 // What the user is told of a change waits for the commit; a rollback drops it, also one of a
@@ -207,11 +209,11 @@ TEST_F(DbTest, RestructureKeepsDataAndAutoIncrementCounter)
     del.execSql();
 
     TableDef def = wineDef();
-    def.fields[2].name = QStringLiteral("w_name");   // renamed by case
-    def.fields[2].size = 8;                           // shortened
-    def.fields[3].type = FieldType::Alpha;            // year becomes text
+    def.fields[2].name = QStringLiteral("w_name"); // renamed by case
+    def.fields[2].size = 8;                        // shortened
+    def.fields[3].type = FieldType::Alpha;         // year becomes text
     def.fields[3].size = 4;
-    def.fields.removeAt(4);                           // price dropped
+    def.fields.removeAt(4); // price dropped
     def.fields.append(fld("W_Neu", FieldType::Integer, 0, false, 7));
     def.indexes.removeAt(2);
     def.indexes.append({QStringLiteral("W_Neu_Idx"), {QStringLiteral("W_Neu")}, IndexMaintained});
@@ -240,7 +242,7 @@ TEST_F(DbTest, RestructureKeepsDataAndAutoIncrementCounter)
     EXPECT_EQ(codeOf([&] { t.field(QStringLiteral("W_Preis")); }), FieldNotFound);
     t.append();
     t.field(QStringLiteral("w_name"))->setAsString(QStringLiteral("Neu"));
-    EXPECT_EQ(t.post(), second + 1);   // the deleted number stays unused
+    EXPECT_EQ(t.post(), second + 1); // the deleted number stays unused
 }
 
 TEST_F(DbTest, ExclusiveUseIsRefusedWhileAnotherCursorHoldsTheTable)
@@ -277,7 +279,8 @@ DV_CHILD_MAIN(holdTableLock)
 TEST_F(DbTest, ExclusiveLockOfAnotherProcessIsRespected)
 {
     QProcess child;
-    dv::test::startChild(child, QStringLiteral("holdTableLock"), {dir.path(), QStringLiteral("TWine")});
+    dv::test::startChild(child, QStringLiteral("holdTableLock"),
+                         {dir.path(), QStringLiteral("TWine")});
     ASSERT_TRUE(child.waitForReadyRead(20000));
     EXPECT_EQ(child.readLine().trimmed(), QByteArray("locked"));
 

@@ -13,13 +13,17 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 inline void PrintTo(const QStringList &l, std::ostream *os)
 {
     *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
-namespace dv::db::test {
+namespace dv::db::test
+{
 
 // The engine error code that f raises, 0 when it raises none.
 inline int codeOf(const std::function<void()> &f)
@@ -57,10 +61,12 @@ inline TableDef wineDef()
                 fld("W_Datum", FieldType::Date),
                 fld("W_Notiz", FieldType::Memo, 10),
                 fld("W_Bild", FieldType::Graphic)};
-    t.indexes = {{QString(), {QStringLiteral("W_ID")}, IndexPrimary | IndexUnique | IndexMaintained},
-                 {QStringLiteral("W_Name_Idx"), {QStringLiteral("W_Name"), QStringLiteral("W_ID")},
-                  IndexMaintained | IndexCaseInsensitive},
-                 {QStringLiteral("W_Jahr_Idx"), {QStringLiteral("W_Jahr")}, IndexMaintained}};
+    t.indexes = {
+        {QString(), {QStringLiteral("W_ID")}, IndexPrimary | IndexUnique | IndexMaintained},
+        {QStringLiteral("W_Name_Idx"),
+         {QStringLiteral("W_Name"), QStringLiteral("W_ID")},
+         IndexMaintained | IndexCaseInsensitive},
+        {QStringLiteral("W_Jahr_Idx"), {QStringLiteral("W_Jahr")}, IndexMaintained}};
     return t;
 }
 
@@ -70,8 +76,11 @@ inline TableDef bookDef()
     t.name = QStringLiteral("TBook");
     t.fields = {fld("W_ID", FieldType::Integer), fld("B_ID", FieldType::AutoInc),
                 fld("B_Datum", FieldType::Date), fld("B_Anzahl", FieldType::Short)};
-    t.indexes = {{QString(), {QStringLiteral("W_ID"), QStringLiteral("B_ID")}, IndexPrimary | IndexUnique | IndexMaintained},
-                 {QStringLiteral("B_Datum_Idx"), {QStringLiteral("W_ID"), QStringLiteral("B_Datum")},
+    t.indexes = {{QString(),
+                  {QStringLiteral("W_ID"), QStringLiteral("B_ID")},
+                  IndexPrimary | IndexUnique | IndexMaintained},
+                 {QStringLiteral("B_Datum_Idx"),
+                  {QStringLiteral("W_ID"), QStringLiteral("B_Datum")},
                   IndexMaintained | IndexCaseInsensitive | IndexDescending}};
     return t;
 }
@@ -83,8 +92,10 @@ inline TableDef tagDef()
     FieldDef code = fld("T_Code", FieldType::Alpha, 8);
     FieldDef secret = fld("T_Secret", FieldType::Alpha, 6);
     secret.bytes = true;
-    t.fields = {code, fld("T_WineID", FieldType::Integer), fld("T_Used", FieldType::Logical), secret};
-    t.indexes = {{QStringLiteral("T_Code_Idx"), {QStringLiteral("T_Code")}, IndexUnique | IndexMaintained}};
+    t.fields = {code, fld("T_WineID", FieldType::Integer), fld("T_Used", FieldType::Logical),
+                secret};
+    t.indexes = {
+        {QStringLiteral("T_Code_Idx"), {QStringLiteral("T_Code")}, IndexUnique | IndexMaintained}};
     return t;
 }
 
@@ -106,7 +117,8 @@ protected:
     qint64 addWine(const QString &name, int year = 2000, bool hidden = false, double price = 0)
     {
         Query q(&db);
-        q.setSql(QStringLiteral("INSERT INTO TWine (W_Katalog, W_Name, W_Jahr, W_Hidden, W_Preis) VALUES ('Dorvane', :n, :y, :h, :p)"));
+        q.setSql(QStringLiteral("INSERT INTO TWine (W_Katalog, W_Name, W_Jahr, W_Hidden, W_Preis) "
+                                "VALUES ('Dorvane', :n, :y, :h, :p)"));
         q.setParam(QStringLiteral("n"), name);
         q.setParam(QStringLiteral("y"), year);
         q.setParam(QStringLiteral("h"), hidden);

@@ -3,7 +3,8 @@
 using namespace dv::db;
 using namespace dv::db::test;
 
-namespace {
+namespace
+{
 
 class FieldTest : public DbTest
 {
@@ -24,28 +25,33 @@ protected:
 
 TEST(FieldFormat, NumberMasksRoundHalfAwayFromZero)
 {
-    struct Case
-    {
+    struct Case {
         double value;
         const char *mask;
         const char *text;
     };
     const Case cases[] = {
-        {2.675, "#0.00", "2,68"},          {-2.675, "#0.00", "-2,68"},       {0.5, "##0.00", "0,50"},
-        {1234567.891, "#,##0.00", "1.234.567,89"}, {5.5, "00.00", "05,50"}, {12.0, "#0.##", "12"},
-        {0.125, "0.0#", "0,13"},           {999.995, "#,##0.00", "1.000,00"}, {-0.001, "#0.00", "0,00"},
-        {7.0, "#0.00 €", "7,00 €"},
+        {2.675, "#0.00", "2,68"},  {-2.675, "#0.00", "-2,68"},
+        {0.5, "##0.00", "0,50"},   {1234567.891, "#,##0.00", "1.234.567,89"},
+        {5.5, "00.00", "05,50"},   {12.0, "#0.##", "12"},
+        {0.125, "0.0#", "0,13"},   {999.995, "#,##0.00", "1.000,00"},
+        {-0.001, "#0.00", "0,00"}, {7.0, "#0.00 €", "7,00 €"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Field::formatNumber(c.value, QString::fromUtf8(c.mask)), QString::fromUtf8(c.text)) << c.mask << " " << c.value;
+        EXPECT_EQ(Field::formatNumber(c.value, QString::fromUtf8(c.mask)),
+                  QString::fromUtf8(c.text))
+            << c.mask << " " << c.value;
 }
 
 TEST(FieldFormat, DateMasksTellMonthsFromMinutes)
 {
     const QDateTime t(QDate(2023, 12, 24), QTime(18, 5, 9));
-    EXPECT_EQ(Field::formatDateTime(t, QStringLiteral("dd.mm.yy hh:nn")), QStringLiteral("24.12.23 18:05"));
-    EXPECT_EQ(Field::formatDateTime(t, QStringLiteral("dd.mm.yyyy hh:mm:ss")), QStringLiteral("24.12.2023 18:05:09"));
-    EXPECT_EQ(Field::formatDateTime(t, QStringLiteral("d. mmmm yyyy")), QStringLiteral("24. Dezember 2023"));
+    EXPECT_EQ(Field::formatDateTime(t, QStringLiteral("dd.mm.yy hh:nn")),
+              QStringLiteral("24.12.23 18:05"));
+    EXPECT_EQ(Field::formatDateTime(t, QStringLiteral("dd.mm.yyyy hh:mm:ss")),
+              QStringLiteral("24.12.2023 18:05:09"));
+    EXPECT_EQ(Field::formatDateTime(t, QStringLiteral("d. mmmm yyyy")),
+              QStringLiteral("24. Dezember 2023"));
 }
 
 TEST_F(FieldTest, DefaultTextsPerType)
@@ -66,22 +72,20 @@ TEST_F(FieldTest, DefaultTextsPerType)
     f("W_Preis")->setText(QStringLiteral("3.25"));
     EXPECT_DOUBLE_EQ(f("W_Preis")->asFloat(), 3.25);
     wines.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT W_Datum FROM TWine")).toString(), QStringLiteral("2024-05-01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT W_Datum FROM TWine")).toString(),
+              QStringLiteral("2024-05-01"));
 }
 
 TEST_F(FieldTest, ValuesTheTypeCannotTakeAreRefused)
 {
     wines.edit();
-    struct Case
-    {
+    struct Case {
         const char *field;
         QVariant value;
     };
     const Case cases[] = {
-        {"W_Jahr", QStringLiteral("neunzehn")},
-        {"W_Jahr", 40000},   // beyond a short integer
-        {"W_Preis", QStringLiteral("12 Euro")},
-        {"W_Datum", QStringLiteral("32.13.2024")},
+        {"W_Jahr", QStringLiteral("neunzehn")},     {"W_Jahr", 40000}, // beyond a short integer
+        {"W_Preis", QStringLiteral("12 Euro")},     {"W_Datum", QStringLiteral("32.13.2024")},
         {"W_Hidden", QStringLiteral("vielleicht")},
     };
     for (const Case &c : cases) {
@@ -132,13 +136,15 @@ TEST_F(FieldTest, GetAndSetTextHandlersSeparateDisplayEditAndStoredValue)
     f("W_Name")->onGetText = [](Field &fld, QString &text, bool display) {
         text = (display ? QStringLiteral("<%1>") : QStringLiteral("[%1]")).arg(fld.asString());
     };
-    f("W_Name")->onSetText = [](Field &fld, const QString &text) { fld.setAsString(text.toUpper()); };
+    f("W_Name")->onSetText = [](Field &fld, const QString &text) {
+        fld.setAsString(text.toUpper());
+    };
     EXPECT_EQ(f("W_Name")->displayText(), QStringLiteral("<A>"));
     EXPECT_EQ(f("W_Name")->editText(), QStringLiteral("[A]"));
     wines.edit();
     f("W_Name")->setText(QStringLiteral("riesling"));
     EXPECT_EQ(f("W_Name")->asString(), QStringLiteral("RIESLING"));
-    f("W_Name")->setValue(QStringLiteral("direct"));   // a value bypasses the text handler
+    f("W_Name")->setValue(QStringLiteral("direct")); // a value bypasses the text handler
     EXPECT_EQ(f("W_Name")->asString(), QStringLiteral("direct"));
     wines.cancel();
 }
@@ -149,13 +155,16 @@ TEST_F(FieldTest, LookupAndCalculatedFields)
     addBooking(w, QDate(2024, 1, 1), 6);
     Table book(&db);
     book.setTableName(QStringLiteral("TBook"));
-    Field *wineName = book.addLookupField(QStringLiteral("B_Wine_LU"), FieldType::Alpha, 16, {QStringLiteral("W_ID")},
-                                          &wines, {QStringLiteral("W_ID")}, QStringLiteral("W_Name"));
+    Field *wineName = book.addLookupField(QStringLiteral("B_Wine_LU"), FieldType::Alpha, 16,
+                                          {QStringLiteral("W_ID")}, &wines,
+                                          {QStringLiteral("W_ID")}, QStringLiteral("W_Name"));
     Field *value = book.addCalculatedField(QStringLiteral("B_Wert_CA"), FieldType::Number);
     book.onCalcFields = [&wines = wines](Dataset &ds) {
-        const QVariant price = wines.lookup({QStringLiteral("W_ID")}, {ds.field(QStringLiteral("W_ID"))->value()},
-                                            QStringLiteral("W_Preis"));
-        ds.field(QStringLiteral("B_Wert_CA"))->setAsFloat(ds.field(QStringLiteral("B_Anzahl"))->asInteger() * price.toDouble());
+        const QVariant price =
+            wines.lookup({QStringLiteral("W_ID")}, {ds.field(QStringLiteral("W_ID"))->value()},
+                         QStringLiteral("W_Preis"));
+        ds.field(QStringLiteral("B_Wert_CA"))
+            ->setAsFloat(ds.field(QStringLiteral("B_Anzahl"))->asInteger() * price.toDouble());
     };
     book.open();
     EXPECT_EQ(wineName->asString(), QStringLiteral("A"));
@@ -190,7 +199,10 @@ TEST_F(FieldTest, PicturesAndMemosAreReadOnDemand)
     wines.edit();
     f("W_Bild")->clear();
     wines.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM TWine WHERE W_Bild IS NULL AND W_Notiz IS NOT NULL")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT count(*) FROM TWine WHERE W_Bild IS NULL AND W_Notiz IS NOT NULL"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(FieldTest, BytesFieldsStoreBlobsAndRoundTrip)
@@ -203,12 +215,15 @@ TEST_F(FieldTest, BytesFieldsStoreBlobsAndRoundTrip)
     tags.field(QStringLiteral("T_Code"))->setAsString(QStringLiteral("X1"));
     tags.field(QStringLiteral("T_Secret"))->setAsBytes(cipher);
     tags.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(T_Secret) FROM TTag")).toString(), QStringLiteral("blob"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT length(T_Secret) FROM TTag")).toInt(), 6);   // cut to the size
+    EXPECT_EQ(scalar(QStringLiteral("SELECT typeof(T_Secret) FROM TTag")).toString(),
+              QStringLiteral("blob"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT length(T_Secret) FROM TTag")).toInt(),
+              6); // cut to the size
     tags.close();
     tags.open();
     EXPECT_EQ(tags.field(QStringLiteral("T_Secret"))->value().toByteArray(), cipher.left(6));
-    EXPECT_EQ(tags.field(QStringLiteral("T_Secret"))->asString(), QString::fromLatin1(cipher.left(6)));
+    EXPECT_EQ(tags.field(QStringLiteral("T_Secret"))->asString(),
+              QString::fromLatin1(cipher.left(6)));
     tags.edit();
     tags.field(QStringLiteral("T_Secret"))->setAsString(QString::fromLatin1("\xe4\xf6\x01", 3));
     tags.post();

@@ -5,7 +5,8 @@
 using namespace dv::db;
 using namespace dv::db::test;
 
-namespace {
+namespace
+{
 
 class FilterTest : public DbTest
 {
@@ -18,7 +19,8 @@ protected:
         addWine(QStringLiteral("B"), 2000, false, 20);
         const qint64 c = addWine(QStringLiteral("C"), 1997, false, 30);
         Query q(&db);
-        q.setSql(QStringLiteral("UPDATE TWine SET W_Katalog = 'Fremd', W_Hidden = NULL, W_Datum = :d WHERE W_ID = :id"));
+        q.setSql(QStringLiteral("UPDATE TWine SET W_Katalog = 'Fremd', W_Hidden = NULL, W_Datum = "
+                                ":d WHERE W_ID = :id"));
         q.setParam(QStringLiteral("d"), QDate(2024, 5, 1));
         q.setParam(QStringLiteral("id"), c);
         q.execSql();
@@ -41,16 +43,15 @@ protected:
 
 TEST_F(FilterTest, FilterFormsSelectTheExpectedRows)
 {
-    struct Case
-    {
+    struct Case {
         const char *filter;
         QStringList names;
     };
     const Case cases[] = {
         {"[W_Katalog]='Dorvane'", {"A", "B"}},
         {"w_katalog = 'Dorvane'", {"A", "B"}},
-        {"W_Katalog = 'dorvane'", {}},   // text compares with case
-        {"w_hidden <> 'true'", {"B", "C"}},   // a flag never set stays listed
+        {"W_Katalog = 'dorvane'", {}},      // text compares with case
+        {"w_hidden <> 'true'", {"B", "C"}}, // a flag never set stays listed
         {"W_Hidden <> 'TRUE'", {"B", "C"}},
         {"W_Hidden = true", {"A"}},
         {"W_Hidden = 'True'", {"A"}},
@@ -85,22 +86,16 @@ TEST_F(FilterTest, FilterFormsSelectTheExpectedRows)
 TEST_F(FilterTest, UnreadableFilterRaisesTheEngineErrorAndKeepsTheOldOne)
 {
     filtered(QStringLiteral("W_Jahr = 2000"));
-    struct Case
-    {
+    struct Case {
         const char *filter;
         int code;
     };
     const Case cases[] = {
-        {"W_Jahr = ", ParseError},
-        {"[W_Jahr = 1", ParseError},
-        {"W_Jahr = 'neunzehn'", ParseError},
-        {"W_Hidden = 'vielleicht'", ParseError},
-        {"W_Name = 'offen", ParseError},
-        {"((W_Jahr = 1)", ParseError},
-        {"W_Jahr == 1", ParseError},
-        {"W_Jahr = 1 W_Jahr = 2", ParseError},
-        {"W_Jahr > null", ParseError},
-        {"Nix = 1", FieldNotFound},
+        {"W_Jahr = ", ParseError},           {"[W_Jahr = 1", ParseError},
+        {"W_Jahr = 'neunzehn'", ParseError}, {"W_Hidden = 'vielleicht'", ParseError},
+        {"W_Name = 'offen", ParseError},     {"((W_Jahr = 1)", ParseError},
+        {"W_Jahr == 1", ParseError},         {"W_Jahr = 1 W_Jahr = 2", ParseError},
+        {"W_Jahr > null", ParseError},       {"Nix = 1", FieldNotFound},
         {"W_Jahr # 1", ParseError},
     };
     for (const Case &c : cases) {
@@ -140,21 +135,22 @@ TEST_F(FilterTest, RecordFilterCallbackReadsTheJudgedRowAndRefilterAppliesANewCr
     minYear = 1990;
     wines.refilter();
     EXPECT_EQ(wines.recordCount(), 3);
-    EXPECT_EQ(wines.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("A"));   // on the first row
+    EXPECT_EQ(wines.field(QStringLiteral("W_Name"))->asString(),
+              QStringLiteral("A")); // on the first row
 }
 
 TEST_F(FilterTest, NullTestsOnATagTable)
 {
     Query q(&db);
-    q.setSql(QStringLiteral("INSERT INTO TTag (T_Code, T_WineID, T_Used) VALUES ('X001', NULL, 0), ('X002', 5, 0), ('X003', 5, 1)"));
+    q.setSql(QStringLiteral("INSERT INTO TTag (T_Code, T_WineID, T_Used) VALUES ('X001', NULL, 0), "
+                            "('X002', 5, 0), ('X003', 5, 1)"));
     q.execSql();
     Table tags(&db);
     tags.setTableName(QStringLiteral("TTag"));
     tags.setIndexName(QStringLiteral("T_Code_Idx"));
     tags.open();
     tags.setFiltered(true);
-    struct Case
-    {
+    struct Case {
         const char *filter;
         QStringList codes;
     };
@@ -179,10 +175,12 @@ TEST(FilterParser, SurvivesDeepNestingAndOddInput)
         type = FieldType::Integer;
         return name.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0;
     };
-    for (const QString &text : {QString(5000, QLatin1Char('(')), QStringLiteral("not not not"),
-                                QStringLiteral("f = 1 and"), QStringLiteral("'"), QStringLiteral("[]"),
-                                QStringLiteral("f = -"), QStringLiteral("f <"), QStringLiteral("!")}) {
-        EXPECT_THROW(FilterExpression::parse(text, resolver), EngineError) << text.left(20).toStdString();
+    for (const QString &text :
+         {QString(5000, QLatin1Char('(')), QStringLiteral("not not not"),
+          QStringLiteral("f = 1 and"), QStringLiteral("'"), QStringLiteral("[]"),
+          QStringLiteral("f = -"), QStringLiteral("f <"), QStringLiteral("!")}) {
+        EXPECT_THROW(FilterExpression::parse(text, resolver), EngineError)
+            << text.left(20).toStdString();
     }
     auto e = FilterExpression::parse(QStringLiteral("not (F = -3) and f <> 4"), resolver);
     ASSERT_TRUE(e);
@@ -201,7 +199,8 @@ TEST_F(FilterTest, QueryResultsFilterLikeTables)
     EXPECT_EQ(column(q, "W_Name"), (QStringList{"B", "C"}));
     // Text and switch survive a new statement.
     q.close();
-    q.setSql(QStringLiteral("SELECT W_Name, W_Hidden AS w_verstecken FROM TWine WHERE W_Jahr = 1997 ORDER BY W_Name"));
+    q.setSql(QStringLiteral(
+        "SELECT W_Name, W_Hidden AS w_verstecken FROM TWine WHERE W_Jahr = 1997 ORDER BY W_Name"));
     q.open();
     EXPECT_TRUE(q.isFiltered());
     EXPECT_EQ(column(q, "W_Name"), QStringList{"C"});

@@ -35,9 +35,11 @@ TEST_F(DbTest, DatesAreBoundAsIsoAndAggregatesOfDatesReadAsDates)
     addBooking(w, QDate(2023, 12, 24), -1);
     addBooking(w, QDate(2024, 1, 2), -2);
     addBooking(w, QDate(2022, 6, 1), 6);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT B_Datum FROM TBook WHERE B_Anzahl = 6")).toDate(), QDate(2022, 6, 1));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT B_Datum FROM TBook WHERE B_Anzahl = 6")).toDate(),
+              QDate(2022, 6, 1));
     Query q(&db);
-    q.setSql(QStringLiteral("SELECT sum(B_Anzahl) AS total, max(B_Datum) FROM TBook WHERE B_Anzahl < 0 AND B_Datum BETWEEN :from AND :to"));
+    q.setSql(QStringLiteral("SELECT sum(B_Anzahl) AS total, max(B_Datum) FROM TBook WHERE B_Anzahl "
+                            "< 0 AND B_Datum BETWEEN :from AND :to"));
     q.setParam(QStringLiteral("from"), QDate(2023, 6, 1));
     q.setParam(QStringLiteral("to"), QDate(2024, 6, 1));
     q.open();
@@ -61,7 +63,7 @@ TEST_F(DbTest, SumOverNoRowsReadsAsEmptyAndZero)
     q.setSql(QStringLiteral("SELECT W_ID AS ID FROM TWine WHERE 0"));
     q.open();
     EXPECT_TRUE(q.eof());
-    EXPECT_EQ(q.field(QStringLiteral("ID"))->asString(), QString());   // an empty result reads empty
+    EXPECT_EQ(q.field(QStringLiteral("ID"))->asString(), QString()); // an empty result reads empty
 }
 
 TEST_F(DbTest, ResultFieldsTakeTheCatalogueTypeAndUsableNames)
@@ -69,11 +71,13 @@ TEST_F(DbTest, ResultFieldsTakeTheCatalogueTypeAndUsableNames)
     addWine(QStringLiteral("A"), 1997, true);
     addWine(QStringLiteral("B"), 1998, false);
     Query q(&db);
-    q.setSql(QStringLiteral("SELECT TWine.W_Name, w.W_Hidden, w.W_Name, W_Jahr AS Jahrgang FROM TWine w "
-                            "WHERE w.W_Hidden = false ORDER BY W_Name"));
-    EXPECT_EQ(codeOf([&] { q.open(); }), ParseError);   // the alias hides the table name
-    q.setSql(QStringLiteral("SELECT TWine.W_Name, TWine.W_Hidden, W_Name, W_Jahr AS Jahrgang FROM TWine "
-                            "WHERE W_Hidden = false"));
+    q.setSql(
+        QStringLiteral("SELECT TWine.W_Name, w.W_Hidden, w.W_Name, W_Jahr AS Jahrgang FROM TWine w "
+                       "WHERE w.W_Hidden = false ORDER BY W_Name"));
+    EXPECT_EQ(codeOf([&] { q.open(); }), ParseError); // the alias hides the table name
+    q.setSql(
+        QStringLiteral("SELECT TWine.W_Name, TWine.W_Hidden, W_Name, W_Jahr AS Jahrgang FROM TWine "
+                       "WHERE W_Hidden = false"));
     q.open();
     ASSERT_EQ(q.fieldCount(), 4);
     EXPECT_EQ(q.field(0)->name(), QStringLiteral("W_Name"));
@@ -98,8 +102,7 @@ TEST_F(DbTest, ResultIsASnapshotUntilRefreshed)
 
 TEST_F(DbTest, StatementErrorsAreEngineErrors)
 {
-    struct Case
-    {
+    struct Case {
         const char *sql;
         int code;
     };
@@ -109,7 +112,7 @@ TEST_F(DbTest, StatementErrorsAreEngineErrors)
         {"SELECT extract(month from B_Datum) FROM TBook", ParseError},
         {"SELECT 1; SELECT 2", ParseError},
         {"", ParseError},
-        {"DELETE FROM TWine", ParseError},   // open() runs no statement without rows
+        {"DELETE FROM TWine", ParseError}, // open() runs no statement without rows
     };
     addWine(QStringLiteral("Kept"));
     for (const Case &c : cases) {
@@ -135,19 +138,22 @@ TEST_F(DbTest, ExecSqlReportsChangedRows)
     q.setParam(QStringLiteral("n"), QStringLiteral("A"));
     q.execSql();
     EXPECT_EQ(q.rowsAffected(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT W_Name FROM TWine WHERE W_Hidden = true")).toString(), QStringLiteral("B"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT W_Name FROM TWine WHERE W_Hidden = true")).toString(),
+              QStringLiteral("B"));
 }
 
 TEST_F(DbTest, InternationalCollationOrdersNamesAndLowerFoldsEveryLetter)
 {
-    for (const char *n : {"Zeller", "Äpfel", "apfel", "Éclair", "eclair", "Strasse", "Straße", "Bär", "Baer", "Bar"})
+    for (const char *n : {"Zeller", "Äpfel", "apfel", "Éclair", "eclair", "Strasse", "Straße",
+                          "Bär", "Baer", "Bar"})
         addWine(QString::fromUtf8(n));
     Query q(&db);
     q.setSql(QStringLiteral("SELECT W_Name FROM TWine ORDER BY W_Name COLLATE INTL, W_ID"));
     q.open();
-    EXPECT_EQ(column(q, "W_Name"), (QStringList{"apfel", "Äpfel", "Baer", "Bar", "Bär", "eclair", "Éclair",
-                                                "Strasse", "Straße", "Zeller"}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT lower('ÄÖÜ ÉÇ Straße')")).toString(), QStringLiteral("äöü éç straße"));
+    EXPECT_EQ(column(q, "W_Name"), (QStringList{"apfel", "Äpfel", "Baer", "Bar", "Bär", "eclair",
+                                                "Éclair", "Strasse", "Straße", "Zeller"}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT lower('ÄÖÜ ÉÇ Straße')")).toString(),
+              QStringLiteral("äöü éç straße"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT upper('äöü')")).toString(), QStringLiteral("ÄÖÜ"));
     // intlfold gives what the collation compares first: a search on it finds what INTL equates.
     EXPECT_EQ(scalar(QStringLiteral("SELECT intlfold('ÄPFEL Straße Éclair 12')")).toString(),
@@ -157,16 +163,22 @@ TEST_F(DbTest, InternationalCollationOrdersNamesAndLowerFoldsEveryLetter)
 
 TEST(Collation, ComparesWithoutCaseAndWithBaseLetters)
 {
-    struct Case
-    {
+    struct Case {
         const char *a, *b;
         int sign;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0},          {"Muller", "Müller", -1}, {"Müller", "Mullerb", -1},
-        {"Straße", "strasse", 1},   {"Straße", "strasset", -1}, {"Éclair", "ecluse", -1},
-        {"Zebra", "Äpfel", 1},      {"Ørsted", "Oz", -1},     {"", "a", -1},
-        {"Œuvre", "oeuvre", 1},     {"a", "a", 0},
+        {"abc", "ABC", 0},
+        {"Muller", "Müller", -1},
+        {"Müller", "Mullerb", -1},
+        {"Straße", "strasse", 1},
+        {"Straße", "strasset", -1},
+        {"Éclair", "ecluse", -1},
+        {"Zebra", "Äpfel", 1},
+        {"Ørsted", "Oz", -1},
+        {"", "a", -1},
+        {"Œuvre", "oeuvre", 1},
+        {"a", "a", 0},
     };
     for (const Case &c : cases) {
         const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
@@ -234,7 +246,7 @@ TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
         sqlite3_bind_int64(raw.s, i + 1, values[i + 2].toLongLong());
     ASSERT_TRUE(raw.step());
     const std::unique_ptr<Row> row = readRow(0, raw.s, 0, 9, std::vector<bool>(9, false));
-    const CellType kinds[] = {CellInt,  CellInt,  CellInt, CellInt, CellInt,
+    const CellType kinds[] = {CellInt,  CellInt,  CellInt,  CellInt, CellInt,
                               CellReal, CellText, CellBlob, CellNull};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(row->cellType(i), kinds[i]) << i;

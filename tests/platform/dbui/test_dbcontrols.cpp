@@ -8,19 +8,20 @@
 #include "tests/platform/db/DbFixture.h"
 #include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 
 using namespace dv::db;
 using namespace dv::db::test;
 using namespace dv::dbui;
 
-namespace {
+namespace
+{
 
 using dv::test::typeText;
 
