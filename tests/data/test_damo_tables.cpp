@@ -7,33 +7,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 using dv::test::DaMoTest;
-
-namespace
-{
-
-QByteArray JpegOfSize(int width, int height)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    QRandomGenerator rng(7);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            img.setPixel(x, y, rng.generate());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "JPEG", 90);
-    return bytes;
-}
-
-} // namespace
 
 TEST_F(DaMoTest, CreationOpensTheTenTablesAndReadsTheSystemRow)
 {
