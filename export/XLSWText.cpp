@@ -252,30 +252,36 @@ uint32_t StringTable::add(const char16_t *chars, qsizetype n, uint32_t hash)
     const size_t mask = m_slotCount - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot &slot = table[i];
-        if (slot.index == 0) {
+        if (slot.ref == 0) {
             const auto index = uint32_t(m_count);
-            if ((m_count >> kEntryBlockBits) == qsizetype(m_entryBlocks.size()))
-                m_entryBlocks.emplace_back(sizeof(Entry) << kEntryBlockBits);
-            if (m_room < n) {
-                m_room = std::max<qsizetype>(n, 1 << 20);
-                m_blocks.emplace_back(size_t(m_room) * 2); // filled as texts come
-                m_free = reinterpret_cast<char16_t *>(m_blocks.back().data());
+            const qsizetype bytes = recordBytes(n); // at most 64 KB: always fits a block
+            if (m_room < bytes) {
+                if (!m_blocks.empty())
+                    m_blockUsed.push_back(m_free - m_blocks.back().data());
+                // Records are named in 32 bits: 2^32 units of 4 bytes.
+                if (m_blocks.size() >= (size_t(1) << (32 - (kBlockBits - 2))) - 1)
+                    throw std::bad_alloc();
+                m_blocks.emplace_back(size_t(kBlockBytes)); // filled as texts come
+                m_free = m_blocks.back().data();
+                m_room = kBlockBytes;
             }
-            std::memcpy(m_free, chars, size_t(n) * 2);
-            Entry &e = entry(m_count++);
-            e.chars = m_free;
-            e.length = uint32_t(n);
-            e.latin1 = detail::isLatin1(chars, n) ? 1 : 0;
-            e.hash = hash;
-            m_free += n;
-            m_room -= n;
-            slot = {hash, index + 1};
+            const auto ref = uint32_t((m_blocks.size() - 1) << (kBlockBits - 2)) |
+                             uint32_t((m_free - m_blocks.back().data()) / 4);
+            const uint32_t word = uint32_t(n) | (detail::isLatin1(chars, n) ? kLatin1Bit : 0);
+            std::memcpy(m_free, &index, 4);
+            std::memcpy(m_free + 4, &word, 4);
+            std::memcpy(m_free + kRecordHead, chars, size_t(n) * 2);
+            m_free += bytes;
+            m_room -= bytes;
+            ++m_count;
+            slot = {hash, ref + 1};
             return index;
         }
         if (slot.hash == hash) {
-            const Entry &e = entry(slot.index - 1);
-            if (e.length == n && std::memcmp(chars, e.chars, size_t(n) * 2) == 0)
-                return slot.index - 1;
+            const char *rec = record(slot.ref - 1);
+            if ((load32(rec + 4) & kLengthMask) == uint32_t(n) &&
+                std::memcmp(chars, rec + kRecordHead, size_t(n) * 2) == 0)
+                return load32(rec);
         }
     }
 }
@@ -285,7 +291,9 @@ void StringTable::grow()
     const LargeBlock old = std::move(m_slots);
     const Slot *const oldSlots = reinterpret_cast<const Slot *>(old.data());
     const size_t oldCount = m_slotCount;
-    m_slotCount = std::max<size_t>(oldCount * 2, 1 << 14);
+    // The first table fills one huge page, which the first slot written faults in whole
+    // anyway: smaller tables would cost the same memory and be grown and copied again and again.
+    m_slotCount = std::max<size_t>(oldCount * 2, kHugePage / sizeof(Slot));
     m_slots = LargeBlock(m_slotCount * sizeof(Slot)); // all empty
     Slot *const table = slotTable();
     const size_t mask = m_slotCount - 1;
@@ -293,10 +301,10 @@ void StringTable::grow()
     // new table is filled front to back instead of at random places.
     for (size_t k = 0; k < oldCount; ++k) {
         const Slot &s = oldSlots[k];
-        if (s.index == 0)
+        if (s.ref == 0)
             continue;
         size_t i = s.hash & mask;
-        while (table[i].index != 0)
+        while (table[i].ref != 0)
             i = (i + 1) & mask;
         table[i] = s;
     }
@@ -307,9 +315,9 @@ void StringTable::clear()
     m_laterCount = 0;
     m_batchUsed = 0;
     m_blocks.clear();
+    m_blockUsed.clear();
     m_free = nullptr;
     m_room = 0;
-    m_entryBlocks.clear();
     m_count = 0;
     m_slots = LargeBlock();
     m_slotCount = 0;

@@ -526,18 +526,21 @@ void TCustomXLSWrite::closeCompound()
         NextSheet();
     if (m_trailerDue)
         writeSheetTrailer();
-    // 97/2000: the string table goes in front of the globals' EOF. The stream is handed over
-    // as the globals, the table and the rest, so that it is never copied as a whole.
-    const detail::RecordStream sst = isBiff8() ? buildSst() : detail::RecordStream();
     WriteRecord(rEof, 0);
-    const qsizetype split = isBiff8() ? m_sstPos : m_stream.size();
+    // 97/2000: the string table goes in front of the globals' EOF. It is built at the end of
+    // the stream, in the room left in its last chunk, and the stream is handed over as the
+    // globals, the table and the sheets, so that nothing is copied or moved.
+    const qsizetype sheetsEnd = m_stream.size();
+    if (isBiff8())
+        buildSst();
+    const qsizetype split = isBiff8() ? m_sstPos : sheetsEnd;
     try {
         QByteArrayList pieces = m_stream.pieces(0, split);
-        pieces += sst.pieces(0, sst.size());
-        pieces += m_stream.pieces(split, m_stream.size());
+        pieces += m_stream.pieces(sheetsEnd, m_stream.size());
+        pieces += m_stream.pieces(split, sheetsEnd);
         // A workbook stream below 4096 bytes would sit in the container's small-block area,
         // where spreadsheet programs do not look for it; zeros after the last EOF fill it up.
-        const qsizetype total = m_stream.size() + sst.size();
+        const qsizetype total = m_stream.size();
         if (total < 4096)
             pieces += QByteArray(4096 - total, '\0');
         m_compound->addStream(isBiff8() ? QStringLiteral("Workbook") : QStringLiteral("Book"),
@@ -548,7 +551,7 @@ void TCustomXLSWrite::closeCompound()
     }
 }
 
-detail::RecordStream TCustomXLSWrite::buildSst()
+void TCustomXLSWrite::buildSst()
 {
     // A string that fits into one record is never split: when the rest of the current record
     // cannot take it, it starts the next one. Only strings longer than a whole record are split;
@@ -557,7 +560,9 @@ detail::RecordStream TCustomXLSWrite::buildSst()
     // expect the SST record itself to begin with a string, so it never holds the counts alone.)
     m_sst.resolve();
     const int max = MaxBuffsize();
-    detail::RecordStream block;
+    // The table is appended to the record stream; the caller moves it into place.
+    detail::RecordStream &block = m_stream;
+    const qsizetype start = block.size();
     qsizetype header = 0; // position of the header of the record being filled
     int used = 0;         // its data bytes so far
     uint16_t id = rSst;
@@ -585,9 +590,7 @@ detail::RecordStream TCustomXLSWrite::buildSst()
     const auto count = quint32(m_sst.count());
     for (int i = 0; i < 2; ++i)
         put({uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16), uint8_t(count >> 24)});
-    for (qsizetype index = 0; index < m_sst.count(); ++index) {
-        const QStringView text = m_sst.text(index);
-        const bool narrow = m_sst.isLatin1(index);
+    m_sst.forEachText([&](QStringView text, bool narrow) {
         const int charBytes = narrow ? 1 : 2;
         const int need = 3 + int(text.size()) * charBytes;
         if (used + need > max) {
@@ -621,11 +624,11 @@ detail::RecordStream TCustomXLSWrite::buildSst()
             begin();
             put({uint8_t(narrow ? 0 : 1)});
         }
-    }
+    });
     finish();
 
     // The sheets move by the size of the table.
-    const auto shift = quint32(block.size());
+    const auto shift = quint32(block.size() - start);
     for (qsizetype field : std::as_const(m_boundsheetPos)) {
         quint32 pos = 0;
         for (int i = 0; i < 4; ++i)
@@ -634,7 +637,6 @@ detail::RecordStream TCustomXLSWrite::buildSst()
         for (int i = 0; i < 4; ++i)
             m_stream.at(field)[i] = char(pos >> (8 * i));
     }
-    return block;
 }
 
 void TCustomXLSWrite::resetState()

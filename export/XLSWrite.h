@@ -21,6 +21,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -326,8 +327,9 @@ private:
 };
 
 // The texts of the shared string table, found again by their content (letter case counts).
-// The characters are copied one after the other into large blocks, so that a table of some
-// hundred thousand texts costs no allocation per text and is written out in order.
+// Each new text is copied with its index and length into one record in large blocks, one after
+// the other, so that a table of some hundred thousand texts costs no allocation per text, a
+// lookup reads the slot and then a single place, and the texts are written out in order.
 class StringTable
 {
 public:
@@ -337,46 +339,66 @@ public:
     // texts are gathered in small batches whose table slots are fetched from memory together,
     // instead of waiting for each slot in turn. Texts enter the table in the order they came.
     void addLater(const QString &text, char *field);
-    // Enters the gathered texts now; count() and text() see them only after this.
+    // Enters the gathered texts now; count() and forEachText() see them only after this.
     void resolve();
     qsizetype count() const { return m_count; }
-    QStringView text(qsizetype index) const
+    // Calls f(text, latin1) for every text in the order of their indexes; latin1 is true when
+    // every character of the text is below U+0100.
+    template <typename F> void forEachText(F &&f) const
     {
-        const Entry &e = entry(index);
-        return QStringView(e.chars, qsizetype(e.length));
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            const char *p = m_blocks[b].data();
+            const char *const end = b + 1 < m_blocks.size()
+                                        ? p + m_blockUsed[b]
+                                        : reinterpret_cast<const char *>(m_free);
+            while (p < end) {
+                const uint32_t word = load32(p + 4);
+                const uint32_t length = word & kLengthMask;
+                f(QStringView(reinterpret_cast<const char16_t *>(p + kRecordHead),
+                              qsizetype(length)),
+                  (word & kLatin1Bit) != 0);
+                p += recordBytes(length);
+            }
+        }
     }
-    // True when every character of the text is below U+0100.
-    bool isLatin1(qsizetype index) const { return entry(index).latin1; }
     void clear();
 
 private:
     uint32_t add(const char16_t *chars, qsizetype n, uint32_t hash);
     void grow();
-    // All a lookup needs of a text in one place, so that finding it again touches one entry.
-    struct Entry {
-        const char16_t *chars;
-        uint32_t length : 31;
-        uint32_t latin1 : 1;
-        uint32_t hash;
-    };
+    static uint32_t load32(const char *p)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    // A record: the text's index (4 bytes), its length with the Latin-1 flag in the top bit
+    // (4 bytes), its characters, padded to a multiple of 4 bytes. A record never spans blocks;
+    // it is named by its block and its offset in 4-byte units, in 32 bits.
+    static constexpr qsizetype kRecordHead = 8;
+    static constexpr uint32_t kLatin1Bit = 0x80000000u;
+    static constexpr uint32_t kLengthMask = 0x7FFFFFFFu;
+    static constexpr int kBlockBits = 21; // blocks of one huge page
+    static constexpr qsizetype kBlockBytes = qsizetype(1) << kBlockBits;
+    static constexpr qsizetype recordBytes(qsizetype length)
+    {
+        return kRecordHead + ((length * 2 + 3) & ~qsizetype(3));
+    }
+    const char *record(uint32_t ref) const
+    {
+        return m_blocks[ref >> (kBlockBits - 2)].data() +
+               qsizetype(ref & ((uint32_t(1) << (kBlockBits - 2)) - 1)) * 4;
+    }
     struct Slot {
         uint32_t hash;
-        uint32_t index; // text index + 1, 0 (fresh memory) when empty
+        uint32_t ref; // the text's record + 1, 0 (fresh memory) when empty
     };
-    // Entries are kept in blocks of one huge page that never move: the table grows without
-    // copying them.
-    static constexpr int kEntryBlockBits = 17; // 2^17 entries of 16 bytes: 2 MB
-    Entry &entry(qsizetype index) const
-    {
-        const LargeBlock &block = m_entryBlocks[size_t(index >> kEntryBlockBits)];
-        return reinterpret_cast<Entry *>(block.data())[index & ((1 << kEntryBlockBits) - 1)];
-    }
     Slot *slotTable() const { return reinterpret_cast<Slot *>(m_slots.data()); }
-    // The characters, in blocks that never move once filled.
+    // The records, in blocks that never move once filled.
     std::vector<LargeBlock> m_blocks;
-    char16_t *m_free = nullptr;
+    std::vector<qsizetype> m_blockUsed; // bytes used in each block but the last
+    char *m_free = nullptr;
     qsizetype m_room = 0;
-    std::vector<LargeBlock> m_entryBlocks; // count() entries
     qsizetype m_count = 0;
     // Open addressing, linear probing, at most three quarters full; m_slotCount, a power of two.
     LargeBlock m_slots;
@@ -468,7 +490,7 @@ private:
     void writeGlobals();
     void writeSheetTrailer();
     void writeSheetHeader();
-    detail::RecordStream buildSst();
+    void buildSst(); // appends the string table to the stream
     void noteDimensions(int length);
     void patchDimensions();
     void resetState();
