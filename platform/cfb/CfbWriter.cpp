@@ -97,10 +97,13 @@ void CfbWriter::commit()
             ::close(fd);
         throw CfbError(text);
     }
-    // The container writes in blocks of a few hundred bytes: a large buffer of our own (the C
-    // library takes a size without a buffer for a mere hint and writes 4 KB at a time) turns
-    // them into few large writes. It outlives the stream, which is closed below.
-    constexpr size_t kBuffer = size_t(1) << 20;
+    // The container writes its tables in blocks of a few hundred bytes: a buffer of our own (the
+    // C library takes a size without a buffer for a mere hint and writes 4 KB at a time) turns
+    // them into few large writes. The streams come in parts of a megabyte, which the C library
+    // writes straight from our memory when they are larger than its buffer, instead of copying
+    // them through it first; so the buffer is kept well below a part. It outlives the stream,
+    // which is closed below.
+    constexpr size_t kBuffer = size_t(1) << 16;
     const std::unique_ptr<char[]> buffer(new char[kBuffer]);
     std::setvbuf(fp, buffer.get(), _IOFBF, kBuffer);
     try {
