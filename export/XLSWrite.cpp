@@ -74,6 +74,23 @@ void TCustomXLSWrite::WriteWordRecord(uint16_t id, uint16_t value)
     WriteRecord(id, 2);
 }
 
+// The workbook window: position and size, visible, scroll bars and tabs, first tab shown,
+// tab bar width.
+void TCustomXLSWrite::WriteWindow1()
+{
+    Rec(Buffer(), MaxBuffsize())
+        .u16(120)
+        .u16(120)
+        .u16(23820)
+        .u16(15720)
+        .u16(0x0038)
+        .u16(0)
+        .u16(0)
+        .u16(1)
+        .u16(600);
+    WriteRecord(rWindow1, 18);
+}
+
 void TCustomXLSWrite::writeDirect(uint16_t id, const uint8_t *data, int length)
 {
     detail::appendRecord(m_stream, id, data, length);
@@ -210,17 +227,7 @@ void TCustomXLSWrite::writeGlobals()
         WriteWordRecord(rProt4Rev, 0);
         WriteWordRecord(rProt4RevPass, 0);
     }
-    Rec(Buffer(), max)
-        .u16(120)
-        .u16(120)
-        .u16(23820)
-        .u16(15720)
-        .u16(0x0038)
-        .u16(0)
-        .u16(0)
-        .u16(1)
-        .u16(600);
-    WriteRecord(rWindow1, 18);
+    WriteWindow1();
     WriteWordRecord(rBackup, 0);
     WriteWordRecord(rHideObj, 0);
     WriteWordRecord(r1904, 0);
@@ -341,19 +348,8 @@ void TCustomXLSWrite::writeSheetTrailer()
 {
     const bool b8 = isBiff8();
     const int max = MaxBuffsize();
-    if (!b8) {
-        Rec(Buffer(), max)
-            .u16(120)
-            .u16(120)
-            .u16(23820)
-            .u16(15720)
-            .u16(0x0038)
-            .u16(0)
-            .u16(0)
-            .u16(1)
-            .u16(600);
-        WriteRecord(rWindow1, 18);
-    }
+    if (!b8)
+        WriteWindow1();
     unsigned options = m_sheetIndex == 0 ? 0x06B0 : 0x04B0;
     if (Options.testFlag(soGridlines))
         options |= 0x0002;

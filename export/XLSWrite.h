@@ -475,6 +475,7 @@ public:
     // Record writer: writes the header and Length bytes of Buffer() through OnWriteData.
     void WriteRecord(uint16_t id, int length);
     void WriteWordRecord(uint16_t id, uint16_t value);
+    void WriteWindow1();
     // The record buffer (MaxBuffsize() bytes) while a file is open.
     uint8_t *Buffer() { return reinterpret_cast<uint8_t *>(m_buffer.data()); }
 

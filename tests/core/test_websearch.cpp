@@ -18,42 +18,28 @@ using dv::registry::Root;
 namespace
 {
 
+using dv::test::WebSearchEngine;
 using dv::test::WebSearchOracleBytes;
-
-TWebSearchRec Engine(const QString &lang, const QString &name, const QString &query)
-{
-    TWebSearchRec rec;
-    rec.LangCode = lang;
-    rec.Name = name;
-    rec.Description = name + QStringLiteral(" Suche");
-    rec.HomeURL = QStringLiteral("www.") + name.toLower() + QStringLiteral(".example");
-    rec.QueryURL = query;
-    rec.FontName = QStringLiteral("Arial");
-    rec.FontSize = 9;
-    rec.Bold = 1;
-    rec.Color = 0x00FF8000;
-    return rec;
-}
 
 TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
 {
-    TWebSearchRec umlauts = Engine(QStringLiteral("DE"), QString::fromUtf8("Säntis €"),
-                                   QStringLiteral("www.saentis.example/?q=%s"));
-    TWebSearchRec longer =
-        Engine(QStringLiteral("ENG"), QStringLiteral("A name longer than twenty characters"),
-               QStringLiteral("search.example/") + QString(100, QLatin1Char('x')));
+    TWebSearchRec umlauts = WebSearchEngine(QStringLiteral("DE"), QString::fromUtf8("Säntis €"),
+                                            QStringLiteral("www.saentis.example/?q=%s"));
+    TWebSearchRec longer = WebSearchEngine(
+        QStringLiteral("ENG"), QStringLiteral("A name longer than twenty characters"),
+        QStringLiteral("search.example/") + QString(100, QLatin1Char('x')));
     longer.FontName.clear();
     longer.Bold = 0;
     longer.Color = 0xFFFFFFFF;
     // Characters outside code page 1252 are stored as "?".
-    const TWebSearchRec foreign = Engine(QStringLiteral("PL"), QString::fromUtf8("Łódź"),
-                                         QStringLiteral("szukaj.example/%s"));
+    const TWebSearchRec foreign = WebSearchEngine(QStringLiteral("PL"), QString::fromUtf8("Łódź"),
+                                                  QStringLiteral("szukaj.example/%s"));
     const struct {
         TWebSearchRec rec;
         QString storedName;
     } cases[] = {
-        {Engine(QStringLiteral("EN"), QStringLiteral("Finder"),
-                QStringLiteral("finder.example/q?%s")),
+        {WebSearchEngine(QStringLiteral("EN"), QStringLiteral("Finder"),
+                         QStringLiteral("finder.example/q?%s")),
          QStringLiteral("Finder")},
         {umlauts, QString::fromUtf8("Säntis €")},
         {longer, QStringLiteral("A name longer than t")},
@@ -81,7 +67,7 @@ TEST(WebSearchRecord, MatchesTheLayoutBuiltIndependently)
 TEST(WebSearchRecord, RejectsBlocksOfTheWrongSizeOrWithOverlongStrings)
 {
     const QByteArray good = WebSearchRecToBytes(
-        Engine(QStringLiteral("DE"), QStringLiteral("Finder"), QStringLiteral("f/%s")));
+        WebSearchEngine(QStringLiteral("DE"), QStringLiteral("Finder"), QStringLiteral("f/%s")));
     ASSERT_TRUE(WebSearchRecFromBytes(good).has_value());
 
     // Offsets of the length bytes in the stored value (the version comes first).
@@ -119,10 +105,12 @@ protected:
 TEST_F(WebSearchRegistry, EntriesComeBackInRegistryOrderAndInvalidOnesAreSkipped)
 {
     WebSearchEntries = {
-        Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s")),
-        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"),
-               QStringLiteral("alpha.example/?q=%s")),
-        Engine(QStringLiteral("DE"), QStringLiteral("Mitte"), QStringLiteral("mitte.example/%s")),
+        WebSearchEngine(QStringLiteral("DE"), QStringLiteral("Zeta"),
+                        QStringLiteral("zeta.example/?q=%s")),
+        WebSearchEngine(QStringLiteral("EN"), QStringLiteral("Alpha"),
+                        QStringLiteral("alpha.example/?q=%s")),
+        WebSearchEngine(QStringLiteral("DE"), QStringLiteral("Mitte"),
+                        QStringLiteral("mitte.example/%s")),
     };
     int count = 0;
     LoadSaveWebSearch(count, 1);
@@ -153,8 +141,8 @@ TEST_F(WebSearchRegistry, EntriesComeBackInRegistryOrderAndInvalidOnesAreSkipped
 TEST_F(WebSearchRegistry, FailedSaveIsTold)
 {
     dv::shell::ScriptedServices shell;
-    WebSearchEntries = {
-        Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s"))};
+    WebSearchEntries = {WebSearchEngine(QStringLiteral("DE"), QStringLiteral("Zeta"),
+                                        QStringLiteral("zeta.example/?q=%s"))};
     // A folder where the lock file of a change should be makes every write fail.
     QDir().mkpath(registry.path() + QStringLiteral(".lock"));
     int count = 0;

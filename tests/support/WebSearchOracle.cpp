@@ -7,6 +7,21 @@
 namespace dv::test
 {
 
+TWebSearchRec WebSearchEngine(const QString &lang, const QString &name, const QString &query)
+{
+    TWebSearchRec rec;
+    rec.LangCode = lang;
+    rec.Name = name;
+    rec.Description = name + QStringLiteral(" Suche");
+    rec.HomeURL = QStringLiteral("www.") + name.toLower() + QStringLiteral(".example");
+    rec.QueryURL = query;
+    rec.FontName = QStringLiteral("Arial");
+    rec.FontSize = 9;
+    rec.Bold = 1;
+    rec.Color = 0x00FF8000;
+    return rec;
+}
+
 QByteArray WebSearchOracleBytes(const TWebSearchRec &rec)
 {
     QJsonObject o;

@@ -9,6 +9,10 @@
 namespace dv::test
 {
 
+// An engine of the given language, name and query address, the other values filled as a
+// user's entry would be.
+TWebSearchRec WebSearchEngine(const QString &lang, const QString &name, const QString &query);
+
 // Empty when the script could not be run.
 QByteArray WebSearchOracleBytes(const TWebSearchRec &rec);
 

@@ -5,6 +5,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/WebSearchOracle.h"
 #include "ui/Buttons.h"
 
 #include <QMenu>
@@ -16,6 +17,7 @@
 
 using dv::registry::RegKey;
 using dv::registry::Root;
+using dv::test::WebSearchEngine;
 
 namespace
 {
@@ -30,21 +32,6 @@ protected:
         WebSearchEntries.clear();
     }
 };
-
-TWebSearchRec Engine(const QString &lang, const QString &name, const QString &query)
-{
-    TWebSearchRec rec;
-    rec.LangCode = lang;
-    rec.Name = name;
-    rec.Description = name + QStringLiteral(" Suche");
-    rec.HomeURL = QStringLiteral("www.") + name.toLower() + QStringLiteral(".example");
-    rec.QueryURL = query;
-    rec.FontName = QStringLiteral("Arial");
-    rec.FontSize = 9;
-    rec.Bold = 1;
-    rec.Color = 0x00FF8000;
-    return rec;
-}
 
 TEST_F(UiRegistry, CurrencyButtonButtonShowsTheCurrencyOrRefusesAnUnknownNumber)
 {
@@ -99,10 +86,12 @@ TEST_F(UiRegistry, WebSearchMenuListsTheEnginesOfTheLanguage)
     ASSERT_EQ(menu.actions().size(), 1);
 
     WebSearchEntries = {
-        Engine(QStringLiteral("DE"), QStringLiteral("Zeta"), QStringLiteral("zeta.example/?q=%s")),
-        Engine(QStringLiteral("EN"), QStringLiteral("Alpha"),
-               QStringLiteral("alpha.example/?q=%s")),
-        Engine(QStringLiteral("DE"), QStringLiteral("Mitte"), QStringLiteral("mitte.example/%s")),
+        WebSearchEngine(QStringLiteral("DE"), QStringLiteral("Zeta"),
+                        QStringLiteral("zeta.example/?q=%s")),
+        WebSearchEngine(QStringLiteral("EN"), QStringLiteral("Alpha"),
+                        QStringLiteral("alpha.example/?q=%s")),
+        WebSearchEngine(QStringLiteral("DE"), QStringLiteral("Mitte"),
+                        QStringLiteral("mitte.example/%s")),
     };
     LoadSaveWebSearch(count, 1);
     WebSearchEntries.clear();
