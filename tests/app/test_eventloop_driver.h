@@ -11,12 +11,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -153,6 +157,55 @@ protected:
         s.libraries = std::make_shared<dv::shell::QtLibraryLoader>();
         libraries = std::make_unique<dv::shell::ServicesScope>(s);
     }
+    // A wine saved with some fields set by a statement.
+    qint64 wine(const QString &name, const QString &assignments = {})
+    {
+        addWine(name);
+        const qint64 id = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+        if (!assignments.isEmpty())
+            damo->DbDV.execute(
+                QStringLiteral("update WWein set %1 where W_WeinID = %2").arg(assignments).arg(id));
+        return id;
+    }
+    template <typename T = QWidget> T *find(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+    // The view chosen in the view box with the keyboard, as a user picks it.
+    void chooseView(int view)
+    {
+        QComboBox *box = form->CBAnsicht;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < view; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentIndex(), view);
+    }
+    // The tree's node with this text, or none.
+    QTreeWidgetItem *node(const QString &text) const
+    {
+        for (QTreeWidgetItemIterator it(form->TreeViewWeine); *it; ++it)
+            if ((*it)->text(0) == text)
+                return *it;
+        return nullptr;
+    }
+    // A click on the tree's node with this text, which becomes the current one.
+    void clickNode(const QString &text)
+    {
+        QTreeWidgetItem *item = node(text);
+        ASSERT_NE(item, nullptr) << "no node " << text.toStdString();
+        QTreeWidget *tree = form->TreeViewWeine;
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(item).center());
+        ASSERT_EQ(tree->currentItem(), item);
+    }
+    void clickTab(int tab)
+    {
+        QTabBar *tabs = form->PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    }
+    QString page() const { return form->PageControl->activePage()->objectName(); }
     QString storedName(qint64 id)
     {
         dv::db::Query q(&damo->DbDV);

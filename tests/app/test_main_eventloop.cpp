@@ -526,31 +526,6 @@ protected:
         show();
     }
 
-    // The view chosen in the view box with the keyboard, as a user picks it.
-    void chooseView(int view)
-    {
-        QComboBox *box = form->CBAnsicht;
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < view; ++i)
-            QTest::keyClick(box, Qt::Key_Down);
-        ASSERT_EQ(box->currentIndex(), view);
-    }
-    // A click on the tree's node with this text.
-    void clickNode(const QString &text)
-    {
-        QTreeWidget *tree = form->TreeViewWeine;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if ((*it)->text(0) != text)
-                continue;
-            tree->scrollToItem(*it);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                              tree->visualItemRect(*it).center());
-            ASSERT_EQ(tree->currentItem(), *it);
-            return;
-        }
-        FAIL() << "no node " << text.toStdString();
-    }
     QString shown(const char *label) const
     {
         return form->findChild<QLabel *>(QString::fromLatin1(label))->text();

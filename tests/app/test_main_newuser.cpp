@@ -25,47 +25,6 @@ namespace
 class NewUserTest : public MainEventLoopTest
 {
 protected:
-    qint64 wine(const QString &name, const QString &assignments = {})
-    {
-        addWine(name);
-        const qint64 id = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
-        if (!assignments.isEmpty())
-            damo->DbDV.execute(
-                QStringLiteral("update WWein set %1 where W_WeinID = %2").arg(assignments).arg(id));
-        return id;
-    }
-    template <typename T = QWidget> T *find(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-    void clickTab(int tab)
-    {
-        QTabBar *tabs = form->PageControl->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-    }
-    void chooseView(int view)
-    {
-        QComboBox *box = form->CBAnsicht;
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < view; ++i)
-            QTest::keyClick(box, Qt::Key_Down);
-        ASSERT_EQ(box->currentIndex(), view);
-    }
-    void clickNode(const QString &text)
-    {
-        QTreeWidget *tree = form->TreeViewWeine;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if ((*it)->text(0) != text)
-                continue;
-            tree->scrollToItem(*it);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                              tree->visualItemRect(*it).center());
-            return;
-        }
-        FAIL() << "no node " << text.toStdString();
-    }
-    QString page() const { return form->PageControl->activePage()->objectName(); }
     // The text fits the label's room.
     static bool Whole(const QLabel *label)
     {
