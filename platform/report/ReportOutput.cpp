@@ -117,6 +117,16 @@ private:
     bool m_first = true;
 };
 
+// The file a printer set to PDF output writes: its own file name, or the one the user chooses
+// (none when the user cancels).
+std::optional<QString> pdfTarget(QPrinter &printer, const DocumentInfo &info)
+{
+    const QString named = printer.outputFileName();
+    if (!named.isEmpty())
+        return named;
+    return choosePdfFile(info);
+}
+
 } // namespace
 
 bool printFitsPrinter(const DocumentInfo &info, QPrinter &printer)
@@ -129,14 +139,10 @@ bool printDocument(const PageSource &pages, QPrinter &printer)
     const DocumentInfo &info = pages.info();
     const QTransform placing = printableTransform(info, unprintable(printer, info));
     if (printer.outputFormat() == QPrinter::PdfFormat) {
-        QString path = printer.outputFileName();
-        if (path.isEmpty()) {
-            const std::optional<QString> chosen = choosePdfFile(info);
-            if (!chosen)
-                return false;
-            path = *chosen;
-        }
-        writePdf(pages, path, true, placing);
+        const std::optional<QString> path = pdfTarget(printer, info);
+        if (!path)
+            return false;
+        writePdf(pages, *path, true, placing);
         return true;
     }
     const bool printerCopies = printer.supportsMultipleCopies();
@@ -154,14 +160,10 @@ bool printReport(Report &report, QPrinter &printer)
     const DocumentInfo info = report.documentInfo();
     const QTransform placing = printableTransform(info, unprintable(printer, info));
     if (printer.outputFormat() == QPrinter::PdfFormat) {
-        QString path = printer.outputFileName();
-        if (path.isEmpty()) {
-            const std::optional<QString> chosen = choosePdfFile(info);
-            if (!chosen)
-                return false;
-            path = *chosen;
-        }
-        writePdf(report, path, true, placing);
+        const std::optional<QString> path = pdfTarget(printer, info);
+        if (!path)
+            return false;
+        writePdf(report, *path, true, placing);
         return true;
     }
     const bool printerCopies = printer.supportsMultipleCopies();
