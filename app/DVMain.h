@@ -61,7 +61,8 @@ class DBText;
 inline constexpr const char *UpdateAtomName = "DV2-X118";
 
 // The record pages and information sheets: a tab bar for the six record pages over a stack of
-// all eighteen pages; the information sheets have no tab.
+// all eighteen pages; the information sheets have no tab. A page scrolls when the window is
+// lower or narrower than the page's layout.
 class TPageControl : public QWidget
 {
     Q_OBJECT
