@@ -212,10 +212,6 @@ void TMainForm::BuildWebSearchBar(QWidget *parent)
     auto *search = new QToolButton(panel);
     search->setObjectName(QStringLiteral("SBWebSearch"));
     row->addWidget(search);
-    auto *ticker = new QLabel(panel);
-    ticker->setObjectName(QStringLiteral("TickerPanel"));
-    ticker->hide();
-    row->addWidget(ticker);
     panel->hide();
 }
 

@@ -305,7 +305,16 @@ void TMainForm::BuildToolbar(QWidget *parent)
         QAction *twin = action(kButtons[i].twin);
         connect(b, &QToolButton::clicked, twin, &QAction::trigger);
     }
-    row->addStretch(1);
+    row->addStretch(0);
+    // The news ticker (Ctrl+Alt+Shift+T) takes the room beside the buttons: it shows whether
+    // or not the web-search bar does, and the window needs no more room for it.
+    auto *ticker = new QLabel(panel);
+    ticker->setObjectName(QStringLiteral("TickerPanel"));
+    ticker->setTextFormat(Qt::PlainText);
+    ticker->setIndent(6);
+    ticker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ticker->hide();
+    row->addWidget(ticker, 1);
 }
 
 QAction *TMainForm::action(const char *name) const

@@ -377,15 +377,19 @@ TEST_F(MainOptionsTest, TheTickerShowsItsLinesWhenClicked)
     activate();
     auto *ticker = find<QLabel>("TickerPanel");
     const Qt::KeyboardModifiers hidden = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
-    ASSERT_EQ(RunInEventLoop([&] {
-                  clickItem(openMenu("M_Ansicht"), "m_Ans_WebSuche");
-                  QTest::keyClick(form.get(), Qt::Key_T, hidden);
-              }),
-              BodyDone);
-    ASSERT_TRUE(ticker->isVisible());
     const QStringList lines = form->TickerLines();
     ASSERT_GE(lines.size(), 2);
+    // A new user's window has no web-search bar; the ticker shows all the same, and it stays
+    // when the bar comes up.
+    ASSERT_FALSE(find("PanelWebSearch")->isVisible());
+    ASSERT_EQ(RunInEventLoop([&] { QTest::keyClick(form.get(), Qt::Key_T, hidden); }), BodyDone);
+    ASSERT_TRUE(ticker->isVisible());
+    EXPECT_FALSE(ticker->visibleRegion().isEmpty());
     EXPECT_EQ(ticker->text(), lines.first());
+    EXPECT_GT(ticker->fontMetrics().horizontalAdvance(ticker->text()), 0);
+    ASSERT_EQ(RunInEventLoop([&] { clickItem(openMenu("M_Ansicht"), "m_Ans_WebSuche"); }),
+              BodyDone);
+    EXPECT_TRUE(ticker->isVisible());
 
     QWidget *popup = nullptr;
     ASSERT_EQ(RunInEventLoop([&] { QTest::mouseClick(ticker, Qt::LeftButton); }), BodyDone);
