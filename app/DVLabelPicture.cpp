@@ -258,11 +258,15 @@ bool TLabelPicture::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool TLabelPicture::HasPicture() const
+bool TLabelPicture::HasWine() const
 {
     const dv::db::Table &wine = m_daMo.TWein;
-    return wine.isActive() && (!wine.isEmpty() || wine.isEditing()) &&
-           !wine.field(labelField())->isNull();
+    return wine.isActive() && (!wine.isEmpty() || wine.isEditing());
+}
+
+bool TLabelPicture::HasPicture() const
+{
+    return HasWine() && !m_daMo.TWein.field(labelField())->isNull();
 }
 
 void TLabelPicture::PopUpEtikettPopup()
@@ -272,16 +276,20 @@ void TLabelPicture::PopUpEtikettPopup()
         if (auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name)))
             a->setEnabled(on);
     };
-    enable("puEtikett_einfuegen", clipboardHasPicture());
+    // A picture comes in only into a wine: an empty cellar has none to take it.
+    const bool wine = HasWine();
+    enable("puEtikett_einfuegen", wine && clipboardHasPicture());
     enable("puEtikett_kopieren", picture);
     enable("puEtikett_loeschen", picture);
     enable("puEtikett_einpassen", picture);
-    enable("puEtikett_import", true);
+    enable("puEtikett_import", wine);
     enable("puEtikett_export", picture);
 }
 
 void TLabelPicture::puEtikett_importClick()
 {
+    if (!HasWine())
+        return;
     dv::shell::FileDialogRequest request;
     request.title = LangText(40000, "Etikettdatei importieren");
     request.folder = Setup ? Setup->PathLabel : QString();

@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool HasWine() const;
     bool HasPicture() const;
     void DeleteSourceWhenSaved();
 

@@ -138,6 +138,10 @@ public:
     // 0 browse, 1 new record, 2 editing, 99 nothing works.
     void SetMenuState(int state);
     void SetNavigationState(int position, int count);
+    // The items that act on the wine shown follow whether there is one: storing, tag
+    // information, the wine type, the label import and the web search of the wine's name are
+    // off in an empty cellar; duplicating needs a stored wine and the new-wine command on.
+    void UpdateWineItems();
     void ShowWineHeading(bool heading, bool flag);
     void SetCatalogFilter(int mode, const QString &catalogue);
     void SetNameFieldProtection(bool on);

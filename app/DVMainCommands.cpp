@@ -216,9 +216,8 @@ void TMainForm::FollowCommandStates()
             actions << action(item);
         new EnabledFollower(widget(source), actions, std::move(also));
     };
-    follow("bd_neu",
-           {"m_Data_neu", "m_Datei_Datensicherung", "m_Datei_Importieren", "m_Datei_Export_Item",
-            "m_Datei_Druckassistent", "m_Datei_Einstellungen", "m_Bearb_Duplizieren"});
+    follow("bd_neu", {"m_Data_neu", "m_Datei_Datensicherung", "m_Datei_Importieren",
+                      "m_Datei_Export_Item", "m_Datei_Druckassistent", "m_Datei_Einstellungen"});
     follow("bd_neu", {"m_Datei_Reorganisieren", "m_Datei_Indexdateien"},
            [this] { return !DatabaseFailed(); });
     follow("bd_suchen", {"m_Data_suchen"});
@@ -263,7 +262,7 @@ void TMainForm::M_BearbeitenClick()
 {
     action("m_Bearb_Abgangbuchen")->setEnabled(widget("SBEntnehmen")->isEnabled());
     action("m_Bearb_Zugangbuchen")->setEnabled(widget("SBEinlagern")->isEnabled());
-    action("m_Bearb_Duplizieren")->setEnabled(widget("bd_neu")->isEnabled());
+    UpdateWineItems();
 }
 
 // --- Backup and import ------------------------------------------------------------------------

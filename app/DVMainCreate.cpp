@@ -741,6 +741,7 @@ void TMainForm::UpdateRecordControls()
     const bool free = a && !widget("bd_speichern")->isEnabled();
     CBAnsicht->setEnabled(free);
     child<QMenu>("M_Sortieren")->setEnabled(free);
+    UpdateWineItems();
 }
 
 void TMainForm::CBAnsichtChange(QObject *sender)
