@@ -302,19 +302,22 @@ void TLabelPicture::puEtikett_importClick()
     const std::optional<QString> fileName = dv::shell::fileDialogs().openFile(request);
     if (!fileName)
         return;
-    // The file is read before the wine is touched: one that cannot be read leaves the wine as
-    // it was, without a word; one that is far too large for a label is told.
+    // The file is read before the wine is touched: one that cannot be read as a label, or
+    // that is far too large for one, leaves the wine as it was and is told by name.
     QSize size;
     LabelFileProblem problem = LabelFileProblem::None;
     const std::optional<QByteArray> jpeg = ReadLabelFile(*fileName, &size, &problem);
     if (!jpeg) {
         qCInfo(lcLabel) << "label file not taken:" << *fileName;
-        if (problem == LabelFileProblem::TooLarge)
-            dv::shell::messageDlg(
-                FormatText(LangText(90213, "Die Bilddatei \"%s\" ist zu groß, um als Etikett "
-                                           "gespeichert zu werden."),
-                           *fileName),
-                dv::shell::MsgIcon::Warning, dv::shell::kOk);
+        const QString text =
+            problem == LabelFileProblem::TooLarge
+                ? LangText(90213, "Die Bilddatei \"%s\" ist zu groß, um als Etikett "
+                                  "gespeichert zu werden.")
+                : LangText(90241, "Die Datei \"%s\" kann nicht als Etikett gelesen werden. "
+                                  "Etiketten werden aus Bitmaps (*.bmp) und JPEG-Bildern "
+                                  "(*.jpg, *.jpeg) übernommen.");
+        dv::shell::messageDlg(FormatText(text, *fileName), dv::shell::MsgIcon::Warning,
+                              dv::shell::kOk);
         return;
     }
     if (!EditWineIfNeeded(m_daMo))

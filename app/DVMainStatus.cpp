@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -146,11 +147,18 @@ QString TStatusPanels::panelText(int index) const
     return index >= 0 && index < PanelCount ? m_panels.at(index)->text() : QString();
 }
 
+// A panel shows one line: a text of several (a picture's hint: its kind, then its size) has
+// its lines side by side, so that the bar never grows higher and the pages above it lower.
 void TStatusPanels::setPanelText(int index, const QString &text)
 {
     if (index < 0 || index >= PanelCount)
         return;
-    m_panels.at(index)->setText(text);
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QStringList lines = text.split(lineBreaks, Qt::SkipEmptyParts);
+    if (lines.size() > 1)
+        for (QString &line : lines)
+            line = line.trimmed();
+    m_panels.at(index)->setText(lines.join(QStringLiteral(" - ")));
     fitPanel(index);
 }
 

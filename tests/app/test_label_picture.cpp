@@ -1,7 +1,7 @@
 // The label picture of a wine: import from JPEG and bitmap files, the size warning, the source
 // file's deletion, export, paste, copy and remove.
 #include "app/DVLabelPicture.h"
-#include "tests/app/test_main_fixture.h"
+#include "tests/app/test_eventloop_driver.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -236,7 +236,7 @@ TEST_F(LabelPictureTest, AFileOrPictureTooLargeForALabelIsRefusedBeforeItIsRead)
     }
 }
 
-TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
+TEST_F(LabelPictureTest, UnreadableFileIsToldByNameAndChangesNothing)
 {
     const QString broken = folder + QStringLiteral("kaputt.jpg");
     {
@@ -245,12 +245,21 @@ TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
         f.write("kein Bild");
     }
     const QString bmpAsJpeg = picture("falsch.jpg", "BMP", 20, 20);
-    for (const QString &path : {broken, bmpAsJpeg}) {
+    // A kind the filter does not list, its name typed into the dialog.
+    const QString png = picture("etikett.png", "PNG", 20, 20);
+    const auto told = [](const QString &path) {
+        return QStringLiteral("Die Datei \"%1\" kann nicht als Etikett gelesen werden. Etiketten "
+                              "werden aus Bitmaps (*.bmp) und JPEG-Bildern (*.jpg, *.jpeg) "
+                              "übernommen.")
+            .arg(path);
+    };
+    for (const QString &path : {broken, bmpAsJpeg, png}) {
         SCOPED_TRACE(path.toStdString());
         damo->TWein.cancel();
+        shell.prompter->messages.clear();
         import(path);
         EXPECT_FALSE(damo->TWein.isEditing());
-        EXPECT_TRUE(shell.prompter->messages.isEmpty());
+        EXPECT_EQ(shell.prompter->shownTexts(), told(path));
         EXPECT_TRUE(QFile::exists(path));
     }
     damo->TWein.edit();
@@ -259,6 +268,34 @@ TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
     EXPECT_TRUE(damo->TWein.isEditing());
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Geändert"));
     EXPECT_TRUE(storedEmpty());
+}
+
+// The label's hint names its kind and size; shown in the status bar it takes one line, so that
+// the bar and the page above it keep their heights.
+TEST_F(LabelPictureTest, TheLabelsHintKeepsTheStatusBarOnOneLine)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int barHeight = form->StatusBar1->height();
+    const int pagesHeight = form->PageControl->height();
+    const QString jpg = picture("etikett.jpg", "JPEG", 50, 20);
+    shell.prompter->answers << MsgResult::No;
+    import(jpg);
+    save();
+    auto *image = form->findChild<QWidget *>(QStringLiteral("IEtikett"));
+    ASSERT_TRUE(image->isVisible());
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTest::mouseMove(form.get(), QPoint(1, 1));
+                  QTest::mouseMove(image, image->rect().center());
+              }),
+              BodyDone);
+    const QString shown = form->StatusBar1->panelText(0);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Format: JPEG"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Byte: %1").arg(fileBytes(jpg).size())))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
+    EXPECT_EQ(form->StatusBar1->height(), barHeight);
+    EXPECT_EQ(form->PageControl->height(), pagesHeight);
 }
 
 TEST_F(LabelPictureTest, PasteCopyRemoveAndTheMenuStates)
