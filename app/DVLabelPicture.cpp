@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -94,6 +95,28 @@ constexpr int JpegQuality = 90;
 QString labelField()
 {
     return QStringLiteral("W_Etikett");
+}
+
+// The label folder, where both file dialogs start. A new installation has none: it is made
+// when a dialog needs it, the last level only (a folder whose parent is missing is a mistyped
+// setting). A folder that cannot be made leaves the dialog in the nearest one that exists,
+// rather than taking the missing folder's name for a file's.
+QString labelFolder()
+{
+    const QString folder = Setup ? Setup->PathLabel : QString();
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return folder;
+    if (QDir().mkdir(folder))
+        return folder;
+    qCWarning(lcLabel) << "label folder not made:" << folder;
+    QString nearest = QFileInfo(folder).absolutePath();
+    while (!QFileInfo(nearest).isDir()) {
+        const QString up = QFileInfo(nearest).absolutePath();
+        if (up == nearest)
+            return QString();
+        nearest = up;
+    }
+    return nearest;
 }
 
 bool clipboardHasPicture()
@@ -292,7 +315,7 @@ void TLabelPicture::puEtikett_importClick()
         return;
     dv::shell::FileDialogRequest request;
     request.title = LangText(40000, "Etikettdatei importieren");
-    request.folder = Setup ? Setup->PathLabel : QString();
+    request.folder = labelFolder();
     request.filter = LangText(40001, "Alle Dateien") +
                      QStringLiteral(" (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|"
                                     "Bitmaps (*.bmp)|*.bmp|") +
@@ -381,7 +404,7 @@ void TLabelPicture::puEtikett_exportClick()
         return;
     dv::shell::FileDialogRequest request;
     request.title = LangText(40003, "Etikettdatei exportieren");
-    request.folder = Setup ? Setup->PathLabel : QString();
+    request.folder = labelFolder();
     request.filter =
         LangText(40002, "JPEG-Bilddatei") + QStringLiteral(" (*.jpg;*.jpeg)|*.jpg;*.jpeg");
     request.defaultSuffix = QStringLiteral("jpg");

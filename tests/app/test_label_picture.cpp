@@ -1,14 +1,18 @@
 // The label picture of a wine: import from JPEG and bitmap files, the size warning, the source
 // file's deletion, export, paste, copy and remove.
 #include "app/DVLabelPicture.h"
+#include "platform/shell/QtServices.h"
 #include "tests/app/test_eventloop_driver.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -296,6 +300,73 @@ TEST_F(LabelPictureTest, TheLabelsHintKeepsTheStatusBarOnOneLine)
     EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
     EXPECT_EQ(form->StatusBar1->height(), barHeight);
     EXPECT_EQ(form->PageControl->height(), pagesHeight);
+}
+
+// A new installation has no label folder: the import makes it, and its dialog opens inside it
+// with no name filled in; the export dialog starts there too.
+TEST_F(LabelPictureTest, TheFileDialogsOpenInTheLabelFolderMadeWhenNeeded)
+{
+    const QString labels = folder + QStringLiteral("Etiketten");
+    ASSERT_EQ(setup->PathLabel, labels);
+    ASSERT_FALSE(QFileInfo::exists(labels));
+    dv::shell::Services real = dv::shell::services();
+    real.fileDialogs = std::make_shared<dv::shell::QtFileDialogs>();
+    const dv::shell::ServicesScope scope(real);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QObject answerers;
+    const auto shownFolderAndName = [&](const std::function<void()> &open) {
+        QString shown, name;
+        bool answered = false;
+        EXPECT_EQ(RunInEventLoop([&] {
+                      AnswerNextWindow(
+                          &answerers,
+                          [&](QWidget &window) {
+                              if (auto *dialog = qobject_cast<QFileDialog *>(&window)) {
+                                  shown = dialog->directory().absolutePath();
+                                  if (auto *edit = dialog->findChild<QLineEdit *>(
+                                          QStringLiteral("fileNameEdit")))
+                                      name = edit->text();
+                              }
+                              QTest::keyClick(&window, Qt::Key_Escape);
+                          },
+                          &answered);
+                      open();
+                  }),
+                  BodyDone);
+        EXPECT_TRUE(answered);
+        return std::pair{shown, name};
+    };
+
+    auto *placeholder = form->findChild<QWidget *>(QStringLiteral("ILeerRebe"));
+    ASSERT_TRUE(placeholder->isVisible());
+    const auto [imported, importName] =
+        shownFolderAndName([placeholder] { QTest::mouseDClick(placeholder, Qt::LeftButton); });
+    EXPECT_TRUE(QFileInfo(labels).isDir());
+    EXPECT_EQ(imported, labels);
+    EXPECT_EQ(importName, QString());
+
+    // Gone again (the user removed it), it is made again for the export.
+    ASSERT_TRUE(QDir(labels).removeRecursively());
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Etikett"))
+        ->setAsBytes(fileBytes(picture("e.jpg", "JPEG", 8, 8)));
+    save();
+    const auto [exported, exportName] = shownFolderAndName(
+        [this] { form->findChild<QAction *>(QStringLiteral("puEtikett_export"))->trigger(); });
+    EXPECT_TRUE(QFileInfo(labels).isDir());
+    EXPECT_EQ(exported, labels);
+
+    // A setting whose parent folder is missing is not made up: the dialog starts in the
+    // nearest folder that is there.
+    setup->PathLabel = folder + QStringLiteral("fehlt/Etiketten");
+    auto *label = form->findChild<QWidget *>(QStringLiteral("IEtikett"));
+    ASSERT_TRUE(label->isVisible());
+    const auto [nearest, nearestName] =
+        shownFolderAndName([label] { QTest::mouseDClick(label, Qt::LeftButton); });
+    EXPECT_EQ(nearest, QDir(folder).absolutePath());
+    EXPECT_EQ(nearestName, QString());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("fehlt")));
 }
 
 TEST_F(LabelPictureTest, PasteCopyRemoveAndTheMenuStates)
