@@ -584,13 +584,12 @@ bool TMainForm::SBWebSearchClick(bool fromButton)
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return false;
     }
-    if (!OpenUrlForUser(*url))
-        return false;
-    // The history holds each term once, the latest on top.
+    // The history holds each term searched once, the latest on top, also when no browser
+    // came up to show the hits: the user can search it again from there.
     const int known = box->findText(term);
     if (known >= 0)
         box->removeItem(known);
     box->insertItem(0, term);
     box->setCurrentIndex(0);
-    return true;
+    return OpenUrlForUser(*url);
 }
