@@ -190,6 +190,9 @@ public:
 
     // --- Layout (DVMainLayout.cpp) -----------------------------------------------------------
     void FormResize();
+    // The window at its first showing: no larger than the free area of its screen, so that
+    // its frame and status bar stand on a small laptop's screen too.
+    void FitIntoScreen();
     // Status panel 0 ends where the record pages begin.
     void MainSplitterMoved();
     // The logo shown or folded away, giving its room to the view box.

@@ -274,6 +274,7 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        FitIntoScreen();
         FormShow();
     }
 }

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -96,6 +97,20 @@ protected:
         }
     }
 };
+
+// The window's first size is no larger than its screen's free area: the status bar is not
+// below the screen's edge at the start (the test's screen is smaller than the window's design
+// size).
+TEST_F(WindowFitTest, ANewWindowStandsWhollyOnItsScreen)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect area = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(area.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
+        << area.width() << "x" << area.height();
+    EXPECT_FALSE(form->isMaximized());
+}
 
 TEST_F(WindowFitTest, EveryPageTabAndBarFitsALaptopScreen)
 {

@@ -302,6 +302,9 @@ TEST_F(MainOptionsTest, TheFirstStatusPanelEndsWhereTheRecordPagesBegin)
     createModule();
     wine(QStringLiteral("Barolo"));
     show();
+    // The splitter is offered on a window wider than 1000 pixels, wider than the test's
+    // screen lets a new window be.
+    form->resize(1100, 700);
     auto *splitter = find<QSplitter>("MainSplitter");
     QSplitterHandle *handle = splitter->handle(1);
     const QWidget *pages = find("Panel6");
