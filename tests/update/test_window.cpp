@@ -3,6 +3,7 @@
 #include "tests/update/UpdateFixture.h"
 
 #include "core/DVSystem.h"
+#include "data/install/InstallDatabase.h"
 #include "platform/registry/RegKey.h"
 #include "update/WebBrowser.h"
 
@@ -97,6 +98,42 @@ TEST_F(UpdateWindow, StartsOnSettingsWithoutItsStoredValues)
     EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::None);
     form->close();
     EXPECT_FALSE(RegKey::keyExists(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update"))));
+}
+
+// A user whose settings began empty, with the program folder as the build lays it out: the
+// assistant alone finds no installation's key; after the main program's start has written its
+// values, the assistant passes its start checks and shows its welcome page.
+TEST(UpdateOnNewSettings, StartsAfterTheMainProgramStarted)
+{
+    dv::test::TempRegistry registry;
+    dv::shell::ScriptedServices shell;
+    QTemporaryDir progDir;
+    const QString prog = progDir.path() + QLatin1Char('/');
+    for (const char *file : {"DVUpdate", "dvupdate.gif", "DVUpdate.pub"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR) + QLatin1String(file),
+                                prog + QLatin1String(file)));
+    }
+    {
+        dv::update::TMainForm form(prog + QStringLiteral("DVUpdate"));
+        EXPECT_TRUE(form.QuitRequested());
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
+            QStringLiteral("Fehler beim Lesen der Registrierungsdatenbank:")));
+    }
+    shell.prompter->messages.clear();
+
+    // What the main program's start writes for the program folder it runs from.
+    dv::data::writeInstallationValues(prog);
+    dv::update::TMainForm form(prog + QStringLiteral("DVUpdate"));
+    EXPECT_FALSE(form.QuitRequested());
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(form.aCheckForUpdates->text(), QStringLiteral("Auf &Updates prüfen"));
+    EXPECT_TRUE(form.aCheckForUpdates->isEnabled());
+    EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("ImageUpdate"))->pixmap().isNull());
+    form.close();
 }
 
 TEST_F(UpdateWindow, RefusesToRunOutsideTheInstallFolder)
