@@ -260,6 +260,13 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
              QStringLiteral(
                  "\\Update\", der festlegt, wohin der Update-Assistent schreibt oder was "
                  "er lädt.")},
+        {"[" + own + "\\Version]\r\n\"Regionen.db\"=\"9.9\"",
+         QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"Regionen.db\" im "
+                        "Schlüssel \"") +
+             QString::fromLatin1(own) +
+             QStringLiteral(
+                 "\\Version\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                 "er lädt.")},
         {"[-" + own + "]",
          QStringLiteral("Das Registrierungsskript löscht in Zeile 2 den Schlüssel \"") +
              QString::fromLatin1(own) +
@@ -275,6 +282,7 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
         EXPECT_EQ(shell.prompter->messages[0].text, refused + c.box);
         EXPECT_TRUE(
             RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")).isEmpty());
+        EXPECT_TRUE(version(QStringLiteral("Regionen.db")).isEmpty());
         EXPECT_TRUE(dataFiles().isEmpty());
         EXPECT_TRUE(form->Entries()[0].Info.Needed);
         EXPECT_EQ(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
@@ -285,6 +293,32 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
         EXPECT_EQ(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")),
                   progDir.path());
     }
+}
+
+// The key of the recorded versions that the stored values name is kept as the default one is.
+TEST_F(UpdateInstall, AScriptMayNotChangeTheKeyOfTheRecordedVersions)
+{
+    const QByteArray own = "HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000";
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
+        .writeString(QStringLiteral("VersionPath"),
+                     QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Versionen"));
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Versionen")),
+                 RegKey::Mode::Create);
+    serveList("[Skript]\r\n" +
+              entry(QStringLiteral("neu.reg"), "%DBPath%\\neu.reg",
+                    "REGEDIT4\r\n[" + own + "\\Versionen]\r\n\"Regionen.db\"=\"9.9\"\r\n"));
+    auto form = install();
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Das Update \"Skript\" wurde nicht installiert:\r\nDas "
+                             "Registrierungsskript ändert in Zeile 3 den Wert \"Regionen.db\" im "
+                             "Schlüssel \"") +
+                  QString::fromLatin1(own) +
+                  QStringLiteral("\\Versionen\", der festlegt, wohin der Update-Assistent "
+                                 "schreibt oder was er lädt."));
+    EXPECT_TRUE(
+        RegString(false, QStringLiteral("Versionen"), QStringLiteral("Regionen.db")).isEmpty());
+    EXPECT_TRUE(form->Entries()[0].Info.Needed);
 }
 
 TEST_F(UpdateInstall, APackageWithAMemberOutsideItsFolderInstallsNothing)
