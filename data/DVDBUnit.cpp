@@ -364,6 +364,8 @@ void TDaMo::OpenTables(bool active)
         ShowInitError(e);
         DatabaseFailed = true;
     }
+    if (active)
+        emit tablesOpened();
 }
 
 // ---------------------------------------------------------------------------------------------
