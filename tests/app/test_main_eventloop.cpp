@@ -4,6 +4,7 @@
 // whole program when it closes, a command that a menu left switched off.
 #include "core/Mnemonic.h"
 #include "platform/db/Query.h"
+#include "platform/dbui/DBGrid.h"
 #include "platform/shell/QtServices.h"
 #include "platform/shell/QtTranslations.h"
 #include "tests/app/test_eventloop_driver.h"
@@ -476,6 +477,65 @@ TEST_F(MainEventLoopTest, QtsOwnWindowsAndKeyNamesSpeakGerman)
     EXPECT_TRUE(openTexts.contains(QStringLiteral("Abbrechen")));
     EXPECT_TRUE(replaceTexts.join(' ').contains(QStringLiteral("existiert bereits")))
         << replaceTexts.join('|').toStdString();
+}
+
+// --- Country, region and site assistant ----------------------------------------------------------
+
+// Ctrl+L opens the assistant on the wine's country and, of its regions, on the wine's own, not
+// on the country's first; the next wine opens it on its region.
+TEST_F(MainEventLoopTest, TheCountryAssistantOpensOnTheWinesCountryAndRegion)
+{
+    createModule();
+    dv::db::Database &db = damo->DbDV;
+    auto row = [&db](const char *table, QList<QPair<QString, QVariant>> values) {
+        return dv::test::insertRow(db, QString::fromLatin1(table), values);
+    };
+    row("WLand", {{"L_Name", "Afghanistan"}});
+    const qint64 germany = row("WLand", {{"L_Name", "Deutschland"}});
+    row("WGebiet", {{"G_Name", "Ahr"}, {"G_LandID", germany}});
+    const qint64 mosel = row("WGebiet", {{"G_Name", "Mosel"}, {"G_LandID", germany}});
+    const qint64 rheinhessen = row("WGebiet", {{"G_Name", "Rheinhessen"}, {"G_LandID", germany}});
+    for (dv::db::Table *t : {&damo->TLand, &damo->TGebiet})
+        t->refresh();
+    wine(QStringLiteral("Niersteiner Riesling"),
+         QStringLiteral("W_LandID = %1, W_GebietID = %2").arg(germany).arg(rheinhessen));
+    wine(QStringLiteral("Zeltinger Riesling"),
+         QStringLiteral("W_LandID = %1, W_GebietID = %2").arg(germany).arg(mosel));
+    damo->TWein.refresh();
+    show();
+
+    const struct {
+        const char *wine;
+        const char *region;
+    } cases[] = {{"Niersteiner Riesling", "Rheinhessen"}, {"Zeltinger Riesling", "Mosel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wine);
+        clickNode(QString::fromUtf8(c.wine));
+        QString country, region;
+        bool answered = false;
+        const int result = RunInEventLoop([&] {
+            AnswerNextWindow(
+                answerers.get(),
+                [&](QWidget &window) {
+                    // What the country and the region list show as their current row.
+                    const auto current = [&window](const char *name) {
+                        auto *grid =
+                            window.findChild<dv::dbui::DBGrid *>(QString::fromLatin1(name));
+                        return grid->model().index(grid->currentIndex().row(), 0).data().toString();
+                    };
+                    country = current("DBGrid1");
+                    region = current("DBGrid2");
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                },
+                &answered);
+            QApplication::setActiveWindow(form.get());
+            QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+        });
+        ASSERT_EQ(result, BodyDone);
+        EXPECT_TRUE(answered) << "the assistant came up";
+        EXPECT_EQ(country, QStringLiteral("Deutschland"));
+        EXPECT_EQ(region, QString::fromUtf8(c.region));
+    }
 }
 
 // --- Information pages ------------------------------------------------------------------------
