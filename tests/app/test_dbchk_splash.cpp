@@ -557,13 +557,8 @@ TEST_F(CheckerWindowTest, AnOldCellarBookGetsItsNewIndexesWithoutAQuestionOrACon
                    {2, "A", -1, QVariant(), QVariant(), QVariant(), 6, QVariant(), "Probe",
                     "ohne Datum"}});
         }));
-        dv::db::TableDef old = *dv::data::tableDef(QStringLiteral("WKeller"));
-        old.indexes.erase(
-            std::remove_if(old.indexes.begin(), old.indexes.end(),
-                           [&](const dv::db::IndexDef &i) { return newIndexes.contains(i.name); }),
-            old.indexes.end());
-        ASSERT_EQ(old.indexes.size(), 2);
-        Db().restructure(old);
+        OlderShape("WKeller", newIndexes);
+        ASSERT_EQ(Db().tableDef(QStringLiteral("WKeller")).indexes.size(), 2);
         const auto everything = [&] {
             QStringList rows;
             for (const char *table : {"WWein", "WKeller"}) {
