@@ -307,8 +307,8 @@ void TDBUpdate::DVDBCheckerComplete()
     }
     QStringList due;
     if (Start.UpdateFlag) {
-        // A missing value, or one that is no number, counts as lower than every threshold:
-        // whether a wine still needs a conversion is then told by its data alone.
+        // A missing value, or one that is no number, counts as lower than every threshold; which
+        // wines a due conversion changes is told by their data (HoldsWines and the conversions).
         const QString version = AddLog(ReadVersionValue(VersionValueName));
         for (const auto &step : steps)
             if (dv::version::versionLess(version, QLatin1String(step.below)))
