@@ -373,7 +373,8 @@ void TMainForm::RunMaintenance(bool pack)
                     : LangText(1029, "Die Erstellung neuer Indexdateien ist beendet"));
     }
     SetMenuState(0);
-    SetNavigationState(0, 0);
+    // The navigation follows the node that the rebuilt tree selected.
+    SetNavigationState(AbsoluteIndex(TreeViewWeine->currentItem()), NodeCount(TreeViewWeine));
     UpdateRecordControls();
     if (failure) {
         try {

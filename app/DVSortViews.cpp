@@ -738,6 +738,7 @@ void TResultTree::Connect()
         connect(up, &QAction::triggered, this, [this] { m_sort_AufClick(); });
     if (QAction *down = Action("m_sort_Ab"))
         connect(down, &QAction::triggered, this, [this] { m_sort_AbClick(); });
+    connect(&m_damo, &TDaMo::tablesOpened, this, &TResultTree::ReturnToSelectedNode);
 }
 
 // --- Changing the view ------------------------------------------------------------------------
@@ -1121,6 +1122,15 @@ void TResultTree::SelectWineNode(const QString &text, int recordId)
             return;
         }
     }
+}
+
+void TResultTree::ReturnToSelectedNode()
+{
+    QTreeWidget *tree = Tree();
+    if (!tree || ResultTreeClearing || m_inChanging > 0)
+        return;
+    if (QTreeWidgetItem *node = tree->currentItem())
+        TreeViewWeineChange(node);
 }
 
 void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)

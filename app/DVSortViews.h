@@ -132,6 +132,10 @@ public:
     void TreeViewWeineDblClick();
     // Selects the node of a wine (the text is not used).
     void SelectWineNode(const QString &text, int recordId);
+    // The wine table back on the wine of the selected node, and the window showing it as a
+    // click on the node does: after the tables were opened again (a backup, the maintenance),
+    // whose cursors then stand on their first rows while the tree keeps its selection.
+    void ReturnToSelectedNode();
 
     // The save command (bd_speichernClick), run before the selection leaves an edited wine.
     std::function<void()> SavePending;

@@ -10,10 +10,12 @@
 #include "core/TextFormat.h"
 
 #include "app/DBCheckerSplash.h"
+#include "data/install/InstallDatabase.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/ipc/NamedMutex.h"
+#include "platform/registry/RegTypes.h"
 #include "platform/shell/Services.h"
 
 #include <QCoreApplication>
@@ -266,6 +268,13 @@ int TStartup::RunSteps(const QStringList &parameters, const QString &exeFile)
     ownedSetup = std::make_unique<TSetupPara>(ProgDir);
     Setup = ownedSetup.get();
     Setup->LoadFromRegistry();
+    // Settings that began empty lack what the installation writes; the update assistant
+    // needs it to start. The program itself runs without it.
+    try {
+        dv::data::writeInstallationValues(ProgDir);
+    } catch (const dv::registry::RegistryError &e) {
+        qCWarning(lcStartup).noquote() << "installation values not written:" << e.message();
+    }
 
     ownedLanguage = std::make_unique<TDVLanguage>(ProgDir);
     Language = ownedLanguage.get();

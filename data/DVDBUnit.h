@@ -87,7 +87,8 @@ public:
 
     // Connects and opens (true) or closes and disconnects (false) the ten tables of the main
     // window. A table that cannot be opened shows message 41706 and sets DatabaseFailed; the
-    // tables opened before it stay open. Connection errors are thrown.
+    // tables opened before it stay open. Connection errors are thrown. Opening ends with the
+    // notice tablesOpened.
     void OpenTables(bool active);
 
     // Site names: with flag, the stored ciphertext is deciphered with DataKey (the first form)
@@ -228,6 +229,8 @@ signals:
     void kindStateChanged(int state);
     // A grape variety was posted: the grape dialog shows it.
     void grapeStored(const QString &name);
+    // The tables were opened again (OpenTables(true)): every cursor stands on its first row.
+    void tablesOpened();
 
 private:
     void SetupComponents();

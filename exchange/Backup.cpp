@@ -127,6 +127,8 @@ QString TBackupResult::StatusText() const
     switch (Result) {
     case NotStarted:
         return QString();
+    case Refused:
+        return Reason;
     case Done:
         return LangText(90026, "Datensicherung erfolgreich beendet...");
     case Cancelled:
@@ -160,7 +162,7 @@ TBackupResult TDatabaseBackup::Run()
     // The plain copy into the database folder would take the place of the open database
     // itself, under the feet of the connection and beside its write-ahead log.
     if (SameFile(finalPath, m_daMo.DbDV.filePath())) {
-        result.Result = failed;
+        result.Result = TBackupResult::Refused;
         result.Reason = FormatText(
             LangText(40067, "Die Sicherungskopie kann nicht die geöffnete Datenbank \"%s\" "
                             "ersetzen. Bitte wählen Sie ein anderes Ziel."),

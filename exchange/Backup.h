@@ -11,7 +11,7 @@
 // new one replaces goes to the desktop's trash where there is one. Free space is checked before
 // anything is written. A backup that would replace a file of the same name asks first; a plain
 // copy whose target is the open database itself (the backup folder being the database folder)
-// is refused.
+// is refused before anything is done, so that another target can be chosen.
 #pragma once
 
 #include <QDateTime>
@@ -25,6 +25,8 @@ class TDaMo;
 struct TBackupResult {
     enum Outcome {
         NotStarted, // the user kept the existing file: nothing was done
+        Refused,    // the target cannot take this backup: nothing was done; Reason asks for
+                    // another target
         Done,
         Cancelled,
         Failed,    // copying failed; Reason tells why
@@ -34,7 +36,8 @@ struct TBackupResult {
     QString Reason;
     QString File; // the copy or the archive written
 
-    // The status text of the outcome (90026 to 90029); empty when it did not start.
+    // The status text of the outcome (90026 to 90029; for a refused target its reason alone);
+    // empty when it did not start.
     QString StatusText() const;
 };
 

@@ -229,7 +229,9 @@ void TBackup_Dlg::SBOkClick()
                           result.Result == TBackupResult::Done ? dv::shell::MsgIcon::Information
                                                                : dv::shell::MsgIcon::Warning,
                           dv::shell::kOk);
-    accept();
+    // A refused target asks for another one: the dialog stays for the choice.
+    if (result.Result != TBackupResult::Refused)
+        accept();
 }
 
 void TBackup_Dlg::SBCancelClick()

@@ -1,7 +1,8 @@
 // The backup dialog (TBackup_Dlg): where the backup goes (the backup folder or a removable
 // drive) and whether it is packed into one ZIP archive; OK runs the backup (TDatabaseBackup,
-// Backup.h), shows its outcome in a message box and closes. The main window sets BackupDir
-// from the setting PathBackup before it shows the dialog.
+// Backup.h), shows its outcome in a message box and closes, or, when the target was refused,
+// stays open for another choice. The main window sets BackupDir from the setting PathBackup
+// before it shows the dialog.
 #pragma once
 
 #include <QDialog>

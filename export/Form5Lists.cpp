@@ -88,10 +88,11 @@ void TForm5::RunWineList(const TPrintRequest &request)
         ->alignment = Qt::AlignRight | Qt::AlignVCenter;
     header->add<dv::report::ImageElement>(QRectF(width - 54, 0, 54, 18))->image = LibraryLogo();
 
-    // Wide enough for the usual values ("1,5 l Magnum", "Regal 12 / Fach 24"); a longer value
-    // takes a further line and its row grows.
-    const Column lfd{0, 8}, name{9, 64}, kind{74, 30}, vintage{105, 19}, stock{125, 14},
-        price{140, 19}, drink{160, 19}, trade{180, 38}, number{219, 20}, place{240, 37};
+    // A longer value takes a further line and its row grows. The columns of single words are
+    // wide enough for their longest ones also in a wide font, so that these print whole:
+    // "Trockenbeerenauslese", "(Flaschengärung)", "Doppelmagnum", "ausgetrunken!".
+    const Column lfd{0, 8}, name{9, 64}, kind{74, 35}, vintage{110, 23}, stock{134, 14},
+        price{149, 19}, drink{169, 17}, trade{187, 34}, number{222, 23}, place{246, 31};
     auto join = [this](std::initializer_list<std::pair<int, const char *>> parts) {
         QStringList texts;
         for (const auto &[id, german] : parts)

@@ -23,6 +23,9 @@
 namespace dv::update
 {
 
+using dv::registry::RegKey;
+using dv::registry::Root;
+
 namespace
 {
 
@@ -134,6 +137,11 @@ void TMainForm::aCheckForUpdatesExecute()
     const QString signatureFile = UpdateListFile() + QStringLiteral(".sig");
     // A signature of an earlier list must not stand beside this one.
     QFile::remove(signatureFile);
+    // A list that is not accepted is not left behind, whole or in part, nor its signature.
+    const auto dropList = [&] {
+        QFile::remove(UpdateListFile());
+        QFile::remove(signatureFile);
+    };
     bool fetched = DownloadFile(address, UpdateListFile(), Bounds.List);
     if (fetched) {
         // The signature: a server that has none answers with an error, which says no more
@@ -148,6 +156,7 @@ void TMainForm::aCheckForUpdatesExecute()
         }
     }
     if (!fetched) {
+        dropList();
         tiWait.stop();
         SetStatusText(0, QString());
         // One message: a transfer that failed has said why; a cancel needs none.
@@ -164,6 +173,7 @@ void TMainForm::aCheckForUpdatesExecute()
     bool anyNeeded = false;
     const int result = ReadUpdateList(firstNeeded, anyNeeded);
     if (result != 0) {
+        dropList();
         tiWait.stop();
         SetStatusText(0, QString());
         switch (result) {
@@ -182,6 +192,18 @@ void TMainForm::aCheckForUpdatesExecute()
             break;
         case 5:
             ErrorBox(PublisherKeyProblem(result));
+            break;
+        case 6:
+            ErrorBox(Text(43084, "Die Update-Liste nennt keine gültige Listenversion "
+                                 "(\"ListVersion\"). Es wird nichts aus ihr installiert."));
+            break;
+        case 7:
+            ErrorBox(FormatText(Text(43085, "Die Update-Liste (Listenversion %s) ist älter als "
+                                            "die zuletzt geprüfte (Listenversion %s): Der Server "
+                                            "bietet eine überholte Liste an. Es wird nichts aus "
+                                            "ihr installiert."),
+                                QString::number(ListVersion),
+                                QString::number(AcceptedListVersion())));
             break;
         default:
             ErrorBox(FormatText(Text(43022, "Unbekannter Fehler [%s]!"), result));
@@ -239,9 +261,17 @@ int TMainForm::ReadUpdateList(int &firstNeeded, bool &anyNeeded)
     case SignatureCheck::Invalid:
         return 4;
     }
+    // Every list the publisher ever signed passes the signature: only its version tells an
+    // older one that a server offers again from a newer one.
+    ListVersion = ReadListVersion(list);
+    if (ListVersion < 0)
+        return 6;
+    if (ListVersion < AcceptedListVersion())
+        return 7;
     m_entries = ReadUpdateEntries(list, DBPath);
     if (m_entries.isEmpty())
         return 2;
+    RecordListVersion(ListVersion);
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         TUpdateInfo &info = m_entries[i].Info;
         info.Needed = IsUpdateNeeded(info.VersionValueName(), info.RegVersionVal);
@@ -252,6 +282,28 @@ int TMainForm::ReadUpdateList(int &firstNeeded, bool &anyNeeded)
         CheckListBox->addItem(m_entries[i].Name);
     }
     return 0;
+}
+
+qint64 TMainForm::AcceptedListVersion() const
+{
+    const RegKey key = RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")),
+                                    RegKey::Mode::ReadOnly);
+    return qMax<qint64>(
+        0,
+        ReadWholeNumber(key.readString(QString::fromLatin1(ListVersionValue)).value_or(QString())));
+}
+
+void TMainForm::RecordListVersion(qint64 version)
+{
+    if (version <= AcceptedListVersion())
+        return;
+    try {
+        RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")),
+                     RegKey::Mode::Create)
+            .writeString(QString::fromLatin1(ListVersionValue), QString::number(version));
+    } catch (const dv::registry::RegistryError &e) {
+        qCWarning(lcUpdate) << "list version not recorded:" << e.message();
+    }
 }
 
 bool TMainForm::IsUpdateNeeded(const QString &name, const QString &offered) const

@@ -235,17 +235,21 @@ void TMainForm::aDownloadSelectedExecute()
     m_installing = false;
     if (ended)
         return; // the download action stays, so that the rest can be tried again
-    // What is still needed was refused or failed; the hint says which, not that all is well.
+    // What is still needed was refused, failed or cancelled; the hint says which, not that all
+    // is well, and says that reasons were given only when no cancel cut the run short.
     QStringList left;
     for (const TUpdateSection &entry : std::as_const(m_entries))
         if (entry.Info.Needed)
             left.append(entry.Name);
-    const QString hint =
-        left.isEmpty()
-            ? Text(43008, "Ihr System ist aktuell!")
-            : FormatText(Text(43072, "Nicht installiert: %s. Die Gründe wurden "
-                                     "gemeldet; eine neue Prüfung bietet sie wieder an."),
-                         left.join(QStringLiteral(", ")));
+    QString hint = Text(43008, "Ihr System ist aktuell!");
+    if (!left.isEmpty() && CancelRequested)
+        hint = FormatText(Text(43086, "Die Installation wurde abgebrochen. Nicht installiert: %s; "
+                                      "eine neue Prüfung bietet sie wieder an."),
+                          left.join(QStringLiteral(", ")));
+    else if (!left.isEmpty())
+        hint = FormatText(Text(43072, "Nicht installiert: %s. Die Gründe wurden "
+                                      "gemeldet; eine neue Prüfung bietet sie wieder an."),
+                          left.join(QStringLiteral(", ")));
     CheckListBox->setToolTip(hint);
     aDownloadSelected->setEnabled(false);
     aDownloadSelected->setToolTip(QString());
@@ -290,15 +294,22 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
                                              "Herausgebers; er wird durch kein Update ersetzt."),
                                  info.SaveAsPath));
     // Only what the signed list vouches for is installed: its digest must be given.
-    const QByteArray expected = QByteArray::fromHex(info.Sha256.toLatin1());
+    const QByteArray expected = info.Digest();
     if (info.Sha256.isEmpty())
         return refuse(Text(43074, "Die Update-Information nennt keine SHA-256-Prüfsumme der "
                                   "Datei."));
-    if (info.Sha256.size() != 64 || expected.size() != 32 ||
-        expected.toHex() != info.Sha256.toLower().toLatin1())
+    if (expected.isEmpty())
         return refuse(FormatText(Text(43045, "Die SHA-256-Prüfsumme \"%s\" der Update-Information "
                                              "ist ungültig."),
                                  info.Sha256));
+    // Its exact size too: no server may send more than that.
+    const qint64 size = info.FileSize();
+    if (info.Size.isEmpty())
+        return refuse(Text(43087, "Die Update-Information nennt keine Größe der Datei."));
+    if (size < 0)
+        return refuse(FormatText(Text(43088, "Die Größe \"%s\" der Update-Information ist "
+                                             "ungültig."),
+                                 info.Size));
 
     info.TempFileName = NewTempFile();
     const QString temp = info.TempFileName;
@@ -307,6 +318,8 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
             FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."), TempDir));
     const auto dropTemp = [&temp] { QFile::remove(temp); };
     TTransferLimits limits = Bounds.Entry;
+    // A body longer than the list says is ended as soon as the server announces or sends more.
+    limits.MaxBytes = size;
     // Room for the temporary file and for the copy beside the target.
     limits.SpaceFolders = QStringList{TempDir, QFileInfo(target.path).path()};
     if (!DownloadFile(info.UpdateURL, temp, limits, entry.Name)) {
@@ -318,6 +331,10 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
     QString why;
     if (HttpClient.ContentLength < 0)
         why = Text(43046, "Der Server hat die Länge der Datei nicht angegeben.");
+    else if (HttpClient.RcvdCount != size)
+        why = FormatText(Text(43089, "Die Datei ist %d Bytes lang, die Update-Information nennt "
+                                     "%d Bytes."),
+                         HttpClient.RcvdCount, size);
     else if (expected != HttpClient.Sha256)
         why = Text(43044, "Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
                           "Update-Information überein.");

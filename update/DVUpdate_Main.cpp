@@ -591,6 +591,8 @@ void TMainForm::FormShow()
 {
     if (FormStorage.Active)
         FormStorage.Restore();
+    // The versions recorded there decide what the assistant fetches: no script may change them.
+    IORegistry1.Protect(FormStorage.VersionPath);
     CaptionText = QStringLiteral("Dorvane 2000 ") + QLatin1Char('"') +
                   Text(43000, "Update-Assistent") + QLatin1Char('"');
     UpdateCaption();

@@ -9,8 +9,10 @@
 //
 // Only a list that its publisher signed is read (ListSignature.h): its signature, fetched from
 // the list's address plus ".sig", must hold under the public key in the program folder, which
-// no update replaces. Nothing downloaded is put in place unless it arrived whole (status 200,
-// the announced length) and matches the SHA-256 digest that the signed list gives for it;
+// no update replaces, and that is not older than the last list accepted (its ListVersion). A
+// download ends as soon as it passes the size the signed list gives, and nothing downloaded
+// is put in place unless it arrived whole (status 200, the announced length, that size) and
+// matches the SHA-256 digest the list gives for it;
 // every target lies inside the program or the database folder (UpdateFiles.h); registry
 // scripts touch only the program's own keys, and none of those that steer the assistant
 // (IORegistry.h); packages are checked whole before anything of them is written (Package.h).
@@ -111,8 +113,15 @@ public:
 
     // --- The list (DVUpdate_Check.cpp) -----------------------------------------------------
     // 0: read; 2: the file holds no entry; 3: no signature beside it; 4: the signature does
-    // not hold; 5: the publisher's key is missing or cannot be read.
+    // not hold; 5: the publisher's key is missing or cannot be read; 6: the list names no
+    // version; 7: the list is older than the last one accepted.
     int ReadUpdateList(int &firstNeeded, bool &anyNeeded);
+    // The version of the list read last (-1: none or no valid one).
+    qint64 ListVersion = -1;
+    // The version of the newest list accepted so far, kept under the Update key (value
+    // ListVersionValue), which no registry script may change; 0 before the first.
+    static constexpr char ListVersionValue[] = "ListVersion";
+    qint64 AcceptedListVersion() const;
     bool IsUpdateNeeded(const QString &name, const QString &offered) const;
     void CheckListBoxClick(int row);
     const QList<TUpdateSection> &Entries() const { return m_entries; }
@@ -210,6 +219,7 @@ private:
 
     // DVUpdate_Check.cpp
     void SetListDelegate();
+    void RecordListVersion(qint64 version);
     void ShowReadme(TUpdateInfo &info);
 
     // DVUpdate_Install.cpp

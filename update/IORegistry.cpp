@@ -57,6 +57,8 @@ TIORegistry::TIORegistry()
 {
     Protect(ProgramSubkey(QStringLiteral("System")));
     Protect(ProgramSubkey(QStringLiteral("Update")));
+    // The recorded versions decide which entries the assistant fetches.
+    Protect(ProgramSubkey(QStringLiteral("Version")));
     Protect(ProgramSubkey(QStringLiteral("Setup")), QStringLiteral("Path*"));
     Protect(ProgramSubkey(QStringLiteral("Setup")), QStringLiteral("Proxy*"));
     Protect(ProgramSubkey(QStringLiteral("Einstellungen")), QStringLiteral("Proxy*"));

@@ -9,7 +9,8 @@
 // and value it names must lie at or below HKEY_CURRENT_USER\Software\Talvern\Dorvane\2000.
 // Within them it may not change what decides where the update assistant writes and what it
 // fetches (the protected entries below): the installation's System key, the assistant's own
-// Update key, the folder settings ("Path...") and the proxy values. Nor may it delete the
+// Update key, the Version key of the recorded versions, the folder settings ("Path...") and
+// the proxy values. Nor may it delete the
 // program's own key or a key that holds a protected entry. A script that does any of this,
 // that names anything outside, that holds a key or value line that cannot be read, or that is
 // larger than MaxScriptBytes, is refused as a whole; an accepted script is applied in one
@@ -57,7 +58,8 @@ public:
     // Where the lines come from: the file, or the lines of RegistryData.
     TExpImpSource ImportSource = eiFile;
     QStringList RegistryData;
-    // Starts with the entries named above; the window adds the keys its stored values name.
+    // Starts with the entries named above; the window adds the keys its stored values name
+    // (the proxy key, the key of the recorded versions).
     QList<TProtectedEntry> Protected;
     void Protect(const QString &key, const QString &value = QString());
 

@@ -164,6 +164,25 @@ int SignListFile(const QString &privateKeyFile, const QString &listFile, QString
                      .arg(MaxUpdateListBytes);
         return 1;
     }
+    // What the assistant would refuse is not signed: a list without its version, an entry it
+    // would not install.
+    const qint64 version = ReadListVersion(bytes);
+    if (version < 0) {
+        report = QStringLiteral("Die Update-Liste \"%1\" nennt keine gültige Listenversion: Über "
+                                "dem ersten Abschnitt fehlt die Zeile \"ListVersion=<Zahl>\" mit "
+                                "einer höheren Zahl als in der zuletzt veröffentlichten Liste.")
+                     .arg(listFile);
+        return 1;
+    }
+    for (const TUpdateSection &entry : ReadUpdateEntries(bytes, QString())) {
+        if (entry.Info.Digest().isEmpty() || entry.Info.FileSize() < 0) {
+            report = QStringLiteral("Der Eintrag \"%1\" der Update-Liste \"%2\" nennt keine "
+                                    "gültige SHA-256-Prüfsumme (\"SHA256=\") oder keine gültige "
+                                    "Größe in Bytes (\"Size=\") seiner Datei.")
+                         .arg(entry.Name, listFile);
+            return 1;
+        }
+    }
     const QByteArray signature = SignList(keyPem, bytes);
     if (signature.isEmpty()) {
         report = QStringLiteral("\"%1\" ist kein privater Ed25519-Schlüssel ohne Passwort.")
@@ -177,7 +196,8 @@ int SignListFile(const QString &privateKeyFile, const QString &listFile, QString
         report = QStringLiteral("Die Signatur \"%1\" kann nicht geschrieben werden.").arg(sigFile);
         return 1;
     }
-    report = QStringLiteral("Signatur geschrieben: %1").arg(sigFile);
+    report =
+        QStringLiteral("Signatur geschrieben: %1 (Listenversion %2)").arg(sigFile).arg(version);
     return 0;
 }
 

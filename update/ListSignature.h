@@ -1,11 +1,13 @@
 // The publisher's signature of the update list.
 //
-// The update list names the files to install and their SHA-256 digests, so only a list that
-// the publisher signed is trusted. The signature is an Ed25519 signature over the list's exact
-// bytes, 64 bytes as they stand, kept on the server beside the list under the list's address
-// plus ".sig". It is checked with the publisher's public key, which the installation puts into
-// the program folder as "DVUpdate.pub" (a PEM public key); no update may replace that file.
-// The private half stays with the publisher, who signs a list with "DVUpdate --sign-list".
+// The update list names the files to install with their SHA-256 digests and sizes, so only a
+// list that the publisher signed is trusted. The signature holds for every list he ever signed;
+// the list's version inside the signed bytes (UpdateList.h) keeps an older one out. The
+// signature is an Ed25519 signature over the list's exact bytes, 64 bytes as they stand, kept
+// on the server beside the list under the list's address plus ".sig". It is checked with the
+// publisher's public key, which the installation puts into the program folder as "DVUpdate.pub"
+// (a PEM public key); no update may replace that file. The private half stays with the
+// publisher, who signs a list with "DVUpdate --sign-list".
 //
 // The cryptography is OpenSSL's; nothing of it is done here.
 #pragma once
@@ -45,10 +47,11 @@ struct ListKeyPair {
 };
 ListKeyPair MakeListKeyPair();
 
-// The publisher's tools, for "DVUpdate --sign-list <private key> <list>" (writes <list>.sig)
-// and "DVUpdate --make-keys <private key file> <public key file>" (the private key file gets
-// mode 0600; an existing file is never overwritten). Each returns the process's exit code and
-// writes what it did, or why not, to `report`.
+// The publisher's tools, for "DVUpdate --sign-list <private key> <list>" (writes <list>.sig;
+// refuses a list without its ListVersion, or with an entry that lacks a valid SHA256 or Size,
+// which the assistant would not accept) and "DVUpdate --make-keys <private key file> <public
+// key file>" (the private key file gets mode 0600; an existing file is never overwritten). Each
+// returns the process's exit code and writes what it did, or why not, to `report`.
 int SignListFile(const QString &privateKeyFile, const QString &listFile, QString &report);
 int MakeKeyFiles(const QString &privateKeyFile, const QString &publicKeyFile, QString &report);
 

@@ -45,6 +45,17 @@ bool IsVersionOlder(const QString &installed, const QString &offered)
     return dv::version::versionLess(installed, offered);
 }
 
+qint64 ReadWholeNumber(const QString &text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 18)
+        return -1;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    return digits.toLongLong();
+}
+
 IniText::IniText(const QByteArray &bytes)
 {
     const QString text = DecodeLegacyText(bytes);
@@ -64,16 +75,18 @@ IniText::IniText(const QByteArray &bytes)
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!current || eq <= 0)
+        if (eq <= 0)
             continue;
+        // Keys above the first section belong to the list itself.
+        QHash<QString, QString> *values = current ? current : &m_head;
         const QString key = line.left(eq).trimmed().toString().toLower();
         QStringView value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
             value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         // The first line of a key counts, as the list's other readers take it.
-        if (!current->contains(key))
-            current->insert(key, value.toString());
+        if (!values->contains(key))
+            values->insert(key, value.toString());
     }
 }
 
@@ -87,9 +100,28 @@ QString IniText::value(const QString &section, const QString &key,
     return (v == s->cend() ? defaultValue : *v).left(UpdateValueCapacity);
 }
 
+QString IniText::headValue(const QString &key) const
+{
+    return m_head.value(key.toLower()).left(UpdateValueCapacity);
+}
+
+qint64 ReadListVersion(const QByteArray &listBytes)
+{
+    return ReadWholeNumber(IniText(listBytes).headValue(QStringLiteral("ListVersion")));
+}
+
 QString TUpdateInfo::VersionValueName() const
 {
     return RegVersionName.isEmpty() ? QFileInfo(SaveAsPath).fileName() : RegVersionName;
+}
+
+QByteArray TUpdateInfo::Digest() const
+{
+    const QByteArray hex = Sha256.toLatin1();
+    const QByteArray digest = QByteArray::fromHex(hex);
+    if (Sha256.size() != 64 || digest.size() != 32 || digest.toHex() != hex.toLower())
+        return {};
+    return digest;
 }
 
 QList<TUpdateSection> ReadUpdateEntries(const QByteArray &listBytes, const QString &dbFolder)
@@ -115,6 +147,7 @@ QList<TUpdateSection> ReadUpdateEntries(const QByteArray &listBytes, const QStri
             ini.value(section, QStringLiteral("RegVersionVal"), QStringLiteral("0.0.0.0"));
         info.RegVersionName = ini.value(section, QStringLiteral("RegVersionName"));
         info.Sha256 = ini.value(section, QStringLiteral("SHA256")).trimmed();
+        info.Size = ini.value(section, QStringLiteral("Size")).trimmed();
         entries.append(entry);
     }
     return entries;

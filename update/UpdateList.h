@@ -6,10 +6,15 @@
 // target lands is decided later by the installation's path checks (UpdateFiles.h), not here.
 //
 // Keys of a section: SaveAsPath, UpdateURL, WhileDownShow, ReadmeUpdate, ReadmeNoUpdate,
-// RegVersionVal (default "0.0.0.0"), RegVersionName and SHA256, the hexadecimal SHA-256 digest
-// of the file behind UpdateURL. Readers that do not know SHA256 ignore it; this one installs
-// no entry without it, and reads a list only when its publisher's signature holds
-// (ListSignature.h).
+// RegVersionVal (default "0.0.0.0"), RegVersionName, SHA256, the hexadecimal SHA-256 digest
+// of the file behind UpdateURL, and Size, its exact length in bytes. Readers that do not know
+// SHA256 and Size ignore them; this one installs no entry without both, and reads a list only
+// when its publisher's signature holds (ListSignature.h).
+//
+// Above the first section the list carries its own version, "ListVersion=<number>", a whole
+// number that the publisher raises with every list he signs. It lies inside the signed bytes
+// and in no section, so it is no entry. A signature holds for every list ever signed; the
+// version lets the assistant refuse one older than the last it accepted.
 #pragma once
 
 #include <QByteArray>
@@ -25,6 +30,10 @@ namespace dv::update
 inline constexpr int UpdateValueCapacity = 255;
 // A list is a few kilobytes; no list larger than this is fetched or read.
 inline constexpr qint64 MaxUpdateListBytes = 2 * 1024 * 1024;
+
+// A whole number written with decimal digits alone (blanks around them allowed), at most 18 of
+// them; -1 for anything else.
+qint64 ReadWholeNumber(const QString &text);
 
 // The two characters of the product id taken from the registry value System\ProID: the ProID
 // (4224 when empty or not a number) plus 2341 as an unsigned 16-bit number, written in
@@ -55,11 +64,18 @@ public:
     // The value, cut to UpdateValueCapacity characters; `defaultValue` when the key is missing.
     QString value(const QString &section, const QString &key,
                   const QString &defaultValue = QString()) const;
+    // A value of the lines above the first section, read the same way.
+    QString headValue(const QString &key) const;
 
 private:
     QStringList m_sections;
     QHash<QString, QHash<QString, QString>> m_values; // lower-case section -> lower-case key
+    QHash<QString, QString> m_head;                   // lower-case key
 };
+
+// The list's version (ListVersion above the first section); -1 when it is missing or no whole
+// number.
+qint64 ReadListVersion(const QByteArray &listBytes);
 
 // One entry of the list.
 struct TUpdateInfo {
@@ -73,11 +89,17 @@ struct TUpdateInfo {
     QString RegVersionVal;
     QString RegVersionName;
     QString Sha256;       // as the list gives it; empty when none is given
+    QString Size;         // the file's length in bytes as the list gives it; empty when none
     QString TempFileName; // temporary file of the last transfer for this entry
     bool Needed = false;
 
     // The value name under the Version key: RegVersionName, or the file name of SaveAsPath.
     QString VersionValueName() const;
+    // Size as a number of bytes; -1 when it is missing or no whole number.
+    qint64 FileSize() const { return ReadWholeNumber(Size); }
+    // The 32 bytes of the digest Sha256 names; empty when it is missing or not 64 hexadecimal
+    // digits.
+    QByteArray Digest() const;
 };
 
 struct TUpdateSection {

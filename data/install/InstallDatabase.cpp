@@ -34,17 +34,25 @@ InstallResult installProgramDirectory(const QString &programDir, const QString &
         createDatabase(result.databaseFolder, password,
                        [&](dv::db::Database &db) { fillInstallationRows(db, progDir); });
 
+    result.installPathWritten = writeInstallationValues(progDir);
+    return result;
+}
+
+bool writeInstallationValues(const QString &programDir)
+{
     using dv::registry::RegKey;
     const QString valueName = QStringLiteral("InstallPath");
     RegKey key = RegKey::open(dv::registry::Root::CurrentUser,
                               ProgramSubkey(QStringLiteral("System")), RegKey::Mode::Create);
-    // A value of another type reads as missing and is replaced.
+    // A value of another type reads as missing and is replaced; a text stays, so that the
+    // update assistant still finds a program that was moved away from its installation.
+    bool written = false;
     if (!key.readString(valueName)) {
-        key.writeString(valueName, QDir::toNativeSeparators(progDir));
-        result.installPathWritten = true;
+        key.writeString(valueName, QDir::toNativeSeparators(QDir(programDir).absolutePath()));
+        written = true;
     }
     writeUpdateValues();
-    return result;
+    return written;
 }
 
 void writeUpdateValues()

@@ -24,6 +24,14 @@ struct InstallResult {
 // Also writes the update assistant's values (writeUpdateValues).
 InstallResult installProgramDirectory(const QString &programDir, const QString &password);
 
+// The installation's registry values for the program directory `programDir`, each only when
+// it is missing: "InstallPath" (as installProgramDirectory writes it) and the update
+// assistant's values (writeUpdateValues). The main program writes them at every start, so that
+// a user whose settings began empty finds the update assistant ready as after an installation.
+// True when InstallPath was written. Throws dv::registry::RegistryError when the registry
+// cannot be written.
+bool writeInstallationValues(const QString &programDir);
+
 // The values under "Update" that the update assistant reads, so that its first run finds
 // them all: the key that must exist ("CheckPath", the System key) and the value its message
 // names ("CheckKey"), the key of the proxy settings ("ProxyPath": the Setup key, where the

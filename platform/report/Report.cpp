@@ -141,15 +141,17 @@ bool isRule(const Element &e)
     return shape && shape->shape == ShapeElement::Shape::HorizontalLine;
 }
 
-// Moves the elements of a band for the texts that grew. A grown text pushes down what lies
-// below it within its columns (below: from its bottom before it grew), by its growth and by
-// however far it was pushed itself; side by side, the larger push wins. Elements that start on
-// one line move together, so that a caption stays beside its value and the lines of a row
-// stay level. Frames stretch with what they hold, a rule moves with the line through its
-// middle. Returns how much taller the band becomes: the most any element's bottom moved.
+// Moves the elements of a band for the texts that grew. A grown text pushes down everything in
+// its band that starts at or below its bottom (as it was before anything moved), whichever
+// column it is in: by its growth and by however far the text was pushed itself; side by side,
+// the larger push wins. So each line of a row stays below the line above it and level with the
+// elements beside it, also the lines under the one that grew. Frames stretch with what they
+// hold (their top and bottom move as far as what starts there), a rule moves with the line
+// through its middle. Returns how much taller the band becomes: the most any element's bottom
+// moved.
 struct Growth {
     const Element *element;
-    double top, bottom, left, right; // before anything moved
+    double top, bottom; // before anything moved
     double amount;
     double pushed = 0; // how far its own top moved
 };
@@ -160,66 +162,38 @@ double applyGrowth(std::vector<std::unique_ptr<Element>> &elements, std::vector<
         return 0;
     std::sort(growths.begin(), growths.end(),
               [](const Growth &a, const Growth &b) { return a.bottom < b.bottom; });
-    auto push = [&](double y, double left, double right, std::size_t upTo) {
+    // How far what starts at y moves: the texts that ended above it (the first `upTo`, in the
+    // order of their bottoms) push it.
+    auto push = [&](double y, std::size_t upTo) {
         double by = 0;
-        for (std::size_t i = 0; i < upTo; ++i) {
-            const Growth &g = growths[i];
-            if (g.bottom <= y + kEpsilon && g.left < right - kEpsilon && g.right > left + kEpsilon)
-                by = std::max(by, g.pushed + g.amount);
-        }
+        for (std::size_t i = 0; i < upTo && growths[i].bottom <= y + kEpsilon; ++i)
+            by = std::max(by, growths[i].pushed + growths[i].amount);
         return by;
     };
     for (std::size_t i = 0; i < growths.size(); ++i)
-        growths[i].pushed = push(growths[i].top, growths[i].left, growths[i].right, i);
+        growths[i].pushed = push(growths[i].top, i);
 
-    // How far each element's top moves, and for frames its bottom.
-    struct Move {
-        double top = 0, bottom = 0, grow = 0;
-        bool line = false; // moves with the elements that start where it starts
-    };
-    std::vector<Move> moves(elements.size());
     const std::size_t all = growths.size();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const Element &e = *elements[i];
-        const QRectF &r = e.rect;
-        Move &m = moves[i];
+    double stretch = 0;
+    for (auto &element : elements) {
+        Element &e = *element;
+        const QRectF r = e.rect;
+        double top = 0, bottom = 0, grow = 0;
         const auto grown = std::find_if(growths.begin(), growths.end(),
                                         [&](const Growth &g) { return g.element == &e; });
         if (grown != growths.end()) {
-            m.top = m.bottom = grown->pushed;
-            m.grow = grown->amount;
-            m.line = true;
+            top = bottom = grown->pushed;
+            grow = grown->amount;
         } else if (isFrame(e)) {
-            m.top = push(r.top(), r.left(), r.right(), all);
-            m.bottom = push(r.bottom(), r.left(), r.right(), all);
+            top = push(r.top(), all);
+            bottom = push(r.bottom(), all);
         } else if (isRule(e)) {
-            m.top = m.bottom = push(r.center().y(), r.left(), r.right(), all);
+            top = bottom = push(r.center().y(), all);
         } else {
-            m.top = m.bottom = push(r.top(), r.left(), r.right(), all);
-            m.line = true;
+            top = bottom = push(r.top(), all);
         }
-    }
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (!moves[i].line)
-            continue;
-        double by = moves[i].top;
-        for (std::size_t j = 0; j < elements.size(); ++j)
-            if (moves[j].line &&
-                std::abs(elements[j]->rect.top() - elements[i]->rect.top()) < kEpsilon)
-                by = std::max(by, moves[j].top);
-        moves[i].bottom += by - moves[i].top;
-        moves[i].top = by;
-    }
-
-    double stretch = 0;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        Element &e = *elements[i];
-        const QRectF r = e.rect;
-        const Move &m = moves[i];
-        const double top = r.top() + m.top;
-        const double bottom = r.bottom() + m.bottom + m.grow;
-        e.rect = QRectF(r.left(), top, r.width(), bottom - top);
-        stretch = std::max(stretch, bottom - r.bottom());
+        e.rect = QRectF(r.left(), r.top() + top, r.width(), r.height() + bottom + grow - top);
+        stretch = std::max(stretch, bottom + grow);
     }
     return stretch;
 }
@@ -277,7 +251,7 @@ bool splitBand(LaidBand &band, double cut, bool force, LaidBand &rest)
             const double needs = lower->rect.height();
             lower->rect = QRectF(r.left(), 0, r.width(), room);
             if (needs > room + kEpsilon)
-                growths.push_back({lower.get(), 0, room, r.left(), r.right(), needs - room});
+                growths.push_back({lower.get(), 0, room, needs - room});
             rest.elements.push_back(std::move(lower));
         }
         above.push_back(std::move(e));
@@ -336,7 +310,7 @@ struct Report::Run {
             std::unique_ptr<Element> s = e->snapshot(context);
             if (const double grows = s->fit(mayGrow); grows > kEpsilon) {
                 const QRectF &r = s->rect;
-                growths.push_back({s.get(), r.top(), r.bottom(), r.left(), r.right(), grows});
+                growths.push_back({s.get(), r.top(), r.bottom(), grows});
             }
             laid.elements.push_back(std::move(s));
         }

@@ -18,7 +18,8 @@
 // Texts are fitted when their band is placed. A text that is too long for its rectangle ends
 // in "…", so that a cut value is never taken for a whole one. A text that can grow
 // (TextElement::canGrow) becomes as tall as its lines need instead, and its band stretches
-// with it: elements below it that share its columns move down, frames round it grow. A
+// with it: everything in the band that starts below it moves down, whichever column it is in,
+// so that the lines of a row below stay level and in their order; frames round it grow. A
 // stretched band that is taller than the room left on the page prints what fits and goes on at
 // the top of the next page; growing texts are cut there between two lines, frames in two. A
 // band that fits on a fresh page is never cut: it moves to the next page whole. Bands of
@@ -93,6 +94,16 @@ struct PrintContext {
     QDate date;
 };
 
+// A word as it prints: its text and its box in millimetres, in the coordinates of its element's
+// rect (on a finished page: of the paper), as wide as the word and as high as its line.
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+// The width (mm) of a text set on one line in the font, as the reports measure and print it.
+double textWidth(const QFont &font, const QString &text);
+
 // One element of a band. rect is in millimetres, relative to the band.
 class Element
 {
@@ -124,6 +135,9 @@ public:
     virtual void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const = 0;
     // The text the element shows (empty for elements without one); tests and searches use it.
     virtual QString printedText() const { return {}; }
+    // Where the words of that text print, line by line (the words of a text that was never
+    // fitted as it would print fitted).
+    virtual std::vector<PrintedWord> printedWords() const { return {}; }
     // Whether it covers what was painted below it (a fill, a picture).
     virtual bool covers() const { return false; }
 };
@@ -166,6 +180,7 @@ public:
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
     // What prints: the whole text, or the part that fits ending in "…".
     QString printedText() const override;
+    std::vector<PrintedWord> printedWords() const override;
 };
 
 // A rectangle (framed, filled or both) or a line through the middle of the rectangle.
@@ -209,6 +224,7 @@ public:
     double fit(bool mayGrow) override;
     void paint(QPainter &painter, const QRectF &target, double dotsPerMm) const override;
     QString printedText() const override { return caption; }
+    std::vector<PrintedWord> printedWords() const override;
 };
 
 // A Code 128 symbol (subset B) of `data`, as high as the rectangle, from its left edge. With

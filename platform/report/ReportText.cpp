@@ -27,6 +27,7 @@ constexpr double kMeasureDpi = 600;
 constexpr double kDotsPerMm = kMeasureDpi / 25.4;
 constexpr double kTolerance = 0.01; // mm
 const QChar kEllipsis(0x2026);
+const QChar kBreakAfter(0x200B); // zero-width space
 
 // Whether two fonts are the same; the cheap properties first, since a report's fonts differ in
 // size or weight and comparing them whole costs more than measuring a short text.
@@ -181,8 +182,9 @@ public:
         return out;
     }
 
-    // Every line of the text wrapped at `widthMm`: at blanks, within a word that is longer
-    // than a line, and at line breaks.
+    // Every line of the text wrapped at `widthMm`: where a line may break between words (at
+    // blanks, after a hyphen or a slash, and after the "\" between the parts of an origin), at
+    // line breaks, and within a word only when the word alone is wider than a line.
     QStringList wrap(const QFont &font, const QString &text, double widthMm)
     {
         QHash<QString, QStringList> &known = entry(font).wrapped[qRound64(widthMm * 1000)];
@@ -195,8 +197,12 @@ public:
     }
 
 private:
-    QStringList wrapNow(const QFont &font, const QString &text, double widthMm)
+    QStringList wrapNow(const QFont &font, const QString &original, double widthMm)
     {
+        // "Deutschland\Mosel\Kirchberg" is three words to a reader, one to the line breaking
+        // rules; a zero-width space after each "\" lets the line break there.
+        QString text = original;
+        text.replace(QLatin1Char('\\'), QString(QLatin1Char('\\')) + kBreakAfter);
         QTextLayout layout(text, font, &m_device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -209,6 +215,7 @@ private:
                 break;
             line.setLineWidth(widthMm * kDotsPerMm);
             QString part = text.mid(line.textStart(), line.textLength());
+            part.remove(kBreakAfter);
             while (!part.isEmpty() &&
                    (part.back().isSpace() || part.back() == QChar::LineSeparator))
                 part.chop(1);
@@ -333,6 +340,46 @@ void drawLine(QPainter &painter, const QRectF &box, Qt::Alignment alignment, con
     for (const GlyphCache::Piece &piece : shaped.pieces)
         if (!gather(painter, piece, QPointF(x, y)))
             painter.drawGlyphRun(QPointF(x, y), piece.run);
+}
+
+// The top of a block of lines `block` high in `box`, placed as the alignment says; a block
+// taller than the box starts at its top.
+double blockTop(const QRectF &box, Qt::Alignment alignment, double block)
+{
+    if (block >= box.height())
+        return box.top();
+    if (alignment & Qt::AlignBottom)
+        return box.bottom() - block;
+    if (alignment & Qt::AlignVCenter)
+        return box.top() + (box.height() - block) / 2;
+    return box.top();
+}
+
+// The words of one printed line whose slot (as wide as the element, as high as the line) is
+// `slot`, placed in it as the alignment says.
+void addWords(std::vector<PrintedWord> &words, const QFont &font, const QString &line,
+              const QRectF &slot, Qt::Alignment alignment)
+{
+    TextMeasure &m = measure();
+    const double width = m.width(font, line);
+    double x = slot.left();
+    if (alignment & Qt::AlignRight)
+        x = slot.right() - width;
+    else if (alignment & Qt::AlignHCenter)
+        x = slot.left() + (slot.width() - width) / 2;
+    for (qsizetype at = 0; at < line.size();) {
+        if (line[at].isSpace()) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end < line.size() && !line[end].isSpace())
+            ++end;
+        const QString word = line.mid(at, end - at);
+        const double left = x + (at > 0 ? m.width(font, line.left(at)) : 0.0);
+        words.push_back({word, QRectF(left, slot.top(), m.width(font, word), slot.height())});
+        at = end;
+    }
 }
 
 bool hasBreak(const QString &text)
@@ -501,18 +548,41 @@ void TextElement::paint(QPainter &painter, const QRectF &target, double dotsPerM
     // A block of lines, placed in the rectangle as the alignment says; a text that grew fills
     // its rectangle.
     const double pitch = lineHeight * dotsPerMm;
-    const double block = pitch * lines.size();
-    double top = target.top();
-    if (block < target.height()) {
-        if (alignment & Qt::AlignBottom)
-            top = target.bottom() - block;
-        else if (alignment & Qt::AlignVCenter)
-            top = target.top() + (target.height() - block) / 2;
-    }
+    const double top = blockTop(target, alignment, pitch * lines.size());
     const Qt::Alignment inLine = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     for (qsizetype i = 0; i < lines.size(); ++i)
         drawLine(painter, QRectF(target.left(), top + i * pitch, target.width(), pitch), inLine,
                  lines[i]);
+}
+
+std::vector<PrintedWord> TextElement::printedWords() const
+{
+    if (!fitted) {
+        TextElement copy(*this);
+        copy.fit(false);
+        return copy.printedWords();
+    }
+    std::vector<PrintedWord> words;
+    const QStringList shown = oneLine ? QStringList{text} : lines;
+    if (shown.isEmpty())
+        return words;
+    const double pitch = lineHeight;
+    // One line is placed in the rectangle as the alignment says, also when the rectangle is
+    // lower than the line; a block of lines as in paint().
+    double top = blockTop(rect, alignment, pitch * shown.size());
+    if (shown.size() == 1 && (alignment & Qt::AlignVCenter))
+        top = rect.center().y() - pitch / 2;
+    else if (shown.size() == 1 && (alignment & Qt::AlignBottom))
+        top = rect.bottom() - pitch;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        addWords(words, font, shown[i], QRectF(rect.left(), top + i * pitch, rect.width(), pitch),
+                 alignment);
+    return words;
+}
+
+double textWidth(const QFont &font, const QString &text)
+{
+    return measure().width(font, text);
 }
 
 double CheckBoxElement::fit(bool)
@@ -522,6 +592,20 @@ double CheckBoxElement::fit(bool)
     if (!caption.isEmpty() && measure().width(font, caption) > room + kTolerance)
         caption = measure().elided(font, caption, std::max(0.0, room));
     return 0;
+}
+
+std::vector<PrintedWord> CheckBoxElement::printedWords() const
+{
+    // The caption right of the box, as paint() sets it.
+    std::vector<PrintedWord> words;
+    if (caption.isEmpty())
+        return words;
+    const double side = std::min(rect.height(), rect.width());
+    const double pitch = measure().lineHeight(font);
+    const QRectF slot(rect.left() + side + 1.0, rect.center().y() - pitch / 2,
+                      rect.width() - side - 1.0, pitch);
+    addWords(words, font, caption, slot, Qt::AlignLeft);
+    return words;
 }
 
 } // namespace dv::report

@@ -20,6 +20,7 @@
 #include "platform/shell/QtServices.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/AnswerModal.h"
+#include "tests/support/PdfTools.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -218,6 +219,34 @@ TEST_F(HelpWindowTest, ADialogsHilfeButtonShowsItsPageOverTheDialog)
     EXPECT_EQ(page, QStringLiteral("Hilfe - Suchen"));
     EXPECT_TRUE(overTheDialog);
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+}
+
+// The search window's page tells what its search field takes: both signs for any number of
+// characters and both for one, and the backslash before a sign that searches the sign itself,
+// with the example the field's hint gives.
+TEST_F(HelpWindowTest, TheSearchPageNamesTheWildcardsAndTheBackslashBeforeASign)
+{
+    createModule();
+    addWine(QStringLiteral("Riesling"));
+    show();
+    QString page, hint;
+    dv::test::AnswerModalWhenShown<TSuchen_Dlg>(form.get(), [&](TSuchen_Dlg &d) {
+        hint = d.findChild<QWidget *>(QStringLiteral("cbSuchenText"))->toolTip();
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("HilfeBtn")), Qt::LeftButton);
+        if (dv::shell::HelpWindow *window = help->window()) {
+            if (auto *text = window->findChild<QTextBrowser *>())
+                page = text->toPlainText();
+            dv::test::saveShot(*window, QStringLiteral("help-search-page"));
+        }
+        shownPage();
+        d.reject();
+    });
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    ASSERT_TRUE(hint.contains(QStringLiteral("100\\%"))) << hint.toStdString();
+    ASSERT_FALSE(page.isEmpty());
+    for (const char *sign : {"*", "%", "?", "_", "\\", "100\\%"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(sign))) << sign << "\n" << page.toStdString();
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "platform/ipc/NamedMutex.h"
 #include "platform/shell/ScriptedServices.h"
 
+#include "data/CreateDatabase.h"
+#include "data/DVDBUnit.h"
+#include "tests/app/test_eventloop_driver.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempRegistry.h"
 
@@ -432,6 +435,61 @@ TEST_F(StartupTest, QuitRequestedInsideTheLoopEndsIt)
     EXPECT_EQ(startup.Run({}, exeFile), 0);
     ASSERT_NE(startup.MainWindow(), nullptr);
     EXPECT_EQ(startup.MainWindow()->windowTitle(), "Dorvane 2000");
+}
+
+// A new user's settings begin empty. The program's start writes what an installation would for
+// its folder, and the user's first F12, in the program's own event loop, starts the update
+// assistant of that folder, which finds its installation's key (the assistant's own tests
+// start it on these values).
+TEST_F(StartupTest, ANewUsersFirstF12StartsTheUpdateAssistant)
+{
+    const QString prog = progDir.path() + QLatin1Char('/');
+    ASSERT_TRUE(dv::data::createDatabase(
+        prog + QStringLiteral("Data/"), TablePassword(),
+        [](dv::db::Database &db) { dv::data::ensureSystemRow(db, QStringLiteral("DE")); }));
+    QFile assistant(prog + QStringLiteral("DVUpdate"));
+    ASSERT_TRUE(assistant.open(QIODevice::WriteOnly));
+    assistant.close();
+    ASSERT_TRUE(registry.fileContent().isEmpty());
+
+    TStartup *running = nullptr;
+    TStartupSeams seams;
+    seams.createSplash = [](const QString &) { return std::make_unique<QWidget>(); };
+    seams.createMainWindow = [] { return std::make_unique<TMainForm>(); };
+    seams.runStructureCheck = [](const TDBCheckerStart &) {};
+    seams.createDataModule = []() -> std::unique_ptr<QObject> {
+        return CreateDataModule(TerminateApplication);
+    };
+    seams.runMessageLoop = [&running] {
+        auto *form = static_cast<TMainForm *>(running->MainWindow());
+        // The quotations library is not delivered; its box has a test of its own.
+        form->ZitateTimer.stop();
+        return RunInEventLoop([form] { QTest::keyClick(form, Qt::Key_F12); });
+    };
+    TStartup startup(std::move(seams));
+    running = &startup;
+    EXPECT_EQ(startup.Run({}, exeFile), BodyDone);
+
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+    ASSERT_EQ(shell.processes->started.size(), 1);
+    EXPECT_EQ(shell.processes->started[0].program, prog + QStringLiteral("DVUpdate"));
+    EXPECT_TRUE(shell.processes->started[0].arguments.isEmpty());
+    // What the assistant checks first: the installation's key, naming the folder it runs from.
+    EXPECT_EQ(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")),
+              progDir.path());
+    EXPECT_EQ(RegString(false, QStringLiteral("Update"), QStringLiteral("CheckPath")),
+              QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\System"));
+}
+
+// A program moved away from the folder its settings name keeps that folder: the update
+// assistant's check that it runs where the installation put it stays meaningful.
+TEST_F(StartupTest, AnInstallationFolderOnRecordIsKept)
+{
+    RegString(true, QStringLiteral("System"), QStringLiteral("InstallPath"),
+              QStringLiteral("/opt/dorvane"));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")),
+              QStringLiteral("/opt/dorvane"));
 }
 
 TEST(EventDelivery, AnEscapingExceptionIsShownAndTheProgramGoesOn)

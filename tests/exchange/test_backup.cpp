@@ -242,11 +242,11 @@ TEST_F(BackupTest, APlainCopyNeverTakesThePlaceOfTheOpenDatabase)
         shell.prompter->messages.clear();
         const TBackupResult result = backup(c.zip, c.to);
         if (c.refused) {
-            EXPECT_EQ(result.Result, TBackupResult::Failed);
+            // The sentence alone: it asks for another target, it tells of no error.
+            EXPECT_EQ(result.Result, TBackupResult::Refused);
             EXPECT_EQ(result.StatusText(),
-                      QStringLiteral("Es ist ein Fehler aufgetreten! Error# Die Sicherungskopie "
-                                     "kann nicht die geöffnete Datenbank \"%1\" ersetzen. Bitte "
-                                     "wählen Sie ein anderes Ziel.")
+                      QStringLiteral("Die Sicherungskopie kann nicht die geöffnete Datenbank "
+                                     "\"%1\" ersetzen. Bitte wählen Sie ein anderes Ziel.")
                           .arg(AddBackslash(c.to) + QStringLiteral("Dorvane.db")));
             EXPECT_TRUE(shell.prompter->messages.isEmpty()) << "no question to overwrite it";
         } else {
@@ -443,17 +443,22 @@ TEST_F(BackupDialogTest, OkBacksUpToTheChosenTargetAndTellsTheOutcome)
     EXPECT_EQ(child<QProgressBar>(second, "ZIPProgressBar")->value(), 100);
 }
 
-TEST_F(BackupDialogTest, TheDriveListIsReadWhenItDropsDownAndTheOpenDatabaseIsNoTarget)
+TEST_F(BackupDialogTest, TheDriveListIsReadWhenItDropsDownAndARefusedTargetLeavesTheDialogOpen)
 {
     // The user opens the dialog, puts a stick in, looks at the drive list; then chooses the
-    // backup folder, which is the database folder, as a plain copy, and presses OK.
+    // backup folder, which is the database folder, as a plain copy, and presses OK. The
+    // refusal asks for another target: the dialog stays, the stick is chosen and takes the copy.
     QTemporaryDir stick;
     QStringList drives;
     TBackup_Dlg dlg(nullptr, damo.get());
     dlg.BackupDir = folder;
     dlg.DriveList = [&] { return drives; };
     auto *disk = child<QComboBox>(dlg, "CBDisk");
+    auto *ok = child<QPushButton>(dlg, "SBOk");
     int offeredAtOpening = -1, offeredOnDropDown = -1;
+    QStringList refusal;
+    QString statusAfterRefusal;
+    bool openAfterRefusal = false, okAfterRefusal = false;
     QTimer::singleShot(0, &dlg, [&] {
         offeredAtOpening = disk->count();
         drives << stick.path();
@@ -464,19 +469,36 @@ TEST_F(BackupDialogTest, TheDriveListIsReadWhenItDropsDownAndTheOpenDatabaseIsNo
         disk->hidePopup();
         QTest::mouseClick(child<QRadioButton>(dlg, "RGroupTarget_0"), Qt::LeftButton);
         QTest::mouseClick(child<QCheckBox>(dlg, "CBZippen"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(dlg, "SBOk"), Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        refusal = messages();
+        statusAfterRefusal = dlg.StatusText();
+        openAfterRefusal = dlg.isVisible();
+        okAfterRefusal = ok->isEnabled();
+        dv::test::saveShot(dlg, QStringLiteral("backup-refused"));
+        shell.prompter->messages.clear();
+        // Another target: the stick.
+        QTest::mouseClick(child<QRadioButton>(dlg, "RGroupTarget_1"), Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        // A dialog left open here would keep the test waiting.
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
     });
-    dlg.exec();
+    const int result = dlg.exec();
     EXPECT_EQ(offeredAtOpening, 0);
     EXPECT_EQ(offeredOnDropDown, 1);
     EXPECT_EQ(disk->currentText(), stick.path());
-    EXPECT_EQ(
-        messages(),
-        QStringList{QStringLiteral("Es ist ein Fehler aufgetreten! Error# Die Sicherungskopie kann "
-                                   "nicht die geöffnete Datenbank \"%1Dorvane.db\" ersetzen. Bitte "
-                                   "wählen Sie ein anderes Ziel.")
-                        .arg(folder)});
+    const QString sentence = QStringLiteral("Die Sicherungskopie kann nicht die geöffnete "
+                                            "Datenbank \"%1Dorvane.db\" ersetzen. Bitte wählen "
+                                            "Sie ein anderes Ziel.")
+                                 .arg(folder);
+    EXPECT_EQ(refusal, QStringList{sentence});
+    EXPECT_EQ(statusAfterRefusal, sentence);
+    EXPECT_TRUE(openAfterRefusal) << "the dialog stays for another target";
+    EXPECT_TRUE(okAfterRefusal);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Datensicherung erfolgreich beendet...")});
+    EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(damo->TWein.isActive());
+    EXPECT_EQ(inspectCopy(stick.path() + QLatin1Char('/')),
+              std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
     EXPECT_EQ(inspectCopy(folder),
               std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
 }

@@ -22,6 +22,7 @@ RegTree settings()
     tree.setValue(Root::CurrentUser, own("System"), RegValue::string("ProID", "4224"));
     tree.setValue(Root::CurrentUser, own("Update"), RegValue::string("HomeURLV", "https://h/%s"));
     tree.setValue(Root::CurrentUser, own("Update\\Sub"), RegValue::string("X", "1"));
+    tree.setValue(Root::CurrentUser, own("Version"), RegValue::string("Regionen.db", "2.0"));
     tree.setValue(Root::CurrentUser, own("Setup"), RegValue::string("PathDBData", "/opt/dv/Data"));
     tree.setValue(Root::CurrentUser, own("Setup"), RegValue::string("PathBackup", "/b"));
     tree.setValue(Root::CurrentUser, own("Setup"), RegValue::string("ProxyAddr", "p"));
@@ -79,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const struct {
         const char *key;
         const char *prefix;
-    } guarded[] = {{"System", ""},    {"Update", ""},     {"Update\\Sub", ""},
-                   {"Setup", "Path"}, {"Setup", "Proxy"}, {"Einstellungen", "Proxy"}};
+    } guarded[] = {
+        {"System", ""},    {"Update", ""},     {"Update\\Sub", ""},       {"Version", ""},
+        {"Setup", "Path"}, {"Setup", "Proxy"}, {"Einstellungen", "Proxy"}};
     for (const auto &g : guarded) {
         const QString key = ProgramSubkey(QString::fromLatin1(g.key));
         const QString prefix = QString::fromLatin1(g.prefix);

@@ -67,9 +67,10 @@ void UpdateTest::setHomeUrl(const QString &address)
         .writeString(QStringLiteral("HomeURLV"), address);
 }
 
-void UpdateTest::serveList(const QByteArray &ini)
+void UpdateTest::serveList(const QByteArray &ini, qint64 listVersion)
 {
-    serveListSignedAs(ini, dv::update::SignList(testKeys().privatePem, ini));
+    const QByteArray list = "ListVersion=" + QByteArray::number(listVersion) + "\r\n" + ini;
+    serveListSignedAs(list, dv::update::SignList(testKeys().privatePem, list));
 }
 
 void UpdateTest::serveListSignedAs(const QByteArray &ini, const QByteArray &signature)

@@ -49,8 +49,8 @@ public:
     // The stored update list address.
     static void setHomeUrl(const QString &address);
     // Writes the server's update list for the product of the default ProID and "DE", with its
-    // signature by the test key.
-    void serveList(const QByteArray &ini);
+    // signature by the test key: `ini` below the line "ListVersion=<listVersion>".
+    void serveList(const QByteArray &ini, qint64 listVersion = 1);
     // The list with the signature `signature` beside it (none when it is empty).
     void serveListSignedAs(const QByteArray &ini, const QByteArray &signature);
     // The test run's key pair; its public half is the publisher's key of every program folder.

@@ -77,7 +77,8 @@ public:
                            "\r\nUpdateURL=" + server->url(QLatin1Char('/') + file).toUtf8() +
                            "\r\nRegVersionVal=2.0\r\n";
         if (withDigest)
-            lines += "SHA256=" + sha256(bytes).toLatin1() + "\r\n";
+            lines += "SHA256=" + sha256(bytes).toLatin1() +
+                     "\r\nSize=" + QByteArray::number(bytes.size()) + "\r\n";
         return lines;
     }
     std::unique_ptr<dv::update::TMainForm> install()
@@ -119,6 +120,9 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
     const QByteArray url = server->url(QString()).toUtf8();
     serveFile(QStringLiteral("regionen.db"), RegionsV2);
     const QByteArray digest = sha256(RegionsV2).toLatin1();
+    const QByteArray size = "Size=" + QByteArray::number(RegionsV2.size()) + "\r\n";
+    // The digest and the size of the file the list vouches for.
+    const QByteArray proof = "SHA256=" + digest + "\r\n" + size;
     const QByteArray target = "SaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\n";
     struct Case {
         const char *what;
@@ -126,49 +130,55 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
         QString box;
     };
     const Case cases[] = {
-        {"no digest", target + "UpdateURL=" + url + "/regionen.db\r\n",
+        {"no digest", target + "UpdateURL=" + url + "/regionen.db\r\n" + size,
          refused +
              QStringLiteral("Die Update-Information nennt keine SHA-256-Prüfsumme der Datei.")},
         {"a wrong digest",
          target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + sha256("other").toLatin1() +
-             "\r\n",
+             "\r\n" + size,
          refused + QStringLiteral("Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
                                   "Update-Information überein.")},
-        {"a digest that is none", target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=xyz\r\n",
+        {"a digest that is none",
+         target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=xyz\r\n" + size,
          refused +
              QStringLiteral("Die SHA-256-Prüfsumme \"xyz\" der Update-Information ist ungültig.")},
-        {"no length announced",
-         target + "UpdateURL=" + url + "/chunked/regionen.db\r\nSHA256=" + digest + "\r\n",
+        {"no size", target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest + "\r\n",
+         refused + QStringLiteral("Die Update-Information nennt keine Größe der Datei.")},
+        {"a size that is none",
+         target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest + "\r\nSize=-21\r\n",
+         refused + QStringLiteral("Die Größe \"-21\" der Update-Information ist ungültig.")},
+        {"a size that is not the file's",
+         target + "UpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest + "\r\nSize=22\r\n",
+         refused +
+             QStringLiteral("Die Datei ist 21 Bytes lang, die Update-Information nennt 22 Bytes.")},
+        {"no length announced", target + "UpdateURL=" + url + "/chunked/regionen.db\r\n" + proof,
          refused + QStringLiteral("Der Server hat die Länge der Datei \"") +
              QString::fromUtf8(url) +
              QStringLiteral("/chunked/regionen.db\" nicht angegeben; sie wurde nicht geladen.")},
         {"an endless body without a length",
-         target + "UpdateURL=" + url + "/endless/regionen.db\r\nSHA256=" + digest + "\r\n",
+         target + "UpdateURL=" + url + "/endless/regionen.db\r\n" + proof,
          refused + QStringLiteral("Der Server hat die Länge der Datei \"") +
              QString::fromUtf8(url) +
              QStringLiteral("/endless/regionen.db\" nicht angegeben; sie wurde nicht geladen.")},
-        {"a short body",
-         target + "UpdateURL=" + url + "/short/regionen.db\r\nSHA256=" + digest + "\r\n",
+        {"a short body", target + "UpdateURL=" + url + "/short/regionen.db\r\n" + proof,
          refused + QStringLiteral("Die Datei \"") + QString::fromUtf8(url) +
              QStringLiteral(
                  "/short/regionen.db\" wurde nicht vollständig übertragen (10 von 21 Bytes).")},
-        {"status 204", target + "UpdateURL=" + url + "/status/204\r\nSHA256=" + digest + "\r\n",
+        {"status 204", target + "UpdateURL=" + url + "/status/204\r\n" + proof,
          refused + QStringLiteral("Der Server hat die Anfrage nach \"") + QString::fromUtf8(url) +
              QStringLiteral("/status/204\" mit \"204 No Content\" beantwortet.")},
         {"the publisher's key as target",
-         "SaveAsPath=DVUpdate.pub\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest +
-             "\r\n",
+         "SaveAsPath=DVUpdate.pub\r\nUpdateURL=" + url + "/regionen.db\r\n" + proof,
          refused + QStringLiteral("Das Ziel \"DVUpdate.pub\" ist der öffentliche Schlüssel des "
                                   "Herausgebers; er wird durch kein Update ersetzt.")},
         {"a path out of the folders",
-         "SaveAsPath=%DBPath%\\..\\..\\Regionen.db\r\nUpdateURL=" + url +
-             "/regionen.db\r\nSHA256=" + digest + "\r\n",
+         "SaveAsPath=%DBPath%\\..\\..\\Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\n" +
+             proof,
          refused + QStringLiteral("Das Ziel \"") + data() +
              QStringLiteral(
                  "../../Regionen.db\" liegt nicht im Programm- oder Datenbankverzeichnis.")},
         {"an absolute path elsewhere",
-         "SaveAsPath=/tmp/Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\nSHA256=" + digest +
-             "\r\n",
+         "SaveAsPath=/tmp/Regionen.db\r\nUpdateURL=" + url + "/regionen.db\r\n" + proof,
          refused + QStringLiteral("Das Ziel \"/tmp/Regionen.db\" liegt nicht im Programm- oder "
                                   "Datenbankverzeichnis.")},
     };
@@ -190,12 +200,14 @@ TEST_F(UpdateInstall, UnprovenOrIncompleteDownloadsAreRefused)
     EXPECT_EQ(readFile(prog() + QStringLiteral("DVUpdate.pub")), testKeys().publicPem);
 }
 
-// A server that announces 10^12 bytes is stopped at the head: no room is taken for them.
+// A server that announces 10^12 bytes, as many as the list says, is stopped at the head: no
+// room is taken for them.
 TEST_F(UpdateInstall, AnEntryLargerThanTheFreeSpaceIsNotFetched)
 {
     const QString address = server->url(QStringLiteral("/huge/regionen.db"));
-    serveEntry("SaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\nUpdateURL=" +
-               address.toUtf8() + "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\n");
+    serveEntry(
+        "SaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\nUpdateURL=" + address.toUtf8() +
+        "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\nSize=1000000000000\r\n");
     auto form = install();
     ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
     const QString box = shell.prompter->messages[0].text;
@@ -212,11 +224,33 @@ TEST_F(UpdateInstall, AnEntryLargerThanTheFreeSpaceIsNotFetched)
     EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
 }
 
+// A mirror that sends more than the signed list says the file has is stopped at that size:
+// it cannot fill the disk for the hour a download may take before the digest tells.
+TEST_F(UpdateInstall, ABodyLongerThanItsSignedSizeIsStoppedThere)
+{
+    serveFile(QStringLiteral("regionen.db"), RegionsV2);
+    const QString address = server->url(QStringLiteral("/padded/regionen.db"));
+    serveEntry("SaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\nUpdateURL=" +
+               address.toUtf8() + "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\nSize=21\r\n");
+    auto form = install();
+    EXPECT_LE(form->HttpClient.RcvdCount, RegionsV2.size());
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Das Update \"Regionen\" wurde nicht installiert:\r\nDie Datei \"") +
+                  address +
+                  QStringLiteral("\" ist größer als erwartet (mehr als 21 Bytes); die Übertragung "
+                                 "wurde abgebrochen."));
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(version(QStringLiteral("Regionen.db")).isEmpty());
+    EXPECT_TRUE(form->Entries()[0].Info.Needed);
+}
+
 TEST_F(UpdateInstall, AnErrorPageIsShownInsteadOfInstalled)
 {
     serveEntry("SaveAsPath=%DBPath%\\Regionen.db\r\nUpdateURL=" +
                server->url(QStringLiteral("/missing.db")).toUtf8() +
-               "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\n");
+               "\r\nSHA256=" + sha256(RegionsV2).toLatin1() + "\r\nSize=21\r\n");
     auto form = install();
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
     EXPECT_TRUE(form->StatusText(2).startsWith(QStringLiteral("Fehler [404 ")))
@@ -260,6 +294,13 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
              QStringLiteral(
                  "\\Update\", der festlegt, wohin der Update-Assistent schreibt oder was "
                  "er lädt.")},
+        {"[" + own + "\\Version]\r\n\"Regionen.db\"=\"9.9\"",
+         QStringLiteral("Das Registrierungsskript ändert in Zeile 3 den Wert \"Regionen.db\" im "
+                        "Schlüssel \"") +
+             QString::fromLatin1(own) +
+             QStringLiteral(
+                 "\\Version\", der festlegt, wohin der Update-Assistent schreibt oder was "
+                 "er lädt.")},
         {"[-" + own + "]",
          QStringLiteral("Das Registrierungsskript löscht in Zeile 2 den Schlüssel \"") +
              QString::fromLatin1(own) +
@@ -275,6 +316,7 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
         EXPECT_EQ(shell.prompter->messages[0].text, refused + c.box);
         EXPECT_TRUE(
             RegString(false, QStringLiteral("Setup"), QStringLiteral("PathDBData")).isEmpty());
+        EXPECT_TRUE(version(QStringLiteral("Regionen.db")).isEmpty());
         EXPECT_TRUE(dataFiles().isEmpty());
         EXPECT_TRUE(form->Entries()[0].Info.Needed);
         EXPECT_EQ(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
@@ -285,6 +327,32 @@ TEST_F(UpdateInstall, ScriptsThatSteerTheAssistantAreRefused)
         EXPECT_EQ(RegString(false, QStringLiteral("System"), QStringLiteral("InstallPath")),
                   progDir.path());
     }
+}
+
+// The key of the recorded versions that the stored values name is kept as the default one is.
+TEST_F(UpdateInstall, AScriptMayNotChangeTheKeyOfTheRecordedVersions)
+{
+    const QByteArray own = "HKEY_CURRENT_USER\\Software\\Talvern\\Dorvane\\2000";
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update")), RegKey::Mode::Create)
+        .writeString(QStringLiteral("VersionPath"),
+                     QStringLiteral("\\Software\\Talvern\\Dorvane\\2000\\Versionen"));
+    RegKey::open(Root::CurrentUser, ProgramSubkey(QStringLiteral("Versionen")),
+                 RegKey::Mode::Create);
+    serveList("[Skript]\r\n" +
+              entry(QStringLiteral("neu.reg"), "%DBPath%\\neu.reg",
+                    "REGEDIT4\r\n[" + own + "\\Versionen]\r\n\"Regionen.db\"=\"9.9\"\r\n"));
+    auto form = install();
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Das Update \"Skript\" wurde nicht installiert:\r\nDas "
+                             "Registrierungsskript ändert in Zeile 3 den Wert \"Regionen.db\" im "
+                             "Schlüssel \"") +
+                  QString::fromLatin1(own) +
+                  QStringLiteral("\\Versionen\", der festlegt, wohin der Update-Assistent "
+                                 "schreibt oder was er lädt."));
+    EXPECT_TRUE(
+        RegString(false, QStringLiteral("Versionen"), QStringLiteral("Regionen.db")).isEmpty());
+    EXPECT_TRUE(form->Entries()[0].Info.Needed);
 }
 
 TEST_F(UpdateInstall, APackageWithAMemberOutsideItsFolderInstallsNothing)
@@ -378,9 +446,11 @@ TEST_F(UpdateInstall, EscDuringAStalledTransferEndsTheRun)
     for (const char *stall : {"/slow/x", "/mute/x"}) {
         SCOPED_TRACE(stall);
         shell.prompter->messages.clear();
+        // "/slow/" announces 1000 bytes: the size the list gives.
         serveList("[Langsam]\r\nSaveAsPath=%DBPath%\\a.db\r\nUpdateURL=" +
                   server->url(QString::fromLatin1(stall)).toUtf8() +
-                  "\r\nRegVersionVal=2.0\r\nSHA256=" + sha256("x").toLatin1() + "\r\n[Danach]\r\n" +
+                  "\r\nRegVersionVal=2.0\r\nSHA256=" + sha256("x").toLatin1() +
+                  "\r\nSize=1000\r\n[Danach]\r\n" +
                   entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
         auto form = checkedForm();
         form->show();
@@ -403,6 +473,10 @@ TEST_F(UpdateInstall, EscDuringAStalledTransferEndsTheRun)
         EXPECT_FALSE(
             g_qtWarnings.join(QLatin1Char('\n')).contains(QStringLiteral("device not open")))
             << g_qtWarnings.join(QLatin1Char('\n')).toStdString();
+        // No box was shown: the hint does not say that reasons were given.
+        EXPECT_EQ(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
+                  QStringLiteral("Die Installation wurde abgebrochen. Nicht installiert: Langsam, "
+                                 "Danach; eine neue Prüfung bietet sie wieder an."));
         EXPECT_EQ(form->aExit->text(), QStringLiteral("A&bbrechen")); // until the caption timer
         QTest::qWait(1100);
         EXPECT_EQ(form->aExit->text(), QStringLiteral("Be&enden"));
@@ -431,9 +505,11 @@ TEST_F(UpdateInstall, StalledAndTricklingEntriesEndWithinTheirLimits)
         SCOPED_TRACE(c.path);
         shell.prompter->messages.clear();
         const QString address = server->url(QString::fromLatin1(c.path));
+        // "/slow/" announces 1000 bytes: the list allows that many.
         serveList("[Langsam]\r\nSaveAsPath=%DBPath%\\a.db\r\nUpdateURL=" + address.toUtf8() +
                   "\r\nRegVersionVal=2.0\r\nSHA256=" + sha256(QByteArray(100, 'x')).toLatin1() +
-                  "\r\n[Danach]\r\n" + entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
+                  "\r\nSize=1000\r\n[Danach]\r\n" +
+                  entry(QStringLiteral("b.db"), "%DBPath%\\b.db", "b"));
         auto form = checkedForm();
         form->Bounds.Entry.IdleMs = 1000;
         form->Bounds.Entry.TotalMs = 3000;
@@ -563,15 +639,23 @@ TEST(UpdateFromTheProgram, InstallationToInstalledDataFile)
     const QByteArray grapes = "Rebsorten, Stand 2024\n";
     dv::test::UpdateTest::writeFile(webDir.filePath(QStringLiteral("rebsorten.dat")), grapes);
     const QByteArray list =
-        "[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.dat\r\nUpdateURL=" +
+        "ListVersion=2024061501\r\n[Rebsorten]\r\nSaveAsPath=%DBPath%\\Rebsorten.dat\r\n"
+        "UpdateURL=" +
         server.url(QStringLiteral("/rebsorten.dat")).toUtf8() +
         "\r\nRegVersionVal=5.5.1\r\nSHA256=" + dv::test::UpdateTest::sha256(grapes).toLatin1() +
-        "\r\n";
+        "\r\nSize=" + QByteArray::number(grapes.size()) + "\r\n";
     const QString listFile = webDir.filePath(QStringLiteral("updates/dvupdateDVR55AA-DDE.ini"));
     dv::test::UpdateTest::writeFile(listFile, list);
-    dv::test::UpdateTest::writeFile(
-        listFile + QStringLiteral(".sig"),
-        dv::update::SignList(dv::test::UpdateTest::testKeys().privatePem, list));
+    // Signed as the publisher signs it, with the assistant's own tool.
+    QTemporaryDir publisher;
+    const QString privateKey = publisher.filePath(QStringLiteral("privat.pem"));
+    dv::test::UpdateTest::writeFile(privateKey, dv::test::UpdateTest::testKeys().privatePem);
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(prog + QStringLiteral("DVUpdate"),
+               {QStringLiteral("--sign-list"), privateKey, listFile});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().constData();
 
     dv::update::TMainForm form(prog + QStringLiteral("DVUpdate"));
     form.IsOnline = [] { return true; };

@@ -113,7 +113,11 @@ TEST(ListSignature, PublishersToolsAgreeWithOpenSsl)
     const QString priv = dir.filePath(QStringLiteral("privat.pem"));
     const QString pub = dir.filePath(QStringLiteral("DVUpdate.pub"));
     const QString list = dir.filePath(QStringLiteral("dvupdateDVR55AA-DDE.ini"));
-    writeFile(list, "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\n");
+    const QByteArray entry =
+        "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=2.0\r\n"
+        "SHA256=2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881"
+        "\r\n";
+    writeFile(list, "ListVersion=2024061501\r\n" + entry + "Size=21\r\n");
 
     ToolRun r = run(Assistant, {QStringLiteral("--make-keys"), priv, pub});
     ASSERT_EQ(r.code, 0) << r.out.toStdString();
@@ -122,7 +126,8 @@ TEST(ListSignature, PublishersToolsAgreeWithOpenSsl)
               QFile::Permissions());
     r = run(Assistant, {QStringLiteral("--sign-list"), priv, list});
     ASSERT_EQ(r.code, 0) << r.out.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Signatur geschrieben: ") + list + QStringLiteral(".sig"));
+    EXPECT_EQ(r.out, QStringLiteral("Signatur geschrieben: ") + list +
+                         QStringLiteral(".sig (Listenversion 2024061501)"));
     r = run(OpenSsl, {"pkeyutl", "-verify", "-pubin", "-inkey", pub, "-rawin", "-in", list,
                       "-sigfile", list + QStringLiteral(".sig")});
     EXPECT_EQ(r.code, 0) << r.out.toStdString();
@@ -145,6 +150,31 @@ TEST(ListSignature, PublishersToolsAgreeWithOpenSsl)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QStringLiteral("\"") + pub +
                          QStringLiteral("\" ist kein privater Ed25519-Schlüssel ohne Passwort."));
+    // What the assistant would refuse: a list without its version, an entry without its size.
+    const QString sigFile = list + QStringLiteral(".sig");
+    QFile::remove(sigFile);
+    const struct {
+        QByteArray list;
+        QString out;
+    } refused[] = {
+        {entry + "Size=21\r\n",
+         QStringLiteral("Die Update-Liste \"") + list +
+             QStringLiteral("\" nennt keine gültige Listenversion: Über dem ersten Abschnitt fehlt "
+                            "die Zeile \"ListVersion=<Zahl>\" mit einer höheren Zahl als in der "
+                            "zuletzt veröffentlichten Liste.")},
+        {"ListVersion=2024061502\r\n" + entry,
+         QStringLiteral("Der Eintrag \"Regionen\" der Update-Liste \"") + list +
+             QStringLiteral("\" nennt keine gültige SHA-256-Prüfsumme (\"SHA256=\") oder keine "
+                            "gültige Größe in Bytes (\"Size=\") seiner Datei.")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.list.toStdString());
+        writeFile(list, c.list);
+        r = run(Assistant, {QStringLiteral("--sign-list"), priv, list});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_FALSE(QFile::exists(sigFile));
+    }
     writeFile(list, QByteArray(MaxUpdateListBytes + 1, ';'));
     r = run(Assistant, {QStringLiteral("--sign-list"), priv, list});
     EXPECT_EQ(r.code, 1);

@@ -3,6 +3,7 @@
 #include "tests/update/UpdateFixture.h"
 
 #include "core/DVSystem.h"
+#include "data/install/InstallDatabase.h"
 #include "platform/registry/RegKey.h"
 #include "update/WebBrowser.h"
 
@@ -97,6 +98,42 @@ TEST_F(UpdateWindow, StartsOnSettingsWithoutItsStoredValues)
     EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::None);
     form->close();
     EXPECT_FALSE(RegKey::keyExists(Root::CurrentUser, ProgramSubkey(QStringLiteral("Update"))));
+}
+
+// A user whose settings began empty, with the program folder as the build lays it out: the
+// assistant alone finds no installation's key; after the main program's start has written its
+// values, the assistant passes its start checks and shows its welcome page.
+TEST(UpdateOnNewSettings, StartsAfterTheMainProgramStarted)
+{
+    dv::test::TempRegistry registry;
+    dv::shell::ScriptedServices shell;
+    QTemporaryDir progDir;
+    const QString prog = progDir.path() + QLatin1Char('/');
+    for (const char *file : {"DVUpdate", "dvupdate.gif", "DVUpdate.pub"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR) + QLatin1String(file),
+                                prog + QLatin1String(file)));
+    }
+    {
+        dv::update::TMainForm form(prog + QStringLiteral("DVUpdate"));
+        EXPECT_TRUE(form.QuitRequested());
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_TRUE(shell.prompter->messages[0].text.startsWith(
+            QStringLiteral("Fehler beim Lesen der Registrierungsdatenbank:")));
+    }
+    shell.prompter->messages.clear();
+
+    // What the main program's start writes for the program folder it runs from.
+    dv::data::writeInstallationValues(prog);
+    dv::update::TMainForm form(prog + QStringLiteral("DVUpdate"));
+    EXPECT_FALSE(form.QuitRequested());
+    form.show();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(form.aCheckForUpdates->text(), QStringLiteral("Auf &Updates prüfen"));
+    EXPECT_TRUE(form.aCheckForUpdates->isEnabled());
+    EXPECT_FALSE(form.findChild<QLabel *>(QStringLiteral("ImageUpdate"))->pixmap().isNull());
+    form.close();
 }
 
 TEST_F(UpdateWindow, RefusesToRunOutsideTheInstallFolder)
@@ -223,7 +260,7 @@ TEST_F(UpdateWindow, CheckShowsTheListWithItsLights)
     EXPECT_EQ(page(*form, "PageControl"), QStringLiteral("TSHelp"));
     EXPECT_EQ(form->findChild<QTextEdit *>(QStringLiteral("RichEdit1"))->toPlainText(),
               QStringLiteral("Neue Regionen.\n"));
-    EXPECT_EQ(readFile(form->UpdateListFile()).left(11), QByteArray("[Rebsorten]"));
+    EXPECT_TRUE(readFile(form->UpdateListFile()).startsWith("ListVersion=1\r\n[Rebsorten]"));
     form->grab().save(QStringLiteral("/tmp/dvupdate-list.png"));
 }
 
@@ -289,6 +326,12 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
          invalid},
         {"a signature that is none",
          [&](UpdateWindow &t) { t.serveListSignedAs(list, "unterschrieben"); }, invalid},
+        {"a signed list without its version",
+         [&](UpdateWindow &t) {
+             t.serveListSignedAs(list, dv::update::SignList(testKeys().privatePem, list));
+         },
+         QStringLiteral("Die Update-Liste nennt keine gültige Listenversion (\"ListVersion\"). Es "
+                        "wird nichts aus ihr installiert.")},
         {"no publisher's key",
          [&](UpdateWindow &t) {
              t.serveList(list);
@@ -379,7 +422,76 @@ TEST_F(UpdateWindow, FailedChecksSayWhyAndLeaveTheCheckUsable)
         EXPECT_TRUE(form->StatusText(0).isEmpty()) << form->StatusText(0).toStdString();
         EXPECT_FALSE(form->QuitRequested());
         EXPECT_TRUE(form->isVisible());
-        EXPECT_LE(QFileInfo(form->UpdateListFile()).size(), dv::update::MaxUpdateListBytes);
+        // Nothing of a list that was not accepted is left in the program folder.
+        EXPECT_FALSE(QFile::exists(form->UpdateListFile()));
+        EXPECT_FALSE(QFile::exists(form->UpdateListFile() + QStringLiteral(".sig")));
+    }
+}
+
+// The publisher signed older lists too, and a server may offer one again: the assistant
+// refuses a list older than the last it accepted, installs nothing of it and keeps what it
+// recorded. The same list again and a newer one are read.
+TEST_F(UpdateWindow, AnOlderSignedListIsRefused)
+{
+    useServer();
+    const QByteArray old = "Regionen, Stand 2019\n";
+    serveFile(QStringLiteral("alt.db"), old);
+    setVersion(QStringLiteral("Regionen.db"), QStringLiteral("2.0"));
+    const QByteArray current = "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\n"
+                               "RegVersionVal=2.0\r\n";
+    // The old list offered the old regions, and a file the user has no version of.
+    const QByteArray older =
+        "[Regionen]\r\nSaveAsPath=%DBPath%\\Regionen.db\r\nRegVersionVal=1.0\r\n"
+        "[Alt]\r\nSaveAsPath=%DBPath%\\Alt.db\r\nRegVersionVal=1.0\r\nUpdateURL=" +
+        server->url(QStringLiteral("/alt.db")).toUtf8() + "\r\nSHA256=" + sha256(old).toLatin1() +
+        "\r\nSize=" + QByteArray::number(old.size()) + "\r\n";
+    const auto listVersion = [] {
+        return RegString(false, QStringLiteral("Update"), QStringLiteral("ListVersion"));
+    };
+    serveList(current, 2024061501);
+    {
+        auto form = checkedForm();
+        EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+        EXPECT_EQ(form->Entries().size(), 1);
+        EXPECT_EQ(listVersion(), QStringLiteral("2024061501"));
+    }
+
+    serveList(older, 2019030101);
+    auto form = makeForm();
+    form->show();
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("SBCheckForUpdates")),
+                      Qt::LeftButton);
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Die Update-Liste (Listenversion 2019030101) ist älter als die "
+                             "zuletzt geprüfte (Listenversion 2024061501): Der Server bietet eine "
+                             "überholte Liste an. Es wird nichts aus ihr installiert."));
+    EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(form->Entries().isEmpty());
+    EXPECT_FALSE(form->aDownloadSelected->isEnabled());
+    EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
+    EXPECT_NE(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
+              QStringLiteral("Ihr System ist aktuell!"));
+    // The download button does nothing without a list.
+    form->aDownloadSelectedExecute();
+    EXPECT_FALSE(QFile::exists(data() + QStringLiteral("Alt.db")));
+    EXPECT_FALSE(requests().contains(QStringLiteral("/alt.db")));
+    EXPECT_EQ(version(QStringLiteral("Regionen.db")), QStringLiteral("2.0"));
+    EXPECT_TRUE(version(QStringLiteral("Alt.db")).isEmpty());
+    EXPECT_EQ(listVersion(), QStringLiteral("2024061501"));
+    EXPECT_FALSE(QFile::exists(form->UpdateListFile()));
+
+    form->close();
+
+    // At the assistant's next starts.
+    shell.prompter->messages.clear();
+    for (const qint64 again : {2024061501LL, 2024070101LL}) {
+        SCOPED_TRACE(again);
+        serveList(current, again);
+        auto next = checkedForm();
+        EXPECT_TRUE(shell.prompter->messages.isEmpty()) << messages().toStdString();
+        EXPECT_EQ(next->Entries().size(), 1);
+        EXPECT_EQ(listVersion(), QString::number(again));
     }
 }
 

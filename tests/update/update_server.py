@@ -13,6 +13,7 @@ plain files it answers some addresses the way troublesome servers do:
     /trickle/<file>       announces the file's length, then sends one byte every 0.2 s
     /endless/<anything>   200 without a length, then bytes until the client goes
     /huge/<anything>      announces 10^12 bytes, then bytes until the client goes
+    /padded/<file>        the file followed by 8 MB of zeros, the whole length announced
 
 Every request's path is appended, one line each, to the file "requests.log" beside the files.
 """
@@ -92,6 +93,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", str(10 ** 12))
             self.end_headers()
             self._endless()
+        elif kind == "padded":
+            body = self._file(rest) + bytes(8 * 1024 * 1024)
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                self.wfile.write(body)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            self.close_connection = True
         elif kind == "slow":
             self.send_response(200)
             self.send_header("Content-Length", "1000")

@@ -118,7 +118,7 @@ TEST_F(FlowTest, AGrowingTextStretchesItsBandAndMovesWhatLiesBelowIt)
     note->text = lines.join(QLatin1Char('\n'));
     detail->addText(QRectF(0, 6, 30, 5), QStringLiteral("Danach"));   // a caption below
     detail->addText(QRectF(30, 6, 100, 5), QStringLiteral("Wert"));   // below the note
-    detail->addText(QRectF(140, 8, 40, 5), QStringLiteral("Spalte")); // in another column
+    detail->addText(QRectF(140, 8, 40, 5), QStringLiteral("Spalte")); // below, in another column
     Band *next = report.addBand(BandType::SubDetail, 10);
     next->addText(QRectF(0, 0, 40, 5), QStringLiteral("Nächster"));
 
@@ -133,7 +133,8 @@ TEST_F(FlowTest, AGrowingTextStretchesItsBandAndMovesWhatLiesBelowIt)
     EXPECT_DOUBLE_EQ(grown->rect.top(), 10);
     EXPECT_NEAR(find(page, QStringLiteral("Danach"))->rect.top(), 16 + growth, 1e-6);
     EXPECT_NEAR(find(page, QStringLiteral("Wert"))->rect.top(), 16 + growth, 1e-6);
-    EXPECT_NEAR(find(page, QStringLiteral("Spalte"))->rect.top(), 18, 1e-6);
+    EXPECT_NEAR(find(page, QStringLiteral("Spalte"))->rect.top(), 18 + growth, 1e-6)
+        << "what starts below the grown text moves, whichever column it is in";
     EXPECT_NEAR(find(page, QStringLiteral("Nächster"))->rect.top(), 30 + growth, 1e-6);
     const Element *frame = page.elements.front().get();
     EXPECT_NEAR(frame->rect.bottom(), 22 + growth, 1e-6) << "the frame holds what grew";
@@ -142,6 +143,151 @@ TEST_F(FlowTest, AGrowingTextStretchesItsBandAndMovesWhatLiesBelowIt)
     for (const QString &line : lines)
         EXPECT_EQ(text.count(line), 1) << line.toStdString();
     EXPECT_FALSE(text.contains(kEllipsis));
+}
+
+// Whether two printed words of a page lie on each other (boxes touching at an edge do not).
+bool overlap(const PrintedWord &a, const PrintedWord &b)
+{
+    return a.box.adjusted(0.01, 0.01, -0.01, -0.01).intersects(b.box);
+}
+
+TEST_F(FlowTest, AGrowingCellPushesEveryLineBelowItAndTheRowsLinesStayLevel)
+{
+    // A row of three lines in four columns, as the stock list prints a wine: line 1 holds a
+    // value in every column, line 2 in three of them, line 3 in two. Each case lets other cells
+    // take more lines (line breaks, so that the number of lines does not depend on the font).
+    struct Cell {
+        int column, line;
+    };
+    struct Case {
+        const char *name;
+        std::vector<std::pair<Cell, int>> grown; // cell and the lines it takes
+    };
+    const Case cases[] = {
+        {"a merchant of two lines: the origin and the grapes go down", {{{3, 0}, 2}}},
+        {"the name of two lines", {{{0, 0}, 2}}},
+        {"a kind of three lines beside a merchant of two", {{{1, 0}, 3}, {{3, 0}, 2}}},
+        {"a quality of two lines in line 2", {{{1, 1}, 2}}},
+        {"the grapes and the place of two lines each", {{{0, 2}, 2}, {{2, 0}, 2}}},
+    };
+    const double lineHeight = 4;
+    const double left[] = {0, 70, 110, 140};
+    const double width[] = {68, 38, 28, 40};
+    const std::vector<Cell> cells{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1},
+                                  {1, 1}, {3, 1}, {0, 2}, {2, 2}};
+
+    Report report;
+    std::size_t index = 0;
+    Band *row = report.addBand(BandType::Detail, 3 * lineHeight + 0.5);
+    row->needData = [&] { return index < std::size(cases); };
+    std::vector<TextElement *> texts;
+    for (const Cell &c : cells) {
+        TextElement *t = row->addText(
+            QRectF(left[c.column], c.line * lineHeight, width[c.column], lineHeight), QString());
+        t->canGrow = true;
+        texts.push_back(t);
+    }
+    row->beforePrint = [&] {
+        const Case &c = cases[index++];
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            int lines = 1;
+            for (const auto &[cell, n] : c.grown)
+                if (cell.column == cells[i].column && cell.line == cells[i].line)
+                    lines = n;
+            QStringList parts;
+            for (int l = 1; l <= lines; ++l)
+                parts << QStringLiteral("R%1S%2Z%3T%4")
+                             .arg(index)
+                             .arg(cells[i].column)
+                             .arg(cells[i].line)
+                             .arg(l);
+            texts[i]->text = parts.join(QLatin1Char('\n'));
+        }
+        return true;
+    };
+    const Document doc = report.run();
+    ASSERT_EQ(doc.pages.size(), 1u);
+
+    // The cells of each case's row, in the order they were added.
+    std::vector<const TextElement *> placed;
+    for (const auto &e : doc.pages[0].elements)
+        if (const auto *t = dynamic_cast<const TextElement *>(e.get()))
+            placed.push_back(t);
+    ASSERT_EQ(placed.size(), cells.size() * std::size(cases));
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        auto at = [&](std::size_t cell) { return placed[c * cells.size() + cell]; };
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            for (std::size_t j = 0; j < cells.size(); ++j) {
+                const Cell &a = cells[i], &b = cells[j];
+                if (a.line == b.line) {
+                    EXPECT_NEAR(at(i)->rect.top(), at(j)->rect.top(), 1e-6)
+                        << "line " << a.line + 1 << " stays level";
+                } else if (a.line < b.line) {
+                    EXPECT_LE(at(i)->rect.bottom(), at(j)->rect.top() + 1e-6)
+                        << "column " << a.column << " line " << a.line + 1 << " above column "
+                        << b.column << " line " << b.line + 1;
+                }
+            }
+        }
+    }
+    // Whatever the fonts, no printed word lies on another.
+    std::vector<PrintedWord> words;
+    for (const auto &e : doc.pages[0].elements)
+        for (const PrintedWord &w : e->printedWords())
+            words.push_back(w);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j)
+            EXPECT_FALSE(overlap(words[i], words[j]))
+                << words[i].text.toStdString() << " on " << words[j].text.toStdString();
+}
+
+TEST_F(FlowTest, LinesBreakBetweenWordsAndInsideAWordOnlyWhenItIsWiderThanItsColumn)
+{
+    // Each column is as wide as a part of its text, so that the cases hold in every font.
+    struct Case {
+        const char *text;
+        const char *fitsWidthOf; // the column's width: this text's, and a little more
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"Deutschland\\Mosel\\Kirchberg",
+         "Deutschland\\Mosel\\Kirch",
+         {"Deutschland\\Mosel\\", "Kirchberg"}},
+        {"3,0 l Doppelmagnum", "Doppelmagnum", {"3,0 l", "Doppelmagnum"}},
+        {"Schaumwein (Flaschengärung)",
+         "Schaumwein (Flaschengärun",
+         {"Schaumwein", "(Flaschengärung)"}},
+        {"Cabernet Sauvignon/Merlot/Cabernet Franc",
+         "Cabernet Sauvignon/Merlot/",
+         {"Cabernet Sauvignon/Merlot/", "Cabernet Franc"}},
+        {"Doppelmagnum", "Doppelmag", {"Doppelmag", "num"}}, // a word wider than its column
+    };
+    Report report;
+    std::size_t index = 0;
+    Band *detail = report.addBand(BandType::Detail, 5);
+    detail->needData = [&] { return index < std::size(cases); };
+    TextElement *value = detail->addText(QRectF(0, 0, 10, 5), QString());
+    value->canGrow = true;
+    detail->beforePrint = [&] {
+        const Case &c = cases[index++];
+        value->text = QString::fromUtf8(c.text);
+        value->rect.setWidth(textWidth(value->font, QString::fromUtf8(c.fitsWidthOf)) + 0.2);
+        return true;
+    };
+    const Document doc = report.run();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    std::size_t i = 0;
+    for (const auto &e : doc.pages[0].elements) {
+        const auto *t = dynamic_cast<const TextElement *>(e.get());
+        ASSERT_NE(t, nullptr);
+        ASSERT_LT(i, std::size(cases));
+        EXPECT_EQ(t->lines, cases[i].lines) << cases[i].text;
+        for (const PrintedWord &w : t->printedWords())
+            EXPECT_LE(w.box.right(), t->rect.right() + 0.01) << w.text.toStdString();
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(cases));
 }
 
 TEST_F(FlowTest, AGrowingTextTallerThanThePageGoesOnOnTheNextPages)
