@@ -270,140 +270,35 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
     SetStatusText(2, FormatText(Text(0, "=> %s"), info.UpdateURL));
     if (!info.WhileDownShow.isEmpty())
         WebBrowser1->Navigate(info.WhileDownShow);
+    // A refused entry stays needed and the run goes on with the next one.
     const auto refuse = [&](const QString &why) {
         ErrorBox(Refusal(entry.Name, why));
-        return true; // the run goes on with the next entry; this one stays needed
+        return true;
     };
 
-    const TargetCheck target = CheckTarget(info.SaveAsPath, ProgramFolder, allowedFolders);
-    if (!target.ok()) {
-        const bool invalid =
-            target.problem == TargetProblem::Invalid || target.problem == TargetProblem::Folder;
-        return refuse(invalid ? FormatText(Text(43042, "Das Ziel \"%s\" ist kein gültiger "
-                                                       "Dateiname."),
-                                           info.SaveAsPath)
-                              : FormatText(Text(43041, "Das Ziel \"%s\" liegt nicht im "
-                                                       "Programm- oder Datenbankverzeichnis."),
-                                           info.SaveAsPath));
-    }
-    // The key that decides which lists are trusted is never replaced by one of them.
-    const QString keyPath = QFileInfo(PublisherKeyPath()).canonicalFilePath();
-    const QStringList forbidden = keyPath.isEmpty() ? QStringList() : QStringList{keyPath};
-    if (forbidden.contains(target.path))
-        return refuse(FormatText(Text(43073, "Das Ziel \"%s\" ist der öffentliche Schlüssel des "
-                                             "Herausgebers; er wird durch kein Update ersetzt."),
-                                 info.SaveAsPath));
-    // Only what the signed list vouches for is installed: its digest must be given.
-    const QByteArray expected = info.Digest();
-    if (info.Sha256.isEmpty())
-        return refuse(Text(43074, "Die Update-Information nennt keine SHA-256-Prüfsumme der "
-                                  "Datei."));
-    if (expected.isEmpty())
-        return refuse(FormatText(Text(43045, "Die SHA-256-Prüfsumme \"%s\" der Update-Information "
-                                             "ist ungültig."),
-                                 info.Sha256));
-    // Its exact size too: no server may send more than that.
-    const qint64 size = info.FileSize();
-    if (info.Size.isEmpty())
-        return refuse(Text(43087, "Die Update-Information nennt keine Größe der Datei."));
-    if (size < 0)
-        return refuse(FormatText(Text(43088, "Die Größe \"%s\" der Update-Information ist "
-                                             "ungültig."),
-                                 info.Size));
-
-    info.TempFileName = NewTempFile();
+    TInstallPlan plan;
+    if (const QString why = PlanInstall(info, allowedFolders, plan); !why.isEmpty())
+        return refuse(why);
+    if (!FetchEntry(entry, plan))
+        return true; // what went wrong was said; the entry stays needed
     const QString temp = info.TempFileName;
-    if (temp.isEmpty())
-        return refuse(
-            FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."), TempDir));
     const auto dropTemp = [&temp] { QFile::remove(temp); };
-    TTransferLimits limits = Bounds.Entry;
-    // A body longer than the list says is ended as soon as the server announces or sends more.
-    limits.MaxBytes = size;
-    // Room for the temporary file and for the copy beside the target.
-    limits.SpaceFolders = QStringList{TempDir, QFileInfo(target.path).path()};
-    if (!DownloadFile(info.UpdateURL, temp, limits, entry.Name)) {
-        dropTemp();
-        return true; // the entry stays needed
-    }
 
     // Only what arrived whole and is what the list offers is put in place.
-    QString why;
-    if (HttpClient.ContentLength < 0)
-        why = Text(43046, "Der Server hat die Länge der Datei nicht angegeben.");
-    else if (HttpClient.RcvdCount != size)
-        why = FormatText(Text(43089, "Die Datei ist %d Bytes lang, die Update-Information nennt "
-                                     "%d Bytes."),
-                         HttpClient.RcvdCount, size);
-    else if (expected != HttpClient.Sha256)
-        why = Text(43044, "Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
-                          "Update-Information überein.");
-
-    const QString upper = info.SaveAsPath.toUpper();
-    const bool script = upper.contains(QLatin1String(".REG"));
-    const QString packageMark = FormStorage.PackageName.toUpper();
-    const bool package = !packageMark.isEmpty() && upper.contains(packageMark);
-    if (why.isEmpty() && script) {
-        QFile file(temp);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly)
-                                     ? file.read(TIORegistry::MaxScriptBytes + 1)
-                                     : QByteArray();
-        switch (IORegistry1.CheckScript(bytes)) {
-        case TIORegistry::Result::Unreadable:
-            why = FormatText(Text(43047, "Das Registrierungsskript enthält in Zeile %d einen "
-                                         "Eintrag, der nicht gelesen werden kann."),
-                             IORegistry1.ProblemLine);
-            break;
-        case TIORegistry::Result::Outside:
-            why = FormatText(Text(43048, "Das Registrierungsskript schreibt in Zeile %d außerhalb "
-                                         "der Schlüssel des Programms (\"%s\")."),
-                             IORegistry1.ProblemLine, IORegistry1.ProblemKey);
-            break;
-        case TIORegistry::Result::Protected:
-            why = IORegistry1.ProblemValue.isEmpty()
-                      ? FormatText(Text(43077, "Das Registrierungsskript löscht in Zeile %d den "
-                                               "Schlüssel \"%s\", den der Update-Assistent für "
-                                               "seine Arbeit braucht."),
-                                   IORegistry1.ProblemLine, IORegistry1.ProblemKey)
-                      : FormatText(Text(43078, "Das Registrierungsskript ändert in Zeile %d den "
-                                               "Wert \"%s\" im Schlüssel \"%s\", der festlegt, "
-                                               "wohin der Update-Assistent schreibt oder was er "
-                                               "lädt."),
-                                   IORegistry1.ProblemLine, IORegistry1.ProblemValue,
-                                   IORegistry1.ProblemKey);
-            break;
-        case TIORegistry::Result::TooLarge:
-            why = FormatText(Text(43079, "Das Registrierungsskript ist größer als %d Bytes."),
-                             TIORegistry::MaxScriptBytes);
-            break;
-        default:
-            break;
-        }
-    }
-    if (why.isEmpty() && package) {
-        QFile file(temp);
-        UnpackResult check;
-        if (file.open(QIODevice::ReadOnly))
-            check = CheckPackage(file, QFileInfo(target.path).path(), allowedFolders, forbidden);
-        else
-            check.status = UnpackResult::Status::Unreadable;
-        if (check.status == UnpackResult::Status::BadMember)
-            why = FormatText(Text(43050, "Das Paket enthält die Datei \"%s\", die außerhalb "
-                                         "seines Verzeichnisses läge."),
-                             check.member);
-        else if (check.status != UnpackResult::Status::Unpacked)
-            why = FormatText(Text(43049, "Das Paket \"%s\" kann nicht gelesen werden."),
-                             info.SaveAsPath);
-    }
+    QString why = ArrivalProblem(plan);
+    if (why.isEmpty() && plan.script)
+        why = ScriptProblem(temp);
+    if (why.isEmpty() && plan.package)
+        why = PackageProblem(temp, info, plan, allowedFolders);
     if (!why.isEmpty()) {
         dropTemp();
         return refuse(why);
     }
 
-    if (!CopyFileAtomically(temp, target.path)) {
+    if (!CopyFileAtomically(temp, plan.target)) {
         dropTemp();
         ErrorBox(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
-                            target.path));
+                            plan.target));
         return false;
     }
     dropTemp();
@@ -411,43 +306,188 @@ bool TMainForm::InstallEntry(TUpdateSection &entry, const QStringList &allowedFo
     ClearProgress();
     SetStatusText(0, QString());
 
-    // The setup program is started from the program folder when the window closes.
-    if (QFileInfo(target.path).fileName().compare(FormStorage.UpdateProg, Qt::CaseInsensitive) ==
-        0) {
-        RunOnClose = true;
-        QFile::setPermissions(target.path,
-                              QFile::permissions(target.path) | QFile::ExeOwner | QFile::ExeUser);
+    if (!ApplyInstalled(plan, allowedFolders))
+        return false;
+    RecordVersion(entry);
+    CheckListBox->viewport()->update();
+    return true;
+}
+
+QString TMainForm::PlanInstall(const TUpdateInfo &info, const QStringList &allowedFolders,
+                               TInstallPlan &plan) const
+{
+    const TargetCheck target = CheckTarget(info.SaveAsPath, ProgramFolder, allowedFolders);
+    if (!target.ok()) {
+        const bool invalid =
+            target.problem == TargetProblem::Invalid || target.problem == TargetProblem::Folder;
+        return invalid ? FormatText(Text(43042, "Das Ziel \"%s\" ist kein gültiger Dateiname."),
+                                    info.SaveAsPath)
+                       : FormatText(Text(43041, "Das Ziel \"%s\" liegt nicht im Programm- oder "
+                                                "Datenbankverzeichnis."),
+                                    info.SaveAsPath);
     }
-    if (script && !IORegistry1.ImportRegistryFile(target.path)) {
+    plan.target = target.path;
+    // The key that decides which lists are trusted is never replaced by one of them.
+    const QString keyPath = QFileInfo(PublisherKeyPath()).canonicalFilePath();
+    plan.forbidden = keyPath.isEmpty() ? QStringList() : QStringList{keyPath};
+    if (plan.forbidden.contains(plan.target))
+        return FormatText(Text(43073, "Das Ziel \"%s\" ist der öffentliche Schlüssel des "
+                                      "Herausgebers; er wird durch kein Update ersetzt."),
+                          info.SaveAsPath);
+    // Only what the signed list vouches for is installed: its digest must be given.
+    plan.digest = info.Digest();
+    if (info.Sha256.isEmpty())
+        return Text(43074, "Die Update-Information nennt keine SHA-256-Prüfsumme der Datei.");
+    if (plan.digest.isEmpty())
+        return FormatText(Text(43045, "Die SHA-256-Prüfsumme \"%s\" der Update-Information ist "
+                                      "ungültig."),
+                          info.Sha256);
+    // Its exact size too: no server may send more than that.
+    plan.size = info.FileSize();
+    if (info.Size.isEmpty())
+        return Text(43087, "Die Update-Information nennt keine Größe der Datei.");
+    if (plan.size < 0)
+        return FormatText(Text(43088, "Die Größe \"%s\" der Update-Information ist ungültig."),
+                          info.Size);
+
+    const QString upper = info.SaveAsPath.toUpper();
+    plan.script = upper.contains(QLatin1String(".REG"));
+    const QString packageMark = FormStorage.PackageName.toUpper();
+    plan.package = !packageMark.isEmpty() && upper.contains(packageMark);
+    return {};
+}
+
+bool TMainForm::FetchEntry(TUpdateSection &entry, const TInstallPlan &plan)
+{
+    TUpdateInfo &info = entry.Info;
+    info.TempFileName = NewTempFile();
+    const QString temp = info.TempFileName;
+    if (temp.isEmpty()) {
+        ErrorBox(Refusal(entry.Name, FormatText(Text(43051, "Die Datei \"%s\" konnte nicht "
+                                                            "geschrieben werden."),
+                                                TempDir)));
+        return false;
+    }
+    TTransferLimits limits = Bounds.Entry;
+    // A body longer than the list says is ended as soon as the server announces or sends more.
+    limits.MaxBytes = plan.size;
+    // Room for the temporary file and for the copy beside the target.
+    limits.SpaceFolders = QStringList{TempDir, QFileInfo(plan.target).path()};
+    if (!DownloadFile(info.UpdateURL, temp, limits, entry.Name)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+QString TMainForm::ArrivalProblem(const TInstallPlan &plan) const
+{
+    if (HttpClient.ContentLength < 0)
+        return Text(43046, "Der Server hat die Länge der Datei nicht angegeben.");
+    if (HttpClient.RcvdCount != plan.size)
+        return FormatText(Text(43089, "Die Datei ist %d Bytes lang, die Update-Information nennt "
+                                      "%d Bytes."),
+                          HttpClient.RcvdCount, plan.size);
+    if (plan.digest != HttpClient.Sha256)
+        return Text(43044, "Die SHA-256-Prüfsumme der Datei stimmt nicht mit der "
+                           "Update-Information überein.");
+    return {};
+}
+
+QString TMainForm::ScriptProblem(const QString &temp)
+{
+    QFile file(temp);
+    const QByteArray bytes =
+        file.open(QIODevice::ReadOnly) ? file.read(TIORegistry::MaxScriptBytes + 1) : QByteArray();
+    switch (IORegistry1.CheckScript(bytes)) {
+    case TIORegistry::Result::Unreadable:
+        return FormatText(Text(43047, "Das Registrierungsskript enthält in Zeile %d einen "
+                                      "Eintrag, der nicht gelesen werden kann."),
+                          IORegistry1.ProblemLine);
+    case TIORegistry::Result::Outside:
+        return FormatText(Text(43048, "Das Registrierungsskript schreibt in Zeile %d außerhalb "
+                                      "der Schlüssel des Programms (\"%s\")."),
+                          IORegistry1.ProblemLine, IORegistry1.ProblemKey);
+    case TIORegistry::Result::Protected:
+        return IORegistry1.ProblemValue.isEmpty()
+                   ? FormatText(Text(43077, "Das Registrierungsskript löscht in Zeile %d den "
+                                            "Schlüssel \"%s\", den der Update-Assistent für "
+                                            "seine Arbeit braucht."),
+                                IORegistry1.ProblemLine, IORegistry1.ProblemKey)
+                   : FormatText(Text(43078, "Das Registrierungsskript ändert in Zeile %d den "
+                                            "Wert \"%s\" im Schlüssel \"%s\", der festlegt, "
+                                            "wohin der Update-Assistent schreibt oder was er "
+                                            "lädt."),
+                                IORegistry1.ProblemLine, IORegistry1.ProblemValue,
+                                IORegistry1.ProblemKey);
+    case TIORegistry::Result::TooLarge:
+        return FormatText(Text(43079, "Das Registrierungsskript ist größer als %d Bytes."),
+                          TIORegistry::MaxScriptBytes);
+    default:
+        return {};
+    }
+}
+
+QString TMainForm::PackageProblem(const QString &temp, const TUpdateInfo &info,
+                                  const TInstallPlan &plan, const QStringList &allowedFolders)
+{
+    QFile file(temp);
+    UnpackResult check;
+    if (file.open(QIODevice::ReadOnly))
+        check = CheckPackage(file, QFileInfo(plan.target).path(), allowedFolders, plan.forbidden);
+    else
+        check.status = UnpackResult::Status::Unreadable;
+    if (check.status == UnpackResult::Status::BadMember)
+        return FormatText(Text(43050, "Das Paket enthält die Datei \"%s\", die außerhalb "
+                                      "seines Verzeichnisses läge."),
+                          check.member);
+    if (check.status != UnpackResult::Status::Unpacked)
+        return FormatText(Text(43049, "Das Paket \"%s\" kann nicht gelesen werden."),
+                          info.SaveAsPath);
+    return {};
+}
+
+bool TMainForm::ApplyInstalled(const TInstallPlan &plan, const QStringList &allowedFolders)
+{
+    const QString &target = plan.target;
+    // The setup program is started from the program folder when the window closes.
+    if (QFileInfo(target).fileName().compare(FormStorage.UpdateProg, Qt::CaseInsensitive) == 0) {
+        RunOnClose = true;
+        QFile::setPermissions(target,
+                              QFile::permissions(target) | QFile::ExeOwner | QFile::ExeUser);
+    }
+    if (plan.script && !IORegistry1.ImportRegistryFile(target)) {
         ErrorBox(IORegistry1.LastResult == TIORegistry::Result::WriteFailed
                      ? Text(43052, "Die Registrierungsdatenbank konnte nicht geschrieben werden.")
                      : FormatText(Text(43060, "Das Registrierungsskript \"%s\" kann nicht "
                                               "gelesen werden."),
-                                  target.path));
+                                  target));
         return false;
     }
-    if (package) {
-        const UnpackResult unpacked = UnpackPackage(target.path, allowedFolders, forbidden);
+    if (plan.package) {
+        const UnpackResult unpacked = UnpackPackage(target, allowedFolders, plan.forbidden);
         if (unpacked.status != UnpackResult::Status::Unpacked) {
             ErrorBox(FormatText(Text(43051, "Die Datei \"%s\" konnte nicht geschrieben werden."),
-                                unpacked.member.isEmpty() ? target.path : unpacked.member));
+                                unpacked.member.isEmpty() ? target : unpacked.member));
             return false;
         }
-        QFile::remove(target.path);
+        QFile::remove(target);
     }
+    return true;
+}
 
+void TMainForm::RecordVersion(const TUpdateSection &entry)
+{
     dv::registry::RegKey versions =
         dv::registry::RegKey::open(dv::registry::Root::CurrentUser, FormStorage.VersionPath,
                                    dv::registry::RegKey::Mode::ReadWrite);
-    if (versions.isOpen()) {
-        try {
-            versions.writeString(info.VersionValueName(), info.RegVersionVal);
-        } catch (const dv::registry::RegistryError &e) {
-            qCWarning(lcUpdate) << "version of" << entry.Name << "not recorded:" << e.message();
-        }
+    if (!versions.isOpen())
+        return;
+    try {
+        versions.writeString(entry.Info.VersionValueName(), entry.Info.RegVersionVal);
+    } catch (const dv::registry::RegistryError &e) {
+        qCWarning(lcUpdate) << "version of" << entry.Name << "not recorded:" << e.message();
     }
-    CheckListBox->viewport()->update();
-    return true;
 }
 
 } // namespace dv::update

@@ -224,7 +224,34 @@ private:
 
     // DVUpdate_Install.cpp
     bool AskMainProgramToEnd();
+    // One entry's installation: false ends the run (something was half done); a refused or
+    // failed transfer says why and returns true, with the entry still needed.
     bool InstallEntry(TUpdateSection &entry, const QStringList &allowedFolders);
+    // What an entry's installation settles before anything is fetched.
+    struct TInstallPlan {
+        QString target;        // the checked absolute path of the file to write
+        QStringList forbidden; // files no update replaces (the publisher's key)
+        QByteArray digest;     // the SHA-256 the list gives
+        qint64 size = -1;      // the size the list gives
+        bool script = false;   // a registry script, imported once in place
+        bool package = false;  // a package, unpacked beside it once in place
+    };
+    // The reason the entry is refused before its transfer, empty when `plan` is filled.
+    QString PlanInstall(const TUpdateInfo &info, const QStringList &allowedFolders,
+                        TInstallPlan &plan) const;
+    // Fetches the entry into a new temporary file (its TempFileName); false, with the reason
+    // said and no file left, when it did not arrive.
+    bool FetchEntry(TUpdateSection &entry, const TInstallPlan &plan);
+    // Why what arrived is not what the list offers, or why a script or package may not be
+    // installed; empty when nothing speaks against it.
+    QString ArrivalProblem(const TInstallPlan &plan) const;
+    QString ScriptProblem(const QString &temp);
+    QString PackageProblem(const QString &temp, const TUpdateInfo &info, const TInstallPlan &plan,
+                           const QStringList &allowedFolders);
+    // Marks the setup program, imports a script, unpacks a package once the file is in place;
+    // false (said) when that failed.
+    bool ApplyInstalled(const TInstallPlan &plan, const QStringList &allowedFolders);
+    void RecordVersion(const TUpdateSection &entry);
     QString NewTempFile();
     bool TransferComplete(const QString &address, const QString &entry, bool showErrorPage);
     QString TransferStopText(const QString &address) const;

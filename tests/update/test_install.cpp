@@ -430,6 +430,75 @@ TEST_F(UpdateInstall, SetupProgramRunsWhenTheWindowCloses)
     EXPECT_EQ(shell.processes->started[0].program, prog() + QStringLiteral("Update"));
 }
 
+// What cannot be written is said and nothing is taken for installed: a temporary file that
+// cannot be made refuses its entry and the run goes on; a target or a package member that
+// cannot be put in place ends the run, and the download stays offered for another try.
+TEST_F(UpdateInstall, WhatCannotBeWrittenIsSaidAndStaysNeeded)
+{
+    QByteArray package;
+    package += char(6);
+    package += char(10);
+    package += "Karten\\a.b";
+    package += char(2);
+    package += char(3);
+    package += "abc";
+    struct Case {
+        const char *what;
+        QByteArray list;
+        QString missingTemp; // the temporary folder, when it is missing
+        QString box;
+        bool runEnds;
+    };
+    const QString missing = prog() + QStringLiteral("fehlt/");
+    const Case cases[] = {
+        {"no temporary file",
+         "[Regionen]\r\n" +
+             entry(QStringLiteral("regionen.db"), "%DBPath%\\Regionen.db", RegionsV2),
+         missing,
+         QStringLiteral("Das Update \"Regionen\" wurde nicht installiert:\r\nDie Datei \"") +
+             missing + QStringLiteral("\" konnte nicht geschrieben werden."),
+         false},
+        {"a file where the target's folder would be",
+         "[Regionen]\r\n" +
+             entry(QStringLiteral("regionen.db"), "%DBPath%\\Sperre\\Regionen.db", RegionsV2),
+         QString(),
+         QStringLiteral("Die Datei \"") + data() +
+             QStringLiteral("Sperre/Regionen.db\" konnte nicht geschrieben werden."),
+         true},
+        {"a file where a member's folder would be",
+         "[Karten]\r\n" + entry(QStringLiteral("karten.pck"), "%DBPath%\\karten.PCK", package),
+         QString(),
+         QStringLiteral("Die Datei \"") + data() +
+             QStringLiteral("Karten/a.b\" konnte nicht geschrieben werden."),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.prompter->messages.clear();
+        QDir(data()).removeRecursively();
+        QDir().mkpath(data());
+        writeFile(data() + QStringLiteral("Sperre"), "kein Ordner\n");
+        writeFile(data() + QStringLiteral("Karten"), "kein Ordner\n");
+        serveList(c.list);
+        auto form = checkedForm();
+        ASSERT_TRUE(form->aDownloadSelected->isEnabled()) << messages().toStdString();
+        if (!c.missingTemp.isEmpty())
+            form->TempDir = c.missingTemp;
+        form->show();
+        QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("SBDownloadSelected")),
+                          Qt::LeftButton);
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text, c.box);
+        EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(form->Entries()[0].Info.Needed);
+        EXPECT_TRUE(version(QStringLiteral("Regionen.db")).isEmpty());
+        EXPECT_TRUE(version(QStringLiteral("karten.PCK")).isEmpty());
+        EXPECT_EQ(form->aDownloadSelected->isEnabled(), c.runEnds);
+        EXPECT_TRUE(
+            QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
+    }
+}
+
 // Warnings Qt prints while a test runs.
 QStringList g_qtWarnings;
 void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
