@@ -16,12 +16,8 @@ namespace dv::palm
 namespace
 {
 
+using dv::db::F;
 using dv::db::Query;
-
-QString F(const Query &q, const char *field)
-{
-    return q.field(QString::fromLatin1(field))->asString();
-}
 
 // A comment line holds no line break.
 QString OneLine(QString text)
@@ -191,36 +187,42 @@ QString TFolioScript::PriceText(const Query &wine) const
 void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
                                       QStringList &popups) const
 {
-    const QString id = F(wine, "W_WeinID");
+    const QString id = F(wine, "W_WeinID")->asString();
     footers << QStringLiteral("\tTRES id_f") + id
             << QStringLiteral("\tTEXT ") +
                    FolioQuote(Text(13001, "Land").left(3) + QStringLiteral(": ") +
-                              F(wine, "W_Land") + QStringLiteral(" | ") +
-                              Text(13006, "Art").left(3) + QStringLiteral(": ") + F(wine, "W_Art") +
-                              QStringLiteral(" | ") + Text(13020, "Bestand").left(3) +
-                              QStringLiteral(": ") + F(wine, "W_Bestand"));
+                              F(wine, "W_Land")->asString() + QStringLiteral(" | ") +
+                              Text(13006, "Art").left(3) + QStringLiteral(": ") +
+                              F(wine, "W_Art")->asString() + QStringLiteral(" | ") +
+                              Text(13020, "Bestand").left(3) + QStringLiteral(": ") +
+                              F(wine, "W_Bestand")->asString());
 
     const auto name = [](const Lookup &list, const Query &q, const char *key) {
-        const dv::db::Field *f = q.field(QString::fromLatin1(key));
+        const dv::db::Field *f = F(q, key);
         return f->isNull() ? QString() : list.value(f->asInteger());
     };
     QStringList lines;
-    lines << F(wine, "W_Name") + QStringLiteral(" (") + F(wine, "W_Jahrgang") + QLatin1Char(')');
+    lines << F(wine, "W_Name")->asString() + QStringLiteral(" (") +
+                 F(wine, "W_Jahrgang")->asString() + QLatin1Char(')');
     if (!wine.field(QStringLiteral("W_Name2"))->isNull())
-        lines << F(wine, "W_Name2");
-    lines << name(m_kinds, wine, "W_Art_ID") + QStringLiteral(" - ") + F(wine, "W_Praedikat")
+        lines << F(wine, "W_Name2")->asString();
+    lines << name(m_kinds, wine, "W_Art_ID") + QStringLiteral(" - ") +
+                 F(wine, "W_Praedikat")->asString()
           << name(m_addresses, wine, "W_Erzeuger")
-          << name(m_regions, wine, "W_GebietID") + QLatin1Char('-') + F(wine, "W_Lage_Txt")
-          << name(m_grapes, wine, "W_RebID") + QLatin1Char(' ') + F(wine, "W_Rebsorten")
-          << F(wine, "W_TrinkIdeal") + QStringLiteral(" [") + F(wine, "W_TrinkVon") +
-                 QLatin1Char('-') + F(wine, "W_TrinkBis") + QStringLiteral("] - ") +
-                 F(wine, "W_TrinkTemp") + QLatin1Char(' ') + m_settings.TempUnit
-          << F(wine, "W_Bestand") + QStringLiteral(" FL. - ") + F(wine, "W_Flasche") +
-                 QStringLiteral(" - ") + PriceText(wine)
+          << name(m_regions, wine, "W_GebietID") + QLatin1Char('-') +
+                 F(wine, "W_Lage_Txt")->asString()
+          << name(m_grapes, wine, "W_RebID") + QLatin1Char(' ') + F(wine, "W_Rebsorten")->asString()
+          << F(wine, "W_TrinkIdeal")->asString() + QStringLiteral(" [") +
+                 F(wine, "W_TrinkVon")->asString() + QLatin1Char('-') +
+                 F(wine, "W_TrinkBis")->asString() + QStringLiteral("] - ") +
+                 F(wine, "W_TrinkTemp")->asString() + QLatin1Char(' ') + m_settings.TempUnit
+          << F(wine, "W_Bestand")->asString() + QStringLiteral(" FL. - ") +
+                 F(wine, "W_Flasche")->asString() + QStringLiteral(" - ") + PriceText(wine)
           << Text(13084, "Nr.") + QLatin1Char(' ') + id + QStringLiteral(" - ") +
-                 F(wine, "W_LagerPlatz")
-          << F(wine, "W_Glas")
-          << name(m_addresses, wine, "W_Haendler") + QStringLiteral(" - ") + F(wine, "W_Datum_E");
+                 F(wine, "W_LagerPlatz")->asString()
+          << F(wine, "W_Glas")->asString()
+          << name(m_addresses, wine, "W_Haendler") + QStringLiteral(" - ") +
+                 F(wine, "W_Datum_E")->asString();
     popups << QStringLiteral("\tTRES id_p") + id << QStringLiteral("\tCOMPRESS")
            << QStringLiteral("\tTEXT ");
     for (const QString &l : std::as_const(lines))
@@ -282,12 +284,13 @@ QStringList TFolioScript::Build()
             const qint64 key = wine.field(QStringLiteral("W_WeinID"))->asInteger();
             if (skipped.contains(key))
                 continue;
-            const QString wineName = F(wine, "W_Name");
+            const QString wineName = F(wine, "W_Name")->asString();
             try {
                 const QString id = QString::number(key);
-                const QString line = QLatin1Char('\t') + FolioQuote(ListName(wineName)) +
-                                     QLatin1Char('\t') + FolioQuote(F(wine, "W_Jahrgang")) +
-                                     QLatin1Char('\t') + FolioQuote(F(wine, "W_TrinkIdeal"));
+                const QString line =
+                    QLatin1Char('\t') + FolioQuote(ListName(wineName)) + QLatin1Char('\t') +
+                    FolioQuote(F(wine, "W_Jahrgang")->asString()) + QLatin1Char('\t') +
+                    FolioQuote(F(wine, "W_TrinkIdeal")->asString());
                 if (pass == 1)
                     AddDetailResources(wine, footers, popups);
                 footerLinks << QStringLiteral("\tTEXT @id_f") + id;

@@ -99,7 +99,6 @@ public:
     Field *field(int index) const;
     Field *field(const QString &name) const;     // FieldNotFound when missing
     Field *findField(const QString &name) const; // nullptr when missing
-    Field *fieldByName(const QString &name) const { return field(name); }
     QList<Field *> fields() const;
     // Declared before the first open; kept across close and open.
     Field *addCalculatedField(const QString &name, FieldType type, int size = 0);
@@ -221,7 +220,6 @@ protected:
     const Row *currentRow() const;
     QVariant rowValue(const Row &row, int column) const;
     int columnOf(const QString &name) const;
-    FilterExpression *compiledFilter() const { return m_filterExpr.get(); }
 
     Database *m_database;
     std::vector<std::unique_ptr<Row>> m_rows; // all rows read, in order
@@ -269,11 +267,17 @@ private:
     bool m_filtered = false;
     std::unique_ptr<FilterExpression> m_filterExpr;
     int m_disableCount = 0;
-    bool m_pendingNotify = false;
     QList<QPointer<DataSource>> m_sources;
     bool m_inCalc = false;
     Row *m_filterRow = nullptr; // row being judged by the filter callback
 };
+
+// The field `name` of `ds`, the name written as a plain literal in the code that knows its
+// columns; FieldNotFound when it is missing, like field().
+inline Field *F(const Dataset &ds, const char *name)
+{
+    return ds.field(QString::fromLatin1(name));
+}
 
 // The dataset's controls disabled for the lifetime of the object, enabled again however the
 // scope ends (a loop over the rows that the controls need not follow).
