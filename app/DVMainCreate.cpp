@@ -1,5 +1,6 @@
-// Creation, first showing and closing of the main window; its key, wheel and hint filter; the
-// update assistant's message; the data module's call-outs.
+// The main window's life: creation, first showing and closing; its key, wheel and hint filter;
+// its view options and its state without a database; the data module's call-outs that show the
+// current wine, its cellar book and vintage; the view switch; the update assistant's message.
 #include "app/DVLabelPicture.h"
 #include "app/DVMain.h"
 #include "app/DVRecordControls.h"

@@ -1,3 +1,7 @@
+// Where the processes of one user meet: the folder that holds the named locks (NamedMutex.h)
+// and the sockets of the global atoms (GlobalAtom.h), and the names made from the session and
+// from the program's own texts for the files in it. Only the user can reach the folder; the
+// names hold nothing that a file name may not.
 #pragma once
 
 #include <QString>
