@@ -196,7 +196,6 @@ void TDBUpdate::WriteLogFile()
         if (file.write(content) != content.size() || !file.flush())
             qCWarning(lcDbUpdate).noquote()
                 << "convert log incomplete:" << name << file.errorString();
-        m_logFile = name;
         return;
     }
 }

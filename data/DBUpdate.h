@@ -95,8 +95,6 @@ public:
     // Appends a log line (date, time, " - ", message) and returns the message.
     QString AddLog(const QString &message);
     const QStringList &ConvertLog() const { return m_log; }
-    // The log file written when the window went away, or would be written now.
-    QString LogFileName() const { return m_logFile; }
 
     void MakeDBUpdate416();
     void MakeDBUpdate500();
@@ -134,7 +132,6 @@ private:
     void WriteLogFile();
 
     QStringList m_log;
-    QString m_logFile;
     THSCrypt HSCrypt1;
     std::unique_ptr<dv::db::Database> m_db;
 };

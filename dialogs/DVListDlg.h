@@ -78,8 +78,6 @@ public:
     void CancelEdit();
     void HilfeBtnClick();
 
-    // The tree object (tests and the search dialog's jump read its state).
-    TMyTreeView &TreeObject() { return m_treeView; }
     QTreeWidget *Tree() const { return m_tree; }
 
     // Help context of the list shown.
@@ -117,7 +115,6 @@ protected:
     void ShowList(const QString &name, qint64 recordId = 0);
     dv::db::Table &table() const { return *m_binding.table; }
     TDaMo &damo() const { return m_damo; }
-    bool hintsShown() const { return m_showHints; }
 
     // Hooks of the subclasses.
     virtual void FormShow() = 0;

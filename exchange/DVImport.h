@@ -46,7 +46,6 @@ public:
     // The running state, for the caller and the tests.
     QString ImportFileName() const { return m_importFileName; }
     const TImportSheet &Sheet() const { return m_sheet; }
-    const TImportCounts &Counts() const { return m_counts; }
     TXLSRead XLSRead;
 
     // Handlers.

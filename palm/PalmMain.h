@@ -54,7 +54,6 @@ public:
     int CompilerTimeoutMs = 120000;
 
     // --- State, for the caller and tests ------------------------------------------------------
-    QString InstallDir() const { return m_installDir; }
     bool QuickInstall() const { return m_quickInstall; }
     QString TempUnit() const { return m_tempUnit; }
     bool ExportEnabled() const;

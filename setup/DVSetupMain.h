@@ -66,7 +66,6 @@ public:
 
     // True once OK has written the settings.
     bool SettingsSaved() const { return m_settingsSaved; }
-    const TSearchTable &SearchTable() const { return m_search; }
     const TDVLanguage &Language() const { return *m_language; }
     const TVersionRec &VersionRec() const { return m_versionRec; }
     // Shows the page of the tree's node at that position (in tree order, 0..13).

@@ -32,7 +32,6 @@ public:
     void Stop();
     // Shows a file that was received (an error page): HTML when it looks like HTML, else text.
     void ShowReceived(const QByteArray &bytes);
-    const QUrl &LocationURL() const { return m_location; }
 
     // A page larger than this is cut off.
     static constexpr qint64 MaxPageBytes = 4 * 1024 * 1024;

@@ -69,7 +69,6 @@ public:
     TableLock &operator=(const TableLock &) = delete;
     ~TableLock();
 
-    bool isHeld() const { return m_fd >= 0; }
     void release();
 
     // The lock file of a table: "<folder>/<table in lower case>.lock".

@@ -44,7 +44,6 @@ public:
     bool isBytes() const { return m_bytes; }
     Kind kind() const { return m_kind; }
     int index() const { return m_index; } // position in the dataset's field list
-    bool isRequired() const { return m_required; }
     bool isReadOnly() const; // auto-increment, lookup and calculated fields
     bool isBlob() const;     // memo, picture and other byte fields
     Dataset *dataset() const { return m_dataset; }

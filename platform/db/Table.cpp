@@ -61,14 +61,6 @@ void Table::setIndexFieldNames(const QString &fields)
     }
 }
 
-QStringList Table::indexFields() const
-{
-    QStringList out;
-    for (const KeyPart &k : m_key)
-        out << columns()[size_t(k.column)].name;
-    return out;
-}
-
 TableDef Table::tableDef() const
 {
     if (!m_database)

@@ -48,13 +48,11 @@ public:
     void setIndexName(const QString &name);
     QString indexName() const { return m_indexName; }
     void setIndexFieldNames(const QString &fieldsSeparatedBySemicolons);
-    QStringList indexFields() const; // the fields of the current order
     void setExclusive(bool exclusive) { m_exclusive = exclusive; }
     bool isExclusive() const { return m_exclusive; }
 
     void setMasterSource(DataSource *master, const QString &masterFields,
                          const QString &detailFields = QString());
-    DataSource *masterSource() const { return m_master; }
 
     bool findKey(const QVariantList &values);
     void findNearest(const QVariantList &values);

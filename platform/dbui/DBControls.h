@@ -106,11 +106,9 @@ public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);
 
     void setListSource(db::DataSource *source);
-    db::DataSource *listSource() const { return m_listSource; }
     void setKeyField(const QString &name) { m_keyField = name; }
     void setListField(const QString &name) { m_listField = name; }
     QString keyField() const { return m_keyField; }
-    QString listField() const { return m_listField; }
     // The number of rows shown when the list drops down.
     void setDropDownRows(int rows) { setMaxVisibleItems(qMax(1, rows)); }
 

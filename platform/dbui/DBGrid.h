@@ -73,8 +73,6 @@ public:
     db::DataSource *dataSource() const { return m_model.dataSource(); }
     void setColumns(const QList<GridColumn> &columns);
     DatasetModel &model() { return m_model; }
-    // Width of one column in pixels.
-    void setColumnWidthOf(int column, int width) { setColumnWidth(column, width); }
 
     // painter, cell rectangle, view row, column, selected (the row is current and the grid has
     // the focus). Returns whether the cell is finished.

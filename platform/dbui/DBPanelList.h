@@ -43,10 +43,7 @@ public:
     QFrame *panel(int index) const { return m_panels.value(index); }
     // The panel that shows the current row, -1 when none does.
     int panelIndex() const;
-    // The view position of the row in the first panel.
-    int topRow() const { return m_top; }
     void setSelectedColor(const QColor &color);
-    QColor selectedColor() const { return m_selected; }
     QScrollBar *scrollBar() const { return m_scroll; }
     // With panels of a fixed height: the heading and one panel, however many the list holds
     // now, so that a list made higher can be made lower again.

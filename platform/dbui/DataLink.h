@@ -56,7 +56,6 @@ public:
     std::function<void(const QString &stored)> onTextCut;
 
     void setLinkReadOnly(bool readOnly);
-    bool isLinkReadOnly() const { return m_readOnly; }
     // Whether the user may change the value now (see the header comment).
     bool canModify() const;
     // Whether the control holds a value the user changed and that is not yet in the field.

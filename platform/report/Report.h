@@ -391,9 +391,6 @@ public:
     Band *addBand(BandType type, double heightMm);
     Band *band(BandType type) const;
 
-    // During run(): the page being filled (from 1).
-    int pageNumber() const { return m_pageNumber; }
-
     // Runs the report: lays every band out and hands each page to the sink as it is finished.
     // Returns the number of pages.
     int run(PageSink &sink);

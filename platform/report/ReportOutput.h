@@ -56,7 +56,6 @@ class ReportPreview : public QDialog
 public:
     ReportPreview(const PageSource &pages, QPrinter *printer, QWidget *parent = nullptr);
 
-    int currentPage() const { return m_page; } // from 0
     void showPage(int index);
     // Pixels per millimetre on screen are zoom × 96 dpi.
     double zoom() const { return m_zoom; }
