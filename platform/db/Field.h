@@ -44,8 +44,8 @@ public:
     bool isBytes() const { return m_bytes; }
     Kind kind() const { return m_kind; }
     int index() const { return m_index; } // position in the dataset's field list
-    bool isReadOnly() const; // auto-increment, lookup and calculated fields
-    bool isBlob() const;     // memo, picture and other byte fields
+    bool isReadOnly() const;              // auto-increment, lookup and calculated fields
+    bool isBlob() const;                  // memo, picture and other byte fields
     Dataset *dataset() const { return m_dataset; }
 
     // Value of the current row or the edit buffer. Typed QVariant: QString (Alpha, Memo),

@@ -430,9 +430,10 @@ TEST_F(UpdateInstall, SetupProgramRunsWhenTheWindowCloses)
     EXPECT_EQ(shell.processes->started[0].program, prog() + QStringLiteral("Update"));
 }
 
-// What cannot be written is said and nothing is taken for installed: a temporary file that
-// cannot be made refuses its entry and the run goes on; a target or a package member that
-// cannot be put in place ends the run, and the download stays offered for another try.
+// What cannot be written is said and no version is recorded, so that a new check offers the
+// entry again: a temporary file that cannot be made refuses its entry and the run goes on; a
+// target or a package member that cannot be put in place ends the run, and the download stays
+// offered for another try.
 TEST_F(UpdateInstall, WhatCannotBeWrittenIsSaidAndStaysNeeded)
 {
     QByteArray package;
@@ -448,6 +449,7 @@ TEST_F(UpdateInstall, WhatCannotBeWrittenIsSaidAndStaysNeeded)
         QString missingTemp; // the temporary folder, when it is missing
         QString box;
         bool runEnds;
+        bool needed; // the entry is still marked needed (not when its file was put in place)
     };
     const QString missing = prog() + QStringLiteral("fehlt/");
     const Case cases[] = {
@@ -457,20 +459,18 @@ TEST_F(UpdateInstall, WhatCannotBeWrittenIsSaidAndStaysNeeded)
          missing,
          QStringLiteral("Das Update \"Regionen\" wurde nicht installiert:\r\nDie Datei \"") +
              missing + QStringLiteral("\" konnte nicht geschrieben werden."),
-         false},
+         false, true},
         {"a file where the target's folder would be",
          "[Regionen]\r\n" +
              entry(QStringLiteral("regionen.db"), "%DBPath%\\Sperre\\Regionen.db", RegionsV2),
          QString(),
          QStringLiteral("Die Datei \"") + data() +
              QStringLiteral("Sperre/Regionen.db\" konnte nicht geschrieben werden."),
-         true},
+         true, true},
         {"a file where a member's folder would be",
          "[Karten]\r\n" + entry(QStringLiteral("karten.pck"), "%DBPath%\\karten.PCK", package),
-         QString(),
-         QStringLiteral("Die Datei \"") + data() +
-             QStringLiteral("Karten/a.b\" konnte nicht geschrieben werden."),
-         true},
+         QString(), QStringLiteral("Die Datei \"Karten\\a.b\" konnte nicht geschrieben werden."),
+         true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -490,7 +490,7 @@ TEST_F(UpdateInstall, WhatCannotBeWrittenIsSaidAndStaysNeeded)
         ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
         EXPECT_EQ(shell.prompter->messages[0].text, c.box);
         EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Error);
-        EXPECT_TRUE(form->Entries()[0].Info.Needed);
+        EXPECT_EQ(form->Entries()[0].Info.Needed, c.needed);
         EXPECT_TRUE(version(QStringLiteral("Regionen.db")).isEmpty());
         EXPECT_TRUE(version(QStringLiteral("karten.PCK")).isEmpty());
         EXPECT_EQ(form->aDownloadSelected->isEnabled(), c.runEnds);
