@@ -249,8 +249,8 @@ void DumpTrees(const QString &path)
                             << (colour.isValid() ? colour.value<QBrush>().color().name()
                                                  : QStringLiteral("-"))
                             << ' ' << (icon.isNull() ? -1 : imageKeys.indexOf(icon.cacheKey()))
-                            << ' ' << (d ? d->Group : -1) << ' ' << (d ? d->RunningNo : -1)
-                            << ' ' << (d ? d->RecordID : -1) << ' '
+                            << ' ' << (d ? d->Group : -1) << ' ' << (d ? d->RunningNo : -1) << ' '
+                            << (d ? d->RecordID : -1) << ' '
                             << (d && d->Sheet ? d->Sheet->objectName() : QStringLiteral("-"))
                             << '\n';
                     }
