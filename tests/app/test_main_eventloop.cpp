@@ -378,6 +378,108 @@ TEST_F(MainEventLoopTest, ErrorsNameTheFieldByItsCaption)
               QStringLiteral("Das Feld \"Name\" muss einen Wert haben."));
 }
 
+QStringList TextsOf(QWidget &window);
+
+// A value the field refuses is told, and the user's next keys still go to that field: its text
+// is selected, ready to be typed over.
+TEST_F(MainEventLoopTest, ARefusedValueKeepsTheFocusInItsFieldWithTheTextSelected)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct FieldCase {
+        int tab;
+        const char *control;
+        const char *field;
+        const char *refused;
+        const char *typedNext;
+        double stored;
+    };
+    const FieldCase cases[] = {
+        {0, "DBJahrgang", "W_Jahrgang", "1700", "2015", 2015},
+        {1, "DBPreis_Kauf", "W_Preis_Kauf", "abc", "12", 12},
+        {1, "DBPreis_Zeit", "W_Preis_Zeit", "abc", "20", 20},
+        {1, "DBBestand_Min", "W_Bestand_Min", "150", "12", 12},
+        {1, "DBTrinkVon", "W_TrinkVon", "1800", "2020", 2020},
+        {1, "DBDekant", "W_DekantZeit", "1000", "30", 30},
+        {2, "DBPunkte_100", "W_Punkte_100", "150", "92", 92},
+        {2, "DBAlkohol", "W_Alkohol", "stark", "13", 13},
+        {2, "DBOechsle", "W_Oechsle", "süß", "85", 85},
+    };
+    QTabBar *tabs = form->PageControl->tabBar();
+    for (const FieldCase &c : cases) {
+        SCOPED_TRACE(c.control);
+        shell.prompter->messages.clear();
+        auto *control = form->findChild<QWidget *>(QString::fromLatin1(c.control));
+        auto *combo = qobject_cast<QComboBox *>(control);
+        auto *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(RunInEventLoop([&] {
+                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+                      QTest::mouseClick(edit, Qt::LeftButton);
+                      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                      dv::test::typeText(edit, QString::fromUtf8(c.refused));
+                      QTest::keyClick(edit, Qt::Key_Tab);
+                  }),
+                  BodyDone);
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == control || focus == edit)
+            << (focus ? focus->objectName().toStdString() : "none");
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.refused));
+        EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.refused));
+
+        // The next keys, wherever the focus is: they replace the refused text.
+        shell.prompter->messages.clear();
+        ASSERT_EQ(RunInEventLoop([&] {
+                      dv::test::typeText(QApplication::focusWidget(),
+                                         QString::fromUtf8(c.typedNext));
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                  }),
+                  BodyDone);
+        EXPECT_TRUE(shell.prompter->messages.isEmpty())
+            << shell.prompter->shownTexts().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), edit) << "the accepted value lets the focus go on";
+        EXPECT_EQ(damo->TWein.field(QString::fromLatin1(c.field))->asFloat(), c.stored);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    }
+
+    // In the program the refusal is a window of its own: after its OK the focus is back in
+    // the field as well.
+    dv::shell::Services real = dv::shell::services();
+    real.prompter = std::make_shared<dv::shell::QtPrompter>();
+    const dv::shell::ServicesScope scope(real);
+    auto *minimum = form->findChild<QLineEdit *>(QStringLiteral("DBBestand_Min"));
+    QString told;
+    bool answered = false;
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                  QTest::mouseClick(minimum, Qt::LeftButton);
+                  QTest::keyClick(minimum, Qt::Key_A, Qt::ControlModifier);
+                  dv::test::typeText(minimum, QStringLiteral("150"));
+                  AnswerNextWindow(
+                      answerers.get(),
+                      [&told](QWidget &box) {
+                          told = TextsOf(box).join(QLatin1Char('|'));
+                          Press(box, QStringLiteral("OK"));
+                      },
+                      &answered);
+                  QTest::keyClick(minimum, Qt::Key_Tab);
+              }),
+              BodyDone);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(told.contains(QStringLiteral("Mindestbestand"))) << told.toStdString();
+    // The window system gives the window back its activity once the box is gone.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), minimum);
+    EXPECT_EQ(minimum->selectedText(), QStringLiteral("150"));
+    QTest::keyClick(minimum, Qt::Key_Escape);
+    EXPECT_FALSE(damo->TWein.isEditing());
+}
+
 // --- Qt's own texts ------------------------------------------------------------------------------
 
 // Every text a window shows: its labels and its buttons.

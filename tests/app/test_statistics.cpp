@@ -18,13 +18,13 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QValueAxis>
 #include <QtTest/QTest>
@@ -291,10 +291,33 @@ TEST_F(StatisticsTest, SmallSlicesSetTheirLabelsApartAndConsumptionIsInColumns)
         }
     EXPECT_EQ(neighbours, 1);
 
+    // The figures of the consumption memos stand in columns: on every line the n-th character
+    // begins at the same place, whatever stands before it (digits, blanks, dots, letters).
     trigger("m_Stat_Verbrauch");
     for (const char *name : {"MemoMonat", "MemoJahr", "MemoGesamt", "MemoKeller"}) {
-        const auto *memo = form->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
-        EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch()) << name;
+        const auto *edit = form->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        const QStringList lines = memo(name);
+        ASSERT_GE(lines.size(), 3) << name;
+        QList<qreal> columns; // where the n-th character begins, from the longest line so far
+        QString misplaced;
+        for (const QString &text : lines) {
+            QTextLayout layout(text, edit->font());
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            for (int n = 0; n <= text.size(); ++n) {
+                const qreal x = line.cursorToX(n);
+                if (n >= columns.size())
+                    columns.append(x);
+                else if (qAbs(x - columns[n]) > 0.5 && misplaced.isEmpty())
+                    misplaced = QStringLiteral("column %1 of \"%2\" at %3 instead of %4")
+                                    .arg(n)
+                                    .arg(text)
+                                    .arg(x)
+                                    .arg(columns[n]);
+            }
+        }
+        EXPECT_EQ(misplaced, QString()) << name;
     }
 }
 
