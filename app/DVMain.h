@@ -10,6 +10,10 @@
 // DVMainCaptions.cpp (the caption table), DVMainStatus.cpp (status bar, hints, heading).
 #pragma once
 
+#include "app/DVMainControls.h"
+#include "core/RecordState.h"
+#include "core/SortViewId.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QList>
@@ -17,8 +21,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
-#include "app/DVMainControls.h"
 
 #include <memory>
 
@@ -143,8 +145,7 @@ public:
     bool AtomHeld() const;
 
     // --- States ----------------------------------------------------------------------------
-    // 0 browse, 1 new record, 2 editing, 99 nothing works.
-    void SetMenuState(int state);
+    void SetMenuState(TRecordState state);
     void SetNavigationState(int position, int count);
     // The items that act on the wine shown follow whether there is one: storing, tag
     // information, the wine type, the label import and the web search of the wine's name are
@@ -280,6 +281,7 @@ public:
     // --- What the data module's notices and the wine commands reach -------------------------
     void UpdateRecordControls();
     void CBAnsichtChange(QObject *sender);
+    // The view the result tree shows (SortView::Id), -1 for none.
     int CurrentView() const;
     void SetStatusPanel(int panel, const QString &text);
     QAbstractButton *WineTypeButton();

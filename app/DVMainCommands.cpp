@@ -315,7 +315,7 @@ void TMainForm::RunMaintenance(bool pack)
     if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
         dv::shell::MsgResult::Yes)
         return;
-    SetMenuState(99);
+    SetMenuState(TRecordState::Off);
     SetNavigationState(99, 0);
     std::exception_ptr failure;
     {
@@ -363,7 +363,7 @@ void TMainForm::RunMaintenance(bool pack)
             0, pack ? LangText(1027, "Die Reorganisation der Datenbank ist beendet")
                     : LangText(1029, "Die Erstellung neuer Indexdateien ist beendet"));
     }
-    SetMenuState(0);
+    SetMenuState(TRecordState::Browse);
     // The navigation follows the node that the rebuilt tree selected.
     SetNavigationState(AbsoluteIndex(TreeViewWeine->currentItem()), NodeCount(TreeViewWeine));
     UpdateRecordControls();

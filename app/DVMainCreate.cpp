@@ -18,6 +18,7 @@
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVSuchen.h"
@@ -347,7 +348,7 @@ void TMainForm::FormShow()
         FillDishRules();
         // Nothing is edited yet: the save command is off before the tree selects its first
         // wine, or that selection would "save" and re-read every wine.
-        SetMenuState(0);
+        SetMenuState(TRecordState::Browse);
         CBAnsichtChange(CBAnsicht);
         FillVintageCountryFilter();
     }
@@ -359,7 +360,7 @@ void TMainForm::FormShow()
     if (DatabaseFailed()) {
         DisableWithoutDatabase();
     } else {
-        SetMenuState(0);
+        SetMenuState(TRecordState::Browse);
         if (dm->TWein.recordCount() == 0)
             SetNavigationState(1, 0);
         UpdateRecordControls();
@@ -417,7 +418,7 @@ void TMainForm::ReadViewOptions()
 // Without a database no command that needs one may run.
 void TMainForm::DisableWithoutDatabase()
 {
-    SetMenuState(99);
+    SetMenuState(TRecordState::Off);
     SetNavigationState(99, 0);
     CBAnsicht->setEnabled(false);
     for (QMenu *menu : {m_ui.M_Sortieren, m_ui.M_Bearbeiten, m_ui.M_Statistik, m_ui.M_Datensatz})
@@ -644,7 +645,7 @@ void TMainForm::ConnectDataModule(TDaMo &dm)
     // The region view groups by country: a wine stored with another country moves to another
     // group.
     connect(&dm, &TDaMo::countryStored, this, [this] {
-        if (CurrentView() == 3)
+        if (CurrentView() == SortView::Region)
             CBAnsichtChange(m_ui.bd_speichern);
     });
     connect(&dm, &TDaMo::bookChanged, this, &TMainForm::ShowBook);

@@ -377,7 +377,7 @@ void TMainForm::m_WeinTypeClick(QAction *item)
     dm->TWein.field(QStringLiteral("W_Typ"))->setAsInteger(type);
 }
 
-void TMainForm::SetMenuState(int state)
+void TMainForm::SetMenuState(TRecordState state)
 {
     const auto set = [](std::initializer_list<QToolButton *> buttons, bool on) {
         for (QToolButton *b : buttons)
@@ -386,7 +386,7 @@ void TMainForm::SetMenuState(int state)
     const auto records = {m_ui.bd_neu, m_ui.bd_loeschen, m_ui.bd_suchen, m_ui.bd_drucken};
     const auto always = {m_ui.bd_hilfe, m_ui.bd_lexikon, m_ui.bd_Update};
     switch (state) {
-    case 0: {
+    case TRecordState::Browse: {
         set(records, true);
         set({m_ui.bd_speichern}, false);
         set(always, true);
@@ -395,15 +395,15 @@ void TMainForm::SetMenuState(int state)
             set({m_ui.bd_loeschen, m_ui.bd_suchen}, false);
         break;
     }
-    case 1:
-    case 2:
+    case TRecordState::Insert:
+    case TRecordState::Edit:
         set(records, false);
         set({m_ui.bd_speichern}, true);
         // A new wine has no place in the tree's order before it is saved: no step from it.
-        if (state == 1)
+        if (state == TRecordState::Insert)
             SetNavigationState(1, 0);
         break;
-    case 99:
+    case TRecordState::Off:
         set(records, false);
         set({m_ui.bd_speichern}, false);
         set(always, false);
@@ -413,7 +413,8 @@ void TMainForm::SetMenuState(int state)
     }
     // No sorting, view change or quick withdrawal while a record is edited; and none of them
     // without a database, where the save button is off for another reason.
-    const bool free = !m_ui.bd_speichern->isEnabled() && state != 99 && !DatabaseFailed();
+    const bool free =
+        !m_ui.bd_speichern->isEnabled() && state != TRecordState::Off && !DatabaseFailed();
     // An empty cellar has nothing to sort either (as UpdateRecordControls has it).
     TDaMo *dm = DataModule();
     const bool empty = dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0 &&

@@ -10,6 +10,7 @@
 #include "core/Mnemonic.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVTree.h"
@@ -150,7 +151,7 @@ void TMainForm::ConnectStatistics()
     // A statistics command that shows the sheet draws its own chart.
     connect(PageControl, &TPageControl::changed, this, [this] {
         if (m_statisticsCommand || PageControl->activePage() != m_ui.TSStatistik ||
-            CurrentView() != 12)
+            CurrentView() != SortView::IdealYear)
             return;
         const QTreeWidgetItem *node = TreeViewWeine->currentItem();
         if (node && IsGroupNode(node))

@@ -10,6 +10,7 @@
 #include "core/DVTypes.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Query.h"
@@ -215,11 +216,11 @@ void TRecordControls::PageControlChange()
         // The address of the group's producer or merchant; a group of wines without one (or a
         // view of another kind) has no address to show, and none other is shown in its place.
         bool found = false;
-        if ((view == 2 || view == 4) && m_daMo.TAdressen.isActive() && m_daMo.TWein.isActive() &&
-            !m_daMo.TWein.isEmpty()) {
+        if ((view == SortView::Producer || view == SortView::Merchant) &&
+            m_daMo.TAdressen.isActive() && m_daMo.TWein.isActive() && !m_daMo.TWein.isEmpty()) {
             QTreeWidget *tree = m_ui.TreeViewWeine;
             const QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
-            const Field *id = WineField(view == 2 ? "W_Erzeuger" : "W_Haendler");
+            const Field *id = WineField(view == SortView::Producer ? "W_Erzeuger" : "W_Haendler");
             if (node && !id->isNull()) {
                 m_daMo.TAdressen.setIndexName(QStringLiteral("Z_Name2_Idx"));
                 found = m_daMo.TAdressen.findKey({node->text(0), id->value()});
@@ -243,7 +244,10 @@ void TRecordControls::PageControlChange()
         // The wine's region, grape or kind: a group of wines without one shows none.
         static constexpr const char *kKeys[][2] = {
             {"W_GebietID", "G_GebietID"}, {"W_RebID", "S_SortenID"}, {"W_Art_ID", "A_ArtenID"}};
-        const int sheet = view == 3 ? 0 : view == 10 ? 1 : view == 13 ? 2 : -1;
+        const int sheet = view == SortView::Region  ? 0
+                          : view == SortView::Grape ? 1
+                          : view == SortView::Kind  ? 2
+                                                    : -1;
         const bool found =
             sheet >= 0 && DetailSheet.DataSource &&
             ListOnWineKey(kKeys[sheet][0], kKeys[sheet][1], DetailSheet.DataSource->dataset());

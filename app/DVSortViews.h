@@ -9,6 +9,8 @@
 // "Label1000", "DBIFlagge", "LKEintraege", "PAbdeck" and the pages "TS...".
 #pragma once
 
+#include "core/RecordState.h"
+#include "core/SortViewId.h"
 #include "dialogs/DVTree.h"
 
 #include <QIcon>
@@ -41,8 +43,7 @@ public:
     // The window whose children carry the component names.
     virtual QWidget *Form() = 0;
     virtual void SetStatusPanel(int panel, const QString &text) = 0;
-    // 0 browse, 1 new record, 2 editing, 99 nothing works.
-    virtual void SetMenuState(int state) = 0;
+    virtual void SetMenuState(TRecordState state) = 0;
     virtual void SetNavigationState(int position, int count) = 0;
     // Wine heading and bottle-type label (heading), country flag (flag).
     virtual void ShowWineHeading(bool heading, bool flag) = 0;

@@ -215,7 +215,7 @@ void TWineCommands::bd_neuClick()
             if (QWidget *name = m_ui.DBName)
                 name->setFocus();
         m_tree.TreeView.AddNode(wines.field(QStringLiteral("W_Name"))->asString(), 0);
-        m_window.SetMenuState(1);
+        m_window.SetMenuState(TRecordState::Insert);
         m_window.ChooseWineType(1);
     }
 }
@@ -377,7 +377,7 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         const int state = int(wines.state());
         wines.cancel();
         wines.refresh();
-        m_window.SetMenuState(0);
+        m_window.SetMenuState(TRecordState::Browse);
         m_tree.TreeView.CancelEdit(state, SavedTreeText());
         // The new wine's node is gone and another one selected: the buttons follow that one.
         if (QTreeWidget *tree = m_tree.Tree(); tree && state == 3)
@@ -418,7 +418,7 @@ public:
     {
         m_form.SetStatusPanel(panel, text);
     }
-    void SetMenuState(int state) override { m_form.SetMenuState(state); }
+    void SetMenuState(TRecordState state) override { m_form.SetMenuState(state); }
     void SetNavigationState(int position, int count) override
     {
         m_form.SetNavigationState(position, count);
