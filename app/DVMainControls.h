@@ -2,10 +2,10 @@
 //
 // A control keeps its component name as its objectName (the caption table, the settings and
 // the tests find it by that name); the code reaches it only through this table, which is
-// filled once by those names and checked: the main window reports at its creation every entry
-// that no object of its type and name fills (ControlProblems), and a test asserts that there
-// is none. A component renamed in the window's construction thus fails loudly instead of
-// switching a feature off without a word.
+// filled once by those names and checked: the main window stops at its creation, naming every
+// entry that no single object of its type and name fills (ControlProblems), and a test asserts
+// that there is none. A component renamed in the window's construction thus fails loudly
+// instead of switching a feature off without a word.
 //
 // The parts of the window that also run on a smaller stand-in window (the result tree and the
 // wine commands, the cellar-book and bottle-tag controls) fill the same table from that window

@@ -168,6 +168,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     column->addWidget(StatusBar1);
     ApplyDesignCaptions(this);
     m_ui.Resolve(this);
+    // Every control the code works with is there under its name and of its type: a build in
+    // which one was renamed or left out cannot work and stops here, naming it.
+    if (const QStringList problems = ControlProblems(); !problems.isEmpty())
+        qFatal("controls of the main window: %s", qPrintable(problems.join(QStringLiteral(", "))));
     WireControls();
 
     m_logoClick.setSingleShot(true);
@@ -186,9 +190,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     qApp->installEventFilter(this);
     FormCreate();
-    // Every control the code works with is there under its name and of its type.
-    if (const QStringList problems = ControlProblems(); !problems.isEmpty())
-        qCCritical(lcMain).noquote() << "controls of the main window:" << problems.join(", ");
 }
 
 QStringList TMainForm::ControlProblems() const

@@ -234,6 +234,10 @@ void TMainForm::BuildMenus()
     addItem(label, "puEtikett_import");
     addItem(label, "puEtikett_export");
     m_labelMenu = label;
+    // Its twin in the Edit menu takes its title and items when the menus are assembled, after
+    // the captions are translated.
+    auto *labelSub = new QMenu(edit);
+    labelSub->setObjectName(QStringLiteral("m_Bearb_Etikett"));
 
     auto *types = new QMenu(this);
     types->setObjectName(QStringLiteral("PopUpWeinTyp"));
@@ -334,9 +338,8 @@ void TMainForm::AssembleMenus()
 {
     auto *edit = m_ui.M_Bearbeiten;
     const QList<QAction *> items = edit->actions();
-    auto *labelSub = new QMenu(CaptionOf(m_ui.LEtikett), edit);
-    labelSub->setObjectName(QStringLiteral("m_Bearb_Etikett"));
-    m_ui.m_Bearb_Etikett = labelSub;
+    QMenu *labelSub = m_ui.m_Bearb_Etikett;
+    labelSub->setTitle(CaptionOf(m_ui.LEtikett));
     labelSub->addActions(m_labelMenu->actions());
     edit->insertMenu(items.value(items.size() - 2), labelSub);
 
