@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -687,7 +688,8 @@ QString PriceBandText(int band, const QString &currencySymbol)
 // ---------------------------------------------------------------------------------------------
 
 TResultTree::TResultTree(TDaMo &damo, TWineWindow &window, QObject *parent)
-    : QObject(parent), TreeView(nullptr), m_damo(damo), m_window(window)
+    : QObject(parent), TreeView(nullptr), m_damo(damo), m_window(window),
+      m_ui(ControlsOf(window.Form()))
 {
     TreeView.Tree = Tree();
 }
@@ -696,27 +698,17 @@ TResultTree::~TResultTree() = default;
 
 QTreeWidget *TResultTree::Tree() const
 {
-    return m_window.Form()->findChild<QTreeWidget *>(QStringLiteral("TreeViewWeine"));
+    return m_ui.TreeViewWeine;
 }
 
 QComboBox *TResultTree::ViewBox() const
 {
-    return m_window.Form()->findChild<QComboBox *>(QStringLiteral("CBAnsicht"));
-}
-
-QAction *TResultTree::Action(const char *name) const
-{
-    return m_window.Form()->findChild<QAction *>(QString::fromLatin1(name));
-}
-
-QWidget *TResultTree::Control(const char *name) const
-{
-    return m_window.Form()->findChild<QWidget *>(QString::fromLatin1(name));
+    return m_ui.CBAnsicht;
 }
 
 QWidget *TResultTree::Page(const char *name) const
 {
-    return name ? Control(name) : nullptr;
+    return qobject_cast<QWidget *>(m_ui.Named(name));
 }
 
 void TResultTree::Connect()
@@ -734,9 +726,9 @@ void TResultTree::Connect()
     }
     if (QComboBox *box = ViewBox())
         connect(box, &QComboBox::activated, this, [this, box] { CBAnsichtChange(box); });
-    if (QAction *up = Action("m_sort_Auf"))
+    if (QAction *up = m_ui.m_sort_Auf)
         connect(up, &QAction::triggered, this, [this] { m_sort_AufClick(); });
-    if (QAction *down = Action("m_sort_Ab"))
+    if (QAction *down = m_ui.m_sort_Ab)
         connect(down, &QAction::triggered, this, [this] { m_sort_AbClick(); });
     connect(&m_damo, &TDaMo::tablesOpened, this, &TResultTree::ReturnToSelectedNode);
 }
@@ -787,8 +779,8 @@ void TResultTree::Rebuild(int view)
 void TResultTree::SetSortType(int view)
 {
     m_sortsByText = !InRange(view) || SortViews[size_t(view)].ByText;
-    for (const char *name : {"m_sort_Ab", "m_sort_Auf"})
-        if (QAction *a = Action(name))
+    for (QAction *a : {m_ui.m_sort_Ab, m_ui.m_sort_Auf})
+        if (a)
             a->setEnabled(m_sortsByText);
     ShowSortCaption();
 }
@@ -808,18 +800,18 @@ void TResultTree::ShowSortCaption()
 
 void TResultTree::m_sort_AufClick()
 {
-    if (QAction *a = Action("m_sort_Auf"))
+    if (QAction *a = m_ui.m_sort_Auf)
         a->setChecked(true);
-    if (QAction *a = Action("m_sort_Ab"))
+    if (QAction *a = m_ui.m_sort_Ab)
         a->setChecked(false);
     SetDirection(Qt::AscendingOrder);
 }
 
 void TResultTree::m_sort_AbClick()
 {
-    if (QAction *a = Action("m_sort_Ab"))
+    if (QAction *a = m_ui.m_sort_Ab)
         a->setChecked(true);
-    if (QAction *a = Action("m_sort_Auf"))
+    if (QAction *a = m_ui.m_sort_Auf)
         a->setChecked(false);
     SetDirection(Qt::DescendingOrder);
 }
@@ -896,7 +888,7 @@ void TResultTree::BuildResultTree(int view)
     q.setFiltered(false);
     q.setSql(SortViewStatement(view));
     q.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
-    const QAction *showFinished = Action("m_Ans_Getrunken");
+    const QAction *showFinished = m_ui.m_Ans_Getrunken;
     const bool finishedShown = showFinished ? showFinished->isChecked() : m_damo.ShowFinished;
     // The rows are read past the query: it would hold each value again as a field value.
     const WineRows read = ReadRows(*q.database(), view, vintageInTree, finishedShown);
@@ -1137,7 +1129,7 @@ void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *
 {
     if (ResultTreeClearing || m_inChanging > 0)
         return;
-    const auto *save = qobject_cast<QAbstractButton *>(Control("bd_speichern"));
+    const QAbstractButton *save = m_ui.bd_speichern;
     if (!(save && save->isEnabled() && SavePending)) {
         TreeViewWeineChange(current);
         return;
@@ -1191,10 +1183,10 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
     const bool wine = !IsGroupNode(node);
     const int runningNo = data ? data->RunningNo : 0;
 
-    auto *name = qobject_cast<QLineEdit *>(Control("DBName"));
+    const QLineEdit *name = m_ui.DBName;
     TreeView.TrackChange(name ? name->text() : QString(), node);
     m_window.SetNavigationState(TreeView.LastIndex, NodeCount(tree));
-    if (QWidget *del = Control("bd_loeschen"))
+    if (QWidget *del = m_ui.bd_loeschen)
         del->setEnabled(wine && runningNo > 0);
     m_window.SetStatusPanel(1, QString::number(runningNo) + QLatin1Char('/') +
                                    QString::number(RecordNodeCount(tree)));
@@ -1211,7 +1203,7 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
         if (!vintage->isNull() && !(Setup && Setup->VintageInTree))
             heading += QStringLiteral(" (") + vintage->displayText() + QLatin1Char(')');
     }
-    if (auto *label = qobject_cast<QLabel *>(Control("Label1000"))) {
+    if (QLabel *label = m_ui.Label1000) {
         // A wine name is shown as it stands, never read as markup.
         label->setTextFormat(Qt::PlainText);
         label->setText(LabelCaption(heading, label->buddy() != nullptr));
@@ -1224,14 +1216,14 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
     m_damo.TLagen.setFilter(QString());
 
     QWidget *active = m_window.ActivePage();
-    if (active && active == Page("TSJahrgang"))
+    if (active && active == m_ui.TSJahrgang)
         m_window.FilterVintageTable(node->text(0).trimmed().toInt());
 
     const int bookings = m_damo.TKeller.isActive() ? m_damo.TKeller.recordCount() : 0;
-    if (auto *entries = qobject_cast<QLabel *>(Control("LKEintraege")))
+    if (QLabel *entries = m_ui.LKEintraege)
         entries->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
                          QString::number(bookings));
-    if (QWidget *cover = Control("PAbdeck"))
+    if (QWidget *cover = m_ui.PAbdeck)
         cover->setVisible(bookings <= m_window.CellarBookVisibleRows());
 }
 

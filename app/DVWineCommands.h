@@ -78,7 +78,7 @@ class TMainWineTree : public QObject
 {
     Q_OBJECT
 public:
-    // A child of the form, which finds it with findChild<TMainWineTree *>().
+    // A child of the form, which keeps it for its keys and view box.
     TMainWineTree(TMainForm &form, TDaMo &damo);
     ~TMainWineTree() override;
     TMainWineTree(const TMainWineTree &) = delete;

@@ -2,6 +2,7 @@
 // object of its name and type, and a component that is renamed or doubled is reported.
 #include "tests/app/test_main_fixture.h"
 
+#include "app/DVSortViews.h"
 #include "platform/dbui/DBControls.h"
 
 #include <QComboBox>
@@ -79,4 +80,24 @@ TEST_F(MainFormTest, ARenamedOrDoubledControlIsReported)
     EXPECT_EQ(mixed.TreeViewWeine, form->TreeViewWeine);
     delete twin;
     EXPECT_TRUE(form->ControlProblems().isEmpty());
+}
+
+TEST_F(MainFormTest, EverySortViewsPageIsAPageOfTheTable)
+{
+    // The sort views name the information page of their groups; the tree takes it from the
+    // table by that name.
+    show();
+    int pages = 0;
+    for (const TSortView &view : SortViews) {
+        SCOPED_TRACE(view.Item);
+        if (!view.Page)
+            continue;
+        auto *page = qobject_cast<QWidget *>(form->Controls().Named(view.Page));
+        ASSERT_TRUE(page);
+        EXPECT_GE(form->PageControl->pageIndex(page), 0);
+        ++pages;
+    }
+    EXPECT_EQ(pages, SortViewCount - 1);
+    EXPECT_FALSE(form->Controls().Named("TSKeinSolches"));
+    EXPECT_FALSE(form->Controls().Named(nullptr));
 }
