@@ -2,16 +2,18 @@
 // grouped under group nodes where the view groups, coloured by their state, kept in step with
 // the wine table while the user browses, and rebuilt whole when the view changes.
 //
-// TResultTree holds the logic; it runs on any window that implements TWineWindow (the main
-// window, or a small stand-in in the tests) and takes the window's controls from its table of
-// controls (ControlsOf): TreeViewWeine, CBAnsicht, m_sort_Auf, m_sort_Ab, m_Ans_Getrunken,
-// bd_loeschen, bd_speichern, DBName, Label1000, LKEintraege, PAbdeck and the pages TS...; a
-// Sort menu item "m_Sort_..." that rebuilds the tree carries its view as property "Tag".
+// TResultTree holds the logic, over the rows that data/SortViewRows reads for a view; it runs
+// on any window that implements TWineWindow (the main window, or a small stand-in in the tests)
+// and takes the window's controls from its table of controls (ControlsOf): TreeViewWeine,
+// CBAnsicht, m_sort_Auf, m_sort_Ab, m_Ans_Getrunken, bd_loeschen, bd_speichern, DBName,
+// Label1000, LKEintraege, PAbdeck and the pages TS...; a Sort menu item "m_Sort_..." that
+// rebuilds the tree carries its view as property "Tag".
 #pragma once
 
 #include "app/DVMainControls.h"
 #include "core/RecordState.h"
 #include "core/SortViewId.h"
+#include "data/SortViewRows.h"
 #include "dialogs/DVTree.h"
 
 #include <QIcon>
@@ -21,7 +23,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 
 class QAction;
@@ -86,27 +87,6 @@ struct TDBSheetRec {
 };
 extern TDBSheetRec DetailSheet;
 
-// One sort view of the view box CBAnsicht.
-struct TSortView {
-    const char *Item;     // German item text
-    int TextId;           // its language text
-    const char *MenuItem; // the Sort menu item
-    const char *Column;   // sort column
-    bool Grouped;
-    const char *Page; // information page of the group nodes (nullptr: none)
-    bool ByText;      // the tree sorts by text (else it keeps the statement's order)
-};
-inline constexpr int SortViewCount = 15;
-extern const std::array<TSortView, SortViewCount> SortViews;
-
-// The statement of a view for the wine table, with the parameter ":Katalog"; empty for a view
-// number outside 0..14.
-QString SortViewStatement(int view);
-// The price band of a purchase price already converted to the shown currency: whole units
-// rounded half away from zero, then down to tens above 10 and to fives up to 10.
-int PriceBand(double price);
-// The group text of a price band: "ab 20,00  €".
-QString PriceBandText(int band, const QString &currencySymbol);
 // The status bar's sort caption of a view: " Sortierung: Name (+)", "(-)" when descending.
 QString SortCaption(const QString &view, bool ascending);
 
@@ -154,6 +134,14 @@ public:
     QComboBox *ViewBox() const;
 
 private:
+    // The steps of a build: the detail page of the view, its rows, their nodes, and the nodes
+    // in the tree.
+    struct BuiltNodes;
+    void SetDetailSheet(int view);
+    TSortViewRows ReadView(int view) const;
+    void MakeNodes(int view, const TSortViewRows &rows, BuiltNodes &nodes) const;
+    void ShowNodes(QTreeWidget *tree, int view, const TSortViewRows &rows, BuiltNodes &nodes);
+
     struct NodeKey {
         bool valid = false;
         bool group = false;
