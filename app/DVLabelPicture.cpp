@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSet>
+#include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcLabel, "dorvane.app.label")
 
@@ -87,8 +88,6 @@ bool ShowLabelImage(QLabel *image, dv::db::Dataset &table, const QString &fieldN
 namespace
 {
 
-// The pictures that carry the label menu and import on a double-click.
-constexpr const char *kPictures[] = {"IEtikett", "IEtikettx", "ILeerRebe"};
 // Bitmaps become JPEG pictures of this quality, the JPEG writer's usual default.
 constexpr int JpegQuality = 90;
 
@@ -235,29 +234,29 @@ void TLabelImage::paintEvent(QPaintEvent *event)
     painter.drawPixmap(fittedRect(picture.size()), picture);
 }
 
-TLabelPicture::TLabelPicture(QWidget *form, TDaMo &daMo) : QObject(form), m_form(form), m_daMo(daMo)
+TLabelPicture::TLabelPicture(QWidget *form, TDaMo &daMo)
+    : QObject(form), m_ui(ControlsOf(form)), m_daMo(daMo)
 {
     setObjectName(QStringLiteral("LabelPicture"));
-    const auto item = [form](const char *name) {
-        return form->findChild<QAction *>(QString::fromLatin1(name));
-    };
-    const auto on = [this, &item](const char *name, void (TLabelPicture::*handler)()) {
-        if (QAction *a = item(name))
-            connect(a, &QAction::triggered, this, handler);
+    const auto on = [this](QAction *item, void (TLabelPicture::*handler)()) {
+        if (item)
+            connect(item, &QAction::triggered, this, handler);
     };
     // Fitting (puEtikett_einpassen) is the view option's, connected with it.
-    on("puEtikett_import", &TLabelPicture::puEtikett_importClick);
-    on("puEtikett_export", &TLabelPicture::puEtikett_exportClick);
-    on("puEtikett_einfuegen", &TLabelPicture::puEtikett_einfuegenClick);
-    on("puEtikett_kopieren", &TLabelPicture::puEtikett_kopierenClick);
-    on("puEtikett_loeschen", &TLabelPicture::puEtikett_loeschenClick);
+    on(m_ui.puEtikett_import, &TLabelPicture::puEtikett_importClick);
+    on(m_ui.puEtikett_export, &TLabelPicture::puEtikett_exportClick);
+    on(m_ui.puEtikett_einfuegen, &TLabelPicture::puEtikett_einfuegenClick);
+    on(m_ui.puEtikett_kopieren, &TLabelPicture::puEtikett_kopierenClick);
+    on(m_ui.puEtikett_loeschen, &TLabelPicture::puEtikett_loeschenClick);
 
-    auto *menu = form->findChild<QMenu *>(QStringLiteral("PopUpEtikett"));
-    for (const char *name : {"PopUpEtikett", "m_Bearb_Etikett"})
-        if (auto *m = form->findChild<QMenu *>(QString::fromLatin1(name)))
+    QMenu *menu = m_ui.PopUpEtikett;
+    for (QMenu *m : {m_ui.PopUpEtikett, m_ui.m_Bearb_Etikett})
+        if (m)
             connect(m, &QMenu::aboutToShow, this, &TLabelPicture::PopUpEtikettPopup);
-    for (const char *name : kPictures)
-        if (auto *picture = form->findChild<QWidget *>(QString::fromLatin1(name))) {
+    // The label, its small picture and the room that stands for it while there is none.
+    for (QWidget *picture :
+         std::initializer_list<QWidget *>{m_ui.IEtikett, m_ui.IEtikettx, m_ui.ILeerRebe})
+        if (picture) {
             picture->installEventFilter(this);
             picture->setContextMenuPolicy(Qt::CustomContextMenu);
             if (menu)
@@ -265,7 +264,7 @@ TLabelPicture::TLabelPicture(QWidget *form, TDaMo &daMo) : QObject(form), m_form
                     picture, &QWidget::customContextMenuRequested, menu,
                     [picture, menu](const QPoint &at) { menu->popup(picture->mapToGlobal(at)); });
         }
-    if (auto *button = form->findChild<QAbstractButton *>(QStringLiteral("Etiketten_Btn")))
+    if (QAbstractButton *button = m_ui.Etiketten_Btn)
         connect(button, &QAbstractButton::clicked, this, &TLabelPicture::puEtikett_importClick);
     connect(&daMo.DWein, &dv::db::DataSource::stateChanged, this,
             &TLabelPicture::DeleteSourceWhenSaved);
@@ -295,18 +294,18 @@ bool TLabelPicture::HasPicture() const
 void TLabelPicture::PopUpEtikettPopup()
 {
     const bool picture = HasPicture();
-    const auto enable = [this](const char *name, bool on) {
-        if (auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name)))
-            a->setEnabled(on);
+    const auto enable = [](QAction *item, bool on) {
+        if (item)
+            item->setEnabled(on);
     };
     // A picture comes in only into a wine: an empty cellar has none to take it.
     const bool wine = HasWine();
-    enable("puEtikett_einfuegen", wine && clipboardHasPicture());
-    enable("puEtikett_kopieren", picture);
-    enable("puEtikett_loeschen", picture);
-    enable("puEtikett_einpassen", picture);
-    enable("puEtikett_import", wine);
-    enable("puEtikett_export", picture);
+    enable(m_ui.puEtikett_einfuegen, wine && clipboardHasPicture());
+    enable(m_ui.puEtikett_kopieren, picture);
+    enable(m_ui.puEtikett_loeschen, picture);
+    enable(m_ui.puEtikett_einpassen, picture);
+    enable(m_ui.puEtikett_import, wine);
+    enable(m_ui.puEtikett_export, picture);
 }
 
 void TLabelPicture::puEtikett_importClick()
@@ -345,7 +344,7 @@ void TLabelPicture::puEtikett_importClick()
     }
     if (!EditWineIfNeeded(m_daMo))
         return;
-    const QWidget *image = m_form->findChild<QWidget *>(QStringLiteral("IEtikett"));
+    const QWidget *image = m_ui.IEtikett;
     const QSize control = image ? image->size() : QSize();
     const bool tooLarge = LabelTooLarge(size, control);
     if (tooLarge)

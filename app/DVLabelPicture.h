@@ -14,6 +14,8 @@
 // - The exported file holds the stored bytes unchanged.
 #pragma once
 
+#include "app/DVMainControls.h"
+
 #include <QByteArray>
 #include <QLabel>
 #include <QObject>
@@ -100,7 +102,7 @@ private:
     bool HasPicture() const;
     void DeleteSourceWhenSaved();
 
-    QWidget *m_form;
+    const TMainControls m_ui;
     TDaMo &m_daMo;
     // The source file to delete once the wine is saved with these bytes.
     struct PendingDelete {

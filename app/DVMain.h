@@ -10,6 +10,10 @@
 // DVMainCaptions.cpp (the caption table), DVMainStatus.cpp (status bar, hints, heading).
 #pragma once
 
+#include "app/DVMainControls.h"
+#include "core/RecordState.h"
+#include "core/SortViewId.h"
+
 #include <QFrame>
 #include <QIcon>
 #include <QList>
@@ -35,6 +39,8 @@ class QTabBar;
 class QToolButton;
 class QTreeWidget;
 class TDaMo;
+class TMainWineTree;
+class TRecordControls;
 struct TBookFigures;
 struct TWineFigures;
 
@@ -120,6 +126,10 @@ public:
 
     // Uses this data module instead of the program's (DaMo) from the first showing on.
     void SetDataModule(TDaMo *daMo) { m_daMo = daMo; }
+    // The window's controls, filled at its creation.
+    const TMainControls &Controls() const { return m_ui; }
+    // The entries of that table that are not filled as they should be (none in a sound build).
+    QStringList ControlProblems() const;
     TDaMo *DataModule() const;
     bool DatabaseFailed() const;
 
@@ -135,8 +145,7 @@ public:
     bool AtomHeld() const;
 
     // --- States ----------------------------------------------------------------------------
-    // 0 browse, 1 new record, 2 editing, 99 nothing works.
-    void SetMenuState(int state);
+    void SetMenuState(TRecordState state);
     void SetNavigationState(int position, int count);
     // The items that act on the wine shown follow whether there is one: storing, tag
     // information, the wine type, the label import and the web search of the wine's name are
@@ -272,6 +281,7 @@ public:
     // --- What the data module's notices and the wine commands reach -------------------------
     void UpdateRecordControls();
     void CBAnsichtChange(QObject *sender);
+    // The view the result tree shows (SortView::Id), -1 for none.
     int CurrentView() const;
     void SetStatusPanel(int panel, const QString &text);
     QAbstractButton *WineTypeButton();
@@ -301,7 +311,7 @@ protected:
 private:
     // Creation of the widgets, by area.
     void BuildMenus();
-    void BuildToolbar(QWidget *parent);
+    QFrame *BuildToolbar(QWidget *parent);
     void BuildStatusBar();
     // The pages in their order: the six record pages with tabs, then the information sheets.
     void BuildPages();
@@ -323,14 +333,16 @@ private:
     void BuildConsumptionSheet();
     // The legend memos of the vintage page as wide as their (translated) lines.
     void FitLegends();
-    void BuildWebSearchBar(QWidget *parent);
+    QFrame *BuildWebSearchBar(QWidget *parent);
+    // The connections between controls made once the table of controls is filled.
+    void WireControls();
     void BindDataControls();
     void AssembleMenus();
     void ConnectCommands();
     void FollowCommandStates();
     void ConnectStatistics();
     void ConnectVintagePage();
-    void ShowStatisticsSheet(const char *sheet);
+    void ShowStatisticsSheet(QWidget *sheet);
     QString StoredSkinFolder() const;
     void ReadViewOptions();
     void DisableWithoutDatabase();
@@ -344,13 +356,12 @@ private:
     void ShowWineLabel();
     void ShowBook(const TBookFigures &book);
     void ShowVintage(int band, int maturity);
-    QAction *action(const char *name) const;
-    QWidget *widget(const char *name) const;
-    template <typename T> T *child(const char *name) const
-    {
-        return findChild<T *>(QString::fromLatin1(name));
-    }
 
+    TMainControls m_ui;
+    // The result tree with the wine commands and the record pages' controls: made at the first
+    // showing over a database, children of the window.
+    TMainWineTree *m_wineTree = nullptr;
+    TRecordControls *m_recordControls = nullptr;
     TDaMo *m_daMo = nullptr;
     // The data modules this window listens to (its own, and the program's when another).
     QList<QPointer<TDaMo>> m_listenedTo;
@@ -373,6 +384,11 @@ private:
     // Data-aware controls and the name of the data module's source each one shows.
     QList<QPair<dv::dbui::DataLink *, QString>> m_links;
 };
+
+// The columns of a row of the cellar book (its heading or an entry), from the left.
+enum class CellarBookColumn { Icon, Date, Quantity, Stock, Occasion, Note };
+// The label of that column in the row; nullptr when the row has none.
+QLabel *CellarBookCell(const QFrame &row, CellarBookColumn column);
 
 // Cellar-book entries of wines that no longer exist and bottle tags without a code are deleted,
 // in one transaction.

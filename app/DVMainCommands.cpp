@@ -90,40 +90,38 @@ void WriteViewValue(const char *name, bool value)
 
 void TMainForm::ConnectCommands()
 {
-    auto on = [this](const char *name, auto handler) {
-        QAction *a = action(name);
+    auto on = [this](QAction *a, auto handler) {
         connect(a, &QAction::triggered, this, [a, handler] { handler(a); });
     };
     // Library calls and the update assistant.
-    on("m_Datei_Einstellungen", [this](QAction *) { m_Datei_EinstellungenClick(); });
-    on("m_Fkt_Weinkunde", [this](QAction *) { m_Fkt_WeinkundeClick(); });
-    on("m_PalmEx", [this](QAction *) { m_PalmExClick(); });
-    on("m_ExcelEx95", [this](QAction *a) { CallExportDLL(a); });
-    on("m_ExcelEx97", [this](QAction *a) { CallExportDLL(a); });
-    on("m_Datei_Druckassistent", [this](QAction *) { bd_druckenClick(); });
-    on("m_Fkt_Weinzitate", [this](QAction *) { Zitate_BtnClick(); });
-    on("m_Fkt_UpdateAssi", [this](QAction *) { bd_UpdateClick(); });
-    connect(child<QAbstractButton>("Zitate_Btn"), &QAbstractButton::clicked, this,
-            [this] { Zitate_BtnClick(); });
+    on(m_ui.m_Datei_Einstellungen, [this](QAction *) { m_Datei_EinstellungenClick(); });
+    on(m_ui.m_Fkt_Weinkunde, [this](QAction *) { m_Fkt_WeinkundeClick(); });
+    on(m_ui.m_PalmEx, [this](QAction *) { m_PalmExClick(); });
+    on(m_ui.m_ExcelEx95, [this](QAction *a) { CallExportDLL(a); });
+    on(m_ui.m_ExcelEx97, [this](QAction *a) { CallExportDLL(a); });
+    on(m_ui.m_Datei_Druckassistent, [this](QAction *) { bd_druckenClick(); });
+    on(m_ui.m_Fkt_Weinzitate, [this](QAction *) { Zitate_BtnClick(); });
+    on(m_ui.m_Fkt_UpdateAssi, [this](QAction *) { bd_UpdateClick(); });
+    connect(m_ui.Zitate_Btn, &QAbstractButton::clicked, this, [this] { Zitate_BtnClick(); });
     connect(&ZitateTimer, &QTimer::timeout, this, [this] {
         ZitateTimer.stop();
         Zitate_BtnClick();
     });
 
     // Maintenance and duplicate.
-    on("m_Datei_Reorganisieren", [this](QAction *) { RunMaintenance(true); });
-    on("m_Datei_Indexdateien", [this](QAction *) { RunMaintenance(false); });
-    on("m_Datei_Referenzen", [this](QAction *) { m_Datei_ReferenzenClick(); });
-    on("m_Datei_Datensicherung", [this](QAction *) { m_Datei_DatensicherungClick(); });
-    on("m_Datei_Importieren", [this](QAction *) { m_Datei_ImportierenClick(); });
-    on("m_Bearb_Duplizieren", [this](QAction *) { m_Bearb_DuplizierenClick(); });
+    on(m_ui.m_Datei_Reorganisieren, [this](QAction *) { RunMaintenance(true); });
+    on(m_ui.m_Datei_Indexdateien, [this](QAction *) { RunMaintenance(false); });
+    on(m_ui.m_Datei_Referenzen, [this](QAction *) { m_Datei_ReferenzenClick(); });
+    on(m_ui.m_Datei_Datensicherung, [this](QAction *) { m_Datei_DatensicherungClick(); });
+    on(m_ui.m_Datei_Importieren, [this](QAction *) { m_Datei_ImportierenClick(); });
+    on(m_ui.m_Bearb_Duplizieren, [this](QAction *) { m_Bearb_DuplizierenClick(); });
 
     // View options.
-    on("m_Ans_NameSchutz", [this](QAction *a) {
+    on(m_ui.m_Ans_NameSchutz, [this](QAction *a) {
         SetNameFieldProtection(a->isChecked());
         WriteViewValue("NameFieldProtect", a->isChecked());
     });
-    on("m_Ans_Jahrzahlen", [this](QAction *a) {
+    on(m_ui.m_Ans_Jahrzahlen, [this](QAction *a) {
         if (Setup)
             Setup->VintageInTree = a->isChecked();
         if (CBAnsicht->isVisible())
@@ -131,77 +129,71 @@ void TMainForm::ConnectCommands()
         CBAnsichtChange(CBAnsicht);
         // A tree the user expanded with a double-click is expanded again after the rebuild;
         // the result tree keeps that flag.
-        if (auto *wineTree = findChild<TMainWineTree *>();
-            wineTree && wineTree->Tree().TreeExpanded)
+        if (auto *wineTree = m_wineTree; wineTree && wineTree->Tree().TreeExpanded)
             TreeViewWeine->expandAll();
         WriteViewValue("VintageInTree", a->isChecked());
     });
     auto stretch = [this](QAction *a) {
         const bool on = a->isChecked();
-        action("m_Ans_Etikettpassen")->setChecked(on);
-        action("puEtikett_einpassen")->setChecked(on);
-        child<TLabelImage>("IEtikett")->setFitted(on);
+        m_ui.m_Ans_Etikettpassen->setChecked(on);
+        m_ui.puEtikett_einpassen->setChecked(on);
+        m_ui.IEtikett->setFitted(on);
         WriteViewValue("StretchLabel", on);
     };
-    on("m_Ans_Etikettpassen", stretch);
-    on("puEtikett_einpassen", stretch);
-    on("m_Ans_Getrunken", [this](QAction *a) {
+    on(m_ui.m_Ans_Etikettpassen, stretch);
+    on(m_ui.puEtikett_einpassen, stretch);
+    on(m_ui.m_Ans_Getrunken, [this](QAction *a) {
         if (TDaMo *dm = DataModule())
             dm->ShowFinished = !dm->ShowFinished;
         CBAnsichtChange(CBAnsicht);
         StatusBar1DrawPanel();
         WriteViewValue("NoneBottleLeft", !a->isChecked());
     });
-    on("m_Fenstermax", [this](QAction *a) {
+    on(m_ui.m_Fenstermax, [this](QAction *a) {
         setWindowState(a->isChecked() ? Qt::WindowMaximized : Qt::WindowNoState);
         WriteViewValue("FensterMax", a->isChecked());
     });
-    on("m_Ans_WebSuche", [this](QAction *a) {
-        widget("PanelWebSearch")->setVisible(a->isChecked());
+    on(m_ui.m_Ans_WebSuche, [this](QAction *a) {
+        m_ui.PanelWebSearch->setVisible(a->isChecked());
         FormResize();
         WriteViewValue("WebSearch", a->isChecked());
     });
 
     // Functions.
-    on("m_Fkt_EssenTrinken", [this](QAction *) { m_Fkt_EssenTrinkenClick(); });
-    on("m_Fkt_Vorschlagen", [this](QAction *) { m_WeinVorschlagenClick(); });
+    on(m_ui.m_Fkt_EssenTrinken, [this](QAction *) { m_Fkt_EssenTrinkenClick(); });
+    on(m_ui.m_Fkt_Vorschlagen, [this](QAction *) { m_WeinVorschlagenClick(); });
     // The item is hidden, and a hidden item (which Qt also disables) has no working shortcut:
     // the window has its own. Without a database there is nothing to suggest.
     auto *suggest = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(suggest, &QShortcut::activated, this, [this] { m_WeinVorschlagenClick(); });
-    connect(child<QToolButton>("SBAdress2Clip"), &QToolButton::clicked, this,
-            [this] { SBAdress2ClipClick(); });
+    connect(m_ui.SBAdress2Clip, &QToolButton::clicked, this, [this] { SBAdress2ClipClick(); });
 
     // Help.
-    on("m_Hilfe_TipsTricks", [](QAction *) { dv::shell::help().showContext(520); });
-    on("m_Hilfe_WhatsNew", [](QAction *) { dv::shell::help().showContext(115); });
+    on(m_ui.m_Hilfe_TipsTricks, [](QAction *) { dv::shell::help().showContext(520); });
+    on(m_ui.m_Hilfe_WhatsNew, [](QAction *) { dv::shell::help().showContext(115); });
     static constexpr const char *kPages[] = {"http://%s", "http://%s/goto/support.html",
                                              "http://%s/goto/faqs.html",
                                              "http://%s/goto/docbook.html"};
-    for (const char *item :
-         {"m_Hilfe_m_Homepage", "m_Hilfe_m_Support", "m_Hilfe_m_FAQ", "m_Hilfe_m_Handbuch"})
+    for (QAction *item : {m_ui.m_Hilfe_m_Homepage, m_ui.m_Hilfe_m_Support, m_ui.m_Hilfe_m_FAQ,
+                          m_ui.m_Hilfe_m_Handbuch})
         on(item, [](QAction *a) {
             const int tag = a->property("Tag").toInt();
             if (tag >= 1 && tag <= 4)
                 OpenAddressForUser(FormatText(QString::fromLatin1(kPages[tag - 1]),
                                               Language ? Language->Website : QString()));
         });
-    on("m_Hilfe_Info", [this](QAction *) { m_Hilfe_InfoClick(); });
+    on(m_ui.m_Hilfe_Info, [this](QAction *) { m_Hilfe_InfoClick(); });
 
     // Web search.
-    on("m_Data_Websuche", [this](QAction *) { SBWebSearchClick(false); });
-    connect(child<QToolButton>("SBWebSearch"), &QToolButton::clicked, this,
-            [this] { SBWebSearchClick(true); });
-    connect(child<QToolButton>("LMDSpeedButton1"), &QToolButton::clicked, this,
-            [this] { LMDSpeedButton1Click(); });
+    on(m_ui.m_Data_Websuche, [this](QAction *) { SBWebSearchClick(false); });
+    connect(m_ui.SBWebSearch, &QToolButton::clicked, this, [this] { SBWebSearchClick(true); });
+    connect(m_ui.LMDSpeedButton1, &QToolButton::clicked, this, [this] { LMDSpeedButton1Click(); });
 
     // Enabling when a menu opens.
-    connect(child<QMenu>("M_Datei"), &QMenu::aboutToShow, this, [this] { M_DateiClick(); });
-    connect(child<QMenu>("M_Bearbeiten"), &QMenu::aboutToShow, this,
-            [this] { M_BearbeitenClick(); });
-    connect(child<QMenu>("M_Datensatz"), &QMenu::aboutToShow, this,
-            [this] { MenuDatensatzClick(); });
-    connect(child<QMenu>("M_Ansicht"), &QMenu::aboutToShow, this, [this] { M_AnsichtClick(); });
+    connect(m_ui.M_Datei, &QMenu::aboutToShow, this, [this] { M_DateiClick(); });
+    connect(m_ui.M_Bearbeiten, &QMenu::aboutToShow, this, [this] { M_BearbeitenClick(); });
+    connect(m_ui.M_Datensatz, &QMenu::aboutToShow, this, [this] { MenuDatensatzClick(); });
+    connect(m_ui.M_Ansicht, &QMenu::aboutToShow, this, [this] { M_AnsichtClick(); });
     FollowCommandStates();
 }
 
@@ -209,59 +201,58 @@ void TMainForm::ConnectCommands()
 // buttons follow those buttons at all times as well.
 void TMainForm::FollowCommandStates()
 {
-    auto follow = [this](const char *source, std::initializer_list<const char *> items,
-                         std::function<bool()> also = {}) {
-        QList<QAction *> actions;
-        for (const char *item : items)
-            actions << action(item);
-        new EnabledFollower(widget(source), actions, std::move(also));
+    auto follow = [](QWidget *source, const QList<QAction *> &items,
+                     std::function<bool()> also = {}) {
+        new EnabledFollower(source, items, std::move(also));
     };
-    follow("bd_neu", {"m_Data_neu", "m_Datei_Datensicherung", "m_Datei_Importieren",
-                      "m_Datei_Export_Item", "m_Datei_Druckassistent", "m_Datei_Einstellungen"});
-    follow("bd_neu", {"m_Datei_Reorganisieren", "m_Datei_Indexdateien"},
+    follow(m_ui.bd_neu,
+           {m_ui.m_Data_neu, m_ui.m_Datei_Datensicherung, m_ui.m_Datei_Importieren,
+            m_ui.m_Datei_Export_Item, m_ui.m_Datei_Druckassistent, m_ui.m_Datei_Einstellungen});
+    follow(m_ui.bd_neu, {m_ui.m_Datei_Reorganisieren, m_ui.m_Datei_Indexdateien},
            [this] { return !DatabaseFailed(); });
-    follow("bd_suchen", {"m_Data_suchen"});
-    follow("bd_erster", {"m_Data_erster"});
-    follow("bd_zurueck", {"m_Data_zurueck"});
-    follow("bd_vorwaerts", {"m_Data_vor"});
-    follow("bd_letzter", {"m_Data_letzter"});
-    follow("bd_loeschen", {"m_Data_loeschen"});
-    follow("bd_speichern", {"m_Data_speichern"});
-    follow("SBEntnehmen", {"m_Bearb_Abgangbuchen"});
-    follow("SBEinlagern", {"m_Bearb_Zugangbuchen"});
+    follow(m_ui.bd_suchen, {m_ui.m_Data_suchen});
+    follow(m_ui.bd_erster, {m_ui.m_Data_erster});
+    follow(m_ui.bd_zurueck, {m_ui.m_Data_zurueck});
+    follow(m_ui.bd_vorwaerts, {m_ui.m_Data_vor});
+    follow(m_ui.bd_letzter, {m_ui.m_Data_letzter});
+    follow(m_ui.bd_loeschen, {m_ui.m_Data_loeschen});
+    follow(m_ui.bd_speichern, {m_ui.m_Data_speichern});
+    follow(m_ui.SBEntnehmen, {m_ui.m_Bearb_Abgangbuchen});
+    follow(m_ui.SBEinlagern, {m_ui.m_Bearb_Zugangbuchen});
 }
 
 // --- Menu enabling ---------------------------------------------------------------------------
 
 void TMainForm::MenuDatensatzClick()
 {
-    static constexpr const char *kPairs[][2] = {
-        {"m_Data_neu", "bd_neu"},           {"m_Data_suchen", "bd_suchen"},
-        {"m_Data_erster", "bd_erster"},     {"m_Data_zurueck", "bd_zurueck"},
-        {"m_Data_vor", "bd_vorwaerts"},     {"m_Data_letzter", "bd_letzter"},
-        {"m_Data_loeschen", "bd_loeschen"}, {"m_Data_speichern", "bd_speichern"}};
-    for (const auto &pair : kPairs)
-        action(pair[0])->setEnabled(widget(pair[1])->isEnabled());
+    const std::pair<QAction *, QToolButton *> pairs[] = {
+        {m_ui.m_Data_neu, m_ui.bd_neu},           {m_ui.m_Data_suchen, m_ui.bd_suchen},
+        {m_ui.m_Data_erster, m_ui.bd_erster},     {m_ui.m_Data_zurueck, m_ui.bd_zurueck},
+        {m_ui.m_Data_vor, m_ui.bd_vorwaerts},     {m_ui.m_Data_letzter, m_ui.bd_letzter},
+        {m_ui.m_Data_loeschen, m_ui.bd_loeschen}, {m_ui.m_Data_speichern, m_ui.bd_speichern}};
+    for (const auto &[item, button] : pairs)
+        item->setEnabled(button->isEnabled());
 }
 
 void TMainForm::M_DateiClick()
 {
-    const bool free = widget("bd_neu")->isEnabled();
-    for (const char *item : {"m_Datei_Datensicherung", "m_Datei_Importieren", "m_Datei_Export_Item",
-                             "m_Datei_Druckassistent", "m_Datei_Einstellungen"})
-        action(item)->setEnabled(free);
-    for (const char *item : {"m_Datei_Reorganisieren", "m_Datei_Indexdateien"})
-        action(item)->setEnabled(free && !DatabaseFailed());
+    const bool free = m_ui.bd_neu->isEnabled();
+    for (QAction *item :
+         {m_ui.m_Datei_Datensicherung, m_ui.m_Datei_Importieren, m_ui.m_Datei_Export_Item,
+          m_ui.m_Datei_Druckassistent, m_ui.m_Datei_Einstellungen})
+        item->setEnabled(free);
+    for (QAction *item : {m_ui.m_Datei_Reorganisieren, m_ui.m_Datei_Indexdateien})
+        item->setEnabled(free && !DatabaseFailed());
     // The maintenance key combination shows the item for this one opening of the menu.
-    QAction *references = action("m_Datei_Referenzen");
+    QAction *references = m_ui.m_Datei_Referenzen;
     references->setVisible(references->property("ShowOnce").toBool() && !DatabaseFailed());
     references->setProperty("ShowOnce", false);
 }
 
 void TMainForm::M_BearbeitenClick()
 {
-    action("m_Bearb_Abgangbuchen")->setEnabled(widget("SBEntnehmen")->isEnabled());
-    action("m_Bearb_Zugangbuchen")->setEnabled(widget("SBEinlagern")->isEnabled());
+    m_ui.m_Bearb_Abgangbuchen->setEnabled(m_ui.SBEntnehmen->isEnabled());
+    m_ui.m_Bearb_Zugangbuchen->setEnabled(m_ui.SBEinlagern->isEnabled());
     UpdateWineItems();
 }
 
@@ -324,7 +315,7 @@ void TMainForm::RunMaintenance(bool pack)
     if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
         dv::shell::MsgResult::Yes)
         return;
-    SetMenuState(99);
+    SetMenuState(TRecordState::Off);
     SetNavigationState(99, 0);
     std::exception_ptr failure;
     {
@@ -360,7 +351,7 @@ void TMainForm::RunMaintenance(bool pack)
         try {
             dm->TPack.close();
             dm->OpenTables(true);
-            if (auto *wineTree = findChild<TMainWineTree *>()) {
+            if (auto *wineTree = m_wineTree) {
                 wineTree->Tree().CBAnsichtChange(CBAnsicht);
                 wineTree->Tree().TreeView.SelectFirst();
             }
@@ -372,7 +363,7 @@ void TMainForm::RunMaintenance(bool pack)
             0, pack ? LangText(1027, "Die Reorganisation der Datenbank ist beendet")
                     : LangText(1029, "Die Erstellung neuer Indexdateien ist beendet"));
     }
-    SetMenuState(0);
+    SetMenuState(TRecordState::Browse);
     // The navigation follows the node that the rebuilt tree selected.
     SetNavigationState(AbsoluteIndex(TreeViewWeine->currentItem()), NodeCount(TreeViewWeine));
     UpdateRecordControls();
@@ -427,7 +418,7 @@ void TMainForm::m_Bearb_DuplizierenClick()
     if (!dm || DatabaseFailed() || !dm->TWein.isActive() || dm->TWein.isEmpty())
         return;
     const qint64 id = dm->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
-    action("m_Data_neu")->trigger();
+    m_ui.m_Data_neu->trigger();
     if (dm->TWein.state() != dv::db::DatasetState::Insert)
         return;
     dv::db::Query &q = dm->QDuplicate;
@@ -440,7 +431,7 @@ void TMainForm::m_Bearb_DuplizierenClick()
                 // The type goes through its menu item (picture, tree and field); a wine
                 // without a type keeps the new record's type unset.
                 const int type = int(source->asInteger());
-                const QList<QAction *> types = child<QMenu>("PopUpWeinTyp")->actions();
+                const QList<QAction *> types = m_ui.PopUpWeinTyp->actions();
                 if (!source->isNull() && type >= 1 && type <= types.size())
                     m_WeinTypeClick(types.at(type - 1));
                 else if (dv::db::Field *target = dm->TWein.findField(source->name()))
@@ -455,7 +446,7 @@ void TMainForm::m_Bearb_DuplizierenClick()
         q.close();
         ShowExceptionMessage(e);
     }
-    widget("DBJahrgang")->setFocus();
+    m_ui.DBJahrgang->setFocus();
 }
 
 // --- Help ------------------------------------------------------------------------------------
@@ -474,26 +465,26 @@ void TMainForm::m_Hilfe_InfoClick()
 
 void TMainForm::m_Fkt_EssenTrinkenClick()
 {
-    PageControl->showPage(widget("TSRegeln"));
+    PageControl->showPage(m_ui.TSRegeln);
     // The rules are about dishes, not about the wine selected.
     ShowWineHeading(false, false);
 }
 
 void TMainForm::SBAdress2ClipClick()
 {
-    const auto text = [this](const char *edit) { return child<QLineEdit>(edit)->text(); };
-    const QString address = text("DBZ_Name2") + QLatin1Char('\n') + text("DBZ_Name1") +
-                            QLatin1Char('\n') + text("DBZ_KPerson") + QLatin1Char('\n') +
-                            text("DBZ_Strasse") + QLatin1Char('\n') + text("DBZ_Land") +
-                            QStringLiteral(" - ") + text("DBZ_PLZ") + QLatin1Char(' ') +
-                            text("DBZ_Ort") + QLatin1Char('\n');
+    const auto text = [](const QLineEdit *edit) { return edit->text(); };
+    const QString address = text(m_ui.DBZ_Name2) + QLatin1Char('\n') + text(m_ui.DBZ_Name1) +
+                            QLatin1Char('\n') + text(m_ui.DBZ_KPerson) + QLatin1Char('\n') +
+                            text(m_ui.DBZ_Strasse) + QLatin1Char('\n') + text(m_ui.DBZ_Land) +
+                            QStringLiteral(" - ") + text(m_ui.DBZ_PLZ) + QLatin1Char(' ') +
+                            text(m_ui.DBZ_Ort) + QLatin1Char('\n');
     QGuiApplication::clipboard()->setText(address);
 }
 
 bool TMainForm::m_WeinVorschlagenClick()
 {
     TDaMo *dm = DataModule();
-    auto *wineTree = findChild<TMainWineTree *>();
+    auto *wineTree = m_wineTree;
     if (!dm || DatabaseFailed() || !wineTree)
         return false;
     const int year = dv::shell::clockService().today().year();
@@ -537,7 +528,7 @@ bool TMainForm::m_WeinVorschlagenClick()
 
 void TMainForm::LMDSpeedButton1Click()
 {
-    const int index = child<QToolButton>("LMDSpeedButton1")->property("Tag").toInt();
+    const int index = m_ui.LMDSpeedButton1->property("Tag").toInt();
     QString address = Language ? Language->Website : QString();
     if (WebSearchEntries.size() > 1 && index >= 0 && index < int(WebSearchEntries.size()))
         address = WebSearchEntries.at(size_t(index)).HomeURL;
@@ -549,8 +540,8 @@ void TMainForm::LMDSpeedButton1Click()
 
 bool TMainForm::SBWebSearchClick(bool fromButton)
 {
-    auto *box = child<QComboBox>("cbWebSearch");
-    const QString name = child<QLineEdit>("DBName")->text();
+    auto *box = qobject_cast<QComboBox *>(m_ui.cbWebSearch);
+    const QString name = m_ui.DBName->text();
     if (!fromButton)
         box->setEditText(name);
     if (box->currentText().trimmed().isEmpty()) {
@@ -563,7 +554,7 @@ bool TMainForm::SBWebSearchClick(bool fromButton)
         box->setEditText(name);
     }
     const QString term = box->currentText();
-    const int index = child<QToolButton>("LMDSpeedButton1")->property("Tag").toInt();
+    const int index = m_ui.LMDSpeedButton1->property("Tag").toInt();
     // Without stored engines (a new user's settings) there is no template to search with.
     if (index < 0 || index >= int(WebSearchEntries.size()) ||
         (WebSearchEntries.at(size_t(index)).Name.isEmpty() &&

@@ -19,11 +19,13 @@
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVSuchen.h"
 #include "platform/db/Filter.h"
 #include "platform/dbui/DBControls.h"
+#include "platform/dbui/DBGrid.h"
 #include "platform/dbui/DBPanelList.h"
 #include "platform/ipc/GlobalAtom.h"
 #include "platform/shell/Services.h"
@@ -101,10 +103,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     auto *strip = new TzFormCaption(this, central);
     strip->UseApplTitle = false;
     column->addWidget(strip);
-    BuildToolbar(central);
-    column->addWidget(widget("ButtonPanel"));
-    BuildWebSearchBar(central);
-    column->addWidget(widget("PanelWebSearch"));
+    column->addWidget(BuildToolbar(central));
+    column->addWidget(BuildWebSearchBar(central));
 
     auto *splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("MainSplitter"));
@@ -168,6 +168,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     BuildStatusBar();
     column->addWidget(StatusBar1);
     ApplyDesignCaptions(this);
+    m_ui.Resolve(this);
+    // Every control the code works with is there under its name and of its type: a build in
+    // which one was renamed or left out cannot work and stops here, naming it.
+    if (const QStringList problems = ControlProblems(); !problems.isEmpty())
+        qFatal("controls of the main window: %s", qPrintable(problems.join(QStringLiteral(", "))));
+    WireControls();
 
     m_logoClick.setSingleShot(true);
     m_logoClick.setInterval(QApplication::doubleClickInterval());
@@ -176,7 +182,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     connect(&m_tickerTimer, &QTimer::timeout, this, [this] {
         const QStringList lines = TickerLines();
         m_tickerLine = lines.isEmpty() ? 0 : (m_tickerLine + 1) % int(lines.size());
-        child<QLabel>("TickerPanel")->setText(lines.value(m_tickerLine));
+        m_ui.TickerPanel->setText(lines.value(m_tickerLine));
     });
 
     ZitateTimer.setObjectName(QStringLiteral("ZitateTimer"));
@@ -187,6 +193,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
+QStringList TMainForm::ControlProblems() const
+{
+    return m_ui.Problems(this);
+}
+
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
@@ -195,7 +206,7 @@ TMainForm::~TMainForm()
         m_atom->remove();
 }
 
-void TMainForm::BuildWebSearchBar(QWidget *parent)
+QFrame *TMainForm::BuildWebSearchBar(QWidget *parent)
 {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("PanelWebSearch"));
@@ -204,7 +215,6 @@ void TMainForm::BuildWebSearchBar(QWidget *parent)
     auto *engine = new QToolButton(panel);
     engine->setObjectName(QStringLiteral("LMDSpeedButton1"));
     engine->setPopupMode(QToolButton::MenuButtonPopup);
-    engine->setMenu(child<QMenu>("PopUpWebSearch"));
     row->addWidget(engine);
     auto *box = new QComboBox(panel);
     box->setObjectName(QStringLiteral("cbWebSearch"));
@@ -214,6 +224,7 @@ void TMainForm::BuildWebSearchBar(QWidget *parent)
     search->setObjectName(QStringLiteral("SBWebSearch"));
     row->addWidget(search);
     panel->hide();
+    return panel;
 }
 
 TDaMo *TMainForm::DataModule() const
@@ -267,7 +278,7 @@ void TMainForm::FormCreate()
     ConnectStatistics();
     ConnectVintagePage();
     WebSearchEntries.assign(1, TWebSearchRec{});
-    child<QAbstractItemView>("DBGridJahre")->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ui.DBGridJahre->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -292,9 +303,9 @@ void TMainForm::FormShow()
     setWindowTitle(QStringLiteral(" Dorvane 2000 \"Tresquin\""));
     const QString notice = QString::fromUtf8(kNotice);
     StatusBar1->setPanelText(0, notice);
-    auto *splitter = child<QSplitter>("MainSplitter");
-    StatusBar1->setPanelWidth(0, widget("Panel3")->width() - splitter->handleWidth() / 2);
-    widget("DVImage")->setToolTip(notice);
+    auto *splitter = m_ui.MainSplitter;
+    StatusBar1->setPanelWidth(0, m_ui.Panel3->width() - splitter->handleWidth() / 2);
+    m_ui.DVImage->setToolTip(notice);
 
     ApplySettings();
 
@@ -306,7 +317,7 @@ void TMainForm::FormShow()
         SetCatalogFilter(0, QString::fromLatin1(CatalogMarker));
         dm->TAdressen.setFiltered(true);
     }
-    RememberedPage = widget("TSStamm");
+    RememberedPage = m_ui.TSStamm;
     PageControl->setActivePage(RememberedPage);
     if (Setup)
         CBAnsicht->setCurrentIndex(Setup->DefSortBy);
@@ -316,15 +327,15 @@ void TMainForm::FormShow()
         // Stock movements and the bottle-tag bookkeeping, the tag windows and the quick
         // withdrawal; each saves an edited wine through the same command as F10.
         const auto saveWine = [this] {
-            if (auto *wineTree = findChild<TMainWineTree *>())
+            if (auto *wineTree = m_wineTree)
                 wineTree->Commands().bd_speichernClick();
         };
         new TStockControls(this, *dm, saveWine);
         auto *tagControls = new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
         tagControls->RebuildTree = [this] { CBAnsichtChange(CBAnsicht); };
-        new TRecordControls(this, *dm);
+        m_recordControls = new TRecordControls(this, *dm);
         new TLabelPicture(this, *dm);
-        auto *wineTree = new TMainWineTree(*this, *dm);
+        auto *wineTree = m_wineTree = new TMainWineTree(*this, *dm);
         // F3: the search dialog for wines moves the tree to the chosen hit.
         wineTree->SearchDialog = [this, wineTree, dm] {
             TSuchen_Dlg::Run(
@@ -339,19 +350,19 @@ void TMainForm::FormShow()
         FillDishRules();
         // Nothing is edited yet: the save command is off before the tree selects its first
         // wine, or that selection would "save" and re-read every wine.
-        SetMenuState(0);
+        SetMenuState(TRecordState::Browse);
         CBAnsichtChange(CBAnsicht);
         FillVintageCountryFilter();
     }
 
-    child<dv::dbui::DBMemo>("DBMemo1")->setTextMargins(10, 10);
-    child<dv::dbui::DBMemo>("DBMemo5")->setTextMargins(0, 5);
-    action("m_PalmEx")->setEnabled(QFile::exists(ProgDir + QStringLiteral("libDVPalm.so")));
+    qobject_cast<dv::dbui::DBMemo *>(m_ui.DBMemo1)->setTextMargins(10, 10);
+    m_ui.DBMemo5->setTextMargins(0, 5);
+    m_ui.m_PalmEx->setEnabled(QFile::exists(ProgDir + QStringLiteral("libDVPalm.so")));
 
     if (DatabaseFailed()) {
         DisableWithoutDatabase();
     } else {
-        SetMenuState(0);
+        SetMenuState(TRecordState::Browse);
         if (dm->TWein.recordCount() == 0)
             SetNavigationState(1, 0);
         UpdateRecordControls();
@@ -375,30 +386,30 @@ void TMainForm::ReadViewOptions()
     try {
         const QString view = QStringLiteral("View");
         if (ReadRegBool(view, QStringLiteral("NameFieldProtect"))) {
-            action("m_Ans_NameSchutz")->setChecked(true);
+            m_ui.m_Ans_NameSchutz->setChecked(true);
             SetNameFieldProtection(true);
         }
         if (ReadRegBool(view, QStringLiteral("StretchLabel"))) {
-            action("m_Ans_Etikettpassen")->setChecked(true);
-            action("puEtikett_einpassen")->setChecked(true);
-            child<TLabelImage>("IEtikett")->setFitted(true);
+            m_ui.m_Ans_Etikettpassen->setChecked(true);
+            m_ui.puEtikett_einpassen->setChecked(true);
+            m_ui.IEtikett->setFitted(true);
         }
         if (ReadRegBool(view, QStringLiteral("VintageInTree"))) {
-            action("m_Ans_Jahrzahlen")->setChecked(true);
+            m_ui.m_Ans_Jahrzahlen->setChecked(true);
             if (Setup)
                 Setup->VintageInTree = true;
         }
         if (ReadRegBool(view, QStringLiteral("NoneBottleLeft"))) {
-            action("m_Ans_Getrunken")->setChecked(false);
+            m_ui.m_Ans_Getrunken->setChecked(false);
             if (TDaMo *dm = DataModule())
                 dm->ShowFinished = !dm->ShowFinished;
         }
         if (ReadRegBool(view, QStringLiteral("WebSearch"))) {
-            action("m_Ans_WebSuche")->setChecked(true);
-            widget("PanelWebSearch")->setVisible(true);
+            m_ui.m_Ans_WebSuche->setChecked(true);
+            m_ui.PanelWebSearch->setVisible(true);
         }
         if (ReadRegBool(view, QStringLiteral("FensterMax"))) {
-            action("m_Fenstermax")->setChecked(true);
+            m_ui.m_Fenstermax->setChecked(true);
             setWindowState(windowState() | Qt::WindowMaximized);
         }
     } catch (const std::exception &e) {
@@ -409,34 +420,35 @@ void TMainForm::ReadViewOptions()
 // Without a database no command that needs one may run.
 void TMainForm::DisableWithoutDatabase()
 {
-    SetMenuState(99);
+    SetMenuState(TRecordState::Off);
     SetNavigationState(99, 0);
     CBAnsicht->setEnabled(false);
-    for (const char *menu : {"M_Sortieren", "M_Bearbeiten", "M_Statistik", "M_Datensatz"})
-        child<QMenu>(menu)->setEnabled(false);
-    for (const char *item : {"m_Fkt_QuickBook",
-                             "m_Fkt_Cuvora",
-                             "m_Fkt_LGL",
-                             "m_Fkt_Rebsorten",
-                             "m_Fkt_Tamskell95",
-                             "m_Fkt_EssenTrinken",
-                             "m_Datei_Datensicherung",
-                             "m_Datei_Reorganisieren",
-                             "m_Datei_Indexdateien",
-                             "m_Datei_Referenzen",
-                             "m_Datei_Importieren",
-                             "m_Datei_Druckassistent",
-                             "m_ExcelEx95",
-                             "m_ExcelEx97",
-                             "m_PalmEx",
-                             "m_Ans_NameSchutz",
-                             "m_Ans_Jahrzahlen",
-                             "m_Ans_Getrunken",
-                             "m_Ans_Etikettpassen",
-                             "m_KarteiAnsicht"})
-        action(item)->setEnabled(false);
-    for (const char *button : {"SBEinlagern", "SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
-        widget(button)->setEnabled(false);
+    for (QMenu *menu : {m_ui.M_Sortieren, m_ui.M_Bearbeiten, m_ui.M_Statistik, m_ui.M_Datensatz})
+        menu->setEnabled(false);
+    for (QAction *item : {m_ui.m_Fkt_QuickBook,
+                          m_ui.m_Fkt_Cuvora,
+                          m_ui.m_Fkt_LGL,
+                          m_ui.m_Fkt_Rebsorten,
+                          m_ui.m_Fkt_Tamskell95,
+                          m_ui.m_Fkt_EssenTrinken,
+                          m_ui.m_Datei_Datensicherung,
+                          m_ui.m_Datei_Reorganisieren,
+                          m_ui.m_Datei_Indexdateien,
+                          m_ui.m_Datei_Referenzen,
+                          m_ui.m_Datei_Importieren,
+                          m_ui.m_Datei_Druckassistent,
+                          m_ui.m_ExcelEx95,
+                          m_ui.m_ExcelEx97,
+                          m_ui.m_PalmEx,
+                          m_ui.m_Ans_NameSchutz,
+                          m_ui.m_Ans_Jahrzahlen,
+                          m_ui.m_Ans_Getrunken,
+                          m_ui.m_Ans_Etikettpassen,
+                          m_ui.m_KarteiAnsicht})
+        item->setEnabled(false);
+    for (QToolButton *button :
+         {m_ui.SBEinlagern, m_ui.SBEntnehmen, m_ui.SBBearbeiten, m_ui.SBLoeschen})
+        button->setEnabled(false);
 }
 
 void TMainForm::SetCatalogFilter(int mode, const QString &catalogue)
@@ -450,8 +462,8 @@ void TMainForm::SetCatalogFilter(int mode, const QString &catalogue)
 
 void TMainForm::SetNameFieldProtection(bool on)
 {
-    child<dv::dbui::DBEdit>("DBName")->setLinkReadOnly(on);
-    widget("shDBName")->setVisible(on);
+    qobject_cast<dv::dbui::DBEdit *>(m_ui.DBName)->setLinkReadOnly(on);
+    m_ui.shDBName->setVisible(on);
 }
 
 void TMainForm::CheckWineGuideAvailable()
@@ -459,9 +471,9 @@ void TMainForm::CheckWineGuideAvailable()
     const QString folder = Setup ? Setup->PathTk95 : QString();
     const bool present =
         !folder.isEmpty() && QFile::exists(AddBackslash(folder) + QStringLiteral("WTk95.DB"));
-    action("m_Fkt_Tamskell95")->setVisible(present);
-    widget("Tamskell_Btn")->setVisible(present);
-    widget("LTamskLex")->setVisible(present);
+    m_ui.m_Fkt_Tamskell95->setVisible(present);
+    m_ui.Tamskell_Btn->setVisible(present);
+    m_ui.LTamskLex->setVisible(present);
 }
 
 void TMainForm::UpdateMessage()
@@ -518,7 +530,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     m_closed = true;
     ZitateTimer.stop();
     if (m_wineTypeMenu) {
-        child<QMenu>("M_Bearbeiten")->removeAction(m_wineTypeMenu->menuAction());
+        m_ui.M_Bearbeiten->removeAction(m_wineTypeMenu->menuAction());
     }
     DisconnectCallbacks();
     if (m_atom)
@@ -584,8 +596,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Resize:
         // After the list's layout placed its scroll bar for the new size.
-        if (ours && w->objectName() == QLatin1String("DBGKellerbuch"))
-            QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(this); });
+        if (ours && w == m_ui.DBGKellerbuch)
+            QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(m_ui); });
         break;
     default:
         break;
@@ -597,14 +609,15 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 // (not in the memos); Esc cancels the record being edited; hidden Ctrl+Alt+Shift keys.
 bool TMainForm::FormKeyDown(QKeyEvent *event)
 {
-    static constexpr const char *kFunctionKeys[12] = {
-        "m_Hilfe_Index",          "m_Data_neu",       "m_Data_suchen",   "m_Data_erster",
-        "m_Data_zurueck",         "m_Data_vor",       "m_Data_letzter",  "m_Data_loeschen",
-        "m_Datei_Druckassistent", "m_Data_speichern", "m_Fkt_Weinkunde", "m_Fkt_UpdateAssi"};
+    QAction *const functionKeys[12] = {
+        m_ui.m_Hilfe_Index,    m_ui.m_Data_neu,      m_ui.m_Data_suchen,
+        m_ui.m_Data_erster,    m_ui.m_Data_zurueck,  m_ui.m_Data_vor,
+        m_ui.m_Data_letzter,   m_ui.m_Data_loeschen, m_ui.m_Datei_Druckassistent,
+        m_ui.m_Data_speichern, m_ui.m_Fkt_Weinkunde, m_ui.m_Fkt_UpdateAssi};
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12 && mods == Qt::NoModifier) {
-        QAction *twin = action(kFunctionKeys[key - Qt::Key_F1]);
+        QAction *twin = functionKeys[key - Qt::Key_F1];
         // Only while the item and the menu holding it are enabled, as a menu shortcut would.
         const auto *menu = twin ? qobject_cast<QWidget *>(twin->parent()) : nullptr;
         if (twin && twin->isEnabled() && menu && menu->isEnabled())
@@ -613,7 +626,7 @@ bool TMainForm::FormKeyDown(QKeyEvent *event)
     }
     // Enter, Escape and the hidden Ctrl+Alt+Shift keys act on the wine: the wine commands
     // have the one handler for them. Without a database there is no wine to act on.
-    if (auto *wineTree = findChild<TMainWineTree *>())
+    if (auto *wineTree = m_wineTree)
         return wineTree->Commands().FormKeyDown(key, mods);
     return false;
 }
@@ -634,8 +647,8 @@ void TMainForm::ConnectDataModule(TDaMo &dm)
     // The region view groups by country: a wine stored with another country moves to another
     // group.
     connect(&dm, &TDaMo::countryStored, this, [this] {
-        if (CurrentView() == 3)
-            CBAnsichtChange(child<QToolButton>("bd_speichern"));
+        if (CurrentView() == SortView::Region)
+            CBAnsichtChange(m_ui.bd_speichern);
     });
     connect(&dm, &TDaMo::bookChanged, this, &TMainForm::ShowBook);
     connect(&dm, &TDaMo::vintageChanged, this, &TMainForm::ShowVintage);
@@ -647,8 +660,7 @@ void TMainForm::ConnectDataModule(TDaMo &dm)
     dm.TWein.field(QStringLiteral("W_LandID"))->onValidate = [this, &dm](dv::db::Field &) {
         if (!dm.TLand.isActive())
             return;
-        if (child<QComboBox>("DBLCLand")->currentText() !=
-            dm.TLand.field(QStringLiteral("L_Name"))->asString()) {
+        if (m_ui.DBLCLand->currentText() != dm.TLand.field(QStringLiteral("L_Name"))->asString()) {
             dm.TWein.field(QStringLiteral("W_GebietID"))->clear();
             dm.TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
         }
@@ -657,7 +669,7 @@ void TMainForm::ConnectDataModule(TDaMo &dm)
         if (!dm.TGebiet.isActive())
             return;
         if (dm.TGebiet.field(QStringLiteral("G_Name"))->asString() !=
-            child<QComboBox>("DBLCGebiet")->currentText())
+            m_ui.DBLCGebiet->currentText())
             dm.TWein.field(QStringLiteral("W_Lage_Txt"))->clear();
     };
 }
@@ -665,7 +677,7 @@ void TMainForm::ConnectDataModule(TDaMo &dm)
 void TMainForm::ShowWine(const TWineFigures &wine)
 {
     if (wine.Heading.isValid()) {
-        auto *heading = child<QLabel>("Label1000");
+        auto *heading = m_ui.Label1000;
         QPalette p = heading->palette();
         p.setColor(QPalette::WindowText, wine.Heading);
         heading->setPalette(p);
@@ -675,7 +687,7 @@ void TMainForm::ShowWine(const TWineFigures &wine)
     SetStatusPanel(4, QString::number(wine.WineId));
     if (wine.Type < m_wineTypeImages.size())
         SetGlyph(WineTypeButton(), m_wineTypeImages, wine.Type);
-    SetCurrencyButton(child<QToolButton>("Preis_KaufBtn"), wine.Currency);
+    SetCurrencyButton(m_ui.Preis_KaufBtn, wine.Currency);
 }
 
 void TMainForm::ShowWineLabel()
@@ -691,37 +703,34 @@ void TMainForm::ShowWineLabel()
 
 void TMainForm::ShowBook(const TBookFigures &book)
 {
-    if (PageControl->activePage() == widget("TSKeller")) {
-        child<QLabel>("LKEintraege")
-            ->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
-                      QString::number(book.Rows));
-        widget("PAbdeck")->setVisible(book.Rows - 1 < CellarBookVisibleRows());
+    if (PageControl->activePage() == m_ui.TSKeller) {
+        m_ui.LKEintraege->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
+                                  QString::number(book.Rows));
+        m_ui.PAbdeck->setVisible(book.Rows - 1 < CellarBookVisibleRows());
     }
-    for (const char *name : {"SBEntnehmen", "SPBestandDOWN"})
-        widget(name)->setEnabled(book.TakeOut);
-    for (const char *name : {"SBBearbeiten", "SBLoeschen"})
-        widget(name)->setEnabled(book.Change);
-    child<dv::dbui::DBPanelList>("DBGKellerbuch")
-        ->setSelectedColor(
-            ColorFromBGR(SystemColor(book.Rows > 0 ? SysColorBtnHighlight : SysColorBtnFace)));
+    for (QToolButton *button : {m_ui.SBEntnehmen, m_ui.SPBestandDOWN})
+        button->setEnabled(book.TakeOut);
+    for (QToolButton *button : {m_ui.SBBearbeiten, m_ui.SBLoeschen})
+        button->setEnabled(book.Change);
+    m_ui.DBGKellerbuch->setSelectedColor(
+        ColorFromBGR(SystemColor(book.Rows > 0 ? SysColorBtnHighlight : SysColorBtnFace)));
 }
 
 void TMainForm::ShowVintage(int band, int maturity)
 {
     // The texts are the translated lines of the page's hidden lists; what has none shows "...".
-    const auto line = [this](const char *list, int index) {
-        const QStringList lines =
-            child<QPlainTextEdit>(list)->toPlainText().split(QLatin1Char('\n'));
+    const auto line = [](const QPlainTextEdit *list, int index) {
+        const QStringList lines = list->toPlainText().split(QLatin1Char('\n'));
         return index >= 0 && index < lines.size() ? lines[index] : QString();
     };
     const QString none = QStringLiteral("...");
-    const QString range = line("Memo9", band);
-    const QString name = line("Memo13", band);
-    child<QLabel>("Label1")->setText(band >= 0 && !range.isNull() && !name.isNull()
-                                         ? range + QStringLiteral("  ") + name
-                                         : none);
-    const QString ripeness = line("Memo10", maturity - 1);
-    child<QLabel>("Label2")->setText(maturity >= 1 && !ripeness.isNull() ? ripeness : none);
+    const QString range = line(m_ui.Memo9, band);
+    const QString name = line(m_ui.Memo13, band);
+    m_ui.Label1->setText(band >= 0 && !range.isNull() && !name.isNull()
+                             ? range + QStringLiteral("  ") + name
+                             : none);
+    const QString ripeness = line(m_ui.Memo10, maturity - 1);
+    m_ui.Label2->setText(maturity >= 1 && !ripeness.isNull() ? ripeness : none);
 }
 
 void TMainForm::UpdateRecordControls()
@@ -732,23 +741,23 @@ void TMainForm::UpdateRecordControls()
     const bool rows = dm->TWein.recordCount() > 0;
     const bool a = rows || dm->TWein.state() == dv::db::DatasetState::Insert;
     const bool b = rows && dm->TWein.state() == dv::db::DatasetState::Browse;
-    widget("bd_loeschen")->setEnabled(b);
-    widget("bd_suchen")->setEnabled(b);
+    m_ui.bd_loeschen->setEnabled(b);
+    m_ui.bd_suchen->setEnabled(b);
     PageControl->SetTabsEnabled(a);
-    child<QMenu>("M_Statistik")->setEnabled(b);
-    widget("Label1000")->setVisible(a);
-    widget("DBIFlagge")->setVisible(b);
+    m_ui.M_Statistik->setEnabled(b);
+    m_ui.Label1000->setVisible(a);
+    m_ui.DBIFlagge->setVisible(b);
     // Sorting and the view stay off while the first wine is entered, as while any wine is
     // edited (the save button is on then).
-    const bool free = a && !widget("bd_speichern")->isEnabled();
+    const bool free = a && !m_ui.bd_speichern->isEnabled();
     CBAnsicht->setEnabled(free);
-    child<QMenu>("M_Sortieren")->setEnabled(free);
+    m_ui.M_Sortieren->setEnabled(free);
     UpdateWineItems();
 }
 
 void TMainForm::CBAnsichtChange(QObject *sender)
 {
-    if (auto *wineTree = findChild<TMainWineTree *>())
+    if (auto *wineTree = m_wineTree)
         return wineTree->Tree().CBAnsichtChange(sender);
     if (CBAnsicht->currentIndex() < 0)
         return;
@@ -759,8 +768,8 @@ void TMainForm::CBAnsichtChange(QObject *sender)
         CBAnsicht->setFocus();
     }
     // The sort caption of the view; the tree of the view is built by the result-tree code.
-    StatusBar1->setPanelText(
-        6, SortCaption(CBAnsicht->currentText(), action("m_sort_Auf")->isChecked()));
+    StatusBar1->setPanelText(6,
+                             SortCaption(CBAnsicht->currentText(), m_ui.m_sort_Auf->isChecked()));
     TreeViewWeine->setFocus();
 }
 
@@ -770,7 +779,7 @@ int TMainForm::CurrentView() const
 }
 QAbstractButton *TMainForm::WineTypeButton()
 {
-    return child<QToolButton>("SBWeinTyp");
+    return m_ui.SBWeinTyp;
 }
 QList<QIcon> TMainForm::WineTypeImages() const
 {
@@ -778,19 +787,19 @@ QList<QIcon> TMainForm::WineTypeImages() const
 }
 QLabel *TMainForm::LabelImage()
 {
-    return child<QLabel>("IEtikett");
+    return m_ui.IEtikett;
 }
 QWidget *TMainForm::LabelPlaceholder()
 {
-    return widget("ILeerRebe");
+    return m_ui.ILeerRebe;
 }
 
 void TMainForm::SetBottleTypes(const QStringList &types)
 {
-    child<dv::dbui::DBComboBox>("DBFlasche")->setItems(types);
+    m_ui.DBFlasche->setItems(types);
 }
 
 int TMainForm::CellarBookVisibleRows() const
 {
-    return child<dv::dbui::DBPanelList>("DBGKellerbuch")->rowCount();
+    return m_ui.DBGKellerbuch->rowCount();
 }

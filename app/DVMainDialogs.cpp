@@ -15,13 +15,13 @@
 // the window is bound to a database.
 void TMainForm::OpenAddressDialog(int kind)
 {
-    if (auto *record = findChild<TRecordControls *>())
+    if (auto *record = m_recordControls)
         record->OpenAddressDialog(kind);
 }
 
 void TMainForm::OpenKindDialog()
 {
-    if (auto *record = findChild<TRecordControls *>())
+    if (auto *record = m_recordControls)
         record->OpenKindDialog();
 }
 
@@ -30,8 +30,8 @@ void TMainForm::OpenGrapeDialog()
     TDaMo *dm = DataModule();
     if (!Sorten_Dlg || !dm)
         return;
-    const auto *grape = child<dv::dbui::DBLookupComboBox>("DBLCBRebsorte");
-    const auto *blend = child<dv::dbui::DBComboBox>("DBCBRebsorten");
+    const auto *grape = m_ui.DBLCBRebsorte;
+    const auto *blend = m_ui.DBCBRebsorten;
     const QString blendText = blend ? blend->currentText() : QString();
     dv::db::Table &wine = dm->TWein;
     const bool haveWine = wine.isActive() && !wine.isEmpty();

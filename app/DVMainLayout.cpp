@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -29,7 +30,7 @@ void TMainForm::FormResize()
     if (!m_shown)
         return;
     // The splitter's handle is offered on a wide window only.
-    if (auto *splitter = child<QSplitter>("MainSplitter"); splitter && splitter->count() > 1)
+    if (auto *splitter = m_ui.MainSplitter; splitter && splitter->count() > 1)
         splitter->handle(1)->setEnabled(width() > 1000);
     // The status bar ends 5 pixels before the toolbar does.
     StatusBar1->setContentsMargins(0, 0, 5, 0);
@@ -52,15 +53,15 @@ void TMainForm::FitIntoScreen()
 void TMainForm::MainSplitterMoved()
 {
     // The view box spans the logo's and the tree's width: its row is the tree panel's.
-    const QWidget *pages = widget("Panel6");
+    const QWidget *pages = m_ui.Panel6;
     StatusBar1->setPanelWidth(0, pages->mapTo(this, QPoint()).x() -
                                      StatusBar1->mapTo(this, QPoint()).x());
 }
 
 void TMainForm::DVImageClick()
 {
-    QWidget *logo = widget("DVImage");
-    auto *panel = widget("DorvanePanel");
+    QWidget *logo = m_ui.DVImage;
+    auto *panel = m_ui.DorvanePanel;
     const bool fold = !logo->isHidden();
     logo->setVisible(!fold);
     // Folded, the panel keeps a narrow strip in the logo's colour: a click on it brings the
@@ -86,7 +87,7 @@ QStringList TMainForm::TickerLines() const
 
 void TMainForm::ToggleTicker()
 {
-    auto *ticker = child<QLabel>("TickerPanel");
+    auto *ticker = m_ui.TickerPanel;
     const bool start = !m_tickerTimer.isActive();
     ticker->setAutoFillBackground(true);
     QPalette pal = ticker->palette();
@@ -109,7 +110,7 @@ void TMainForm::ToggleTicker()
 void TMainForm::TickerPanelClick()
 {
     if (auto *popup = qobject_cast<TTickerDetailForm *>(m_tickerPopup.data()))
-        popup->ShowDetails(child<QLabel>("TickerPanel")->text(), TickerLines());
+        popup->ShowDetails(m_ui.TickerPanel->text(), TickerLines());
 }
 
 // --- Status bar -------------------------------------------------------------------------------
@@ -145,16 +146,15 @@ bool TMainForm::WindowMouseEvent(QWidget *watched, QEvent *event)
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const QString name = watched->objectName();
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     // A click is a release over the control that was pressed.
     const bool click = !doubleClick && watched->rect().contains(mouse->position().toPoint());
-    const auto run = [this](const char *item) {
-        if (QAction *a = action(item); a && a->isEnabled())
-            a->trigger();
+    const auto run = [](QAction *item) {
+        if (item && item->isEnabled())
+            item->trigger();
     };
 
-    if (name == QLatin1String("DVImage") || name == QLatin1String("DorvanePanel")) {
+    if (watched == m_ui.DVImage || watched == m_ui.DorvanePanel) {
         if (doubleClick) {
             m_logoClick.stop();
             // The about box without the web address and the credits of the help menu's.
@@ -167,20 +167,20 @@ bool TMainForm::WindowMouseEvent(QWidget *watched, QEvent *event)
         }
         return true;
     }
-    if (doubleClick && name == QLatin1String("DBName")) {
-        run("m_Ans_NameSchutz");
+    if (doubleClick && watched == m_ui.DBName) {
+        run(m_ui.m_Ans_NameSchutz);
         return true;
     }
-    if (doubleClick && name == QLatin1String("PanelWebSearch")) {
-        run("m_Ans_WebSuche");
+    if (doubleClick && watched == m_ui.PanelWebSearch) {
+        run(m_ui.m_Ans_WebSuche);
         return true;
     }
-    if (click && name == QLatin1String("ISpeisen")) {
-        if (QAction *a = action("m_Fkt_EssenTrinken"); a && a->isEnabled())
+    if (click && watched == m_ui.ISpeisen) {
+        if (QAction *a = m_ui.m_Fkt_EssenTrinken; a && a->isEnabled())
             m_Fkt_EssenTrinkenClick();
         return true;
     }
-    if (click && name == QLatin1String("TickerPanel")) {
+    if (click && watched == m_ui.TickerPanel) {
         TickerPanelClick();
         return true;
     }

@@ -123,7 +123,7 @@ void TMainForm::BuildMenus()
     file->addSeparator();
     addItem(file, "m_Datei_Einstellungen");
     file->addSeparator();
-    addItem(file, "m_Datei_Beenden");
+    QAction *quit = addItem(file, "m_Datei_Beenden");
 
     QMenu *edit = addMenu(this, nullptr, bar, "M_Bearbeiten");
     addItem(edit, "m_Bearb_Kopieren", QKeySequence::Copy);
@@ -135,9 +135,9 @@ void TMainForm::BuildMenus()
     addItem(edit, "m_Bearb_Duplizieren", keys(ctrl | Qt::Key_D));
     edit->addSeparator();
     QMenu *addresses = addMenu(this, edit, bar, "m_Bearb_Adressen");
-    addItem(addresses, "m_Bearb_m_Erzeuger", keys(ctrl | Qt::Key_E));
-    addItem(addresses, "m_Bearb_m_Haendler", keys(ctrl | Qt::Key_H));
-    addItem(edit, "m_Bearb_Weinarten", keys(ctrl | Qt::Key_A));
+    QAction *producers = addItem(addresses, "m_Bearb_m_Erzeuger", keys(ctrl | Qt::Key_E));
+    QAction *merchants = addItem(addresses, "m_Bearb_m_Haendler", keys(ctrl | Qt::Key_H));
+    QAction *kinds = addItem(edit, "m_Bearb_Weinarten", keys(ctrl | Qt::Key_A));
     QMenu *rating = addMenu(this, edit, bar, "m_Bearb_Bewert");
     addItem(rating, "m_Bearbeiten_m_DLG");
     addItem(rating, "m_Bearbeiten_m_20Punkte");
@@ -190,8 +190,8 @@ void TMainForm::BuildMenus()
     QMenu *functions = addMenu(this, nullptr, bar, "M_Funktionen");
     addItem(functions, "m_Fkt_QuickBook");
     addItem(functions, "m_Fkt_Cuvora", keys(ctrl | Qt::Key_O));
-    addItem(functions, "m_Fkt_LGL", keys(ctrl | Qt::Key_L));
-    addItem(functions, "m_Fkt_Rebsorten", keys(ctrl | Qt::Key_R));
+    QAction *places = addItem(functions, "m_Fkt_LGL", keys(ctrl | Qt::Key_L));
+    QAction *grapes = addItem(functions, "m_Fkt_Rebsorten", keys(ctrl | Qt::Key_R));
     addItem(functions, "m_Fkt_Tamskell95", "&Tamskell Weinführer", keys(ctrl | Qt::Key_J));
     functions->addSeparator();
     addItem(functions, "m_Fkt_Weinzitate", keys(ctrl | Qt::Key_Z));
@@ -234,6 +234,10 @@ void TMainForm::BuildMenus()
     addItem(label, "puEtikett_import");
     addItem(label, "puEtikett_export");
     m_labelMenu = label;
+    // Its twin in the Edit menu takes its title and items when the menus are assembled, after
+    // the captions are translated.
+    auto *labelSub = new QMenu(edit);
+    labelSub->setObjectName(QStringLiteral("m_Bearb_Etikett"));
 
     auto *types = new QMenu(this);
     types->setObjectName(QStringLiteral("PopUpWeinTyp"));
@@ -247,14 +251,12 @@ void TMainForm::BuildMenus()
     auto *search = new QMenu(this);
     search->setObjectName(QStringLiteral("PopUpWebSearch"));
 
-    connect(action("m_Datei_Beenden"), &QAction::triggered, this, &QWidget::close);
-    connect(action("m_Bearb_m_Erzeuger"), &QAction::triggered, this,
-            [this] { OpenAddressDialog(1); });
-    connect(action("m_Bearb_m_Haendler"), &QAction::triggered, this,
-            [this] { OpenAddressDialog(2); });
-    connect(action("m_Bearb_Weinarten"), &QAction::triggered, this, [this] { OpenKindDialog(); });
-    connect(action("m_Fkt_Rebsorten"), &QAction::triggered, this, [this] { OpenGrapeDialog(); });
-    connect(action("m_Fkt_LGL"), &QAction::triggered, this, [this] { m_Fkt_LGLClick(); });
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    connect(producers, &QAction::triggered, this, [this] { OpenAddressDialog(1); });
+    connect(merchants, &QAction::triggered, this, [this] { OpenAddressDialog(2); });
+    connect(kinds, &QAction::triggered, this, [this] { OpenKindDialog(); });
+    connect(grapes, &QAction::triggered, this, [this] { OpenGrapeDialog(); });
+    connect(places, &QAction::triggered, this, [this] { m_Fkt_LGLClick(); });
     connect(up, &QAction::triggered, this, [up, down] {
         up->setChecked(true);
         down->setChecked(false);
@@ -265,45 +267,49 @@ void TMainForm::BuildMenus()
     });
 }
 
-// The toolbar: twelve speed buttons, each the twin of a menu item with its function key.
-void TMainForm::BuildToolbar(QWidget *parent)
+namespace
 {
-    struct ButtonDef {
-        const char *name;
-        const char *caption;
-        const char *twin;
-    };
-    static constexpr ButtonDef kButtons[] = {
-        {"bd_hilfe", "Hilfe", "m_Hilfe_Index"},
-        {"bd_neu", "Neu", "m_Data_neu"},
-        {"bd_suchen", "Suchen", "m_Data_suchen"},
-        {"bd_erster", "Erster", "m_Data_erster"},
-        {"bd_zurueck", "Zurück", "m_Data_zurueck"},
-        {"bd_vorwaerts", "Vorwärts", "m_Data_vor"},
-        {"bd_letzter", "Letzter", "m_Data_letzter"},
-        {"bd_loeschen", "Löschen", "m_Data_loeschen"},
-        {"bd_drucken", "Drucken", "m_Datei_Druckassistent"},
-        {"bd_speichern", "Speichern", "m_Data_speichern"},
-        {"bd_lexikon", "Lexikon", "m_Fkt_Weinkunde"},
-        {"bd_Update", "Update", "m_Fkt_UpdateAssi"},
-    };
+
+// The toolbar: twelve speed buttons, each the twin of a menu item with its function key.
+struct ToolbarButton {
+    const char *name;
+    const char *caption;
+    QToolButton *TMainControls::*button;
+    QAction *TMainControls::*twin;
+};
+constexpr ToolbarButton kToolbar[] = {
+    {"bd_hilfe", "Hilfe", &TMainControls::bd_hilfe, &TMainControls::m_Hilfe_Index},
+    {"bd_neu", "Neu", &TMainControls::bd_neu, &TMainControls::m_Data_neu},
+    {"bd_suchen", "Suchen", &TMainControls::bd_suchen, &TMainControls::m_Data_suchen},
+    {"bd_erster", "Erster", &TMainControls::bd_erster, &TMainControls::m_Data_erster},
+    {"bd_zurueck", "Zurück", &TMainControls::bd_zurueck, &TMainControls::m_Data_zurueck},
+    {"bd_vorwaerts", "Vorwärts", &TMainControls::bd_vorwaerts, &TMainControls::m_Data_vor},
+    {"bd_letzter", "Letzter", &TMainControls::bd_letzter, &TMainControls::m_Data_letzter},
+    {"bd_loeschen", "Löschen", &TMainControls::bd_loeschen, &TMainControls::m_Data_loeschen},
+    {"bd_drucken", "Drucken", &TMainControls::bd_drucken, &TMainControls::m_Datei_Druckassistent},
+    {"bd_speichern", "Speichern", &TMainControls::bd_speichern, &TMainControls::m_Data_speichern},
+    {"bd_lexikon", "Lexikon", &TMainControls::bd_lexikon, &TMainControls::m_Fkt_Weinkunde},
+    {"bd_Update", "Update", &TMainControls::bd_Update, &TMainControls::m_Fkt_UpdateAssi},
+};
+
+} // namespace
+
+QFrame *TMainForm::BuildToolbar(QWidget *parent)
+{
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("ButtonPanel"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(1);
-    for (int i = 0; i < int(std::size(kButtons)); ++i) {
+    for (int i = 0; i < int(std::size(kToolbar)); ++i) {
         auto *b = new QToolButton(panel);
-        b->setObjectName(QString::fromLatin1(kButtons[i].name));
-        b->setText(QString::fromUtf8(kButtons[i].caption));
+        b->setObjectName(QString::fromLatin1(kToolbar[i].name));
+        b->setText(QString::fromUtf8(kToolbar[i].caption));
         b->setToolTip(QStringLiteral("%1 (F%2)").arg(StripMnemonic(b->text())).arg(i + 1));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
         row->addWidget(b);
-        // The menu twin runs the command; the button only triggers it.
-        QAction *twin = action(kButtons[i].twin);
-        connect(b, &QToolButton::clicked, twin, &QAction::trigger);
     }
     row->addStretch(0);
     // The news ticker (Ctrl+Alt+Shift+T) takes the room beside the buttons: it shows whether
@@ -315,26 +321,25 @@ void TMainForm::BuildToolbar(QWidget *parent)
     ticker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ticker->hide();
     row->addWidget(ticker, 1);
+    return panel;
 }
 
-QAction *TMainForm::action(const char *name) const
+void TMainForm::WireControls()
 {
-    return findChild<QAction *>(QString::fromLatin1(name));
-}
-
-QWidget *TMainForm::widget(const char *name) const
-{
-    return findChild<QWidget *>(QString::fromLatin1(name));
+    // The menu twin runs the command; the button only triggers it.
+    for (const ToolbarButton &b : kToolbar)
+        connect(m_ui.*b.button, &QToolButton::clicked, m_ui.*b.twin, &QAction::trigger);
+    m_ui.LMDSpeedButton1->setMenu(m_ui.PopUpWebSearch);
 }
 
 // Step 6 of the creation: the label pop-up becomes a submenu of Edit before its last two
 // items; the wine-type pop-up becomes its last submenu.
 void TMainForm::AssembleMenus()
 {
-    auto *edit = child<QMenu>("M_Bearbeiten");
+    auto *edit = m_ui.M_Bearbeiten;
     const QList<QAction *> items = edit->actions();
-    auto *labelSub = new QMenu(CaptionOf(child<QLabel>("LEtikett")), edit);
-    labelSub->setObjectName(QStringLiteral("m_Bearb_Etikett"));
+    QMenu *labelSub = m_ui.m_Bearb_Etikett;
+    labelSub->setTitle(CaptionOf(m_ui.LEtikett));
     labelSub->addActions(m_labelMenu->actions());
     edit->insertMenu(items.value(items.size() - 2), labelSub);
 
@@ -342,7 +347,7 @@ void TMainForm::AssembleMenus()
                                         : QStringLiteral("Weintyp"),
                                edit);
     m_wineTypeMenu->setObjectName(QStringLiteral("m_Bearb_Weintyp"));
-    auto *types = child<QMenu>("PopUpWeinTyp");
+    auto *types = m_ui.PopUpWeinTyp;
     const QList<QAction *> typeItems = types->actions();
     for (int i = 0; i < typeItems.size(); ++i) {
         const int t = typeItems.at(i)->property("Tag").toInt();
@@ -353,7 +358,7 @@ void TMainForm::AssembleMenus()
     edit->addMenu(m_wineTypeMenu);
     for (QAction *item : typeItems)
         connect(item, &QAction::triggered, this, [this, item] { m_WeinTypeClick(item); });
-    action("m_Fkt_QuickBook")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_ui.m_Fkt_QuickBook->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 // An item of the wine-type menu: the type button shows its picture, a wine of the flat name
@@ -375,58 +380,52 @@ void TMainForm::m_WeinTypeClick(QAction *item)
     dm->TWein.field(QStringLiteral("W_Typ"))->setAsInteger(type);
 }
 
-void TMainForm::SetMenuState(int state)
+void TMainForm::SetMenuState(TRecordState state)
 {
-    auto set = [this](const char *name, bool on) {
-        if (QWidget *w = widget(name))
-            w->setEnabled(on);
+    const auto set = [](std::initializer_list<QToolButton *> buttons, bool on) {
+        for (QToolButton *b : buttons)
+            b->setEnabled(on);
     };
-    const char *records[] = {"bd_neu", "bd_loeschen", "bd_suchen", "bd_drucken"};
-    const char *always[] = {"bd_hilfe", "bd_lexikon", "bd_Update"};
+    const auto records = {m_ui.bd_neu, m_ui.bd_loeschen, m_ui.bd_suchen, m_ui.bd_drucken};
+    const auto always = {m_ui.bd_hilfe, m_ui.bd_lexikon, m_ui.bd_Update};
     switch (state) {
-    case 0: {
-        for (const char *n : records)
-            set(n, true);
-        set("bd_speichern", false);
-        for (const char *n : always)
-            set(n, true);
+    case TRecordState::Browse: {
+        set(records, true);
+        set({m_ui.bd_speichern}, false);
+        set(always, true);
         // An empty cellar has no wine to delete or to search for.
-        if (TDaMo *dm = DataModule(); dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0) {
-            set("bd_loeschen", false);
-            set("bd_suchen", false);
-        }
+        if (TDaMo *dm = DataModule(); dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0)
+            set({m_ui.bd_loeschen, m_ui.bd_suchen}, false);
         break;
     }
-    case 1:
-    case 2:
-        for (const char *n : records)
-            set(n, false);
-        set("bd_speichern", true);
+    case TRecordState::Insert:
+    case TRecordState::Edit:
+        set(records, false);
+        set({m_ui.bd_speichern}, true);
         // A new wine has no place in the tree's order before it is saved: no step from it.
-        if (state == 1)
+        if (state == TRecordState::Insert)
             SetNavigationState(1, 0);
         break;
-    case 99:
-        for (const char *n : records)
-            set(n, false);
-        set("bd_speichern", false);
-        for (const char *n : always)
-            set(n, false);
+    case TRecordState::Off:
+        set(records, false);
+        set({m_ui.bd_speichern}, false);
+        set(always, false);
         break;
     default:
         break;
     }
     // No sorting, view change or quick withdrawal while a record is edited; and none of them
     // without a database, where the save button is off for another reason.
-    const bool free = !widget("bd_speichern")->isEnabled() && state != 99 && !DatabaseFailed();
+    const bool free =
+        !m_ui.bd_speichern->isEnabled() && state != TRecordState::Off && !DatabaseFailed();
     // An empty cellar has nothing to sort either (as UpdateRecordControls has it).
     TDaMo *dm = DataModule();
     const bool empty = dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0 &&
                        dm->TWein.state() != dv::db::DatasetState::Insert;
     CBAnsicht->setEnabled(free && !empty);
-    child<QMenu>("M_Sortieren")->setEnabled(free && !empty);
-    child<QMenu>("M_Ansicht")->setEnabled(free);
-    action("m_Fkt_QuickBook")->setEnabled(free);
+    m_ui.M_Sortieren->setEnabled(free && !empty);
+    m_ui.M_Ansicht->setEnabled(free);
+    m_ui.m_Fkt_QuickBook->setEnabled(free);
     UpdateWineItems();
 }
 
@@ -437,10 +436,10 @@ void TMainForm::UpdateWineItems()
     const bool stored = table && dm->TWein.recordCount() > 0;
     const bool wine = stored || (table && dm->TWein.state() == dv::db::DatasetState::Insert);
     // The Edit menu's "Wein einlagern" follows the cellar book's button.
-    widget("SBEinlagern")->setEnabled(wine);
-    action("m_Bearb_Duplizieren")->setEnabled(stored && widget("bd_neu")->isEnabled());
-    action("m_Bearb_CuvoraTagInfo")->setEnabled(wine);
-    action("m_Data_Websuche")->setEnabled(wine);
+    m_ui.SBEinlagern->setEnabled(wine);
+    m_ui.m_Bearb_Duplizieren->setEnabled(stored && m_ui.bd_neu->isEnabled());
+    m_ui.m_Bearb_CuvoraTagInfo->setEnabled(wine);
+    m_ui.m_Data_Websuche->setEnabled(wine);
     if (m_wineTypeMenu)
         m_wineTypeMenu->menuAction()->setEnabled(wine);
 }
@@ -456,16 +455,16 @@ void TMainForm::SetNavigationState(int position, int count)
     } else if (position < 1) {
         back = false;
     }
-    widget("bd_erster")->setEnabled(back);
-    widget("bd_zurueck")->setEnabled(back);
-    widget("bd_vorwaerts")->setEnabled(forward);
-    widget("bd_letzter")->setEnabled(forward);
+    m_ui.bd_erster->setEnabled(back);
+    m_ui.bd_zurueck->setEnabled(back);
+    m_ui.bd_vorwaerts->setEnabled(forward);
+    m_ui.bd_letzter->setEnabled(forward);
 }
 
 void TMainForm::ShowTagIndicator()
 {
-    child<QLabel>("imCuvora")
-        ->setPixmap(m_cuvoraImages.value(Setup && Setup->DefSetCuvora ? 1 : 0).pixmap(14, 14));
+    m_ui.imCuvora->setPixmap(
+        m_cuvoraImages.value(Setup && Setup->DefSetCuvora ? 1 : 0).pixmap(14, 14));
 }
 
 void TMainForm::ApplySettings()
@@ -484,53 +483,54 @@ void TMainForm::ApplySettings()
         const bool styled = StyleSwitch(4, &digit);
         const QString fourth = Setup->ShowNewStyle.mid(3, 1);
         if (!digit || fourth == QLatin1String("0"))
-            widget("ButtonPanel")->setProperty("Tag", 999);
+            m_ui.ButtonPanel->setProperty("Tag", 999);
         else if (fourth == QLatin1String("1") && styled)
-            widget("ButtonPanel")->setProperty("Tag", 0);
+            m_ui.ButtonPanel->setProperty("Tag", 0);
 
         const int year = dv::shell::clockService().today().year();
         QStringList years;
         FillNumberList(years, year, 1, Setup->ItemsVintage);
-        child<dv::dbui::DBComboBox>("DBJahrgang")->setItems(years);
+        m_ui.DBJahrgang->setItems(years);
         FillNumberList(years, year, -1, Setup->ItemsVintage);
-        for (const char *name : {"DBTrinkVon", "DBTrinkBis", "DBTrinkIdeal"})
-            child<dv::dbui::DBComboBox>(name)->setItems(years);
+        for (dv::dbui::DBComboBox *box : {m_ui.DBTrinkVon, m_ui.DBTrinkBis, m_ui.DBTrinkIdeal})
+            box->setItems(years);
         if (TDaMo *dm = DataModule(); dm && dm->TWein.isActive()) {
             for (const char *f : {"W_Jahrgang", "W_TrinkVon", "W_TrinkBis", "W_TrinkIdeal"})
                 if (dv::db::Field *field = dm->TWein.findField(QString::fromLatin1(f)))
                     field->maxValue = year + 40;
         }
 
+        QLabel *const valuations[] = {m_ui.lbPunkte_U1, m_ui.lbPunkte_U2, m_ui.lbPunkte_U3};
         for (int i = 0; i < 3; ++i)
-            SetCaption(widget(QStringLiteral("lbPunkte_U%1").arg(i + 1).toLatin1().constData()),
-                       GetToken(Setup->ItemsValuation, QLatin1Char('|'), i));
+            SetCaption(valuations[i], GetToken(Setup->ItemsValuation, QLatin1Char('|'), i));
 
         m_showHints = Setup->ShowQuickTip;
 
-        action("m_Datei_Reorganisieren")->setVisible(Setup->ShowDBService);
-        action("m_Datei_Indexdateien")->setVisible(Setup->ShowDBService);
-        action("m_Ans_Jahrzahlen")->setChecked(Setup->VintageInTree);
+        m_ui.m_Datei_Reorganisieren->setVisible(Setup->ShowDBService);
+        m_ui.m_Datei_Indexdateien->setVisible(Setup->ShowDBService);
+        m_ui.m_Ans_Jahrzahlen->setChecked(Setup->VintageInTree);
 
         const int must = Setup->DefMostItem;
         SetCaption(
-            widget("LMostwaage"),
+            m_ui.LMostwaage,
             QString::fromUtf8(MustWeightNames[must >= 0 && must < MustWeightCount ? must : 0]) +
                 QStringLiteral(" g/l"));
 
+        QFrame *const shapes[] = {m_ui.Shape3, m_ui.Shape4, m_ui.Shape5, m_ui.Shape6, m_ui.Shape7};
         for (int i = 0; i < 5; ++i) {
-            QWidget *shape = widget(QStringLiteral("Shape%1").arg(i + 3).toLatin1().constData());
+            QFrame *shape = shapes[i];
             QPalette pal = shape->palette();
             pal.setColor(QPalette::Window, ColorFromBGR(MaturityColors[i + 1]));
             shape->setPalette(pal);
         }
 
-        auto *engine = child<QToolButton>("LMDSpeedButton1");
+        auto *engine = m_ui.LMDSpeedButton1;
         const QString site = Language ? Language->Website : QString();
         const qsizetype dot = site.indexOf(QLatin1Char('.'));
         engine->setText(dot >= 0 ? site.mid(dot + 1) : QString());
         // The engine menu is emptied first: without stored engines it must not keep items that
         // point past the (now shorter) engine list.
-        auto *search = child<QMenu>("PopUpWebSearch");
+        auto *search = m_ui.PopUpWebSearch;
         search->clear();
         engine->setProperty("Tag", 0);
         BuildWebSearchMenu(search, Language ? Language->Filter : QString(),
@@ -548,7 +548,7 @@ void TMainForm::ApplySettings()
 
 QList<QAction *> TMainForm::WebSearchItems() const
 {
-    return child<QMenu>("PopUpWebSearch")->actions();
+    return m_ui.PopUpWebSearch->actions();
 }
 
 void TMainForm::WebSearchMenuClick(QAction *item)
@@ -557,8 +557,8 @@ void TMainForm::WebSearchMenuClick(QAction *item)
     if (index < 0 || index >= int(WebSearchEntries.size()))
         return;
     const TWebSearchRec &rec = WebSearchEntries.at(size_t(index));
-    auto *engine = child<QToolButton>("LMDSpeedButton1");
-    auto *search = child<QToolButton>("SBWebSearch");
+    auto *engine = m_ui.LMDSpeedButton1;
+    auto *search = m_ui.SBWebSearch;
     engine->setProperty("Tag", index);
     engine->setText(EscapeMnemonic(rec.Name));
     if (rec.FontName.isEmpty()) {

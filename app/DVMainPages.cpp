@@ -215,6 +215,12 @@ void LayOutCellarBookRow(QFrame *row, std::initializer_list<const char *> names)
 
 } // namespace
 
+QLabel *CellarBookCell(const QFrame &row, CellarBookColumn column)
+{
+    const QLayoutItem *item = row.layout() ? row.layout()->itemAt(int(column)) : nullptr;
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
 void TMainForm::BuildPages()
 {
     // --- Record pages --------------------------------------------------------------------
@@ -404,7 +410,7 @@ void TMainForm::BuildCellarBookPage()
     // their columns; each entry takes one line, and the list shows as many as fit.
     auto *heading = new QFrame;
     LayOutCellarBookRow(heading, {"", "LKDatum", "LMenge", "LKBestand", "LAnlass", "LNotiz"});
-    heading->findChild<QLabel *>(QStringLiteral("LKDatum"))->setText(QStringLiteral("Datum"));
+    CellarBookCell(*heading, CellarBookColumn::Date)->setText(QStringLiteral("Datum"));
     list->setHeader(heading);
     list->setOnCreatePanel([](QFrame &panel, int) {
         LayOutCellarBookRow(&panel, {"iKellerIcon", "lbKDatum", "lbKAnzahl", "lbKBestand",
@@ -416,16 +422,16 @@ void TMainForm::BuildCellarBookPage()
         TDaMo *dm = DataModule();
         if (!dm)
             return;
-        auto text = [&](const char *label, const char *field) {
-            if (auto *l = panel.findChild<QLabel *>(QString::fromLatin1(label)))
+        auto text = [&](CellarBookColumn column, const char *field) {
+            if (QLabel *l = CellarBookCell(panel, column))
                 if (dv::db::Field *f = dm->TKeller.findField(QString::fromLatin1(field)))
                     l->setText(f->displayText());
         };
-        text("lbKDatum", "K_Datum");
-        text("lbKAnzahl", "K_Anzahl");
-        text("lbKBestand", "K_Bestand");
-        text("lbKAnlass", "K_Anlass");
-        text("lbKNotiz", "K_Bemerkung");
+        text(CellarBookColumn::Date, "K_Datum");
+        text(CellarBookColumn::Quantity, "K_Anzahl");
+        text(CellarBookColumn::Stock, "K_Bestand");
+        text(CellarBookColumn::Occasion, "K_Anlass");
+        text(CellarBookColumn::Note, "K_Bemerkung");
     };
     b.full(list, 1);
     // The cover lies over the list's scroll bar while every entry is in view.
@@ -434,15 +440,16 @@ void TMainForm::BuildCellarBookPage()
     cover->setAutoFillBackground(true);
     cover->hide();
     connect(list, &DBPanelList::rowCountChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(this); }); });
+            [this] { QTimer::singleShot(0, this, [this] { PlaceCellarBookCover(m_ui); }); });
     b.make<QFrame>("Panel4")->hide();
     b.make<QLabel>("IEinIcon")->hide();
     b.make<QLabel>("IAusIcon")->hide();
-    b.row(b.label("LKEintraege"),
-          {b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
-           b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)});
-    for (const char *n : {"SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
-        b.page()->findChild<QWidget *>(QString::fromLatin1(n))->setEnabled(false);
+    QToolButton *const movements[] = {
+        b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
+        b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)};
+    b.row(b.label("LKEintraege"), {movements[0], movements[1], movements[2], movements[3]});
+    for (QToolButton *button : {movements[1], movements[2], movements[3]})
+        button->setEnabled(false);
     PageControl->addPage(b.page(), true);
 }
 
@@ -709,20 +716,20 @@ void TMainForm::BindDataControls()
         }
     }
 
-    child<DBPanelList>("DBGKellerbuch")->setDataSource(&dm->DKeller);
-    auto *countries = child<DBGrid>("DBGW_Land");
+    m_ui.DBGKellerbuch->setDataSource(&dm->DKeller);
+    auto *countries = m_ui.DBGW_Land;
     countries->setDataSource(&dm->DLand);
     countries->setColumns({{QStringLiteral("L_Name"), QStringLiteral("Land")}});
-    child<DBImage>("DBIFlagge")->bind(&dm->DLand, QStringLiteral("L_GFlagge"));
-    child<DBLookupComboBox>("DBLCLand")->setListSource(&dm->DLand);
-    child<DBLookupComboBox>("DBLCGebiet")->setListSource(&dm->DGebiet);
-    child<DBLookupComboBox>("DBLCBRebsorte")->setListSource(&dm->DSorten);
-    child<DBLookupComboBox>("DBLCArt")->setListSource(&dm->DArten);
-    child<DBLookupComboBox>("DBLCErzeuger")->setListSource(&dm->DAdressen);
-    child<DBLookupComboBox>("DBLHaendler")->setListSource(&dm->DAdressen);
-    child<DBLookupComboBox>("DBLCQualitaet")->setListSource(&dm->DKlass);
-    child<DBText>("DBLabel1000")->bind(&dm->DWein, QStringLiteral("W_Flasche"));
-    auto *vintages = child<DBGrid>("DBGridJahre");
+    m_ui.DBIFlagge->bind(&dm->DLand, QStringLiteral("L_GFlagge"));
+    m_ui.DBLCLand->setListSource(&dm->DLand);
+    m_ui.DBLCGebiet->setListSource(&dm->DGebiet);
+    m_ui.DBLCBRebsorte->setListSource(&dm->DSorten);
+    m_ui.DBLCArt->setListSource(&dm->DArten);
+    m_ui.DBLCErzeuger->setListSource(&dm->DAdressen);
+    m_ui.DBLHaendler->setListSource(&dm->DAdressen);
+    m_ui.DBLCQualitaet->setListSource(&dm->DKlass);
+    m_ui.DBLabel1000->bind(&dm->DWein, QStringLiteral("W_Flasche"));
+    auto *vintages = m_ui.DBGridJahre;
     vintages->setDataSource(&dm->DJahrTab);
     vintages->setColumns(
         {{QStringLiteral("vorkommen"), QStringLiteral("Land - Gebiet")},
@@ -759,7 +766,7 @@ void TMainForm::NameFieldsByCaptions()
 // the dish page to the rules.
 void TMainForm::FillDishRules()
 {
-    auto *chapters = child<QListWidget>("lbSpeisenKapitel");
+    auto *chapters = m_ui.lbSpeisenKapitel;
     chapters->clear();
     TDaMo *dm = DataModule();
     dv::db::Table *system = dm ? &dm->TSystem : nullptr;
@@ -787,16 +794,16 @@ void TMainForm::FillDishRules()
     }
     if (chapters->count() > 0)
         chapters->setCurrentRow(0);
-    auto *rules = child<QLabel>("ISpeisen");
+    auto *rules = m_ui.ISpeisen;
     const QPixmap first = picture(QStringLiteral("DV_Dish1_Img"));
     rules->setPixmap(first.isNull()
                          ? first
                          : first.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    rules->setToolTip(StripMnemonic(child<QLabel>("Label28")->text()));
+    rules->setToolTip(StripMnemonic(m_ui.Label28->text()));
 }
 
 void TMainForm::FitLegends()
 {
-    for (const char *name : {"Memo9", "Memo13", "Memo10"})
-        FitLegendWidth(child<QPlainTextEdit>(name));
+    for (QPlainTextEdit *memo : {m_ui.Memo9, m_ui.Memo13, m_ui.Memo10})
+        FitLegendWidth(memo);
 }

@@ -102,36 +102,41 @@ void TMainForm::LoadButtonSkin(const QString &folder)
     if (folder.isEmpty() || SkinFile(folder, QStringLiteral("F1.bmp")).isEmpty() ||
         !SkinsSwitchedOn())
         return;
-    static constexpr const char *kSkin[][3] = {
-        {"F1.bmp", "bd_hilfe", "m_Hilfe_Index"},
-        {"F2.bmp", "bd_neu", "m_Data_neu"},
-        {"F3.bmp", "bd_suchen", "m_Data_suchen"},
-        {"F4.bmp", "bd_erster", "m_Data_erster"},
-        {"F5.bmp", "bd_zurueck", "m_Data_zurueck"},
-        {"F6.bmp", "bd_vorwaerts", "m_Data_vor"},
-        {"F7.bmp", "bd_letzter", "m_Data_letzter"},
-        {"F8.bmp", "bd_loeschen", "m_Data_loeschen"},
-        {"F9.bmp", "bd_drucken", "m_Datei_Druckassistent"},
-        {"F10.bmp", "bd_speichern", "m_Data_speichern"},
-        {"F11.bmp", "bd_lexikon", "m_Fkt_Weinkunde"},
-        {"F12.bmp", "bd_Update", "m_Fkt_UpdateAssi"},
-        {"WebSearch.bmp", "SBWebSearch", "m_Data_Websuche"},
+    using C = TMainControls;
+    static constexpr struct {
+        const char *file;
+        QToolButton *C::*button;
+        QAction *C::*item;
+    } kSkin[] = {
+        {"F1.bmp", &C::bd_hilfe, &C::m_Hilfe_Index},
+        {"F2.bmp", &C::bd_neu, &C::m_Data_neu},
+        {"F3.bmp", &C::bd_suchen, &C::m_Data_suchen},
+        {"F4.bmp", &C::bd_erster, &C::m_Data_erster},
+        {"F5.bmp", &C::bd_zurueck, &C::m_Data_zurueck},
+        {"F6.bmp", &C::bd_vorwaerts, &C::m_Data_vor},
+        {"F7.bmp", &C::bd_letzter, &C::m_Data_letzter},
+        {"F8.bmp", &C::bd_loeschen, &C::m_Data_loeschen},
+        {"F9.bmp", &C::bd_drucken, &C::m_Datei_Druckassistent},
+        {"F10.bmp", &C::bd_speichern, &C::m_Data_speichern},
+        {"F11.bmp", &C::bd_lexikon, &C::m_Fkt_Weinkunde},
+        {"F12.bmp", &C::bd_Update, &C::m_Fkt_UpdateAssi},
+        {"WebSearch.bmp", &C::SBWebSearch, &C::m_Data_Websuche},
     };
     for (const auto &row : kSkin) {
-        const QString file = SkinFile(folder, QString::fromLatin1(row[0]));
+        const QString file = SkinFile(folder, QString::fromLatin1(row.file));
         if (file.isEmpty())
             continue;
-        SetSkinGlyph(file, child<QAbstractButton>(row[1]), action(row[2]));
+        SetSkinGlyph(file, m_ui.*row.button, m_ui.*row.item);
     }
     // The two further help items take the help button's picture.
     const QString help = SkinFile(folder, QStringLiteral("F1.bmp"));
-    SetSkinGlyph(help, nullptr, action("m_Hilfe_TipsTricks"));
-    SetSkinGlyph(help, nullptr, action("m_Hilfe_WhatsNew"));
+    SetSkinGlyph(help, nullptr, m_ui.m_Hilfe_TipsTricks);
+    SetSkinGlyph(help, nullptr, m_ui.m_Hilfe_WhatsNew);
 }
 
 void TMainForm::BuildSkinMenu(const QString &root)
 {
-    auto *menu = child<QMenu>("m_ansicht_btn");
+    auto *menu = m_ui.m_ansicht_btn;
     const QList<TSkinEntry> skins = ScanSkinFolder(root);
     // The View menu asks at every opening. The folders are listed again (a skin may have been
     // added), but the pictures are decoded and the entries made again only when a skin, or the
@@ -176,7 +181,7 @@ void TMainForm::SkinMenuClick(QAction *item)
 void TMainForm::M_AnsichtClick()
 {
     BuildSkinMenu(ProgDir + QStringLiteral("Buttons/"));
-    child<QMenu>("m_ansicht_btn")->setEnabled(SkinsSwitchedOn());
+    m_ui.m_ansicht_btn->setEnabled(SkinsSwitchedOn());
 }
 
 // The stored skin, or the program's own one (the root of "Buttons/") when none was chosen.

@@ -10,6 +10,7 @@
 #include "core/Mnemonic.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "data/DVStatistics.h"
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -115,37 +117,33 @@ QChart *ResetChart(QChartView *view, const QString &title)
 
 void TMainForm::ConnectStatistics()
 {
-    auto on = [this](const char *name, auto handler) {
-        connect(action(name), &QAction::triggered, this, handler);
+    auto on = [this](QAction *item, auto handler) {
+        connect(item, &QAction::triggered, this, handler);
     };
-    on("m_Stat_Lagerwert", [this] { m_Stat_LagerwertClick(); });
-    on("m_Stat_Weinflasch", [this] { m_StatistikBestand(); });
-    on("m_Stat_Weintyp", [this] { m_StatistikTypen(); });
-    on("m_Stat_Trinkreife", [this] { m_Stat_TrinkreifeClick(); });
-    on("m_Stat_Verbrauch", [this] { m_Stat_VerbrauchClick(); });
-    connect(child<QAbstractButton>("SBCopy2Clip"), &QAbstractButton::clicked, this,
-            [this] { SBCopy2ClipClick(); });
-    connect(child<QAbstractButton>("SBZKopie"), &QAbstractButton::clicked, this,
-            [this] { SBZKopieClick(); });
-    connect(child<QRadioButton>("RBProzent"), &QRadioButton::clicked, this,
-            [this] { SetPieMarks(true); });
-    connect(child<QRadioButton>("RBAnzahl"), &QRadioButton::clicked, this,
-            [this] { SetPieMarks(false); });
+    on(m_ui.m_Stat_Lagerwert, [this] { m_Stat_LagerwertClick(); });
+    on(m_ui.m_Stat_Weinflasch, [this] { m_StatistikBestand(); });
+    on(m_ui.m_Stat_Weintyp, [this] { m_StatistikTypen(); });
+    on(m_ui.m_Stat_Trinkreife, [this] { m_Stat_TrinkreifeClick(); });
+    on(m_ui.m_Stat_Verbrauch, [this] { m_Stat_VerbrauchClick(); });
+    connect(m_ui.SBCopy2Clip, &QAbstractButton::clicked, this, [this] { SBCopy2ClipClick(); });
+    connect(m_ui.SBZKopie, &QAbstractButton::clicked, this, [this] { SBZKopieClick(); });
+    connect(m_ui.RBProzent, &QRadioButton::clicked, this, [this] { SetPieMarks(true); });
+    connect(m_ui.RBAnzahl, &QRadioButton::clicked, this, [this] { SetPieMarks(false); });
 
-    for (const char *name : {"sgStatistik1", "sgStatistik2"}) {
-        auto *grid = child<QTableWidget>(name);
+    for (QTableWidget *grid : {m_ui.sgStatistik1, m_ui.sgStatistik2}) {
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
     }
     // The legend of the maturity chart: each text beside a line in its series' colour.
-    for (const auto &[label, colour] : {std::pair{"Label12", 0x00FFFFu}, {"Label13", 0xFF0000u}})
-        widget(label)->setStyleSheet(QStringLiteral("QLabel { border-style: solid; "
-                                                    "border-width: 0 0 0 24px; "
-                                                    "border-color: %1; padding-left: 6px; }")
-                                         .arg(ColorFromBGR(colour).name()));
+    for (const auto &[label, colour] :
+         {std::pair{m_ui.Label12, 0x00FFFFu}, std::pair{m_ui.Label13, 0xFF0000u}})
+        label->setStyleSheet(QStringLiteral("QLabel { border-style: solid; "
+                                            "border-width: 0 0 0 24px; "
+                                            "border-color: %1; padding-left: 6px; }")
+                                 .arg(ColorFromBGR(colour).name()));
 
-    auto *view = child<QChartView>("Chart1");
+    auto *view = m_ui.Chart1;
     view->setRenderHint(QPainter::Antialiasing);
     view->chart()->setTitle(QStringLiteral("Die Berechnung läuft..."));
     view->setRubberBand(QChartView::NoRubberBand);
@@ -153,8 +151,8 @@ void TMainForm::ConnectStatistics()
     // In the view by ideal drinking year a group's page is the pie chart of its year.
     // A statistics command that shows the sheet draws its own chart.
     connect(PageControl, &TPageControl::changed, this, [this] {
-        if (m_statisticsCommand || PageControl->activePage() != widget("TSStatistik") ||
-            CurrentView() != 12)
+        if (m_statisticsCommand || PageControl->activePage() != m_ui.TSStatistik ||
+            CurrentView() != SortView::IdealYear)
             return;
         const QTreeWidgetItem *node = TreeViewWeine->currentItem();
         if (node && IsGroupNode(node))
@@ -163,10 +161,10 @@ void TMainForm::ConnectStatistics()
 }
 
 // Each statistics command makes its sheet the active page without the wine's heading.
-void TMainForm::ShowStatisticsSheet(const char *sheet)
+void TMainForm::ShowStatisticsSheet(QWidget *sheet)
 {
     m_statisticsCommand = true;
-    PageControl->setActivePage(widget(sheet));
+    PageControl->setActivePage(sheet);
     m_statisticsCommand = false;
     ShowWineHeading(false, false);
 }
@@ -179,8 +177,8 @@ void TMainForm::m_Stat_LagerwertClick()
     if (!dm || !dm->DbDV.isOpen())
         return;
     dv::shell::BusyCursor busy;
-    ShowStatisticsSheet("TSStatistik2");
-    auto *grid = child<QTableWidget>("sgStatistik1");
+    ShowStatisticsSheet(m_ui.TSStatistik2);
+    auto *grid = m_ui.sgStatistik1;
     static constexpr TLangText kLabels[] = {{1030, "Anzahl Flaschen:"},
                                             {1031, "Gesamtkaufwert Bestand:"},
                                             {1032, "Gesamtzeitwert Bestand:"},
@@ -197,7 +195,7 @@ void TMainForm::m_Stat_LagerwertClick()
     dv::db::Query q(&dm->DbDV);
     QList<TStockRow> stock;
     const TStockFigures f =
-        StockFigures(q, action("m_Ans_Getrunken")->isChecked(), [&](const TStockValueRow &r) {
+        StockFigures(q, m_ui.m_Ans_Getrunken->isChecked(), [&](const TStockValueRow &r) {
             stock.append({r.Stock, r.Purchase, r.Current, r.Currency});
         });
     const int currency = DefaultCurrency();
@@ -220,7 +218,7 @@ void TMainForm::m_Stat_LagerwertClick()
         FormatFixed4(QStringLiteral("#,##0.00 "), MoneyUnits(f.Dearest * UsableRate(currency))) +
             QLatin1Char(' ') + UsableSymbol(currency));
 
-    auto *tables = child<QTableWidget>("sgStatistik2");
+    auto *tables = m_ui.sgStatistik2;
     static constexpr struct {
         int row;
         TLangText label;
@@ -247,7 +245,7 @@ void TMainForm::m_Stat_LagerwertClick()
 QStringList TMainForm::DistributionTypeNames() const
 {
     QStringList names{LangText(1020, "- ohne -")};
-    for (const QAction *item : child<QMenu>("PopUpWeinTyp")->actions())
+    for (const QAction *item : m_ui.PopUpWeinTyp->actions())
         names << StripMnemonic(item->text());
     while (names.size() < DistributionTypeCount)
         names << QString();
@@ -261,17 +259,17 @@ void TMainForm::ShowDistributionChart(int kind, int value, const QString &headin
     if (!dm || !dm->DbDV.isOpen())
         return;
     const QStringList names = DistributionTypeNames();
-    child<QLabel>("LStatistik")->setText(heading);
-    for (const char *w : {"RBProzent", "RBAnzahl", "Chart1"})
-        widget(w)->setVisible(true);
-    widget("PLegende")->setVisible(false);
+    m_ui.LStatistik->setText(heading);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui.RBProzent, m_ui.RBAnzahl, m_ui.Chart1})
+        w->setVisible(true);
+    m_ui.PLegende->setVisible(false);
 
     dv::db::Query q(&dm->DbDV);
     StatQuery(kind, q, 0, value);
     const TDistribution d = Distribution(ReadTypeRows(q));
     q.close();
 
-    QChart *chart = ResetChart(child<QChartView>("Chart1"), QString());
+    QChart *chart = ResetChart(m_ui.Chart1, QString());
     auto *pie = new QPieSeries;
     pie->setObjectName(QStringLiteral("Series1"));
     // The first slice starts a little past twelve o'clock.
@@ -287,7 +285,7 @@ void TMainForm::ShowDistributionChart(int kind, int value, const QString &headin
     SpreadSliceLabels(pie);
     chart->setTitle(FormatText(LangText(1050, "Verteilung von %s %s im Bestand"),
                                QString::number(d.Total), noun));
-    SetPieMarks(child<QRadioButton>("RBProzent")->isChecked());
+    SetPieMarks(m_ui.RBProzent->isChecked());
 }
 
 void TMainForm::ShowIdealYearDistribution(const QString &groupText)
@@ -304,7 +302,7 @@ void TMainForm::ShowIdealYearDistribution(const QString &groupText)
 void TMainForm::m_StatistikBestand()
 {
     dv::shell::BusyCursor busy;
-    ShowStatisticsSheet("TSStatistik");
+    ShowStatisticsSheet(m_ui.TSStatistik);
     ShowDistributionChart(15, 0, LangText(1051, "Informationen zum Weinbestand / Gesamtzahl"),
                           LangText(1052, "Weinflaschen"));
 }
@@ -312,7 +310,7 @@ void TMainForm::m_StatistikBestand()
 void TMainForm::m_StatistikTypen()
 {
     dv::shell::BusyCursor busy;
-    ShowStatisticsSheet("TSStatistik");
+    ShowStatisticsSheet(m_ui.TSStatistik);
     ShowDistributionChart(5, 0, LangText(1053, "Informationen zum Weinbestand / Typ"),
                           LangText(1054, "EINZELNER Weine"));
 }
@@ -320,7 +318,7 @@ void TMainForm::m_StatistikTypen()
 // The pie's marks: each slice's type with its number or its share.
 void TMainForm::SetPieMarks(bool percent)
 {
-    const QChart *chart = child<QChartView>("Chart1")->chart();
+    const QChart *chart = m_ui.Chart1->chart();
     for (QAbstractSeries *series : chart->series()) {
         auto *pie = qobject_cast<QPieSeries *>(series);
         if (!pie)
@@ -341,11 +339,10 @@ void TMainForm::m_Stat_TrinkreifeClick()
     if (!dm || !dm->DbDV.isOpen())
         return;
     dv::shell::BusyCursor busy;
-    ShowStatisticsSheet("TSStatistik");
-    child<QLabel>("LStatistik")
-        ->setText(LangText(1055, "Informationen zur \"idealen Trinkreife\""));
-    widget("Chart1")->setVisible(true);
-    widget("PLegende")->setVisible(true);
+    ShowStatisticsSheet(m_ui.TSStatistik);
+    m_ui.LStatistik->setText(LangText(1055, "Informationen zur \"idealen Trinkreife\""));
+    m_ui.Chart1->setVisible(true);
+    m_ui.PLegende->setVisible(true);
 
     const qint64 consumption = ConsumptionLastYear(dm->DbDV);
     dv::db::Query q(&dm->DbDV);
@@ -353,8 +350,8 @@ void TMainForm::m_Stat_TrinkreifeClick()
     const TIdealYearChart c = IdealYearChart(ReadIdealYearRows(q), consumption);
     q.close();
 
-    QChart *chart = ResetChart(child<QChartView>("Chart1"),
-                               LangText(1056, "Verteilung der idealen Trinkreife im Bestand"));
+    QChart *chart =
+        ResetChart(m_ui.Chart1, LangText(1056, "Verteilung der idealen Trinkreife im Bestand"));
     // Stairs: each year's stock is a level across its place on the axis.
     auto *stock = new QLineSeries;
     stock->setObjectName(QStringLiteral("Series2"));
@@ -386,7 +383,7 @@ void TMainForm::m_Stat_TrinkreifeClick()
         for (int i = 0; i < labels.size(); i += every)
             years->append(labels[i], i);
     };
-    labelYears(QRectF(0, 0, child<QChartView>("Chart1")->width() - 80, 1));
+    labelYears(QRectF(0, 0, m_ui.Chart1->width() - 80, 1));
     connect(chart, &QChart::plotAreaChanged, years, labelYears);
     auto *bottles = new QValueAxis;
     bottles->setRange(0, double(c.AxisMax));
@@ -402,13 +399,13 @@ void TMainForm::m_Stat_TrinkreifeClick()
         s->attachAxis(years);
         s->attachAxis(bottles);
     }
-    widget("RBProzent")->setVisible(false);
-    widget("RBAnzahl")->setVisible(false);
+    m_ui.RBProzent->setVisible(false);
+    m_ui.RBAnzahl->setVisible(false);
 }
 
 void TMainForm::SBZKopieClick()
 {
-    auto *view = child<QChartView>("Chart1");
+    auto *view = m_ui.Chart1;
     QPixmap picture(view->size());
     picture.fill(Qt::white);
     QPainter painter(&picture);
@@ -425,15 +422,15 @@ void TMainForm::m_Stat_VerbrauchClick()
     if (!dm || !dm->DbDV.isOpen())
         return;
     dv::shell::BusyCursor busy;
-    ShowStatisticsSheet("TSVerbrauch");
+    ShowStatisticsSheet(m_ui.TSVerbrauch);
     const QDate today = dv::shell::clockService().today();
     const int year = today.isValid() ? today.year() : 2002;
     const int month = today.isValid() ? today.month() : 12;
 
-    auto *months = child<QPlainTextEdit>("MemoMonat");
-    auto *years = child<QPlainTextEdit>("MemoJahr");
-    auto *total = child<QPlainTextEdit>("MemoGesamt");
-    auto *cellar = child<QPlainTextEdit>("MemoKeller");
+    auto *months = m_ui.MemoMonat;
+    auto *years = m_ui.MemoJahr;
+    auto *total = m_ui.MemoGesamt;
+    auto *cellar = m_ui.MemoKeller;
     for (QPlainTextEdit *memo : {months, years, total, cellar})
         UseFixedFont(memo);
     WriteMemoHeading(months, LangText(2022, "Monatsverbrauch"), 21);
@@ -460,11 +457,9 @@ void TMainForm::m_Stat_VerbrauchClick()
 
 void TMainForm::SBCopy2ClipClick()
 {
-    const QString text = ConsumptionClipText(child<QLabel>("lbStatistikVerbrauch")->text(),
-                                             dv::shell::clockService().today(),
-                                             {MemoLines(child<QPlainTextEdit>("MemoMonat")),
-                                              MemoLines(child<QPlainTextEdit>("MemoJahr")),
-                                              MemoLines(child<QPlainTextEdit>("MemoGesamt"))},
-                                             MemoLines(child<QPlainTextEdit>("MemoKeller")));
+    const QString text = ConsumptionClipText(
+        m_ui.lbStatistikVerbrauch->text(), dv::shell::clockService().today(),
+        {MemoLines(m_ui.MemoMonat), MemoLines(m_ui.MemoJahr), MemoLines(m_ui.MemoGesamt)},
+        MemoLines(m_ui.MemoKeller));
     QApplication::clipboard()->setText(text);
 }

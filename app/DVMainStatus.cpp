@@ -6,6 +6,7 @@
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 #include "data/DVDBUnit.h"
+#include "platform/dbui/DBControls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -252,9 +253,9 @@ void TMainForm::SetStatusPanel(int panel, const QString &text)
 
 void TMainForm::ShowWineHeading(bool heading, bool flag)
 {
-    widget("Label1000")->setVisible(heading);
-    widget("DBLabel1000")->setVisible(heading);
-    widget("DBIFlagge")->setVisible(flag);
+    m_ui.Label1000->setVisible(heading);
+    m_ui.DBLabel1000->setVisible(heading);
+    m_ui.DBIFlagge->setVisible(flag);
 }
 
 // The hint of the control under the mouse, in status panel 0; only the German texts have

@@ -8,12 +8,14 @@
 #include "data/DVDBUnit.h"
 #include "data/DVStatistics.h"
 #include "platform/db/Query.h"
+#include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -57,27 +59,27 @@ QStringList RatedCountries(dv::db::Database &db)
 
 void TMainForm::ConnectVintagePage()
 {
-    auto *countries = child<QComboBox>("cbJahrFilter");
+    auto *countries = m_ui.cbJahrFilter;
     connect(countries, &QComboBox::currentIndexChanged, this, [this] { cbJahrFilterChange(); });
-    connect(action("m_KarteiAnsicht"), &QAction::triggered, this,
-            [this] { m_KarteiAnsichtClick(); });
+    connect(m_ui.m_KarteiAnsicht, &QAction::triggered, this, [this] { m_KarteiAnsichtClick(); });
 
-    auto *grid = child<dv::dbui::DBGrid>("DBGridJahre");
+    auto *grid = m_ui.DBGridJahre;
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->onDrawColumnCell = [this](QPainter &painter, const QRect &rect, int row, int column,
                                     bool selected) {
         return DBGridJahreDrawColumnCell(painter, rect, row, column, selected);
     };
     auto *focus = new FocusToGrid(this);
-    for (const char *memo : {"Memo9", "Memo10", "Memo13", "DBMemo4"})
-        widget(memo)->installEventFilter(focus);
+    for (QPlainTextEdit *memo : std::initializer_list<QPlainTextEdit *>{m_ui.Memo9, m_ui.Memo10,
+                                                                        m_ui.Memo13, m_ui.DBMemo4})
+        memo->installEventFilter(focus);
 
     // The vintage chart may have changed since the page showed last (the country, region and
     // site assistant keeps it): the list of countries follows.
     connect(PageControl, &TPageControl::changed, this, [this] {
-        if (PageControl->activePage() != widget("TSJahrgang"))
+        if (PageControl->activePage() != m_ui.TSJahrgang)
             return;
-        auto *box = child<QComboBox>("cbJahrFilter");
+        auto *box = m_ui.cbJahrFilter;
         const QString chosen = box->currentIndex() > 0 ? box->currentText() : QString();
         FillVintageCountryFilter();
         const int again = chosen.isEmpty() ? 0 : box->findText(chosen);
@@ -94,7 +96,7 @@ void TMainForm::FillVintageCountryFilter()
     if (!dm || !dm->DbDV.isOpen())
         return;
     const QStringList countries = RatedCountries(dm->DbDV);
-    auto *box = child<QComboBox>("cbJahrFilter");
+    auto *box = m_ui.cbJahrFilter;
     {
         const QSignalBlocker quiet(box);
         box->clear();
@@ -103,7 +105,7 @@ void TMainForm::FillVintageCountryFilter()
         box->setCurrentIndex(0);
     }
     dm->QJahrTab.setFiltered(true);
-    auto *grid = child<dv::dbui::DBGrid>("DBGridJahre");
+    auto *grid = m_ui.DBGridJahre;
     if (grid->model().columnCount() > 0)
         grid->setColumnWidth(0, 280);
 }
@@ -113,7 +115,7 @@ void TMainForm::FilterVintageTable(int year)
     TDaMo *dm = DataModule();
     if (!dm)
         return;
-    const auto *box = child<QComboBox>("cbJahrFilter");
+    const auto *box = m_ui.cbJahrFilter;
     dm->QJahrTab.setFilter(
         VintageFilterText(year, box->currentIndex() > 0 ? box->currentText() : QString()));
 }
@@ -153,10 +155,10 @@ bool TMainForm::DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, 
 
 void TMainForm::NoEnterForMemos()
 {
-    widget("DBGridJahre")->setFocus();
+    m_ui.DBGridJahre->setFocus();
 }
 
 void TMainForm::m_KarteiAnsichtClick()
 {
-    PageControl->showPage(widget("TSJahrgang"));
+    PageControl->showPage(m_ui.TSJahrgang);
 }

@@ -10,6 +10,7 @@
 #include "core/DVTypes.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Query.h"
@@ -22,9 +23,12 @@
 #include <QAction>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -42,33 +46,21 @@ constexpr int RecordTabCount = 6;
 // A list drops down at most this many rows.
 constexpr int MaxDropDownRows = 12;
 
-// Looks-ups whose Delete key clears the wine field they edit.
-constexpr const char *kClearingLookups[] = {"DBLCArt",     "DBLCBRebsorte", "DBLCErzeuger",
-                                            "DBLHaendler", "DBFlasche",     "DBLCQualitaet"};
-
-bool isOneOf(const QObject *o, std::initializer_list<const char *> names)
+bool isOneOf(const QObject *o, std::initializer_list<const QObject *> controls)
 {
-    for (const char *n : names)
-        if (o->objectName() == QLatin1String(n))
-            return true;
-    return false;
+    return o && std::find(controls.begin(), controls.end(), o) != controls.end();
 }
 
 } // namespace
 
 TRecordControls::TRecordControls(QWidget *form, TDaMo &daMo)
-    : QObject(form), m_form(form), m_daMo(daMo)
+    : QObject(form), m_form(form), m_ui(ControlsOf(form)), m_daMo(daMo)
 {
     setObjectName(QStringLiteral("RecordControls"));
     ShowDialog = [](QDialog &dialog) { return dialog.exec(); };
     Connect();
     ConnectCombos();
     ConnectDialogs();
-}
-
-QWidget *TRecordControls::Control(const char *name) const
-{
-    return m_form->findChild<QWidget *>(QString::fromLatin1(name));
 }
 
 Field *TRecordControls::WineField(const char *name) const
@@ -123,58 +115,56 @@ bool EditWineIfNeeded(TDaMo &daMo)
 
 void TRecordControls::Connect()
 {
-    if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
+    if (TPageControl *pages = m_ui.PageControl)
         connect(pages, &TPageControl::changed, this, [this] { PageControlChange(); });
 
     // Focus, key and mouse events of the page's controls.
-    for (const char *name :
-         {"DBLCErzeuger", "DBLHaendler", "DBLCGebiet", "DBLCLand", "DBLCArt", "DBLCBRebsorte",
-          "DBFlasche", "DBLCQualitaet", "DBPreis_Kauf", "DBIFlagge", "IFlagge", "DBL_Memo",
-          "DBMemoDetail", "DBMemo4", "LKEintraege"})
-        if (QWidget *w = Control(name))
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_ui.DBLCErzeuger, m_ui.DBLHaendler, m_ui.DBLCGebiet, m_ui.DBLCLand, m_ui.DBLCArt,
+             m_ui.DBLCBRebsorte, m_ui.DBFlasche, m_ui.DBLCQualitaet, m_ui.DBPreis_Kauf,
+             m_ui.DBIFlagge, m_ui.IFlagge, m_ui.DBL_Memo, m_ui.DBMemoDetail, m_ui.DBMemo4,
+             m_ui.LKEintraege})
+        if (w)
             w->installEventFilter(this);
-    if (auto *notes = m_form->findChild<QPlainTextEdit *>(QStringLiteral("DBMemo1")))
+    if (QPlainTextEdit *notes = m_ui.DBMemo1)
         notes->viewport()->installEventFilter(this);
 
-    if (auto *evaluation = m_form->findChild<DBMemo *>(QStringLiteral("DBMemo3")))
+    if (DBMemo *evaluation = m_ui.DBMemo3)
         connect(evaluation, &QPlainTextEdit::textChanged, this,
                 [evaluation] { evaluation->setScrollBarBeyond(6); });
-    if (auto *book = m_form->findChild<DBPanelList *>(QStringLiteral("DBGKellerbuch")))
+    if (DBPanelList *book = m_ui.DBGKellerbuch)
         connect(book, &DBPanelList::panelDoubleClicked, this, [this] {
-            if (auto *edit = qobject_cast<QAbstractButton *>(Control("SBBearbeiten"));
-                edit && edit->isEnabled())
+            if (QAbstractButton *edit = m_ui.SBBearbeiten; edit && edit->isEnabled())
                 edit->click();
         });
 
     // Steppers: the upper button adds, the lower subtracts.
     const struct {
-        const char *name;
+        QAbstractButton *up;
+        QAbstractButton *down;
         const char *field;
         int step;
-    } steppers[] = {{"UpDBestand_Min", "W_Bestand_Min", 6}, {"UpDDekant", "W_DekantZeit", 30}};
+    } steppers[] = {{m_ui.UpDBestand_Min_Up, m_ui.UpDBestand_Min_Down, "W_Bestand_Min", 6},
+                    {m_ui.UpDDekant_Up, m_ui.UpDDekant_Down, "W_DekantZeit", 30}};
     for (const auto &s : steppers) {
-        const QString base = QString::fromLatin1(s.name);
         const QString field = QString::fromLatin1(s.field);
-        for (bool up : {true, false}) {
-            auto *b = m_form->findChild<QAbstractButton *>(
-                base + (up ? QStringLiteral("_Up") : QStringLiteral("_Down")));
-            if (b)
+        for (bool up : {true, false})
+            if (QAbstractButton *b = up ? s.up : s.down)
                 connect(b, &QAbstractButton::clicked, this,
                         [this, field, step = s.step, up] { StepField(field, step, up); });
-        }
     }
 
     // The wine-type button pops its menu up below itself; the items are connected with the
     // Edit menu's twins.
-    auto *typeButton = qobject_cast<QAbstractButton *>(Control("SBWeinTyp"));
-    auto *typeMenu = m_form->findChild<QMenu *>(QStringLiteral("PopUpWeinTyp"));
+    QAbstractButton *typeButton = m_ui.SBWeinTyp;
+    QMenu *typeMenu = m_ui.PopUpWeinTyp;
     if (typeButton && typeMenu)
         connect(typeButton, &QAbstractButton::clicked, this, [typeButton, typeMenu] {
             typeMenu->popup(typeButton->mapToGlobal(QPoint(0, typeButton->height())));
         });
 
-    auto *priceButton = qobject_cast<QAbstractButton *>(Control("Preis_KaufBtn"));
-    auto *currencyMenu = m_form->findChild<QMenu *>(QStringLiteral("PopUpWaehrung"));
+    QAbstractButton *priceButton = m_ui.Preis_KaufBtn;
+    QMenu *currencyMenu = m_ui.PopUpWaehrung;
     if (priceButton && currencyMenu) {
         connect(currencyMenu, &QMenu::aboutToShow, this, [this] { FillCurrencyMenu(); });
         connect(priceButton, &QAbstractButton::clicked, this, [priceButton, currencyMenu] {
@@ -185,10 +175,10 @@ void TRecordControls::Connect()
 
 // --- Page change ----------------------------------------------------------------------------
 
-void PlaceCellarBookCover(QWidget *form)
+void PlaceCellarBookCover(const TMainControls &controls)
 {
-    auto *grid = form->findChild<DBPanelList *>(QStringLiteral("DBGKellerbuch"));
-    QWidget *cover = form->findChild<QWidget *>(QStringLiteral("PAbdeck"));
+    DBPanelList *grid = controls.DBGKellerbuch;
+    QWidget *cover = controls.PAbdeck;
     if (!grid || !cover || cover->parentWidget() != grid)
         return;
     cover->setGeometry(grid->scrollBar()->geometry());
@@ -202,18 +192,17 @@ void PlaceCellarBookCover(QWidget *form)
 
 void TRecordControls::PageControlChange()
 {
-    auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl"));
+    TPageControl *pages = m_ui.PageControl;
     auto *mainForm = qobject_cast<TMainForm *>(m_form);
     QWidget *active = pages ? pages->activePage() : nullptr;
     if (!active)
         return;
-    const QString name = active->objectName();
 
-    if (QWidget *map = Control("DBL_GLand"))
-        map->setVisible(name == QLatin1String("TSLand"));
+    if (QWidget *map = m_ui.DBL_GLand)
+        map->setVisible(active == m_ui.TSLand);
     // The vintage table is read only while its page shows.
     try {
-        const bool vintages = name == QLatin1String("TSJahrgang");
+        const bool vintages = active == m_ui.TSJahrgang;
         if (vintages && !m_daMo.QJahrTab.isActive())
             m_daMo.QJahrTab.open();
         else if (!vintages && m_daMo.QJahrTab.isActive())
@@ -223,15 +212,15 @@ void TRecordControls::PageControlChange()
     }
 
     const int view = mainForm ? mainForm->CurrentView() : -1;
-    if (name == QLatin1String("TSAdress")) {
+    if (active == m_ui.TSAdress) {
         // The address of the group's producer or merchant; a group of wines without one (or a
         // view of another kind) has no address to show, and none other is shown in its place.
         bool found = false;
-        if ((view == 2 || view == 4) && m_daMo.TAdressen.isActive() && m_daMo.TWein.isActive() &&
-            !m_daMo.TWein.isEmpty()) {
-            auto *tree = m_form->findChild<QTreeWidget *>(QStringLiteral("TreeViewWeine"));
+        if ((view == SortView::Producer || view == SortView::Merchant) &&
+            m_daMo.TAdressen.isActive() && m_daMo.TWein.isActive() && !m_daMo.TWein.isEmpty()) {
+            QTreeWidget *tree = m_ui.TreeViewWeine;
             const QTreeWidgetItem *node = tree ? tree->currentItem() : nullptr;
-            const Field *id = WineField(view == 2 ? "W_Erzeuger" : "W_Haendler");
+            const Field *id = WineField(view == SortView::Producer ? "W_Erzeuger" : "W_Haendler");
             if (node && !id->isNull()) {
                 m_daMo.TAdressen.setIndexName(QStringLiteral("Z_Name2_Idx"));
                 found = m_daMo.TAdressen.findKey({node->text(0), id->value()});
@@ -239,15 +228,15 @@ void TRecordControls::PageControlChange()
         }
         ShowSheetRecord(active, &m_daMo.DAdressen, found);
     }
-    if (name == QLatin1String("TSLand"))
+    if (active == m_ui.TSLand)
         ShowSheetRecord(active, &m_daMo.DLand, ListOnWineKey("W_LandID", "L_LandID"));
 
-    if (name == QLatin1String("TSDetails")) {
+    if (active == m_ui.TSDetails) {
         active->setProperty("HelpContext", DetailSheet.HelpContext);
-        if (auto *heading = m_form->findChild<QLabel *>(QStringLiteral("lbInfos")))
+        if (QLabel *heading = m_ui.lbInfos)
             heading->setText(DetailSheet.Caption);
-        auto *text = m_form->findChild<DBText *>(QStringLiteral("DBTextDetail"));
-        auto *memo = m_form->findChild<DBMemo *>(QStringLiteral("DBMemoDetail"));
+        DBText *text = m_ui.DBTextDetail;
+        DBMemo *memo = m_ui.DBMemoDetail;
         // Emptied first: a field of the last sheet's source is no field of the new one.
         for (DataLink *link : std::initializer_list<DataLink *>{text, memo})
             if (link)
@@ -255,7 +244,10 @@ void TRecordControls::PageControlChange()
         // The wine's region, grape or kind: a group of wines without one shows none.
         static constexpr const char *kKeys[][2] = {
             {"W_GebietID", "G_GebietID"}, {"W_RebID", "S_SortenID"}, {"W_Art_ID", "A_ArtenID"}};
-        const int sheet = view == 3 ? 0 : view == 10 ? 1 : view == 13 ? 2 : -1;
+        const int sheet = view == SortView::Region  ? 0
+                          : view == SortView::Grape ? 1
+                          : view == SortView::Kind  ? 2
+                                                    : -1;
         const bool found =
             sheet >= 0 && DetailSheet.DataSource &&
             ListOnWineKey(kKeys[sheet][0], kKeys[sheet][1], DetailSheet.DataSource->dataset());
@@ -263,7 +255,7 @@ void TRecordControls::PageControlChange()
             text->bind(DetailSheet.DataSource, DetailSheet.TextField);
         if (memo && found)
             memo->bind(DetailSheet.DataSource, DetailSheet.MemoField);
-        if (auto *grid = m_form->findChild<DBGrid *>(QStringLiteral("DBGW_Detail"))) {
+        if (DBGrid *grid = m_ui.DBGW_Detail) {
             grid->setDataSource(DetailSheet.DataSource);
             if (!DetailSheet.TextField.isEmpty())
                 grid->setColumns({{DetailSheet.TextField, DetailSheet.Caption}});
@@ -271,8 +263,8 @@ void TRecordControls::PageControlChange()
         }
     }
 
-    if (name == QLatin1String("TSKeller"))
-        PlaceCellarBookCover(m_form);
+    if (active == m_ui.TSKeller)
+        PlaceCellarBookCover(m_ui);
 
     if (pages->pageIndex(active) < RecordTabCount && mainForm) {
         mainForm->RememberedPage = active;
@@ -289,8 +281,8 @@ void TRecordControls::LookupEnter(QWidget *lookup)
     auto *combo = qobject_cast<DBLookupComboBox *>(lookup);
     if (!combo)
         return;
-    const bool producer = lookup->objectName() == QLatin1String("DBLCErzeuger");
-    const bool merchant = lookup->objectName() == QLatin1String("DBLHaendler");
+    const bool producer = lookup == m_ui.DBLCErzeuger;
+    const bool merchant = lookup == m_ui.DBLHaendler;
     if (producer || merchant) {
         dv::db::Table &addresses = m_daMo.TAdressen;
         if (!addresses.isActive())
@@ -316,7 +308,7 @@ void TRecordControls::LookupEnter(QWidget *lookup)
 void TRecordControls::LookupExit(QWidget *lookup)
 {
     // The filter stays switched on with no condition: all rows pass.
-    if (isOneOf(lookup, {"DBLCErzeuger", "DBLHaendler"})) {
+    if (isOneOf(lookup, {m_ui.DBLCErzeuger, m_ui.DBLHaendler})) {
         if (m_daMo.TAdressen.isActive())
             m_daMo.TAdressen.setFilter(QString());
     } else if (m_daMo.TGebiet.isActive()) {
@@ -328,15 +320,16 @@ bool TRecordControls::LookupDeleteKey(QWidget *lookup)
 {
     if (!lookup)
         return false;
-    const bool countryOrRegion = isOneOf(lookup, {"DBLCLand", "DBLCGebiet"});
-    if (!countryOrRegion &&
-        std::none_of(std::begin(kClearingLookups), std::end(kClearingLookups),
-                     [lookup](const char *n) { return lookup->objectName() == QLatin1String(n); }))
+    const bool countryOrRegion = isOneOf(lookup, {m_ui.DBLCLand, m_ui.DBLCGebiet});
+    // Looks-ups whose Delete key clears the wine field they edit.
+    const bool clearing = isOneOf(lookup, {m_ui.DBLCArt, m_ui.DBLCBRebsorte, m_ui.DBLCErzeuger,
+                                           m_ui.DBLHaendler, m_ui.DBFlasche, m_ui.DBLCQualitaet});
+    if (!countryOrRegion && !clearing)
         return false;
     if (!EditIfNeeded())
         return !countryOrRegion;
     if (countryOrRegion) {
-        if (lookup->objectName() == QLatin1String("DBLCLand"))
+        if (lookup == m_ui.DBLCLand)
             WineField("W_LandID")->clear();
         WineField("W_GebietID")->clear();
         WineField("W_Lage_Txt")->clear();
@@ -352,15 +345,14 @@ bool TRecordControls::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (!w)
         return QObject::eventFilter(watched, event);
-    const QString name = w->objectName();
     switch (event->type()) {
     case QEvent::FocusIn: {
         // A drop-down list taking and giving back the focus is no entering.
         if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
             break;
-        if (isOneOf(w, {"DBLCErzeuger", "DBLHaendler", "DBLCGebiet"})) {
+        if (isOneOf(w, {m_ui.DBLCErzeuger, m_ui.DBLHaendler, m_ui.DBLCGebiet})) {
             LookupEnter(w);
-        } else if (name == QLatin1String("DBPreis_Kauf")) {
+        } else if (w == m_ui.DBPreis_Kauf) {
             // The edit shows its edit text once it has the focus: an empty price reads ",00"
             // there and is emptied, so that the user types into an empty field.
             QTimer::singleShot(0, w, [w] {
@@ -369,21 +361,21 @@ bool TRecordControls::eventFilter(QObject *watched, QEvent *event)
                     edit->text() == QString(DecimalSeparator) + QStringLiteral("00"))
                     edit->setText(QString());
             });
-        } else if (name == QLatin1String("DBL_Memo")) {
-            if (QWidget *pages = Control("PageControl"))
+        } else if (w == m_ui.DBL_Memo) {
+            if (QWidget *pages = m_ui.PageControl)
                 pages->setFocus();
-        } else if (name == QLatin1String("DBMemoDetail")) {
-            if (QWidget *tree = Control("TreeViewWeine"))
+        } else if (w == m_ui.DBMemoDetail) {
+            if (QWidget *tree = m_ui.TreeViewWeine)
                 tree->setFocus();
-        } else if (name == QLatin1String("DBMemo4")) {
-            if (QWidget *grid = Control("DBGridJahre"))
+        } else if (w == m_ui.DBMemo4) {
+            if (QWidget *grid = m_ui.DBGridJahre)
                 grid->setFocus();
         }
         break;
     }
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
-            isOneOf(w, {"DBLCErzeuger", "DBLHaendler", "DBLCGebiet"}))
+            isOneOf(w, {m_ui.DBLCErzeuger, m_ui.DBLHaendler, m_ui.DBLCGebiet}))
             LookupExit(w);
         break;
     case QEvent::KeyPress: {
@@ -393,23 +385,21 @@ bool TRecordControls::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (name == QLatin1String("DBIFlagge"))
-            if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
-                pages->setActivePage(Control("TSFlaggen"));
+        if (w == m_ui.DBIFlagge)
+            if (TPageControl *pages = m_ui.PageControl)
+                pages->setActivePage(m_ui.TSFlaggen);
         break;
     case QEvent::MouseButtonDblClick:
-        if (name == QLatin1String("IFlagge")) {
-            if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
-                pages->setActivePage(Control("TSFlaggen"));
-        } else if (name == QLatin1String("LKEintraege")) {
-            if (auto *edit = qobject_cast<QAbstractButton *>(Control("SBBearbeiten"));
-                edit && edit->isEnabled())
+        if (w == m_ui.IFlagge) {
+            if (TPageControl *pages = m_ui.PageControl)
+                pages->setActivePage(m_ui.TSFlaggen);
+        } else if (w == m_ui.LKEintraege) {
+            if (QAbstractButton *edit = m_ui.SBBearbeiten; edit && edit->isEnabled())
                 edit->click();
-        } else if (auto *notes = qobject_cast<QPlainTextEdit *>(w->parentWidget());
-                   notes && notes->objectName() == QLatin1String("DBMemo1")) {
+        } else if (QPlainTextEdit *notes = m_ui.DBMemo1; notes && w == notes->viewport()) {
             // Only while the guide is there (its button is shown on the main page), with the
             // word the memo's own double-click selects.
-            const QWidget *guide = Control("Tamskell_Btn");
+            const QWidget *guide = m_ui.Tamskell_Btn;
             if (guide && !guide->isHidden())
                 QTimer::singleShot(0, this, [this, notes] {
                     OpenWineGuide(LettersOnly(notes->textCursor().selectedText()));
@@ -466,27 +456,24 @@ void TRecordControls::ConnectCombos()
             mode == 1 && m_daMo.TWein.isActive() ? int(WineField("W_LandID")->asInteger()) : 0;
         return m_daMo.ValuesFromWines(QString::fromLatin1(column), country, distinct, mode);
     };
-    const auto combo = [this](const char *name) {
-        return m_form->findChild<DBComboBox *>(QString::fromLatin1(name));
-    };
     const struct {
-        const char *combo;
+        DBComboBox *combo;
         const char *column;
         int mode;
-    } lists[] = {{"DBCBPraedikat", "W_Praedikat", 1}, {"DBCBRebsorten", "W_Rebsorten", 0},
-                 {"DBCBGeschmack", "W_Geschmack", 0}, {"DBPunkte_U1", "W_Punkte_U1", 0},
-                 {"DBPunkte_U2", "W_Punkte_U2", 0},   {"DBPunkte_U3", "W_Punkte_U3", 0}};
+    } lists[] = {{m_ui.DBCBPraedikat, "W_Praedikat", 1}, {m_ui.DBCBRebsorten, "W_Rebsorten", 0},
+                 {m_ui.DBCBGeschmack, "W_Geschmack", 0}, {m_ui.DBPunkte_U1, "W_Punkte_U1", 0},
+                 {m_ui.DBPunkte_U2, "W_Punkte_U2", 0},   {m_ui.DBPunkte_U3, "W_Punkte_U3", 0}};
     for (const auto &l : lists)
-        if (DBComboBox *c = combo(l.combo))
+        if (DBComboBox *c = l.combo)
             c->onDropDown = [fromWines, l](DBComboBox &box) {
                 box.setItems(fromWines(l.column, l.mode, true));
             };
-    if (DBComboBox *c = combo("DBCBLagerplatz"))
+    if (DBComboBox *c = m_ui.DBCBLagerplatz)
         c->onDropDown = [fromWines](DBComboBox &box) {
             // Repeated places show how many wines lie there, when the user wants to see that.
             box.setItems(fromWines("W_LagerPlatz", 0, !(Setup && Setup->ShowDuplStock)));
         };
-    if (DBComboBox *c = combo("DBCBoxMenue")) {
+    if (DBComboBox *c = m_ui.DBCBoxMenue) {
         c->onDropDown = [fromWines](DBComboBox &box) {
             box.setItems(QStringList{LangText(39000, "Amuse geule")} +
                          fromWines("W_Menue_Txt", 0, true));
@@ -497,16 +484,16 @@ void TRecordControls::ConnectCombos()
                 WineField("W_Menue")->setAsString(QStringLiteral("00"));
         });
     }
-    if (DBComboBox *c = combo("DBCBLage"))
+    if (DBComboBox *c = m_ui.DBCBLage)
         c->onDropDown = [this](DBComboBox &box) {
             const bool wine = m_daMo.TWein.isActive() && !WineField("W_GebietID")->isNull();
             box.setItems(wine ? SiteList(WineField("W_GebietID")->asInteger()) : QStringList());
         };
-    if (auto *c = m_form->findChild<DBLookupComboBox *>(QStringLiteral("DBLCErzeuger")))
+    if (DBLookupComboBox *c = m_ui.DBLCErzeuger)
         c->onDropDown = [this](DBLookupComboBox &box) {
             box.setDropDownRows(std::min(m_daMo.TAdressen.recordCount(), MaxDropDownRows));
         };
-    if (auto *c = m_form->findChild<DBLookupComboBox *>(QStringLiteral("DBLHaendler")))
+    if (DBLookupComboBox *c = m_ui.DBLHaendler)
         c->onDropDown = [this](DBLookupComboBox &box) {
             box.setDropDownRows(std::min(m_daMo.TAdressen.recordCount(), MaxDropDownRows));
         };
@@ -530,7 +517,7 @@ void TRecordControls::StepField(const QString &fieldName, int step, bool up)
 
 void TRecordControls::FillCurrencyMenu()
 {
-    auto *menu = m_form->findChild<QMenu *>(QStringLiteral("PopUpWaehrung"));
+    QMenu *menu = m_ui.PopUpWaehrung;
     if (!menu)
         return;
     menu->clear();
@@ -556,12 +543,12 @@ void TRecordControls::m_WaehrungTypClick(int currency)
 {
     if (!CurrencyAt(currency) || !EditIfNeeded())
         return;
-    auto *button = qobject_cast<QAbstractButton *>(Control("Preis_KaufBtn"));
+    QAbstractButton *button = m_ui.Preis_KaufBtn;
     SetCurrencyButton(button, currency);
     WineField("W_Waehrung")->setAsInteger(currency);
     const Field *price = WineField("W_Preis_Kauf");
-    if (auto *edit = qobject_cast<QLineEdit *>(Control("DBPreis_Kauf")); edit && !price->isNull())
+    if (QLineEdit *edit = m_ui.DBPreis_Kauf; edit && !price->isNull())
         edit->setText(price->displayText());
-    if (auto *value = qobject_cast<QAbstractButton *>(Control("Preis_WertBtn")); value && button)
+    if (QAbstractButton *value = m_ui.Preis_WertBtn; value && button)
         value->setText(button->text());
 }

@@ -12,9 +12,11 @@
 //   two producers or grape varieties may carry the same name.
 // - A dialog cancelled leaves the wine as it was, other unsaved changes included.
 //
-// TRecordControls finds the page's controls below the form by their component names and is
-// owned by the form (created at its first showing, once the data module is bound).
+// TRecordControls works with the page's controls in the form's table of controls and is owned
+// by the form (created at its first showing, once the data module is bound).
 #pragma once
+
+#include "app/DVMainControls.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,7 +41,7 @@ class DataLink;
 }
 
 // Lays the cover PAbdeck of the cellar-book list over the list's scroll bar.
-void PlaceCellarBookCover(QWidget *form);
+void PlaceCellarBookCover(const TMainControls &controls);
 
 // Puts the wine into edit state unless it is already being edited or inserted; false when
 // there is no wine to edit (the list is empty).
@@ -103,10 +105,10 @@ private:
                        const dv::db::Dataset *list = nullptr) const;
     // The record fields of an information sheet show the source's row (found) or stay empty.
     void ShowSheetRecord(QWidget *sheet, dv::db::DataSource *source, bool found);
-    QWidget *Control(const char *name) const;
     int Run(QDialog &dialog);
 
     QWidget *m_form;
+    const TMainControls m_ui;
     TDaMo &m_daMo;
     // Controls of information sheets shown empty, with the source they show otherwise.
     QHash<dv::dbui::DataLink *, dv::db::DataSource *> m_emptied;

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <memory>
 
@@ -43,40 +44,39 @@ int WineReference(const TDaMo &daMo, const char *field)
 
 void TRecordControls::ConnectDialogs()
 {
-    const auto onClick = [this](const char *name, auto handler) {
-        if (auto *b = m_form->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+    const auto onClick = [this](QAbstractButton *b, auto handler) {
+        if (b)
             connect(b, &QAbstractButton::clicked, this, handler);
     };
-    const auto onItem = [this](const char *name, auto handler) {
-        if (auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name)))
+    const auto onItem = [this](QAction *a, auto handler) {
+        if (a)
             connect(a, &QAction::triggered, this, handler);
     };
     // The Edit menu's items for addresses, kinds and grapes are the window's own (they work
     // without the record pages as well); the buttons beside the fields run the same commands.
     auto *form = qobject_cast<TMainForm *>(m_form);
-    onClick("Erzeuger_SBtn", [this] { OpenAddressDialog(1); });
-    onClick("Haendler_Btn", [this] { OpenAddressDialog(2); });
-    onClick("Weinarten_SBtn", [this] { OpenKindDialog(); });
+    onClick(m_ui.Erzeuger_SBtn, [this] { OpenAddressDialog(1); });
+    onClick(m_ui.Haendler_Btn, [this] { OpenAddressDialog(2); });
+    onClick(m_ui.Weinarten_SBtn, [this] { OpenKindDialog(); });
     if (form)
-        onClick("Rebsorte_SBtn", [form] { form->OpenGrapeDialog(); });
-    onClick("TempBtn", [this] { OpenTemperatureDialog(); });
-    onItem("m_Bearb_Trinktemp", [this] { OpenTemperatureDialog(); });
-    onClick("Punkte20_Btn", [this] { OpenRatingDialog(20); });
-    onItem("m_Bearbeiten_m_20Punkte", [this] { OpenRatingDialog(20); });
-    onClick("PunkteDLG_Btn", [this] { OpenRatingDialog(0); });
-    onItem("m_Bearbeiten_m_DLG", [this] { OpenRatingDialog(0); });
-    onClick("Tamskell_Btn", [this] { OpenWineGuide(QStringLiteral("1.")); });
-    onItem("m_Fkt_Tamskell95", [this] { OpenWineGuide(QStringLiteral("1.")); });
+        onClick(m_ui.Rebsorte_SBtn, [form] { form->OpenGrapeDialog(); });
+    onClick(m_ui.TempBtn, [this] { OpenTemperatureDialog(); });
+    onItem(m_ui.m_Bearb_Trinktemp, [this] { OpenTemperatureDialog(); });
+    onClick(m_ui.Punkte20_Btn, [this] { OpenRatingDialog(20); });
+    onItem(m_ui.m_Bearbeiten_m_20Punkte, [this] { OpenRatingDialog(20); });
+    onClick(m_ui.PunkteDLG_Btn, [this] { OpenRatingDialog(0); });
+    onItem(m_ui.m_Bearbeiten_m_DLG, [this] { OpenRatingDialog(0); });
+    onClick(m_ui.Tamskell_Btn, [this] { OpenWineGuide(QStringLiteral("1.")); });
+    onItem(m_ui.m_Fkt_Tamskell95, [this] { OpenWineGuide(QStringLiteral("1.")); });
 }
 
 void TRecordControls::OpenAddressDialog(int kind)
 {
     if (!Adress_Dlg)
         return;
-    const auto *lookup = m_form->findChild<QComboBox *>(kind == 2 ? QStringLiteral("DBLHaendler")
-                                                                  : QStringLiteral("DBLCErzeuger"));
+    const QComboBox *lookup = kind == 2 ? m_ui.DBLHaendler : m_ui.DBLCErzeuger;
     if (kind == 2)
-        if (QWidget *button = Control("Haendler_Btn"))
+        if (QWidget *button = m_ui.Haendler_Btn)
             button->setVisible(true);
     Adress_Dlg->AddressKind = kind;
     Adress_Dlg->ShortName = lookup ? lookup->currentText() : QString();
@@ -96,7 +96,7 @@ void TRecordControls::OpenKindDialog()
 {
     if (!Arten_Dlg)
         return;
-    const auto *lookup = m_form->findChild<QComboBox *>(QStringLiteral("DBLCArt"));
+    const QComboBox *lookup = m_ui.DBLCArt;
     Arten_Dlg->PickMode = 1;
     Arten_Dlg->KindName = lookup ? lookup->currentText() : QString();
     Arten_Dlg->CurrentKindID = WineReference(m_daMo, "W_Art_ID");
@@ -130,19 +130,13 @@ namespace
 {
 
 // The card's heading comes from what the record page shows.
-template <typename Card> void FillCardHeading(Card &card, QWidget *form)
+template <typename Card> void FillCardHeading(Card &card, const TMainControls &controls)
 {
-    const auto text = [form](const char *name) {
-        if (auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(name)))
-            return edit->text();
-        if (auto *combo = form->findChild<QComboBox *>(QString::fromLatin1(name)))
-            return combo->currentText();
-        return QString();
-    };
-    card.WineName = text("DBName");
-    card.Region = text("DBLCGebiet");
-    card.Producer = text("DBLCErzeuger");
-    card.Vintage = text("DBJahrgang");
+    const auto text = [](const QComboBox *box) { return box ? box->currentText() : QString(); };
+    card.WineName = controls.DBName ? controls.DBName->text() : QString();
+    card.Region = text(controls.DBLCGebiet);
+    card.Producer = text(controls.DBLCErzeuger);
+    card.Vintage = text(controls.DBJahrgang);
     card.TastingDate = FormatDate(dv::shell::clockService().today());
 }
 
@@ -155,7 +149,7 @@ void TRecordControls::OpenRatingDialog(int kind)
     const QString stored = wine ? WineField(fieldName)->asString() : QString();
     const auto run = [&](auto &card) {
         card.Rating = stored;
-        FillCardHeading(card, m_form);
+        FillCardHeading(card, m_ui);
         Run(card);
         if (card.Accepted && EditIfNeeded())
             WineField(fieldName)->setAsString(card.Rating);
@@ -192,7 +186,7 @@ void TRecordControls::OpenWineGuide(const QString &searchText)
     if (!wine.isActive() || (wine.isEmpty() && !wine.isEditing()))
         return;
     // What the user typed into the notes and has not left yet belongs to them.
-    if (auto *notesMemo = m_form->findChild<dv::dbui::DBMemo *>(QStringLiteral("DBMemo1"));
+    if (auto *notesMemo = qobject_cast<dv::dbui::DBMemo *>(m_ui.DBMemo1);
         notesMemo && notesMemo->hasPendingChange())
         notesMemo->commit();
     Field *notes = WineField("W_Bem_Notizen");

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -50,7 +51,8 @@ struct TResultTree::BuiltNodes {
 // ---------------------------------------------------------------------------------------------
 
 TResultTree::TResultTree(TDaMo &damo, TWineWindow &window, QObject *parent)
-    : QObject(parent), TreeView(nullptr), m_damo(damo), m_window(window)
+    : QObject(parent), TreeView(nullptr), m_damo(damo), m_window(window),
+      m_ui(ControlsOf(window.Form()))
 {
     TreeView.Tree = Tree();
 }
@@ -59,27 +61,17 @@ TResultTree::~TResultTree() = default;
 
 QTreeWidget *TResultTree::Tree() const
 {
-    return m_window.Form()->findChild<QTreeWidget *>(QStringLiteral("TreeViewWeine"));
+    return m_ui.TreeViewWeine;
 }
 
 QComboBox *TResultTree::ViewBox() const
 {
-    return m_window.Form()->findChild<QComboBox *>(QStringLiteral("CBAnsicht"));
-}
-
-QAction *TResultTree::Action(const char *name) const
-{
-    return m_window.Form()->findChild<QAction *>(QString::fromLatin1(name));
-}
-
-QWidget *TResultTree::Control(const char *name) const
-{
-    return m_window.Form()->findChild<QWidget *>(QString::fromLatin1(name));
+    return m_ui.CBAnsicht;
 }
 
 QWidget *TResultTree::Page(const char *name) const
 {
-    return name ? Control(name) : nullptr;
+    return qobject_cast<QWidget *>(m_ui.Named(name));
 }
 
 void TResultTree::Connect()
@@ -97,9 +89,9 @@ void TResultTree::Connect()
     }
     if (QComboBox *box = ViewBox())
         connect(box, &QComboBox::activated, this, [this, box] { CBAnsichtChange(box); });
-    if (QAction *up = Action("m_sort_Auf"))
+    if (QAction *up = m_ui.m_sort_Auf)
         connect(up, &QAction::triggered, this, [this] { m_sort_AufClick(); });
-    if (QAction *down = Action("m_sort_Ab"))
+    if (QAction *down = m_ui.m_sort_Ab)
         connect(down, &QAction::triggered, this, [this] { m_sort_AbClick(); });
     connect(&m_damo, &TDaMo::tablesOpened, this, &TResultTree::ReturnToSelectedNode);
 }
@@ -150,8 +142,8 @@ void TResultTree::Rebuild(int view)
 void TResultTree::SetSortType(int view)
 {
     m_sortsByText = !InRange(view) || SortViews[size_t(view)].ByText;
-    for (const char *name : {"m_sort_Ab", "m_sort_Auf"})
-        if (QAction *a = Action(name))
+    for (QAction *a : {m_ui.m_sort_Ab, m_ui.m_sort_Auf})
+        if (a)
             a->setEnabled(m_sortsByText);
     ShowSortCaption();
 }
@@ -171,18 +163,18 @@ void TResultTree::ShowSortCaption()
 
 void TResultTree::m_sort_AufClick()
 {
-    if (QAction *a = Action("m_sort_Auf"))
+    if (QAction *a = m_ui.m_sort_Auf)
         a->setChecked(true);
-    if (QAction *a = Action("m_sort_Ab"))
+    if (QAction *a = m_ui.m_sort_Ab)
         a->setChecked(false);
     SetDirection(Qt::AscendingOrder);
 }
 
 void TResultTree::m_sort_AbClick()
 {
-    if (QAction *a = Action("m_sort_Ab"))
+    if (QAction *a = m_ui.m_sort_Ab)
         a->setChecked(true);
-    if (QAction *a = Action("m_sort_Auf"))
+    if (QAction *a = m_ui.m_sort_Auf)
         a->setChecked(false);
     SetDirection(Qt::DescendingOrder);
 }
@@ -225,13 +217,13 @@ void TResultTree::BuildResultTree(int view)
 
 void TResultTree::SetDetailSheet(int view)
 {
-    if (view == 3)
+    if (view == SortView::Region)
         DetailSheet = {LangText(2003, "Gebietsinformationen"), 0, &m_damo.DGebiet,
                        QStringLiteral("G_Name"), QStringLiteral("G_Bem")};
-    else if (view == 10)
+    else if (view == SortView::Grape)
         DetailSheet = {LangText(2004, "Rebsorteninfos"), 350, &m_damo.DSorten,
                        QStringLiteral("S_Name"), QStringLiteral("S_Text")};
-    else if (view == 13)
+    else if (view == SortView::Kind)
         DetailSheet = {LangText(2005, "Weinarteninfos"), 353, &m_damo.DArten,
                        QStringLiteral("A_Name"), QStringLiteral("A_Bez")};
 }
@@ -241,11 +233,11 @@ void TResultTree::SetDetailSheet(int view)
 TSortViewRows TResultTree::ReadView(int view) const
 {
     TSortViewOptions options;
-    const QAction *showFinished = Action("m_Ans_Getrunken");
+    const QAction *showFinished = m_ui.m_Ans_Getrunken;
     options.FinishedShown = showFinished ? showFinished->isChecked() : m_damo.ShowFinished;
     options.VintageTexts = Setup && Setup->VintageInTree;
     options.Ascending = m_order == Qt::AscendingOrder;
-    if (view == 11)
+    if (view == SortView::Dishes)
         options.Dishes = m_window.DishItems();
     return ReadSortView(m_damo.Query1, view, options);
 }
@@ -262,7 +254,8 @@ void TResultTree::MakeNodes(int view, const TSortViewRows &rows, BuiltNodes &nod
         brush(Setup ? Setup->cColor3.List : 0), brush(Setup ? Setup->cColor4.List : 0)};
     static_assert(int(TWineState::Normal) == 0 && int(TWineState::BelowMinimum) == 1 &&
                   int(TWineState::Subscription) == 2 && int(TWineState::Finished) == 3);
-    const QList<QIcon> typeImages = view == 0 ? m_window.WineTypeImages() : QList<QIcon>();
+    const QList<QIcon> typeImages =
+        view == SortView::Name ? m_window.WineTypeImages() : QList<QIcon>();
     QWidget *page = Page(SortViews[size_t(view)].Page);
 
     nodes.top.reserve(qsizetype(rows.Grouped ? rows.Groups.size() : rows.Leaves.size()));
@@ -381,7 +374,7 @@ void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *
 {
     if (ResultTreeClearing || m_inChanging > 0)
         return;
-    const auto *save = qobject_cast<QAbstractButton *>(Control("bd_speichern"));
+    const QAbstractButton *save = m_ui.bd_speichern;
     if (!(save && save->isEnabled() && SavePending)) {
         TreeViewWeineChange(current);
         return;
@@ -435,10 +428,10 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
     const bool wine = !IsGroupNode(node);
     const int runningNo = data ? data->RunningNo : 0;
 
-    auto *name = qobject_cast<QLineEdit *>(Control("DBName"));
+    const QLineEdit *name = m_ui.DBName;
     TreeView.TrackChange(name ? name->text() : QString(), node);
     m_window.SetNavigationState(TreeView.LastIndex, NodeCount(tree));
-    if (QWidget *del = Control("bd_loeschen"))
+    if (QWidget *del = m_ui.bd_loeschen)
         del->setEnabled(wine && runningNo > 0);
     m_window.SetStatusPanel(1, QString::number(runningNo) + QLatin1Char('/') +
                                    QString::number(RecordNodeCount(tree)));
@@ -455,7 +448,7 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
         if (!vintage->isNull() && !(Setup && Setup->VintageInTree))
             heading += QStringLiteral(" (") + vintage->displayText() + QLatin1Char(')');
     }
-    if (auto *label = qobject_cast<QLabel *>(Control("Label1000"))) {
+    if (QLabel *label = m_ui.Label1000) {
         // A wine name is shown as it stands, never read as markup.
         label->setTextFormat(Qt::PlainText);
         label->setText(LabelCaption(heading, label->buddy() != nullptr));
@@ -468,14 +461,14 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
     m_damo.TLagen.setFilter(QString());
 
     QWidget *active = m_window.ActivePage();
-    if (active && active == Page("TSJahrgang"))
+    if (active && active == m_ui.TSJahrgang)
         m_window.FilterVintageTable(node->text(0).trimmed().toInt());
 
     const int bookings = m_damo.TKeller.isActive() ? m_damo.TKeller.recordCount() : 0;
-    if (auto *entries = qobject_cast<QLabel *>(Control("LKEintraege")))
+    if (QLabel *entries = m_ui.LKEintraege)
         entries->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
                          QString::number(bookings));
-    if (QWidget *cover = Control("PAbdeck"))
+    if (QWidget *cover = m_ui.PAbdeck)
         cover->setVisible(bookings <= m_window.CellarBookVisibleRows());
 }
 

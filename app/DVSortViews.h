@@ -3,13 +3,16 @@
 // the wine table while the user browses, and rebuilt whole when the view changes.
 //
 // TResultTree holds the logic, over the rows that data/SortViewRows reads for a view; it runs
-// on any window that implements TWineWindow (the main
-// window, or a small stand-in in the tests) and finds the window's controls by their component
-// names: "TreeViewWeine", "CBAnsicht", "m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", the Sort
-// menu items "m_Sort_..." (property "Tag" = view), "bd_loeschen", "bd_speichern", "DBName",
-// "Label1000", "DBIFlagge", "LKEintraege", "PAbdeck" and the pages "TS...".
+// on any window that implements TWineWindow (the main window, or a small stand-in in the tests)
+// and takes the window's controls from its table of controls (ControlsOf): TreeViewWeine,
+// CBAnsicht, m_sort_Auf, m_sort_Ab, m_Ans_Getrunken, bd_loeschen, bd_speichern, DBName,
+// Label1000, LKEintraege, PAbdeck and the pages TS...; a Sort menu item "m_Sort_..." that
+// rebuilds the tree carries its view as property "Tag".
 #pragma once
 
+#include "app/DVMainControls.h"
+#include "core/RecordState.h"
+#include "core/SortViewId.h"
 #include "data/SortViewRows.h"
 #include "dialogs/DVTree.h"
 
@@ -42,8 +45,7 @@ public:
     // The window whose children carry the component names.
     virtual QWidget *Form() = 0;
     virtual void SetStatusPanel(int panel, const QString &text) = 0;
-    // 0 browse, 1 new record, 2 editing, 99 nothing works.
-    virtual void SetMenuState(int state) = 0;
+    virtual void SetMenuState(TRecordState state) = 0;
     virtual void SetNavigationState(int position, int count) = 0;
     // Wine heading and bottle-type label (heading), country flag (flag).
     virtual void ShowWineHeading(bool heading, bool flag) = 0;
@@ -152,12 +154,11 @@ private:
     void Rebuild(int view);
     void ResortTree();
     void SetDirection(Qt::SortOrder order);
-    QAction *Action(const char *name) const;
-    QWidget *Control(const char *name) const;
     QWidget *Page(const char *name) const;
 
     TDaMo &m_damo;
     TWineWindow &m_window;
+    const TMainControls m_ui;
     int m_generation = 0;
     bool m_sortsByText = true;
     Qt::SortOrder m_order = Qt::AscendingOrder;

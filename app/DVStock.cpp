@@ -14,6 +14,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBPanelList.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
+#include <QToolButton>
 
 #include <cmath>
 #include <optional>
@@ -394,9 +396,8 @@ QPixmap ArrowPicture(bool in)
     return pixmap;
 }
 
-QPixmap PictureOf(QWidget *form, const char *name, bool in)
+QPixmap PictureOf(QLabel *image, bool in)
 {
-    auto *image = form->findChild<QLabel *>(QString::fromLatin1(name));
     if (image && !image->pixmap().isNull())
         return image->pixmap();
     QPixmap picture = ArrowPicture(in);
@@ -408,8 +409,8 @@ QPixmap PictureOf(QWidget *form, const char *name, bool in)
 } // namespace
 
 TStockControls::TStockControls(QWidget *form, TDaMo &daMo, std::function<void()> saveWine)
-    : QObject(form), m_form(form), m_daMo(daMo), m_saveWine(std::move(saveWine)),
-      m_page(daMo, *this)
+    : QObject(form), m_form(form), m_ui(ControlsOf(form)), m_daMo(daMo),
+      m_saveWine(std::move(saveWine)), m_page(daMo, *this)
 {
     Connect();
 }
@@ -418,26 +419,29 @@ TStockControls::~TStockControls() = default;
 
 void TStockControls::Connect()
 {
-    static constexpr struct {
-        const char *control;
+    const struct {
+        QAbstractButton *button;
         int mode;
-    } kMovements[] = {
-        {"SBEinlagern", 1},          {"SBEntnehmen", 2},   {"SBBearbeiten", 3},
-        {"SPBestandUP", 1},          {"SPBestandDOWN", 2}, {"m_Bearb_Zugangbuchen", 1},
-        {"m_Bearb_Abgangbuchen", 2},
-    };
-    for (const auto &m : kMovements) {
-        const QString name = QString::fromLatin1(m.control);
-        if (auto *b = m_form->findChild<QAbstractButton *>(name))
-            connect(b, &QAbstractButton::clicked, this,
+    } buttons[] = {{m_ui.SBEinlagern, 1},
+                   {m_ui.SBEntnehmen, 2},
+                   {m_ui.SBBearbeiten, 3},
+                   {m_ui.SPBestandUP, 1},
+                   {m_ui.SPBestandDOWN, 2}};
+    for (const auto &m : buttons)
+        if (m.button)
+            connect(m.button, &QAbstractButton::clicked, this,
                     [this, mode = m.mode] { m_page.SBBestandAendernClick(mode); });
-        else if (auto *a = m_form->findChild<QAction *>(name))
-            connect(a, &QAction::triggered, this,
+    const struct {
+        QAction *item;
+        int mode;
+    } items[] = {{m_ui.m_Bearb_Zugangbuchen, 1}, {m_ui.m_Bearb_Abgangbuchen, 2}};
+    for (const auto &m : items)
+        if (m.item)
+            connect(m.item, &QAction::triggered, this,
                     [this, mode = m.mode] { m_page.SBBestandAendernClick(mode); });
-    }
-    if (auto *b = m_form->findChild<QAbstractButton *>(QStringLiteral("SBLoeschen")))
+    if (QAbstractButton *b = m_ui.SBLoeschen)
         connect(b, &QAbstractButton::clicked, this, [this] { m_page.SBLoeschenClick(); });
-    if (auto *list = m_form->findChild<dv::dbui::DBPanelList *>(QStringLiteral("DBGKellerbuch"))) {
+    if (dv::dbui::DBPanelList *list = m_ui.DBGKellerbuch) {
         auto texts = list->onPaintPanel;
         list->onPaintPanel = [this, texts](QFrame &panel, int index) {
             if (texts)
@@ -446,7 +450,7 @@ void TStockControls::Connect()
         };
         // The icons are set only while the page shows: the panels painted meanwhile (another
         // wine, the first showing) get theirs when the page comes up.
-        if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
+        if (TPageControl *pages = m_ui.PageControl)
             connect(pages, &TPageControl::changed, list, [this, list] {
                 if (CellarBookPageShown())
                     list->repaintPanels();
@@ -472,14 +476,14 @@ void TStockControls::SaveWine()
 
 int TStockControls::PriceCurrency() const
 {
-    if (auto *b = m_form->findChild<QAbstractButton *>(QStringLiteral("Preis_KaufBtn")))
+    if (const QAbstractButton *b = m_ui.Preis_KaufBtn)
         return b->property("Tag").toInt();
     return int(F(m_daMo.TWein, "W_Waehrung")->asInteger());
 }
 
 QString TStockControls::MerchantText() const
 {
-    auto *merchant = m_form->findChild<QComboBox *>(QStringLiteral("DBLHaendler"));
+    const QComboBox *merchant = m_ui.DBLHaendler;
     return merchant ? merchant->currentText() : QString();
 }
 
@@ -491,24 +495,24 @@ void TStockControls::ShowEntryDialog(TKellerbuch_Dlg &dialog)
 
 void TStockControls::SetTakeOutEnabled(bool enabled)
 {
-    if (auto *b = m_form->findChild<QWidget *>(QStringLiteral("SBEntnehmen")))
+    if (QWidget *b = m_ui.SBEntnehmen)
         b->setEnabled(enabled);
 }
 
 bool TStockControls::CellarBookPageShown() const
 {
-    const QWidget *page = m_form->findChild<QWidget *>(QStringLiteral("TSKeller"));
-    if (auto *pages = m_form->findChild<TPageControl *>(QStringLiteral("PageControl")))
+    const QWidget *page = m_ui.TSKeller;
+    if (const TPageControl *pages = m_ui.PageControl)
         return page && pages->activePage() == page;
     return page && page->isVisible();
 }
 
 void TStockControls::DBGKellerbuchPaintPanel(QFrame &panel)
 {
-    auto *icon = panel.findChild<QLabel *>(QStringLiteral("iKellerIcon"));
+    QLabel *icon = CellarBookCell(panel, CellarBookColumn::Icon);
     if (!icon || !CellarBookPageShown())
         return;
     const int quantity = int(F(m_daMo.TKeller, "K_Anzahl")->asInteger());
-    icon->setPixmap(TStockPage::PanelIcon(quantity, PictureOf(m_form, "IEinIcon", true),
-                                          PictureOf(m_form, "IAusIcon", false)));
+    icon->setPixmap(TStockPage::PanelIcon(quantity, PictureOf(m_ui.IEinIcon, true),
+                                          PictureOf(m_ui.IAusIcon, false)));
 }

@@ -11,6 +11,8 @@
 // not at all; a refused save of the wine leaves no booking behind.
 #pragma once
 
+#include "app/DVMainControls.h"
+
 #include <QObject>
 #include <QPixmap>
 #include <QString>
@@ -83,7 +85,8 @@ private:
 // SBBearbeiten and SBLoeschen, the arrows SPBestandUP and SPBestandDOWN of the storage page,
 // the menu items m_Bearb_Zugangbuchen and m_Bearb_Abgangbuchen, the panel icons of
 // DBGKellerbuch (pictures of IEinIcon and IAusIcon), the price currency button Preis_KaufBtn
-// and the merchant look-up DBLHaendler, all found below `form` by name. Owned by the form.
+// and the merchant look-up DBLHaendler, all taken from the form's table of controls. Owned by
+// the form.
 class TStockControls : public QObject, public TStockWindow
 {
     Q_OBJECT
@@ -109,6 +112,7 @@ private:
     bool CellarBookPageShown() const;
 
     QWidget *m_form;
+    const TMainControls m_ui;
     TDaMo &m_daMo;
     std::function<void()> m_saveWine;
     TStockPage m_page;

@@ -12,29 +12,25 @@
 
 TTagControls::TTagControls(QWidget *form, TDaMo &daMo, std::function<void()> saveWine,
                            std::function<void()> tagIndicator)
-    : QObject(form), m_form(form), m_daMo(daMo), m_saveWine(std::move(saveWine)),
-      m_tagIndicator(std::move(tagIndicator))
+    : QObject(form), m_form(form), m_ui(ControlsOf(form)), m_daMo(daMo),
+      m_saveWine(std::move(saveWine)), m_tagIndicator(std::move(tagIndicator))
 {
     ShowDialog = [](QDialog &dialog) { dialog.exec(); };
-    const auto action = [form](const char *name) {
-        return form->findChild<QAction *>(QString::fromLatin1(name));
-    };
-    if (QAction *a = action("m_Fkt_Cuvora"))
+    if (QAction *a = m_ui.m_Fkt_Cuvora)
         connect(a, &QAction::triggered, this, [this] { m_Fkt_CuvoraClick(0, true); });
-    if (QAction *a = action("m_Bearb_CuvoraTagInfo"))
+    if (QAction *a = m_ui.m_Bearb_CuvoraTagInfo)
         connect(a, &QAction::triggered, this, [this] { m_Fkt_CuvoraClick(1, false); });
-    if (QAction *a = action("m_Fkt_QuickBook"))
+    if (QAction *a = m_ui.m_Fkt_QuickBook)
         connect(a, &QAction::triggered, this, [this] { m_Fkt_QuickBookClick(); });
-    if (auto *b = form->findChild<QAbstractButton *>(QStringLiteral("Cuvora_Btn")))
+    if (QAbstractButton *b = m_ui.Cuvora_Btn)
         connect(b, &QAbstractButton::clicked, this, [this] { m_Fkt_CuvoraClick(1, false); });
-    if (auto *indicator = form->findChild<QLabel *>(QStringLiteral("imCuvora")))
+    if (QLabel *indicator = m_ui.imCuvora)
         indicator->installEventFilter(this);
 }
 
 bool TTagControls::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        watched->objectName() == QLatin1String("imCuvora")) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_ui.imCuvora) {
         m_Fkt_CuvoraClick(0, false);
         return true;
     }

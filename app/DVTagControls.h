@@ -1,8 +1,10 @@
 // The main window's commands of the bottle tags: the tag assistant over all tags (Functions
 // menu m_Fkt_Cuvora, a double-click on the tag indicator imCuvora), the current wine's tags
 // (menu m_Bearb_CuvoraTagInfo, button Cuvora_Btn) and the quick withdrawal (m_Fkt_QuickBook).
-// Found below the form by their component names; owned by the form.
+// Taken from the form's table of controls; owned by the form.
 #pragma once
+
+#include "app/DVMainControls.h"
 
 #include <QObject>
 
@@ -40,6 +42,7 @@ private:
     bool WineSaved();
 
     QWidget *m_form;
+    const TMainControls m_ui;
     TDaMo &m_daMo;
     std::function<void()> m_saveWine;
     std::function<void()> m_tagIndicator;

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <utility>
@@ -69,48 +70,43 @@ int ReportedKeyCode(int key)
 } // namespace
 
 TWineCommands::TWineCommands(TDaMo &damo, TWineWindow &window, TResultTree &tree, QObject *parent)
-    : QObject(parent), m_damo(damo), m_window(window), m_tree(tree)
+    : QObject(parent), m_damo(damo), m_window(window), m_ui(ControlsOf(window.Form())), m_tree(tree)
 {
 }
 
-QWidget *TWineCommands::Control(const char *name) const
+bool TWineCommands::Enabled(const QWidget *button)
 {
-    return m_window.Form()->findChild<QWidget *>(QString::fromLatin1(name));
-}
-
-bool TWineCommands::Enabled(const char *button) const
-{
-    const QWidget *b = Control(button);
-    return b && b->isEnabled();
+    return button && button->isEnabled();
 }
 
 void TWineCommands::Connect()
 {
+    using C = TMainControls;
     struct Command {
-        const char *item;
+        QAction *C::*item;
         Qt::Key key;
         void (TWineCommands::*handler)();
     };
     static constexpr Command kCommands[] = {
-        {"m_Hilfe_Index", Qt::Key_F1, &TWineCommands::bd_hilfeClick},
-        {"m_Data_neu", Qt::Key_F2, &TWineCommands::bd_neuClick},
-        {"m_Data_suchen", Qt::Key_F3, &TWineCommands::bd_suchenClick},
-        {"m_Data_erster", Qt::Key_F4, &TWineCommands::bd_ersterClick},
-        {"m_Data_zurueck", Qt::Key_F5, &TWineCommands::bd_zurueckClick},
-        {"m_Data_vor", Qt::Key_F6, &TWineCommands::bd_vorwaertsClick},
-        {"m_Data_letzter", Qt::Key_F7, &TWineCommands::bd_letzterClick},
-        {"m_Data_loeschen", Qt::Key_F8, &TWineCommands::bd_loeschenClick},
-        {"m_Data_speichern", Qt::Key_F10, &TWineCommands::bd_speichernClick},
+        {&C::m_Hilfe_Index, Qt::Key_F1, &TWineCommands::bd_hilfeClick},
+        {&C::m_Data_neu, Qt::Key_F2, &TWineCommands::bd_neuClick},
+        {&C::m_Data_suchen, Qt::Key_F3, &TWineCommands::bd_suchenClick},
+        {&C::m_Data_erster, Qt::Key_F4, &TWineCommands::bd_ersterClick},
+        {&C::m_Data_zurueck, Qt::Key_F5, &TWineCommands::bd_zurueckClick},
+        {&C::m_Data_vor, Qt::Key_F6, &TWineCommands::bd_vorwaertsClick},
+        {&C::m_Data_letzter, Qt::Key_F7, &TWineCommands::bd_letzterClick},
+        {&C::m_Data_loeschen, Qt::Key_F8, &TWineCommands::bd_loeschenClick},
+        {&C::m_Data_speichern, Qt::Key_F10, &TWineCommands::bd_speichernClick},
     };
     for (const Command &c : kCommands) {
-        auto *item = m_window.Form()->findChild<QAction *>(QString::fromLatin1(c.item));
+        QAction *item = m_ui.*c.item;
         if (!item)
             continue;
         if (item->shortcut().isEmpty())
             item->setShortcut(QKeySequence(c.key));
         connect(item, &QAction::triggered, this, [this, h = c.handler] { (this->*h)(); });
     }
-    if (auto *url = qobject_cast<QAbstractButton *>(Control("URLButton")))
+    if (QAbstractButton *url = m_ui.URLButton)
         connect(url, &QAbstractButton::clicked, this, [this] { URLButtonClick(); });
     m_tree.SavePending = [this] { bd_speichernClick(); };
 }
@@ -137,25 +133,25 @@ void TWineCommands::MoveTo(QTreeWidgetItem *node)
 
 void TWineCommands::bd_ersterClick()
 {
-    if (Enabled("bd_erster"))
+    if (Enabled(m_ui.bd_erster))
         MoveTo(FirstNode(m_tree.Tree()));
 }
 
 void TWineCommands::bd_zurueckClick()
 {
-    if (QTreeWidget *tree = m_tree.Tree(); tree && Enabled("bd_zurueck"))
+    if (QTreeWidget *tree = m_tree.Tree(); tree && Enabled(m_ui.bd_zurueck))
         MoveTo(PreviousNode(tree->currentItem()));
 }
 
 void TWineCommands::bd_vorwaertsClick()
 {
-    if (QTreeWidget *tree = m_tree.Tree(); tree && Enabled("bd_vorwaerts"))
+    if (QTreeWidget *tree = m_tree.Tree(); tree && Enabled(m_ui.bd_vorwaerts))
         MoveTo(NextNode(tree->currentItem()));
 }
 
 void TWineCommands::bd_letzterClick()
 {
-    if (Enabled("bd_letzter"))
+    if (Enabled(m_ui.bd_letzter))
         MoveTo(LastNode(m_tree.Tree()));
 }
 
@@ -163,19 +159,19 @@ void TWineCommands::bd_letzterClick()
 
 void TWineCommands::SetNameLocked(bool locked)
 {
-    const auto *protect = m_window.Form()->findChild<QAction *>(QStringLiteral("m_Ans_NameSchutz"));
+    const QAction *protect = m_ui.m_Ans_NameSchutz;
     if (protect && protect->isChecked())
         m_window.SetNameFieldLocked(locked);
 }
 
 void TWineCommands::bd_neuClick()
 {
-    if (!Enabled("bd_neu"))
+    if (!Enabled(m_ui.bd_neu))
         return;
     dv::db::Table &wines = m_damo.TWein;
     {
         const dv::db::ControlsDisabled quiet(wines);
-        if (QWidget *record = Control("TSStamm")) {
+        if (QWidget *record = m_ui.TSStamm) {
             m_window.ShowPage(record);
             m_window.SetRememberedPage(record);
         }
@@ -201,10 +197,10 @@ void TWineCommands::bd_neuClick()
         if (!CurrencyAt(currency))
             currency = 0;
         set("W_Waehrung", currency);
-        if (auto *button = qobject_cast<QAbstractButton *>(Control("Preis_KaufBtn")))
+        if (QAbstractButton *button = m_ui.Preis_KaufBtn)
             SetCurrencyButton(button, currency);
         // The fourth bottle size of the list, when the list has one.
-        const auto *bottles = qobject_cast<QComboBox *>(Control("DBFlasche"));
+        const QComboBox *bottles = m_ui.DBFlasche;
         const QStringList sizes = m_damo.BottleTypes;
         if (bottles && bottles->count() > 3)
             set("W_Flasche", bottles->itemText(3));
@@ -216,10 +212,10 @@ void TWineCommands::bd_neuClick()
             tree->setFocus();
         SetNameLocked(false);
         if (wines.recordCount() > 0)
-            if (QWidget *name = Control("DBName"))
+            if (QWidget *name = m_ui.DBName)
                 name->setFocus();
         m_tree.TreeView.AddNode(wines.field(QStringLiteral("W_Name"))->asString(), 0);
-        m_window.SetMenuState(1);
+        m_window.SetMenuState(TRecordState::Insert);
         m_window.ChooseWineType(1);
     }
 }
@@ -227,10 +223,10 @@ void TWineCommands::bd_neuClick()
 void TWineCommands::DBNameChange()
 {
     dv::db::Table &wines = m_damo.TWein;
-    const auto *name = qobject_cast<QLineEdit *>(Control("DBName"));
+    const QLineEdit *name = m_ui.DBName;
     QString text = name ? name->text() : wines.field(QStringLiteral("W_Name"))->asString();
     if (VintageInTree()) {
-        const auto *vintage = qobject_cast<QComboBox *>(Control("DBJahrgang"));
+        const QComboBox *vintage = m_ui.DBJahrgang;
         text += QStringLiteral(" (") +
                 (vintage ? vintage->currentText()
                          : wines.field(QStringLiteral("W_Jahrgang"))->asString()) +
@@ -350,15 +346,14 @@ void TWineCommands::URLButtonClick()
 bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     QWidget *focus = QApplication::focusWidget();
-    const auto focusIn = [focus, this](const char *name) {
-        const QWidget *w = Control(name);
+    const auto focusIn = [focus](const QWidget *w) {
         return w && focus && (focus == w || w->isAncestorOf(focus));
     };
 
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (focusIn("cbWebSearch"))
+        if (focusIn(m_ui.cbWebSearch))
             m_window.RunWebSearch();
-        if (focusIn("DBMemo1") || focusIn("DBMemo2") || focusIn("DBMemo3"))
+        if (focusIn(m_ui.DBMemo1) || focusIn(m_ui.DBMemo2) || focusIn(m_ui.DBMemo3))
             return false; // a new line in the memo
         if (focus) {
             // On to the next control, as Tab would.
@@ -382,7 +377,7 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         const int state = int(wines.state());
         wines.cancel();
         wines.refresh();
-        m_window.SetMenuState(0);
+        m_window.SetMenuState(TRecordState::Browse);
         m_tree.TreeView.CancelEdit(state, SavedTreeText());
         // The new wine's node is gone and another one selected: the buttons follow that one.
         if (QTreeWidget *tree = m_tree.Tree(); tree && state == 3)
@@ -423,7 +418,7 @@ public:
     {
         m_form.SetStatusPanel(panel, text);
     }
-    void SetMenuState(int state) override { m_form.SetMenuState(state); }
+    void SetMenuState(TRecordState state) override { m_form.SetMenuState(state); }
     void SetNavigationState(int position, int count) override
     {
         m_form.SetNavigationState(position, count);
@@ -447,8 +442,7 @@ public:
     void SetRememberedPage(QWidget *page) override { m_form.RememberedPage = page; }
     QStringList DishItems() const override
     {
-        const auto *dishes =
-            m_form.findChild<dv::dbui::DBRadioGroup *>(QStringLiteral("DBSpeisenMenu"));
+        const dv::dbui::DBRadioGroup *dishes = m_form.Controls().DBSpeisenMenu;
         return dishes ? dishes->items() : QStringList();
     }
     QList<QIcon> WineTypeImages() const override { return m_form.WineTypeImages(); }
@@ -466,7 +460,7 @@ public:
     void ChooseWineType(int type) override
     {
         // The items of the wine-type menu stand for the types 1 to 8 in order.
-        const auto *menu = m_form.findChild<QMenu *>(QStringLiteral("PopUpWeinTyp"));
+        const QMenu *menu = m_form.Controls().PopUpWeinTyp;
         const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
         if (type >= 1 && type <= items.size())
             items[type - 1]->trigger();
@@ -482,24 +476,22 @@ public:
     }
     void SetNameFieldLocked(bool locked) override
     {
-        if (auto *name = m_form.findChild<dv::dbui::DBEdit *>(QStringLiteral("DBName")))
+        if (auto *name = qobject_cast<dv::dbui::DBEdit *>(m_form.Controls().DBName))
             name->setLinkReadOnly(locked);
     }
-    void RunWebSearch() override { trigger("m_Data_Websuche"); }
+    void RunWebSearch() override
+    {
+        if (QAction *search = m_form.Controls().m_Data_Websuche)
+            search->trigger();
+    }
     void ToggleTicker() override { m_form.ToggleTicker(); }
     void ShowReferencesItemOnce() override
     {
-        if (auto *item = m_form.findChild<QAction *>(QStringLiteral("m_Datei_Referenzen")))
+        if (QAction *item = m_form.Controls().m_Datei_Referenzen)
             item->setProperty("ShowOnce", true);
     }
 
 private:
-    void trigger(const char *name)
-    {
-        if (auto *a = m_form.findChild<QAction *>(QString::fromLatin1(name)))
-            a->trigger();
-    }
-
     TMainForm &m_form;
     TMainWineTree &m_owner;
 };
@@ -513,9 +505,9 @@ TMainWineTree::TMainWineTree(TMainForm &form, TDaMo &damo)
     m_tree->Connect();
     m_commands->Connect();
     // The node of the wine being edited follows its name and vintage as they are typed.
-    if (auto *name = form.findChild<QLineEdit *>(QStringLiteral("DBName")))
+    if (QLineEdit *name = form.Controls().DBName)
         connect(name, &QLineEdit::textChanged, this, [this] { m_commands->DBNameChange(); });
-    if (auto *vintage = form.findChild<QComboBox *>(QStringLiteral("DBJahrgang")))
+    if (QComboBox *vintage = form.Controls().DBJahrgang)
         connect(vintage, &QComboBox::currentTextChanged, this,
                 [this] { m_commands->DBNameChange(); });
 }

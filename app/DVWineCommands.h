@@ -2,13 +2,14 @@
 // through the result tree, search and help, the function keys, Enter and Escape, the hidden
 // Ctrl+Alt+Shift keys and the opening of stored web addresses.
 //
-// Like the result tree they run on any TWineWindow and find its controls by their component
-// names: the buttons "bd_neu", "bd_erster", "bd_zurueck", "bd_vorwaerts", "bd_letzter" (a
-// command runs only while its button is enabled), "DBName", "DBJahrgang", "DBFlasche",
-// "Preis_KaufBtn", "cbWebSearch", "DBMemo1" to "DBMemo3", the page "TSStamm" and the items
-// "m_Ans_NameSchutz" and "m_Data_..." of the menus.
+// Like the result tree they run on any TWineWindow and take its controls from the window's
+// table of controls (ControlsOf): the buttons bd_neu, bd_erster, bd_zurueck, bd_vorwaerts,
+// bd_letzter (a command runs only while its button is enabled), DBName, DBJahrgang, DBFlasche,
+// Preis_KaufBtn, cbWebSearch, DBMemo1 to DBMemo3, the page TSStamm and the items
+// m_Ans_NameSchutz and m_Data_... of the menus.
 #pragma once
 
+#include "app/DVMainControls.h"
 #include "app/DVSortViews.h"
 
 #include <QObject>
@@ -58,13 +59,13 @@ public:
     QString SavedTreeText() const;
 
 private:
-    bool Enabled(const char *button) const;
-    QWidget *Control(const char *name) const;
+    static bool Enabled(const QWidget *button);
     void MoveTo(QTreeWidgetItem *node);
     void SetNameLocked(bool locked);
 
     TDaMo &m_damo;
     TWineWindow &m_window;
+    const TMainControls m_ui;
     TResultTree &m_tree;
 };
 
@@ -77,7 +78,7 @@ class TMainWineTree : public QObject
 {
     Q_OBJECT
 public:
-    // A child of the form, which finds it with findChild<TMainWineTree *>().
+    // A child of the form, which keeps it for its keys and view box.
     TMainWineTree(TMainForm &form, TDaMo &damo);
     ~TMainWineTree() override;
     TMainWineTree(const TMainWineTree &) = delete;

@@ -58,7 +58,7 @@ public:
     }
     QWidget *Form() override { return &form; }
     void SetStatusPanel(int, const QString &) override {}
-    void SetMenuState(int) override {}
+    void SetMenuState(TRecordState) override {}
     void SetNavigationState(int, int) override {}
     void ShowWineHeading(bool, bool) override {}
     QWidget *ActivePage() const override { return nullptr; }

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/HSCrypt.h"
+#include "core/RecordState.h"
 #include "data/TableDefs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -207,8 +208,8 @@ signals:
     void wineChanged(const TWineFigures &wine);
     // The label picture W_Etikett of the current wine may show something else.
     void labelChanged();
-    // The wine's record state for menus and toolbar: 0 browse, 2 editing.
-    void recordStateChanged(int state);
+    // The wine's record state for menus and toolbar: browsing or editing.
+    void recordStateChanged(TRecordState state);
     // The state text of the wine table: StateTexts by state, "- - -" while it is closed.
     void recordStateText(const QString &text);
     // Whether wines exist may have changed: after a post that leaves at most one wine, and
@@ -224,9 +225,9 @@ signals:
     void vintageChanged(int band, int maturity);
     // The bottle sizes the drop-down offers (BottleTypes), once read.
     void bottleTypesChanged(const QStringList &types);
-    // The record state of the address and wine-kind lists: 0 browse, 2 editing.
-    void addressStateChanged(int state);
-    void kindStateChanged(int state);
+    // The record state of the address and wine-kind lists: browsing or editing.
+    void addressStateChanged(TRecordState state);
+    void kindStateChanged(TRecordState state);
     // A grape variety was posted: the grape dialog shows it.
     void grapeStored(const QString &name);
     // The tables were opened again (OpenTables(true)): every cursor stands on its first row.

@@ -172,12 +172,12 @@ void TDaMo::ConnectFieldRules(Dataset &ds)
 
 void TDaMo::TWeinBeforeEdit(Dataset &)
 {
-    emit recordStateChanged(2);
+    emit recordStateChanged(TRecordState::Edit);
 }
 
 void TDaMo::TWeinBeforePost(Dataset &ds)
 {
-    const auto tellBrowse = [this] { emit recordStateChanged(0); };
+    const auto tellBrowse = [this] { emit recordStateChanged(TRecordState::Browse); };
     if (!m_wineSaveConfirmed && AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
         Discard(ds, tellBrowse);
     ds.field(QStringLiteral("W_Datum_G"))->setAsDateTime(dv::shell::clockService().now());
@@ -227,7 +227,7 @@ void TDaMo::TWeinAfterPost(Dataset &)
 void TDaMo::TWeinAfterCancel(Dataset &)
 {
     m_countryChanged = false;
-    emit recordStateChanged(0);
+    emit recordStateChanged(TRecordState::Browse);
 }
 
 void TDaMo::TWeinBeforeDelete(Dataset &ds)
@@ -361,7 +361,7 @@ void TDaMo::DKellerDataChange(Field *)
 
 void TDaMo::TAdressenBeforeEdit(Dataset &)
 {
-    emit addressStateChanged(2);
+    emit addressStateChanged(TRecordState::Edit);
 }
 
 void TDaMo::TAdressenBeforePost(Dataset &ds)
@@ -369,8 +369,8 @@ void TDaMo::TAdressenBeforePost(Dataset &ds)
     if (!AskAddressSave)
         return;
     if (AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
-        Discard(ds, [this] { emit addressStateChanged(0); });
-    emit addressStateChanged(0);
+        Discard(ds, [this] { emit addressStateChanged(TRecordState::Browse); });
+    emit addressStateChanged(TRecordState::Browse);
 }
 
 void TDaMo::WinesChangedBehind(const QString &fieldName, qint64 id)
@@ -411,12 +411,12 @@ void TDaMo::TAdressenBeforeDelete(Dataset &ds)
 
 void TDaMo::TArtenBeforeEdit(Dataset &)
 {
-    emit kindStateChanged(2);
+    emit kindStateChanged(TRecordState::Edit);
 }
 
 void TDaMo::TArtenBeforePost(Dataset &ds)
 {
-    const auto tellBrowse = [this] { emit kindStateChanged(0); };
+    const auto tellBrowse = [this] { emit kindStateChanged(TRecordState::Browse); };
     // Here only an explicit No drops the change; a box closed otherwise saves.
     if (AskOnChange() && AskSaveChange() == dv::shell::MsgResult::No)
         Discard(ds, tellBrowse);
@@ -504,7 +504,7 @@ bool TDaMo::RunBooking(const std::function<void()> &movement, bool postsWine)
     if (postsWine && !ConfirmWineSave()) {
         // The change the movement would save is refused; the wine shows its stored values.
         TWein.cancel();
-        emit recordStateChanged(0);
+        emit recordStateChanged(TRecordState::Browse);
         return false;
     }
     Flag confirmed(m_wineSaveConfirmed);

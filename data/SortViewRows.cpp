@@ -5,6 +5,7 @@
 #include "core/Mnemonic.h"
 #include "core/NumberFormat.h"
 #include "core/SetupPara.h"
+#include "core/SortViewId.h"
 #include "data/CollationKeys.h"
 #include "data/TableDefs.h"
 #include "platform/db/Database.h"
@@ -495,7 +496,8 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
         vintages(FieldType::Integer);
 
     // Where the group column is the order column, as in most views, its value is read once.
-    const bool keyOrders = vc.orderCount == 1 && std::strcmp(vc.key, vc.order) == 0 && view != 6;
+    const bool keyOrders =
+        vc.orderCount == 1 && std::strcmp(vc.key, vc.order) == 0 && view != SortView::PurchasePrice;
 
     WineRows read;
     std::vector<WineRow> &rows = read.rows;
@@ -521,7 +523,7 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
                                 : vintages.IndexAt(s, ColVintage);
         r.hidden = hidden;
         r.subscribed = dv::db::columnBoolean(s, ColSubscription);
-        if (view == 0) {
+        if (view == SortView::Name) {
             r.stock = dv::db::columnInteger(s, ColStock);
             r.minimum = dv::db::columnInteger(s, ColMinimum);
         }
@@ -533,13 +535,13 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
             continue;
         }
         // The price view groups by the number alone; its text would only be formatted away.
-        if (view == 6)
+        if (view == SortView::PurchasePrice)
             r.keyFloat = dv::db::columnFloat(s, ColKey);
         else if (vc.lookup)
             r.key = lookup.IndexAt(s, ColKey);
         else
             r.key = keyTexts.IndexAt(s, ColKey);
-        if (view == 11)
+        if (view == SortView::Dishes)
             r.menuText = menuTexts.IndexAt(s, ColMenuText);
         r.order = orders.IndexAt(s);
     }
@@ -621,9 +623,9 @@ QString SortViewStatement(int view)
                           "w.w_subskript, %1, %2, %3%4 from wwein w not indexed "
                           "where w.w_katalog=:Katalog")
         .arg(QLatin1String(vc.key),
-             view == 0 ? QStringLiteral("w.w_bestand, w.w_bestand_min")
-                       : QStringLiteral("null, null"),
-             view == 11 ? QStringLiteral("w.w_menue_txt") : QStringLiteral("null"),
+             view == SortView::Name ? QStringLiteral("w.w_bestand, w.w_bestand_min")
+                                    : QStringLiteral("null, null"),
+             view == SortView::Dishes ? QStringLiteral("w.w_menue_txt") : QStringLiteral("null"),
              vc.orderCount > 0 ? QStringLiteral(", ") + QLatin1String(vc.order) : QString());
 }
 
@@ -649,7 +651,7 @@ TWineState StateOf(int view, const WineRow &row)
         return TWineState::Finished;
     if (row.subscribed)
         return TWineState::Subscription;
-    if (view == 0 && row.stock < row.minimum)
+    if (view == SortView::Name && row.stock < row.minimum)
         return TWineState::BelowMinimum;
     return TWineState::Normal;
 }
@@ -660,10 +662,10 @@ class GroupTexts
 {
 public:
     GroupTexts(int view, const TSortViewOptions &options)
-        : m_view(view), m_dishes(view == 11 ? options.Dishes : QStringList()),
+        : m_view(view), m_dishes(view == SortView::Dishes ? options.Dishes : QStringList()),
           m_none(LangText(1020, "- ohne -"))
     {
-        if (view != 6)
+        if (view != SortView::PurchasePrice)
             return;
         int currency = Setup ? Setup->DefCurrency : 0;
         if (!CurrencyAt(currency) || !CurrencyRate(currency))
@@ -679,10 +681,10 @@ public:
     QString KeyOf(const WineRow &row, const QString &keyText, const WineRows &read)
     {
         switch (m_view) {
-        case 1:
+        case SortView::Stock:
             return row.subscribed ? QStringLiteral("Subskription")
                                   : keyText + QStringLiteral(" Flaschen");
-        case 6: {
+        case SortView::PurchasePrice: {
             // Prices repeat and bands are few: each is rounded and formatted once.
             const double price = row.keyFloat * m_rate;
             auto band = m_bands.constFind(price);
@@ -693,7 +695,7 @@ public:
                 text = m_bandTexts.insert(*band, PriceBandText(*band, m_symbol));
             return *text;
         }
-        case 11: {
+        case SortView::Dishes: {
             if (keyText.isEmpty())
                 return QString();
             if (keyText == QLatin1String("00"))
@@ -704,7 +706,7 @@ public:
             return ok && dish >= 1 && dish <= m_dishes.size() ? StripMnemonic(m_dishes[dish - 1])
                                                               : m_none;
         }
-        case 14:
+        case SortView::WineType:
             return Setup && row.type >= 1 && row.type < qint64(Setup->WineTypeCaptions.size())
                        ? Setup->WineTypeCaptions[size_t(row.type)]
                        : m_none;

@@ -57,7 +57,8 @@ TAdress_Dlg::TAdress_Dlg(QWidget *parent, TDaMo *daMo)
                 QStringLiteral("W_AdressID")})
 {
     FormCreate();
-    connect(&damo(), &TDaMo::addressStateChanged, this, [this](int state) { SetMenuState(state); });
+    connect(&damo(), &TDaMo::addressStateChanged, this,
+            [this](TRecordState state) { SetMenuState(state); });
 }
 
 TAdress_Dlg::~TAdress_Dlg()

@@ -19,7 +19,8 @@ TArten_Dlg::TArten_Dlg(QWidget *parent, TDaMo *daMo)
                 QStringLiteral("A_ArtenID")})
 {
     FormCreate();
-    connect(&damo(), &TDaMo::kindStateChanged, this, [this](int state) { SetMenuState(state); });
+    connect(&damo(), &TDaMo::kindStateChanged, this,
+            [this](TRecordState state) { SetMenuState(state); });
 }
 
 TArten_Dlg::~TArten_Dlg()

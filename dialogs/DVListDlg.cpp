@@ -152,7 +152,7 @@ TListDlg::TListDlg(QWidget *parent, TDaMo &daMo, const QString &formName, const 
     layout->addLayout(buttons.layout);
     layout->addWidget(status);
 
-    SetMenuState(0);
+    SetMenuState(TRecordState::Browse);
 }
 
 TListDlg::~TListDlg() = default;
@@ -258,7 +258,7 @@ void TListDlg::ShowList(const QString &name, qint64 recordId)
     if (!m_tree->currentItem())
         m_treeView.SelectFirst();
     m_showHints = !Setup || Setup->ShowQuickTip;
-    SetMenuState(t.isEditing() ? 2 : 0);
+    SetMenuState(t.isEditing() ? TRecordState::Edit : TRecordState::Browse);
     UpdateNavigation(m_tree->currentItem());
 }
 
@@ -406,9 +406,9 @@ void TListDlg::PlaceInOrder(qint64 recordId)
 // --- Menu state
 // -----------------------------------------------------------------------------------
 
-void TListDlg::SetMenuState(int state)
+void TListDlg::SetMenuState(TRecordState state)
 {
-    const bool browsing = state == 0;
+    const bool browsing = state == TRecordState::Browse;
     m_new->setEnabled(browsing);
     m_delete->setEnabled(browsing && RecordNodeCount(m_tree) > 0);
     m_search->setEnabled(browsing && SearchAvailable());
@@ -431,7 +431,7 @@ void TListDlg::bd_NeuClick()
     if (hasRows && m_nameEdit)
         m_nameEdit->setFocus();
     m_treeView.AddNode(QString(), 0);
-    SetMenuState(1);
+    SetMenuState(TRecordState::Insert);
     UpdateNavigation(m_tree->currentItem());
 }
 
@@ -562,7 +562,7 @@ void TListDlg::CancelEdit()
     const int state = int(t.state());
     t.cancel();
     t.refresh();
-    SetMenuState(0);
+    SetMenuState(TRecordState::Browse);
     m_treeView.CancelEdit(state, t.field(m_binding.nameField)->asString());
     UpdateNavigation(m_tree->currentItem());
 }

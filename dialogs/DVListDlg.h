@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/DVLNGClass.h"
+#include "core/RecordState.h"
 #include "dialogs/DVTree.h"
 
 #include <QDialog>
@@ -52,9 +53,9 @@ public:
     ~TListDlg() override;
 
     // --- Calls of the data module and the search dialog --------------------------------------
-    // 0 browsing: New, Delete, Search and Help on, Print and Save off; 1 a new record, 2 editing:
+    // Browsing: New, Delete, Search and Help on, Print and Save off; a new record or editing:
     // New, Delete, Search and Print off, Save on. Delete stays off while the list is empty.
-    void SetMenuState(int state);
+    void SetMenuState(TRecordState state);
     // Selects the node whose text equals the name exactly (of equal names, the last).
     void SelectByName(const QString &name);
     // Builds the tree anew from the table's rows.

@@ -52,11 +52,12 @@ TEST_F(MainFormTest, MenuStateSwitchesToolbarAndTheViewCommands)
     addWine(QStringLiteral("Amarone"));
     show();
     struct Row {
-        int state;
+        TRecordState state;
         const char *expected; // new delete search print save help lexicon update view quick
     };
-    const Row rows[] = {{0, "1111011111"}, {1, "0000111100"},  {2, "0000111100"},
-                        {0, "1111011111"}, {99, "0000000000"}, {1, "0000100000"}};
+    const Row rows[] = {{TRecordState::Browse, "1111011111"}, {TRecordState::Insert, "0000111100"},
+                        {TRecordState::Edit, "0000111100"},   {TRecordState::Browse, "1111011111"},
+                        {TRecordState::Off, "0000000000"},    {TRecordState::Insert, "0000100000"}};
     for (const Row &row : rows) {
         form->SetMenuState(row.state);
         QString got;
@@ -67,7 +68,7 @@ TEST_F(MainFormTest, MenuStateSwitchesToolbarAndTheViewCommands)
         got += form->findChild<QAction *>(QStringLiteral("m_Fkt_QuickBook"))->isEnabled()
                    ? QLatin1Char('1')
                    : QLatin1Char('0');
-        EXPECT_EQ(got, QString::fromLatin1(row.expected)) << "state " << row.state;
+        EXPECT_EQ(got, QString::fromLatin1(row.expected)) << "state " << int(row.state);
         EXPECT_EQ(form->findChild<QMenu *>(QStringLiteral("M_Sortieren"))->isEnabled(),
                   form->CBAnsicht->isEnabled());
     }
@@ -341,7 +342,7 @@ TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
     show();
     damo->TWein.edit();
     damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Barolo"));
-    form->SetMenuState(2);
+    form->SetMenuState(TRecordState::Edit);
     sendKey(form->TreeViewWeine, Qt::Key_Escape);
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), "Amarone");

@@ -65,7 +65,7 @@ public:
             item->setProperty("Tag", i);
         }
         remembered = page("TSStamm");
-        SetMenuState(0);
+        SetMenuState(TRecordState::Browse);
     }
 
     template <typename W> W *add(const char *objectName)
@@ -82,11 +82,11 @@ public:
     void listen(TDaMo &dm)
     {
         QObject::connect(&dm, &TDaMo::recordStateChanged, &form,
-                         [this](int state) { SetMenuState(state); });
+                         [this](TRecordState state) { SetMenuState(state); });
         QObject::connect(&dm, &TDaMo::recordStateText, &form,
                          [this](const QString &text) { SetStatusPanel(5, text); });
         QObject::connect(&dm, &TDaMo::countryStored, &form, [this] {
-            if (CurrentView() == 3)
+            if (CurrentView() == SortView::Region)
                 CBAnsichtChange(button("bd_speichern"));
         });
     }
@@ -94,13 +94,14 @@ public:
     // TWineWindow.
     QWidget *Form() override { return &form; }
     void SetStatusPanel(int panel, const QString &text) override { panels[panel] = text; }
-    void SetMenuState(int state) override
+    void SetMenuState(TRecordState state) override
     {
         menuStates << state;
-        const bool browse = state == 0;
+        const bool browse = state == TRecordState::Browse;
         for (const char *b : {"bd_neu", "bd_loeschen", "bd_suchen"})
             button(b)->setEnabled(browse);
-        button("bd_speichern")->setEnabled(state == 1 || state == 2);
+        button("bd_speichern")
+            ->setEnabled(state == TRecordState::Insert || state == TRecordState::Edit);
         box->setEnabled(!button("bd_speichern")->isEnabled());
     }
     void SetNavigationState(int position, int count) override
@@ -171,7 +172,7 @@ public:
     int referenceRequests = 0;
     TResultTree *resultTree = nullptr;
     QList<QObject *> viewChanges;
-    QList<int> menuStates;
+    QList<TRecordState> menuStates;
     QMap<int, QString> panels;
     QList<QIcon> typeImages;
 };

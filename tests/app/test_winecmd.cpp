@@ -40,7 +40,7 @@ TEST_F(TreeTest, NewWineFromAGroupedView)
     EXPECT_EQ(value("W_Datum_A").toDateTime(), shell.clock->current);
     EXPECT_EQ(value("W_Waehrung").toInt(), 0);
     EXPECT_EQ(value("W_Flasche").toString(), QStringLiteral("0,75 l"));
-    EXPECT_EQ(window.menuStates.last(), 1);
+    EXPECT_EQ(window.menuStates.last(), TRecordState::Insert);
     EXPECT_EQ(window.chosenTypes, QList<int>{1});
     EXPECT_EQ(window.labelsCleared, 1);
     EXPECT_EQ(window.remembered, window.page("TSStamm"));
@@ -98,7 +98,7 @@ TEST_F(TreeTest, EscapeUndoesNewAndEditedWines)
     EXPECT_TRUE(commands->FormKeyDown(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_EQ(NodeCount(window.tree), 10);
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
-    EXPECT_EQ(window.menuStates.last(), 0);
+    EXPECT_EQ(window.menuStates.last(), TRecordState::Browse);
 
     select(QStringLiteral("Crianza (2016)"));
     damo->TWein.edit();

@@ -37,7 +37,8 @@ public:
             ++wines;
         });
         connect(&dm, &TDaMo::labelChanged, this, [this] { ++labels; });
-        connect(&dm, &TDaMo::recordStateChanged, this, [this](int s) { recordStates << s; });
+        connect(&dm, &TDaMo::recordStateChanged, this,
+                [this](TRecordState s) { recordStates << s; });
         connect(&dm, &TDaMo::recordStateText, this, [this](const QString &t) { stateText = t; });
         connect(&dm, &TDaMo::recordCountChanged, this, [this] { ++recordCounts; });
         connect(&dm, &TDaMo::countryStored, this, [this] { ++countriesStored; });
@@ -52,15 +53,16 @@ public:
         });
         connect(&dm, &TDaMo::bottleTypesChanged, this,
                 [this](const QStringList &t) { bottleTypes = t; });
-        connect(&dm, &TDaMo::addressStateChanged, this, [this](int s) { addressStates << s; });
-        connect(&dm, &TDaMo::kindStateChanged, this, [this](int s) { kindStates << s; });
+        connect(&dm, &TDaMo::addressStateChanged, this,
+                [this](TRecordState s) { addressStates << s; });
+        connect(&dm, &TDaMo::kindStateChanged, this, [this](TRecordState s) { kindStates << s; });
         connect(&dm, &TDaMo::grapeStored, this, [this](const QString &n) { grapes << n; });
     }
 
     TWineFigures wine;
     int wines = 0;
     int labels = 0;
-    QList<int> recordStates;
+    QList<TRecordState> recordStates;
     QString stateText;
     int recordCounts = 0;
     int countriesStored = 0;
@@ -70,8 +72,8 @@ public:
     int maturity = -2;
     int vintages = 0;
     QStringList bottleTypes;
-    QList<int> addressStates;
-    QList<int> kindStates;
+    QList<TRecordState> addressStates;
+    QList<TRecordState> kindStates;
     QStringList grapes;
 };
 

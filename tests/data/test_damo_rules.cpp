@@ -53,8 +53,8 @@ TEST_F(DaMoTest, WineSaveQuestionDecidesWhatIsWritten)
             EXPECT_EQ(shell.prompter->messages[0].text, Question);
         }
         EXPECT_EQ(dm.TWein.state(), dv::db::DatasetState::Browse);
-        EXPECT_EQ(notices.recordStates.first(), 2);
-        EXPECT_EQ(notices.recordStates.last(), 0);
+        EXPECT_EQ(notices.recordStates.first(), TRecordState::Edit);
+        EXPECT_EQ(notices.recordStates.last(), TRecordState::Browse);
         const QString stored =
             scalar(QStringLiteral("select W_Name from WWein where W_WeinID = ?"), {id}).toString();
         const QDateTime changed =
@@ -120,9 +120,9 @@ TEST_F(DaMoTest, KindAndAddressSaveQuestions)
                 : QStringLiteral("select Z_Name2 from WAdress where W_AdressID = ?");
         EXPECT_EQ(scalar(sql, {c.key}).toString() == text, c.written) << round;
     }
-    EXPECT_EQ(notices.kindStates.first(), 2);
-    EXPECT_EQ(notices.kindStates.last(), 0);
-    EXPECT_EQ(notices.addressStates.first(), 2);
+    EXPECT_EQ(notices.kindStates.first(), TRecordState::Edit);
+    EXPECT_EQ(notices.kindStates.last(), TRecordState::Browse);
+    EXPECT_EQ(notices.addressStates.first(), TRecordState::Edit);
 }
 
 TEST_F(DaMoTest, DeletingAWineRemovesItsWholeCellarBookAndFreesItsTags)
@@ -503,12 +503,12 @@ TEST_F(DaMoTest, TheCurrentWinesFiguresAndStateAreAnnounced)
     notices.wines = 0;
     dm.TWein.edit();
     EXPECT_EQ(notices.stateText, QStringLiteral("- bearbeiten -"));
-    EXPECT_EQ(notices.recordStates.last(), 2);
+    EXPECT_EQ(notices.recordStates.last(), TRecordState::Edit);
     dm.TWein.field(QStringLiteral("W_Bestand"))->setAsInteger(9);
     // What is being edited is no stored figure.
     EXPECT_EQ(notices.wines, 0);
     dm.TWein.cancel();
-    EXPECT_EQ(notices.recordStates.last(), 0);
+    EXPECT_EQ(notices.recordStates.last(), TRecordState::Browse);
     dm.OpenTables(false);
     EXPECT_EQ(notices.stateText, QStringLiteral("- - -"));
 }
