@@ -127,8 +127,6 @@ public:
     bool TreeExpanded = false;
     // Counts the rebuilds, so that a caller can tell that nodes it held are gone.
     int Generation() const { return m_generation; }
-    bool SortsByText() const { return m_sortsByText; }
-    Qt::SortOrder Order() const { return m_order; }
 
     QTreeWidget *Tree() const;
     QComboBox *ViewBox() const;
