@@ -10,15 +10,18 @@
 // control: what the windows show of a change it announces through the notifications below
 // (signals), and the main window and the kept list dialogs paint from them.
 //
-// A stock movement books a cellar-book row and then updates the wine; run both through
-// RunBooking so that they are stored together or not at all. Every question comes before the
+// A stock movement books a cellar-book row and then updates the wine by the stock rule
+// (data/WineStock.h); run both through RunBooking so that they are stored together or not at
+// all. Every question comes before the
 // transaction opens, so that no write lock is held while the user thinks: the caller asks its
 // own before the call, RunBooking the wine's save question 90009:
 //
 //     if (!DaMo->RunBooking([&] {
 //             DaMo->TKeller.append(); ...;
 //             DaMo->PostBooking(TMovement::StoreIn);         // the row and its tags
-//             DaMo->TWein.edit(); ...; DaMo->TWein.post();   // asks nothing: agreed before
+//             DaMo->TWein.edit();
+//             TWineStock::OfBook(DaMo->DbDV, id).WriteTo(DaMo->TWein);
+//             DaMo->TWein.post();                            // asks nothing: agreed before
 //         }))
 //         return;   // the user refused the save: nothing was booked
 #pragma once
@@ -140,7 +143,8 @@ public:
     // may book any wine, not only the current one): the wine's row in TWein and, when it is the
     // current wine, its cellar book are read again, so that the window shows the stored stock
     // and a later save of the record cannot write the old stock back. A wine that is being
-    // edited keeps the user's changes; its stock and finished flag take the stored values.
+    // edited keeps the user's changes; its stock, finished flag and last store-in date take the
+    // stored values.
     void WineBookedBehind(int wineId);
 
     // Components. Declared in the order of their dependencies: the connection first.

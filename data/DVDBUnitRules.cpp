@@ -487,11 +487,11 @@ void TDaMo::WineBookedBehind(int wineId)
         TWein.refreshRow(wineId);
     } else if (current) {
         Query1Use use(Query1);
-        Query1.setSql(
-            QStringLiteral("select W_Bestand, W_Verstecken from WWein where W_WeinID = :ID"));
+        Query1.setSql(QStringLiteral(
+            "select W_Bestand, W_Verstecken, W_Datum_E from WWein where W_WeinID = :ID"));
         Query1.setParam(QStringLiteral("ID"), wineId);
         Query1.open();
-        for (const char *name : {"W_Bestand", "W_Verstecken"})
+        for (const char *name : {"W_Bestand", "W_Verstecken", "W_Datum_E"})
             TWein.field(QString::fromLatin1(name))
                 ->setValue(Query1.field(QString::fromLatin1(name))->value());
     }
