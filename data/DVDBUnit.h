@@ -12,7 +12,7 @@
 //
 // A stock movement books a cellar-book row and then updates the wine by the stock rule
 // (data/WineStock.h); run both through RunBooking so that they are stored together or not at
-// all. Every question comes before the
+// all, and the windows hear of them once both are stored. Every question comes before the
 // transaction opens, so that no write lock is held while the user thinks: the caller asks its
 // own before the call, RunBooking the wine's save question 90009:
 //
@@ -207,6 +207,12 @@ public:
 
 signals:
     // --- Notifications. Each tells what changed, after the change; none carries a control. ---
+    // Two kinds. The state of the cursors (a record being edited, the state texts, the vintage
+    // chart's row) is told at once. What is stored (a wine, its cellar book, whether wines
+    // exist, a stored country or grape variety) is told once it is committed: while a
+    // transaction of the connection is open (a booking, a delete with its cascade, an import's
+    // group of rows) such a notice waits for the commit and goes out once, with what the
+    // cursors show then; a rollback drops it, so that no window paints what was not stored.
     // The current wine in browse state, after a scroll, a refresh or its post.
     void wineChanged(const TWineFigures &wine);
     // The label picture W_Etikett of the current wine may show something else.
@@ -256,6 +262,16 @@ private:
     bool m_savedFiltered = false;
     // The wine's country changed since its last post or cancel.
     bool m_countryChanged = false;
+    // The notices of stored data (see the signals). Announce sends one now, or once the open
+    // transaction has committed; SendNotice sends it with what the cursors show.
+    enum class StoredNotice { Wine, RecordCount, Book, Country, Grape, Kinds };
+    void Announce(StoredNotice notice);
+    void SendNotice(StoredNotice notice);
+    void SendWineFigures();
+    void SendBookFigures();
+    // Per notice, the transaction (its serial) that already waits to send it.
+    std::array<quint64, size_t(StoredNotice::Kinds)> m_noticeWaits{};
+    QString m_storedGrape; // the grape variety posted last
     std::unique_ptr<TCuvoraBookkeeping> m_tags;
     // Cellar-book row being posted: read before the post, used by the tag bookkeeping after it.
     struct PendingBooking {

@@ -1,7 +1,8 @@
 // The bookings of the stock-rule table made as a user makes them, in the program's event loop:
 // on the cellar-book page with clicks on Einlagern, Entnehmen, Bearbeiten and Löschen and on the
 // entry dialog's OK, and by a tag's code typed into the quick withdrawal that Ctrl+Q opens.
-// Each leaves the wine as the rule says, stored and shown.
+// Each leaves the wine as the rule says, stored and shown; a booking that the database refuses
+// leaves the window showing what is stored.
 #include "app/Startup.h"
 #include "data/DVTagCode.h"
 #include "tests/app/test_eventloop_driver.h"
@@ -208,4 +209,78 @@ TEST_F(StockRuleWindowTest, EveryQuickWithdrawalLeavesTheWineAsTheRuleSays)
         EXPECT_EQ(dm->TWein.field(QStringLiteral("W_Datum_E"))->asDate(), c.after.lastStored);
     }
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+}
+
+// The database refuses the wine's new stock: nothing of the movement is stored, and the window
+// never shows the bottles or the entry it did not store. Once the fault is gone, the next
+// movement is stored and shown.
+TEST_F(StockRuleWindowTest, AMovementTheDatabaseRefusesShowsNothingItDidNotStore)
+{
+    const qint64 wine =
+        addCatalogWine(QStringLiteral("Abgelehnt"),
+                       {{QStringLiteral("W_Bestand"), 2}, {QStringLiteral("W_Datum_E"), D1}});
+    addBooking(wine, 2, D1);
+    showOn(wine);
+    clickTab(TSKellerTab());
+    ASSERT_EQ(control<QLabel>("LKEintraege")->text(), QStringLiteral("Einträge: 1"));
+    // What the window is told while the movement runs, and whether it was stored by then.
+    struct Told {
+        QString what;
+        bool inTransaction;
+    };
+    QList<Told> told;
+    QObject::connect(dm, &TDaMo::wineChanged, form.get(), [&](const TWineFigures &w) {
+        told.append({QStringLiteral("stock %1").arg(w.Stock), dm->DbDV.inTransaction()});
+    });
+    QObject::connect(dm, &TDaMo::bookChanged, form.get(), [&](const TBookFigures &b) {
+        told.append({QStringLiteral("rows %1").arg(b.Rows), dm->DbDV.inTransaction()});
+    });
+    db.execute(QStringLiteral("create trigger refused before update of W_Bestand on WWein "
+                              "begin select raise(abort, 'disk full'); end"));
+    const auto storeThree = [&] {
+        answerEntryDialog([this](TKellerbuch_Dlg &dialog) {
+            Fill(dialog, {3, std::nullopt, StockToday});
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")),
+                              Qt::LeftButton);
+            agreeToSave(dialog);
+        });
+        QTest::mouseClick(control<QAbstractButton>("SBEinlagern"), Qt::LeftButton);
+    };
+    ASSERT_EQ(RunInEventLoop(storeThree), BodyDone);
+
+    // The error is shown, in German, and nothing was stored.
+    ASSERT_EQ(shell.prompter->messages.size(), 2) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
+    EXPECT_EQ(StoredWineStock(db, wine), (WineStock{2, false, D1}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller")).toInt(), 1);
+    for (const Told &t : told) {
+        EXPECT_FALSE(t.inTransaction) << t.what.toStdString() << " told before the commit";
+        EXPECT_NE(t.what, QStringLiteral("stock 5"));
+        EXPECT_NE(t.what, QStringLiteral("rows 2"));
+    }
+    EXPECT_EQ(shownStock(), QStringLiteral("2"));
+    EXPECT_EQ(panelStock(), QStringLiteral("2"));
+    EXPECT_EQ(control<QLabel>("LKEintraege")->text(), QStringLiteral("Einträge: 1"));
+    EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl"}), QStringList({"05.01.2024 2"}));
+    // The wine is no longer being edited: its entry and its two bottles can be worked on.
+    for (const char *button : {"SBEntnehmen", "SBBearbeiten", "SBLoeschen"})
+        EXPECT_TRUE(control(button)->isEnabled()) << button;
+    saveShot(*form, QStringLiteral("stock-refused"));
+
+    // The fault gone, the same movement is stored, and told once, after it is stored.
+    db.execute(QStringLiteral("drop trigger refused"));
+    told.clear();
+    shell.prompter->messages.clear();
+    ASSERT_EQ(RunInEventLoop(storeThree), BodyDone);
+    EXPECT_EQ(StoredWineStock(db, wine), (WineStock{5, false, StockToday}));
+    ASSERT_EQ(told.size(), 2);
+    for (const Told &t : told)
+        EXPECT_FALSE(t.inTransaction) << t.what.toStdString() << " told before the commit";
+    EXPECT_EQ(told[0].what + QLatin1Char(',') + told[1].what, QStringLiteral("rows 2,stock 5"));
+    EXPECT_EQ(shownStock(), QStringLiteral("5"));
+    EXPECT_EQ(panelStock(), QStringLiteral("5"));
+    EXPECT_EQ(control<QLabel>("LKEintraege")->text(), QStringLiteral("Einträge: 2"));
+    EXPECT_EQ(panels({"lbKDatum", "lbKAnzahl"}), QStringList({"15.03.2024 3", "05.01.2024 2"}));
+    saveShot(*form, QStringLiteral("stock-stored"));
+    EXPECT_TRUE(control("SBEntnehmen")->isEnabled());
 }
