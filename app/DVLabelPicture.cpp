@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -94,6 +95,28 @@ constexpr int JpegQuality = 90;
 QString labelField()
 {
     return QStringLiteral("W_Etikett");
+}
+
+// The label folder, where both file dialogs start. A new installation has none: it is made
+// when a dialog needs it, the last level only (a folder whose parent is missing is a mistyped
+// setting). A folder that cannot be made leaves the dialog in the nearest one that exists,
+// rather than taking the missing folder's name for a file's.
+QString labelFolder()
+{
+    const QString folder = Setup ? Setup->PathLabel : QString();
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return folder;
+    if (QDir().mkdir(folder))
+        return folder;
+    qCWarning(lcLabel) << "label folder not made:" << folder;
+    QString nearest = QFileInfo(folder).absolutePath();
+    while (!QFileInfo(nearest).isDir()) {
+        const QString up = QFileInfo(nearest).absolutePath();
+        if (up == nearest)
+            return QString();
+        nearest = up;
+    }
+    return nearest;
 }
 
 bool clipboardHasPicture()
@@ -258,11 +281,15 @@ bool TLabelPicture::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool TLabelPicture::HasPicture() const
+bool TLabelPicture::HasWine() const
 {
     const dv::db::Table &wine = m_daMo.TWein;
-    return wine.isActive() && (!wine.isEmpty() || wine.isEditing()) &&
-           !wine.field(labelField())->isNull();
+    return wine.isActive() && (!wine.isEmpty() || wine.isEditing());
+}
+
+bool TLabelPicture::HasPicture() const
+{
+    return HasWine() && !m_daMo.TWein.field(labelField())->isNull();
 }
 
 void TLabelPicture::PopUpEtikettPopup()
@@ -272,19 +299,23 @@ void TLabelPicture::PopUpEtikettPopup()
         if (auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name)))
             a->setEnabled(on);
     };
-    enable("puEtikett_einfuegen", clipboardHasPicture());
+    // A picture comes in only into a wine: an empty cellar has none to take it.
+    const bool wine = HasWine();
+    enable("puEtikett_einfuegen", wine && clipboardHasPicture());
     enable("puEtikett_kopieren", picture);
     enable("puEtikett_loeschen", picture);
     enable("puEtikett_einpassen", picture);
-    enable("puEtikett_import", true);
+    enable("puEtikett_import", wine);
     enable("puEtikett_export", picture);
 }
 
 void TLabelPicture::puEtikett_importClick()
 {
+    if (!HasWine())
+        return;
     dv::shell::FileDialogRequest request;
     request.title = LangText(40000, "Etikettdatei importieren");
-    request.folder = Setup ? Setup->PathLabel : QString();
+    request.folder = labelFolder();
     request.filter = LangText(40001, "Alle Dateien") +
                      QStringLiteral(" (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|"
                                     "Bitmaps (*.bmp)|*.bmp|") +
@@ -294,19 +325,22 @@ void TLabelPicture::puEtikett_importClick()
     const std::optional<QString> fileName = dv::shell::fileDialogs().openFile(request);
     if (!fileName)
         return;
-    // The file is read before the wine is touched: one that cannot be read leaves the wine as
-    // it was, without a word; one that is far too large for a label is told.
+    // The file is read before the wine is touched: one that cannot be read as a label, or
+    // that is far too large for one, leaves the wine as it was and is told by name.
     QSize size;
     LabelFileProblem problem = LabelFileProblem::None;
     const std::optional<QByteArray> jpeg = ReadLabelFile(*fileName, &size, &problem);
     if (!jpeg) {
         qCInfo(lcLabel) << "label file not taken:" << *fileName;
-        if (problem == LabelFileProblem::TooLarge)
-            dv::shell::messageDlg(
-                FormatText(LangText(90213, "Die Bilddatei \"%s\" ist zu groß, um als Etikett "
-                                           "gespeichert zu werden."),
-                           *fileName),
-                dv::shell::MsgIcon::Warning, dv::shell::kOk);
+        const QString text =
+            problem == LabelFileProblem::TooLarge
+                ? LangText(90213, "Die Bilddatei \"%s\" ist zu groß, um als Etikett "
+                                  "gespeichert zu werden.")
+                : LangText(90241, "Die Datei \"%s\" kann nicht als Etikett gelesen werden. "
+                                  "Etiketten werden aus Bitmaps (*.bmp) und JPEG-Bildern "
+                                  "(*.jpg, *.jpeg) übernommen.");
+        dv::shell::messageDlg(FormatText(text, *fileName), dv::shell::MsgIcon::Warning,
+                              dv::shell::kOk);
         return;
     }
     if (!EditWineIfNeeded(m_daMo))
@@ -370,7 +404,7 @@ void TLabelPicture::puEtikett_exportClick()
         return;
     dv::shell::FileDialogRequest request;
     request.title = LangText(40003, "Etikettdatei exportieren");
-    request.folder = Setup ? Setup->PathLabel : QString();
+    request.folder = labelFolder();
     request.filter =
         LangText(40002, "JPEG-Bilddatei") + QStringLiteral(" (*.jpg;*.jpeg)|*.jpg;*.jpeg");
     request.defaultSuffix = QStringLiteral("jpg");

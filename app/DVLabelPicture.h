@@ -6,8 +6,9 @@
 // Rules it keeps:
 // - A JPEG file is stored as it is; a bitmap (from a ".bmp" file or the clipboard) is stored
 //   as a JPEG of quality 90.
-// - A file that cannot be read as its kind changes nothing, the wine's other unsaved changes
-//   included; one that is too large to be a label is refused with a message.
+// - A file that cannot be read as its kind, or that is too large to be a label, changes
+//   nothing, the wine's other unsaved changes included, and is refused with a message naming
+//   it.
 // - The source file the user wants deleted is deleted only once the wine was saved with the
 //   picture; a cancelled edit keeps it. A file that cannot be deleted is told.
 // - The exported file holds the stored bytes unchanged.
@@ -95,6 +96,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool HasWine() const;
     bool HasPicture() const;
     void DeleteSourceWhenSaved();
 

@@ -61,7 +61,8 @@ class DBText;
 inline constexpr const char *UpdateAtomName = "DV2-X118";
 
 // The record pages and information sheets: a tab bar for the six record pages over a stack of
-// all eighteen pages; the information sheets have no tab.
+// all eighteen pages; the information sheets have no tab. A page scrolls when the window is
+// lower or narrower than the page's layout.
 class TPageControl : public QWidget
 {
     Q_OBJECT
@@ -137,6 +138,10 @@ public:
     // 0 browse, 1 new record, 2 editing, 99 nothing works.
     void SetMenuState(int state);
     void SetNavigationState(int position, int count);
+    // The items that act on the wine shown follow whether there is one: storing, tag
+    // information, the wine type, the label import and the web search of the wine's name are
+    // off in an empty cellar; duplicating needs a stored wine and the new-wine command on.
+    void UpdateWineItems();
     void ShowWineHeading(bool heading, bool flag);
     void SetCatalogFilter(int mode, const QString &catalogue);
     void SetNameFieldProtection(bool on);
@@ -185,6 +190,9 @@ public:
 
     // --- Layout (DVMainLayout.cpp) -----------------------------------------------------------
     void FormResize();
+    // The window at its first showing: no larger than the free area of its screen, so that
+    // its frame and status bar stand on a small laptop's screen too.
+    void FitIntoScreen();
     // Status panel 0 ends where the record pages begin.
     void MainSplitterMoved();
     // The logo shown or folded away, giving its room to the view box.

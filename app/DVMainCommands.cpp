@@ -216,9 +216,8 @@ void TMainForm::FollowCommandStates()
             actions << action(item);
         new EnabledFollower(widget(source), actions, std::move(also));
     };
-    follow("bd_neu",
-           {"m_Data_neu", "m_Datei_Datensicherung", "m_Datei_Importieren", "m_Datei_Export_Item",
-            "m_Datei_Druckassistent", "m_Datei_Einstellungen", "m_Bearb_Duplizieren"});
+    follow("bd_neu", {"m_Data_neu", "m_Datei_Datensicherung", "m_Datei_Importieren",
+                      "m_Datei_Export_Item", "m_Datei_Druckassistent", "m_Datei_Einstellungen"});
     follow("bd_neu", {"m_Datei_Reorganisieren", "m_Datei_Indexdateien"},
            [this] { return !DatabaseFailed(); });
     follow("bd_suchen", {"m_Data_suchen"});
@@ -263,7 +262,7 @@ void TMainForm::M_BearbeitenClick()
 {
     action("m_Bearb_Abgangbuchen")->setEnabled(widget("SBEntnehmen")->isEnabled());
     action("m_Bearb_Zugangbuchen")->setEnabled(widget("SBEinlagern")->isEnabled());
-    action("m_Bearb_Duplizieren")->setEnabled(widget("bd_neu")->isEnabled());
+    UpdateWineItems();
 }
 
 // --- Backup and import ------------------------------------------------------------------------
@@ -586,13 +585,12 @@ bool TMainForm::SBWebSearchClick(bool fromButton)
             dv::shell::MsgIcon::Warning, dv::shell::kOk);
         return false;
     }
-    if (!OpenUrlForUser(*url))
-        return false;
-    // The history holds each term once, the latest on top.
+    // The history holds each term searched once, the latest on top, also when no browser
+    // came up to show the hits: the user can search it again from there.
     const int known = box->findText(term);
     if (known >= 0)
         box->removeItem(known);
     box->insertItem(0, term);
     box->setCurrentIndex(0);
-    return true;
+    return OpenUrlForUser(*url);
 }

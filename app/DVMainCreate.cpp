@@ -212,10 +212,6 @@ void TMainForm::BuildWebSearchBar(QWidget *parent)
     auto *search = new QToolButton(panel);
     search->setObjectName(QStringLiteral("SBWebSearch"));
     row->addWidget(search);
-    auto *ticker = new QLabel(panel);
-    ticker->setObjectName(QStringLiteral("TickerPanel"));
-    ticker->hide();
-    row->addWidget(ticker);
     panel->hide();
 }
 
@@ -278,6 +274,7 @@ void TMainForm::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        FitIntoScreen();
         FormShow();
     }
 }
@@ -745,6 +742,7 @@ void TMainForm::UpdateRecordControls()
     const bool free = a && !widget("bd_speichern")->isEnabled();
     CBAnsicht->setEnabled(free);
     child<QMenu>("M_Sortieren")->setEnabled(free);
+    UpdateWineItems();
 }
 
 void TMainForm::CBAnsichtChange(QObject *sender)

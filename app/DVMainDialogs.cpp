@@ -60,5 +60,8 @@ void TMainForm::m_Fkt_LGLClick()
     TLGLForm form(this, dm);
     form.CountryName =
         dm->TLand.isActive() ? dm->TLand.field(QStringLiteral("L_Name"))->asString() : QString();
+    // The wine's own region, not the country's first.
+    if (dm->TWein.isActive() && !dm->TWein.isEmpty())
+        form.RegionID = dm->TWein.field(QStringLiteral("W_GebietID"))->asInteger();
     form.exec();
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -32,6 +33,20 @@ void TMainForm::FormResize()
         splitter->handle(1)->setEnabled(width() > 1000);
     // The status bar ends 5 pixels before the toolbar does.
     StatusBar1->setContentsMargins(0, 0, 5, 0);
+}
+
+void TMainForm::FitIntoScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window system draws its frame only once the window is shown: room is kept for a
+    // title bar and borders.
+    const QMargins frame(4, 30, 4, 4);
+    const QSize room = area.size().shrunkBy(frame).expandedTo(minimumSizeHint());
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
 }
 
 void TMainForm::MainSplitterMoved()

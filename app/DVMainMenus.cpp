@@ -305,7 +305,16 @@ void TMainForm::BuildToolbar(QWidget *parent)
         QAction *twin = action(kButtons[i].twin);
         connect(b, &QToolButton::clicked, twin, &QAction::trigger);
     }
-    row->addStretch(1);
+    row->addStretch(0);
+    // The news ticker (Ctrl+Alt+Shift+T) takes the room beside the buttons: it shows whether
+    // or not the web-search bar does, and the window needs no more room for it.
+    auto *ticker = new QLabel(panel);
+    ticker->setObjectName(QStringLiteral("TickerPanel"));
+    ticker->setTextFormat(Qt::PlainText);
+    ticker->setIndent(6);
+    ticker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ticker->hide();
+    row->addWidget(ticker, 1);
 }
 
 QAction *TMainForm::action(const char *name) const
@@ -393,6 +402,9 @@ void TMainForm::SetMenuState(int state)
         for (const char *n : records)
             set(n, false);
         set("bd_speichern", true);
+        // A new wine has no place in the tree's order before it is saved: no step from it.
+        if (state == 1)
+            SetNavigationState(1, 0);
         break;
     case 99:
         for (const char *n : records)
@@ -415,6 +427,22 @@ void TMainForm::SetMenuState(int state)
     child<QMenu>("M_Sortieren")->setEnabled(free && !empty);
     child<QMenu>("M_Ansicht")->setEnabled(free);
     action("m_Fkt_QuickBook")->setEnabled(free);
+    UpdateWineItems();
+}
+
+void TMainForm::UpdateWineItems()
+{
+    TDaMo *dm = DataModule();
+    const bool table = dm && dm->TWein.isActive() && !DatabaseFailed();
+    const bool stored = table && dm->TWein.recordCount() > 0;
+    const bool wine = stored || (table && dm->TWein.state() == dv::db::DatasetState::Insert);
+    // The Edit menu's "Wein einlagern" follows the cellar book's button.
+    widget("SBEinlagern")->setEnabled(wine);
+    action("m_Bearb_Duplizieren")->setEnabled(stored && widget("bd_neu")->isEnabled());
+    action("m_Bearb_CuvoraTagInfo")->setEnabled(wine);
+    action("m_Data_Websuche")->setEnabled(wine);
+    if (m_wineTypeMenu)
+        m_wineTypeMenu->menuAction()->setEnabled(wine);
 }
 
 void TMainForm::SetNavigationState(int position, int count)

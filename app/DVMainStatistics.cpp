@@ -1,9 +1,9 @@
 // The statistics pages of the main window: the stock overview (TSStatistik2), the charts by
 // wine type and by ideal drinking year (TSStatistik) and the consumption (TSVerbrauch). The
-// figures come from app/DVStatistics; this file puts them on the sheets.
+// figures come from data/DVStatistics; this file puts them on the sheets.
 #include "app/DVMain.h"
 
-#include "app/DVStatistics.h"
+#include "app/DVStatisticsLayout.h"
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
@@ -12,6 +12,7 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/DVStatistics.h"
 #include "dialogs/DVTree.h"
 #include "platform/db/Query.h"
 #include "platform/shell/BusyCursor.h"

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -29,28 +31,40 @@ TPageControl::TPageControl(QWidget *parent) : QWidget(parent)
     column->addWidget(m_stack, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
-            setActivePage(m_stack->widget(index));
+            setActivePage(page(index));
     });
     // While an information sheet shows, the tab bar still marks the last record page: a click
     // on that tab brings the page back, though the tab bar's choice does not change.
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
-            setActivePage(m_stack->widget(index));
+            setActivePage(page(index));
     });
 }
 
+// Each page scrolls inside its room: a low window shows the top of a page and a scroll bar
+// instead of asking the window to grow for the page's tallest layout.
 void TPageControl::addPage(QWidget *page, bool withTab)
 {
-    m_stack->addWidget(page);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // The page's controls take the focus, never the room around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(page);
+    m_stack->addWidget(scroll);
     if (withTab) {
         const QSignalBlocker block(m_tabs);
         m_tabs->addTab(page->objectName());
+        // A hidden tab bar does not tell its layout that it has tabs now: the height the
+        // layout asked for before the first tab would stay.
+        m_tabs->updateGeometry();
     }
 }
 
 QWidget *TPageControl::activePage() const
 {
-    return m_stack->currentWidget();
+    return page(m_stack->currentIndex());
 }
 
 void TPageControl::SetTabsEnabled(bool on)
@@ -66,7 +80,7 @@ void TPageControl::SetTabsEnabled(bool on)
 
 void TPageControl::showPage(QWidget *page)
 {
-    if (m_stack->indexOf(page) < 0)
+    if (pageIndex(page) < 0)
         return;
     if (page == activePage())
         emit changed();
@@ -76,7 +90,7 @@ void TPageControl::showPage(QWidget *page)
 
 void TPageControl::setActivePage(QWidget *page)
 {
-    const int index = m_stack->indexOf(page);
+    const int index = pageIndex(page);
     if (index < 0 || m_stack->currentIndex() == index)
         return;
     m_stack->setCurrentIndex(index);
@@ -89,12 +103,16 @@ void TPageControl::setActivePage(QWidget *page)
 
 int TPageControl::pageIndex(const QWidget *page) const
 {
-    return m_stack->indexOf(const_cast<QWidget *>(page));
+    for (int i = 0; page && i < m_stack->count(); ++i)
+        if (this->page(i) == page)
+            return i;
+    return -1;
 }
 
 QWidget *TPageControl::page(int index) const
 {
-    return m_stack->widget(index);
+    const auto *scroll = qobject_cast<QScrollArea *>(m_stack->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 int TPageControl::pageCount() const
@@ -129,11 +147,18 @@ QString TStatusPanels::panelText(int index) const
     return index >= 0 && index < PanelCount ? m_panels.at(index)->text() : QString();
 }
 
+// A panel shows one line: a text of several (a picture's hint: its kind, then its size) has
+// its lines side by side, so that the bar never grows higher and the pages above it lower.
 void TStatusPanels::setPanelText(int index, const QString &text)
 {
     if (index < 0 || index >= PanelCount)
         return;
-    m_panels.at(index)->setText(text);
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QStringList lines = text.split(lineBreaks, Qt::SkipEmptyParts);
+    if (lines.size() > 1)
+        for (QString &line : lines)
+            line = line.trimmed();
+    m_panels.at(index)->setText(lines.join(QStringLiteral(" - ")));
     fitPanel(index);
 }
 

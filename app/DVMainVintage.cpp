@@ -2,11 +2,11 @@
 // in the tree, of one country or of all, the year cells in their maturity colours.
 #include "app/DVMain.h"
 
-#include "app/DVStatistics.h"
 #include "core/Colors.h"
 #include "core/DVLNGClass.h"
 #include "core/DVTypes.h"
 #include "data/DVDBUnit.h"
+#include "data/DVStatistics.h"
 #include "platform/db/Query.h"
 #include "platform/dbui/DBGrid.h"
 

@@ -2,13 +2,15 @@
 // grouped under group nodes where the view groups, coloured by their state, kept in step with
 // the wine table while the user browses, and rebuilt whole when the view changes.
 //
-// TResultTree holds the logic; it runs on any window that implements TWineWindow (the main
+// TResultTree holds the logic, over the rows that data/SortViewRows reads for a view; it runs
+// on any window that implements TWineWindow (the main
 // window, or a small stand-in in the tests) and finds the window's controls by their component
 // names: "TreeViewWeine", "CBAnsicht", "m_sort_Auf", "m_sort_Ab", "m_Ans_Getrunken", the Sort
 // menu items "m_Sort_..." (property "Tag" = view), "bd_loeschen", "bd_speichern", "DBName",
 // "Label1000", "DBIFlagge", "LKEintraege", "PAbdeck" and the pages "TS...".
 #pragma once
 
+#include "data/SortViewRows.h"
 #include "dialogs/DVTree.h"
 
 #include <QIcon>
@@ -18,7 +20,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 
 class QAction;
@@ -84,27 +85,6 @@ struct TDBSheetRec {
 };
 extern TDBSheetRec DetailSheet;
 
-// One sort view of the view box CBAnsicht.
-struct TSortView {
-    const char *Item;     // German item text
-    int TextId;           // its language text
-    const char *MenuItem; // the Sort menu item
-    const char *Column;   // sort column
-    bool Grouped;
-    const char *Page; // information page of the group nodes (nullptr: none)
-    bool ByText;      // the tree sorts by text (else it keeps the statement's order)
-};
-inline constexpr int SortViewCount = 15;
-extern const std::array<TSortView, SortViewCount> SortViews;
-
-// The statement of a view for the wine table, with the parameter ":Katalog"; empty for a view
-// number outside 0..14.
-QString SortViewStatement(int view);
-// The price band of a purchase price already converted to the shown currency: whole units
-// rounded half away from zero, then down to tens above 10 and to fives up to 10.
-int PriceBand(double price);
-// The group text of a price band: "ab 20,00  €".
-QString PriceBandText(int band, const QString &currencySymbol);
 // The status bar's sort caption of a view: " Sortierung: Name (+)", "(-)" when descending.
 QString SortCaption(const QString &view, bool ascending);
 
@@ -152,6 +132,14 @@ public:
     QComboBox *ViewBox() const;
 
 private:
+    // The steps of a build: the detail page of the view, its rows, their nodes, and the nodes
+    // in the tree.
+    struct BuiltNodes;
+    void SetDetailSheet(int view);
+    TSortViewRows ReadView(int view) const;
+    void MakeNodes(int view, const TSortViewRows &rows, BuiltNodes &nodes) const;
+    void ShowNodes(QTreeWidget *tree, int view, const TSortViewRows &rows, BuiltNodes &nodes);
+
     struct NodeKey {
         bool valid = false;
         bool group = false;

@@ -384,6 +384,9 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         wines.refresh();
         m_window.SetMenuState(0);
         m_tree.TreeView.CancelEdit(state, SavedTreeText());
+        // The new wine's node is gone and another one selected: the buttons follow that one.
+        if (QTreeWidget *tree = m_tree.Tree(); tree && state == 3)
+            m_tree.TreeViewWeineChange(tree->currentItem());
         return true;
     }
 

@@ -6,6 +6,11 @@
 // times).
 //
 //   bench-bin/bench_tree --benchmark_filter='view:6/'     one view at every size
+//
+// With DV_TREE_DUMP=<file> the program first writes every node of every view into the file, for
+// each setting of the view options (finished wines shown or not, vintages in the tree or not,
+// ascending or descending), over a cellar of DV_TREE_DUMP_WINES wines (5,000 unless given), so
+// that two builds can be compared.
 #include "app/DVSortViews.h"
 #include "bench/generate_cellar.h"
 #include "core/DVTypes.h"
@@ -17,8 +22,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +72,7 @@ public:
             dishes << QStringLiteral("Gericht %1").arg(i);
         return dishes;
     }
-    QList<QIcon> WineTypeImages() const override { return QList<QIcon>(9, QIcon()); }
+    QList<QIcon> WineTypeImages() const override { return images; }
     void FilterVintageTable(int) override {}
     int CellarBookVisibleRows() const override { return 5; }
     void ShowSearchDialog() override {}
@@ -74,6 +84,7 @@ public:
     void ShowReferencesItemOnce() override {}
 
     QWidget form;
+    QList<QIcon> images = QList<QIcon>(9, QIcon());
 };
 
 struct Cellar {
@@ -177,6 +188,84 @@ private:
     std::map<std::pair<int, int>, double> m_ms;
 };
 
+// Every node of every view under every setting of the view options, in tree order.
+void DumpTrees(const QString &path)
+{
+    const int wines = qEnvironmentVariableIsSet("DV_TREE_DUMP_WINES")
+                          ? qEnvironmentVariableIntValue("DV_TREE_DUMP_WINES")
+                          : 5000;
+    Cellar &c = cellar(wines);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&file);
+    // Colours and pictures that tell the wines' states and types apart.
+    Setup->cColor1.List = 0x000001;
+    Setup->cColor2.List = 0x000002;
+    Setup->cColor3.List = 0x000003;
+    Setup->cColor4.List = 0x000004;
+    QList<qint64> imageKeys;
+    for (int t = 0; t < 9; ++t) {
+        QPixmap picture(4, 4);
+        picture.fill(QColor::fromHsv(t * 40, 255, 255));
+        c.window.images[t] = QIcon(picture);
+        imageKeys << c.window.images[t].cacheKey();
+    }
+    // The information pages of the group nodes.
+    std::vector<std::unique_ptr<QWidget>> pages;
+    for (const TSortView &v : SortViews)
+        if (v.Page && !c.window.form.findChild<QWidget *>(QString::fromLatin1(v.Page))) {
+            pages.push_back(std::make_unique<QWidget>(&c.window.form));
+            pages.back()->setObjectName(QString::fromLatin1(v.Page));
+        }
+    QTreeWidget *tree = c.tree->Tree();
+    auto *finished = c.window.form.findChild<QAction *>(QStringLiteral("m_Ans_Getrunken"));
+    for (const bool showFinished : {true, false})
+        for (const bool vintage : {false, true})
+            for (const bool ascending : {true, false}) {
+                finished->setChecked(showFinished);
+                Setup->VintageInTree = vintage;
+                if (ascending)
+                    c.tree->m_sort_AufClick();
+                else
+                    c.tree->m_sort_AbClick();
+                for (int view = 0; view < SortViewCount; ++view) {
+                    c.tree->SetSortType(view);
+                    c.tree->BuildResultTree(view);
+                    out << "== view " << view << " finished " << showFinished << " vintage "
+                        << vintage << " ascending " << ascending << " detail "
+                        << DetailSheet.Caption << ' ' << DetailSheet.HelpContext << ' '
+                        << DetailSheet.TextField << ' ' << DetailSheet.MemoField << '\n';
+                    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                        QTreeWidgetItem *node = *it;
+                        int depth = 0;
+                        for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+                            ++depth;
+                        const TNodeData *d = NodeData(node);
+                        const QVariant colour = node->data(0, Qt::ForegroundRole);
+                        const QIcon icon = node->icon(0);
+                        out << QString(depth * 2, QLatin1Char(' ')) << node->text(0) << " | "
+                            << (IsGroupNode(node) ? "group" : "wine") << ' '
+                            << (colour.isValid() ? colour.value<QBrush>().color().name()
+                                                 : QStringLiteral("-"))
+                            << ' ' << (icon.isNull() ? -1 : imageKeys.indexOf(icon.cacheKey()))
+                            << ' ' << (d ? d->Group : -1) << ' ' << (d ? d->RunningNo : -1) << ' '
+                            << (d ? d->RecordID : -1) << ' '
+                            << (d && d->Sheet ? d->Sheet->objectName() : QStringLiteral("-"))
+                            << '\n';
+                    }
+                }
+            }
+    Setup->VintageInTree = false;
+    c.tree->m_sort_AufClick();
+    finished->setChecked(true);
+    for (QIcon &icon : c.window.images)
+        icon = QIcon();
+    // The flat list again, whose nodes point to no page.
+    c.tree->BuildResultTree(0);
+    pages.clear();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,6 +283,8 @@ int main(int argc, char **argv)
         setup.WineTypeCaptions[size_t(i)] = QString::fromUtf8(WineTypeNames[i]);
 
     benchmark::Initialize(&argc, argv);
+    if (const QString dump = qEnvironmentVariable("DV_TREE_DUMP"); !dump.isEmpty())
+        DumpTrees(dump);
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

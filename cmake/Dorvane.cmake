@@ -167,16 +167,19 @@ function(dv_test target)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# dv_fuzz_target(<name> SOURCES <files> DEPS <libs> CORPUS <dir> [MAX_SECONDS <n>])
+# dv_fuzz_target(<name> SOURCES <files> DEPS <libs> CORPUS <dir> [REPLAY <dir>]
+#                [MAX_SECONDS <n>])
 # A fuzz entry point LLVMFuzzerTestOneInput. With DV_FUZZ and clang it is a libFuzzer binary;
-# otherwise it is linked with a driver that replays every file of the corpus, and CTest runs
-# that replay under the sanitizers, each input within MAX_SECONDS (default 10).
+# otherwise it is linked with a driver that replays every file of the corpus and of REPLAY, and
+# CTest runs that replay under the sanitizers, each input within MAX_SECONDS (default 10).
+# REPLAY holds inputs that are no seeds for the fuzzer (large reproducers of slow inputs).
 function(dv_fuzz_target name)
-  cmake_parse_arguments(ARG "" "CORPUS;MAX_SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;REPLAY;MAX_SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_MAX_SECONDS)
     set(ARG_MAX_SECONDS 10)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(dv_fuzz_targets ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   if(DV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -184,7 +187,8 @@ function(dv_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
-    add_test(NAME ${name}.replay COMMAND ${name} --max-seconds=${ARG_MAX_SECONDS} ${ARG_CORPUS})
+    add_test(NAME ${name}.replay
+             COMMAND ${name} --max-seconds=${ARG_MAX_SECONDS} ${ARG_CORPUS} ${ARG_REPLAY})
     set_tests_properties(${name}.replay PROPERTIES ENVIRONMENT "${DV_TEST_ENV}")
   endif()
 endfunction()

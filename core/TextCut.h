@@ -7,4 +7,9 @@
 
 #include <QString>
 
+class TDVLanguage;
+
+// In the program's language (LangText).
 void TellTextCut(const QString &fieldCaption, const QString &stored);
+// In the words of a language object of the caller's own (a library's window).
+void TellTextCut(const TDVLanguage &language, const QString &fieldCaption, const QString &stored);

@@ -1,10 +1,12 @@
 #include "data/CreateDatabase.h"
 
+#include "data/ConversionRecord.h"
 #include "data/TableDefs.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Values.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,9 +52,14 @@ bool createDatabase(const QString &folder, const QString &password, const Databa
         db.open(dv::db::Database::CreateIfMissing);
         for (const dv::db::TableDef &def : tableDefs())
             db.createTable(def);
-        if (fill) {
+        {
             dv::db::Transaction tx(db);
-            fill(db);
+            // Made with the data of this version: no conversion of an older one is ever due.
+            // (The installation tool runs without the program's services, so the time is the
+            // system's.)
+            recordAllConversionsDone(db, QDateTime::currentDateTime());
+            if (fill)
+                fill(db);
             tx.commit();
         }
         db.close(); // checkpoints the journal into the file and removes it

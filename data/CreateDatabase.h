@@ -20,7 +20,8 @@ namespace dv::data
 using DatabaseFiller = std::function<void(dv::db::Database &)>;
 
 // Creates the database file of `folder` (the folder is created when missing) with every table
-// of tableDefs(), protected by `password`, then runs `fill` on it inside one transaction.
+// of tableDefs(), protected by `password`, records every data conversion of the start-up as
+// done (data/ConversionRecord.h), then runs `fill` on it inside one transaction.
 // The file is built in a temporary folder beside it and moved into place only when complete,
 // so a failure leaves no half-made database behind, and a database that exists already (also
 // one that appears meanwhile) is never replaced. Returns false, touching nothing, when the

@@ -7,6 +7,7 @@
 #include "core/NumberFormat.h"
 #include "core/Secrets.h"
 #include "core/TextFormat.h"
+#include "data/ConversionRecord.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -29,8 +30,44 @@ using dv::db::EngineError;
 namespace
 {
 
-const char *const ConversionTable = "dv_conversions";
-const char *const DueTable = "dv_conversions_due";
+using dv::data::ConversionDueTable;
+
+// The wines each conversion works on: those that still hold the short keys of the releases
+// before the key numbers, which it maps from. A wine of this program holds none of them, so a
+// conversion never touches it, whatever version the settings record.
+//
+// The kind and the site by their keys (MakeDBUpdate416).
+const char *const WinesWithOldKindOrSite = "(W_Art <> '' OR W_Lage <> '')";
+// Country, region and grape by their keys, or the old menu course "00" without a text
+// (MakeDBUpdate550); this program gives the course "00" always with its text.
+const char *const WinesWithOldOrigin = "(W_Land <> '' OR W_Gebiet <> '' OR W_Rebsorte <> '' OR "
+                                       "(W_Menue = '00' AND coalesce(W_Menue_Txt, '') = ''))";
+// Wines of an older release: any short key (MakeDBUpdate500 resets their flags).
+const char *const WinesOfAnOlderRelease =
+    "(W_Art <> '' OR W_Lage <> '' OR W_Land <> '' OR W_Gebiet <> '' OR W_Rebsorte <> '')";
+
+// The fields of the wines that the conversions fill. A restructure that adds one of them meets
+// wines of a release before the conversions.
+const char *const ConvertedFields[] = {"W_Art_ID",    "W_Lage_Txt", "W_LandID",
+                                       "W_GebietID",  "W_RebID",    "W_Menue_Txt",
+                                       "W_Subskript", "W_System",   "W_Verstecken"};
+
+// Whether a restructure of the table may meet data that the conversions must bring up to date:
+// a field of another type or size, or a new field that a conversion fills. New indexes, validity
+// checks and rules bring no data with them, nor do fields that only move or new fields that no
+// conversion fills (the program fills them itself).
+bool ChangeCallsForConversions(const QString &table, const IChkDifferences &differences)
+{
+    if (!differences.ModifiedFields.isEmpty())
+        return true;
+    if (table.compare(QLatin1String("WWein"), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QString &field : differences.AddedFields)
+        for (const char *converted : ConvertedFields)
+            if (field.compare(QLatin1String(converted), Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
 
 // The log line's time stamp: the short date, a blank and the long time; at exactly midnight
 // the date alone.
@@ -42,30 +79,10 @@ QString LogStamp(const QDateTime &now)
     return stamp;
 }
 
-// The steps recorded in one of the conversion tables (none while the table does not exist).
-QStringList StepsOf(Database &db, const char *table)
-{
-    dv::db::Query q(&db);
-    q.setSql(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :Name"));
-    q.setParam(QStringLiteral("Name"), QString::fromLatin1(table));
-    q.open();
-    if (q.isEmpty())
-        return {};
-    q.close();
-    q.clearParams();
-    q.setSql(QStringLiteral("SELECT step FROM %1 ORDER BY step").arg(QLatin1String(table)));
-    q.open();
-    QStringList steps;
-    for (q.first(); !q.eof(); q.next())
-        steps << q.field(0)->asString();
-    return steps;
-}
-
 void CreateDueTable(Database &db)
 {
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY)")
-                   .arg(QLatin1String(DueTable)));
+                   .arg(QLatin1String(ConversionDueTable)));
 }
 
 QString MessageOf(const std::exception &e)
@@ -202,13 +219,16 @@ void TDBUpdate::ConvertError(const QString &message)
 
 void TDBUpdate::DVDBCheckerCheckAction(const QString &table, IChkAction action, bool &accept)
 {
-    // A missing table is never created at start-up; a differing one is always brought into
-    // shape, and then the data conversions follow.
+    // A missing table is never created at start-up, and the data conversions do not follow; a
+    // differing one is always brought into shape, and then they follow, unless the change
+    // brings no data of an older version with it (new indexes, new fields that no conversion
+    // fills): that one leaves the request as it was.
     if (action == caTableCreate)
         accept = false;
     else if (action == caTableModify)
         accept = true;
-    Start.UpdateFlag = accept;
+    if (action != caTableModify || ChangeCallsForConversions(table, DVDBChecker->Differences()))
+        Start.UpdateFlag = accept;
     if (OnChangeStarts)
         OnChangeStarts();
     ShowStep(FormatText(Start.CheckActionText, table), StepPauseMs);
@@ -263,13 +283,15 @@ void TDBUpdate::DVDBCheckerComplete()
         const char *name;
         const char *below;
         void (TDBUpdate::*run)();
+        const char *wines; // the wines it converts
     } steps[] = {
-        {"MakeDBUpdate416", Update416Below, &TDBUpdate::MakeDBUpdate416},
-        {"MakeDBUpdate500", Update500Below, &TDBUpdate::MakeDBUpdate500},
-        {"MakeDBUpdate550", Update550Below, &TDBUpdate::MakeDBUpdate550},
+        {dv::data::Conversion416, Update416Below, &TDBUpdate::MakeDBUpdate416,
+         WinesWithOldKindOrSite},
+        {dv::data::Conversion500, Update500Below, &TDBUpdate::MakeDBUpdate500,
+         WinesOfAnOlderRelease},
+        {dv::data::Conversion550, Update550Below, &TDBUpdate::MakeDBUpdate550, WinesWithOldOrigin},
     };
     QStringList done, pending;
-    bool holdsWines = false;
     bool connected = false;
     try {
         // Only an existing database is looked into: the check never makes a file.
@@ -278,12 +300,6 @@ void TDBUpdate::DVDBCheckerComplete()
             connected = true;
             done = ConversionsDone(db);
             pending = ConversionsDue(db);
-            if (Start.UpdateFlag) {
-                dv::db::Query count(&db);
-                count.setSql(QStringLiteral("SELECT count(*) FROM WWein"));
-                count.open();
-                holdsWines = count.field(0)->asInteger() > 0;
-            }
         }
     } catch (const EngineError &e) {
         // The conversions report what keeps them from running.
@@ -291,15 +307,12 @@ void TDBUpdate::DVDBCheckerComplete()
     }
     QStringList due;
     if (Start.UpdateFlag) {
+        // A missing value, or one that is no number, counts as lower than every threshold; which
+        // wines a due conversion changes is told by their data (HoldsWines and the conversions).
         const QString version = AddLog(ReadVersionValue(VersionValueName));
-        for (const auto &step : steps) {
-            // Without a recorded version only a database without wines counts as old: on one
-            // that holds wines the conversions would reset flags and key numbers of current
-            // data.
-            if (version.isEmpty() ? !holdsWines
-                                  : dv::version::versionLess(version, QLatin1String(step.below)))
+        for (const auto &step : steps)
+            if (dv::version::versionLess(version, QLatin1String(step.below)))
                 due << QString::fromLatin1(step.name);
-        }
     }
     // A conversion that failed at an earlier start is due until it has run. A note of one that
     // is done (noted at a start that found it done already) is stale: it goes without a word,
@@ -331,6 +344,17 @@ void TDBUpdate::DVDBCheckerComplete()
             AddLog(QStringLiteral("- %1 skipped, done before").arg(name));
             continue;
         }
+        if (!HoldsWines(step.wines)) {
+            // No wine of an older release is left for it: the database is recorded as
+            // converted, so that no later start looks again.
+            AddLog(QStringLiteral("- %1 skipped, nothing to convert").arg(name));
+            try {
+                RunConversion(step.name, [](Database &) {});
+            } catch (const std::exception &e) {
+                qCWarning(lcDbUpdate).noquote() << "conversion not recorded:" << e.what();
+            }
+            continue;
+        }
         (this->*step.run)();
     }
     if (OnFinished)
@@ -353,12 +377,27 @@ Database &TDBUpdate::Connection()
 
 QStringList TDBUpdate::ConversionsDone(Database &db)
 {
-    return StepsOf(db, ConversionTable);
+    return dv::data::conversionsDone(db);
 }
 
 QStringList TDBUpdate::ConversionsDue(Database &db)
 {
-    return StepsOf(db, DueTable);
+    return dv::data::recordedSteps(db, ConversionDueTable);
+}
+
+bool TDBUpdate::HoldsWines(const char *condition)
+{
+    try {
+        dv::db::Query q(&Connection());
+        q.setSql(
+            QStringLiteral("SELECT 1 FROM WWein WHERE %1 LIMIT 1").arg(QLatin1String(condition)));
+        q.open();
+        return !q.isEmpty();
+    } catch (const EngineError &e) {
+        // The conversion itself reports what keeps it from running.
+        qCWarning(lcDbUpdate).noquote() << e.message();
+        return true;
+    }
 }
 
 void TDBUpdate::NoteConversionsDue(Database &db, const QStringList &steps)
@@ -369,7 +408,7 @@ void TDBUpdate::NoteConversionsDue(Database &db, const QStringList &steps)
     CreateDueTable(db);
     dv::db::Query note(&db);
     note.setSql(QStringLiteral("INSERT OR IGNORE INTO %1 (step) VALUES (:Step)")
-                    .arg(QLatin1String(DueTable)));
+                    .arg(QLatin1String(ConversionDueTable)));
     for (const QString &step : steps) {
         note.setParam(QStringLiteral("Step"), step);
         note.execSql();
@@ -383,7 +422,8 @@ void TDBUpdate::ClearConversionsDue(Database &db, const QStringList &steps)
         return;
     dv::db::Transaction tx(db);
     dv::db::Query clear(&db);
-    clear.setSql(QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(DueTable)));
+    clear.setSql(
+        QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(ConversionDueTable)));
     for (const QString &step : steps) {
         clear.setParam(QStringLiteral("Step"), step);
         clear.execSql();
@@ -396,19 +436,12 @@ void TDBUpdate::RunConversion(const char *name, const std::function<void(Databas
     Database &db = Connection();
     dv::db::Transaction tx(db);
     work(db);
-    db.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (step TEXT PRIMARY KEY, done TEXT NOT NULL)")
-            .arg(QLatin1String(ConversionTable)));
-    dv::db::Query record(&db);
-    record.setSql(QStringLiteral("INSERT OR REPLACE INTO %1 (step, done) VALUES (:Step, :Done)")
-                      .arg(QLatin1String(ConversionTable)));
-    record.setParam(QStringLiteral("Step"), QString::fromLatin1(name));
-    record.setParam(QStringLiteral("Done"), dv::shell::clockService().now());
-    record.execSql();
+    dv::data::recordConversionDone(db, QString::fromLatin1(name), dv::shell::clockService().now());
     // Done: no longer due. The note stays when the conversion fails, for the next start.
     CreateDueTable(db);
     dv::db::Query clear(&db);
-    clear.setSql(QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(DueTable)));
+    clear.setSql(
+        QStringLiteral("DELETE FROM %1 WHERE step = :Step").arg(QLatin1String(ConversionDueTable)));
     clear.setParam(QStringLiteral("Step"), QString::fromLatin1(name));
     clear.execSql();
     tx.commit();
@@ -444,15 +477,16 @@ void TDBUpdate::MakeDBUpdate416()
     const QString kinds = QStringLiteral("Weinarten");
     ShowStep(FormatText(Start.ConvertText, kinds), StepPauseMs);
     try {
-        RunConversion("MakeDBUpdate416", [&](Database &db) {
+        RunConversion(dv::data::Conversion416, [&](Database &db) {
             TKeyList kindIds, siteNames;
             FillKeyList(kindIds, QStringLiteral("a_key"), QStringLiteral("a_artenid"),
                         QStringLiteral("warten"), false);
             FillKeyList(siteNames, QStringLiteral("la_key"), QStringLiteral("la_name"),
                         QStringLiteral("wlagen"), true);
             dv::db::Query wines(&db);
-            wines.setSql(
-                QStringLiteral("SELECT W_WeinID, W_Art, W_Lage FROM WWein ORDER BY W_WeinID"));
+            wines.setSql(QStringLiteral("SELECT W_WeinID, W_Art, W_Lage FROM WWein WHERE %1 "
+                                        "ORDER BY W_WeinID")
+                             .arg(QLatin1String(WinesWithOldKindOrSite)));
             wines.open();
             dv::db::Query setKind(&db);
             setKind.setSql(
@@ -462,11 +496,14 @@ void TDBUpdate::MakeDBUpdate416()
                 QStringLiteral("UPDATE WWein SET W_Lage_Txt = :Site WHERE W_WeinID = :ID"));
             for (wines.first(); !wines.eof(); wines.next()) {
                 const qint64 id = wines.field(0)->asInteger();
-                const QString kind = kindIds.Value(wines.field(1)->asString());
-                setKind.setParam(QStringLiteral("Kind"),
-                                 kind.isEmpty() ? QVariant() : QVariant(kind.toLongLong()));
-                setKind.setParam(QStringLiteral("ID"), id);
-                setKind.execSql();
+                // A wine without a kind key keeps its kind; an unknown key leaves none.
+                if (const QString key = wines.field(1)->asString(); !key.isEmpty()) {
+                    const QString kind = kindIds.Value(key);
+                    setKind.setParam(QStringLiteral("Kind"),
+                                     kind.isEmpty() ? QVariant() : QVariant(kind.toLongLong()));
+                    setKind.setParam(QStringLiteral("ID"), id);
+                    setKind.execSql();
+                }
                 if (wines.field(2)->isNull())
                     continue;
                 const QString site = siteNames.Value(wines.field(2)->asString());
@@ -490,10 +527,11 @@ void TDBUpdate::MakeDBUpdate500()
     AddLog(QStringLiteral("- MakeDBUpdate500 start"));
     ShowStep(Start.DatabaseConvertText, StepPauseMs);
     try {
-        RunConversion("MakeDBUpdate500", [](Database &db) {
+        RunConversion(dv::data::Conversion500, [](Database &db) {
             dv::db::Query q(&db);
-            q.setSql(QStringLiteral(
-                "UPDATE WWein SET W_Subskript = :Off, W_System = :Off, W_Verstecken = :Off"));
+            q.setSql(QStringLiteral("UPDATE WWein SET W_Subskript = :Off, W_System = :Off, "
+                                    "W_Verstecken = :Off WHERE %1")
+                         .arg(QLatin1String(WinesOfAnOlderRelease)));
             q.setParam(QStringLiteral("Off"), false);
             q.execSql();
         });
@@ -508,20 +546,23 @@ void TDBUpdate::MakeDBUpdate550()
     AddLog(QStringLiteral("- MakeDBUpdate550 start"));
     ShowStep(Start.DatabaseConvertText, StepPauseMs);
     try {
-        // All four statements or none: a failure leaves the wines as they were.
-        RunConversion("MakeDBUpdate550", [](Database &db) {
+        // All four statements or none: a failure leaves the wines as they were. Each changes
+        // only the wines that hold the key it maps from; an unknown key leaves no number.
+        RunConversion(dv::data::Conversion550, [](Database &db) {
             dv::db::Query q(&db);
             for (const char *sql : {"UPDATE WWein SET W_LandID = (SELECT L_LandID FROM WLand WHERE "
-                                    "L_Key = WWein.W_Land)",
+                                    "L_Key = WWein.W_Land) WHERE W_Land <> ''",
                                     "UPDATE WWein SET W_GebietID = (SELECT G_GebietID FROM WGebiet "
-                                    "WHERE G_Key = WWein.W_Gebiet)",
+                                    "WHERE G_Key = WWein.W_Gebiet) WHERE W_Gebiet <> ''",
                                     "UPDATE WWein SET W_RebID = (SELECT S_SortenID FROM WSorten "
-                                    "WHERE S_Key = WWein.W_Rebsorte)"}) {
+                                    "WHERE S_Key = WWein.W_Rebsorte) WHERE W_Rebsorte <> ''"}) {
                 q.setSql(QString::fromLatin1(sql));
                 q.execSql();
                 q.clearSql();
             }
-            q.setSql(QStringLiteral("UPDATE WWein SET W_Menue_Txt = :Text WHERE W_Menue = :Code"));
+            // A course with its text (as this program keeps every course) keeps it.
+            q.setSql(QStringLiteral("UPDATE WWein SET W_Menue_Txt = :Text WHERE W_Menue = :Code "
+                                    "AND coalesce(W_Menue_Txt, '') = ''"));
             q.setParam(QStringLiteral("Text"), QStringLiteral("Amuse geule"));
             q.setParam(QStringLiteral("Code"), QStringLiteral("00"));
             q.execSql();

@@ -6,10 +6,17 @@
 // database folder ("DBUpd" + seconds and minutes + ".log").
 //
 // Each conversion runs in one transaction with its record in the table "dv_conversions" of the
-// database, so it is done at most once per database: a lost or reset version value never runs
-// a conversion again that already ran. A conversion that is due is first noted in the table
+// database (data/ConversionRecord.h), so it is done at most once per database: a lost or reset
+// version value never runs a conversion again that already ran. A database made by this program
+// is made with every conversion recorded. A conversion that is due is first noted in the table
 // "dv_conversions_due"; the note goes with its record, so a conversion that failed is tried
 // again at the next start.
+//
+// The conversions map the short keys of the older releases (kind, site, country, region,
+// grape) to their numbers and texts: each changes only the wines that still hold such keys, and
+// one whose wines hold none is recorded as done without running. A restructure turns the
+// conversions on only when it may meet data of an older release: new indexes and new fields
+// that no conversion fills leave the request as it was.
 //
 // A restructure that would lose data (values the new fields cannot take) is made only after a
 // copy of the whole database was written beside it and the user agreed (text 90145, naming the
@@ -120,6 +127,9 @@ private:
     void ClearConversionsDue(dv::db::Database &db, const QStringList &steps);
     // Runs one conversion in a transaction together with its record.
     void RunConversion(const char *name, const std::function<void(dv::db::Database &)> &work);
+    // Whether a wine meets the condition (an SQL expression over WWein); true when the
+    // database cannot tell, so that the conversion reports why.
+    bool HoldsWines(const char *condition);
     dv::db::Database &Connection();
     void WriteLogFile();
 

@@ -194,11 +194,14 @@ void TDaMo::SetupComponents()
     QKatalog.setObjectName(QStringLiteral("QKatalog"));
 
     QDuplicate.setObjectName(QStringLiteral("QDuplicate"));
+    // Beside the old keys of grape and menu course, the fields the record pages show them by:
+    // the grape's number and the course's text.
     QDuplicate.setSql(QStringLiteral(
         "select w_katalog, w_name, w_name2, w_art, w_art_id, w_alkohol_g, w_alkohol, w_bem_stamm, "
         "w_bem_lager, w_bem_notizen, w_bestand_min, w_erzeuger, w_flasche, w_glas, w_haendler, "
-        "w_landid, w_gebietid, w_lage_txt, w_praedikat, w_rebsorte, w_rebsorten, w_menue, "
-        "w_speise, w_typ, w_url, w_waehrung from wwein where w_weinid = :Index"));
+        "w_landid, w_gebietid, w_lage_txt, w_praedikat, w_rebsorte, w_rebid, w_rebsorten, "
+        "w_menue, w_menue_txt, w_speise, w_typ, w_url, w_waehrung from wwein "
+        "where w_weinid = :Index"));
 
     // The vintage chart: a region without a country gives no "vorkommen" text, as a null in
     // a concatenation always did.

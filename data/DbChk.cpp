@@ -201,6 +201,7 @@ int TDBCheck::OpenTable(Database &db, const QString &table, dv::db::TableLock &l
 void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
 {
     const QString table = expected.TableName();
+    m_differences = {};
     if (OnBeforeCheck)
         OnBeforeCheck(this, table);
     int prompts = 0;
@@ -238,12 +239,14 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
         if (code == dv::db::NoError) {
             const TableDef liveDef = db.tableDef(table);
             ITblDesc live = GetTableDesc(db, table);
+            const QList<FLDDesc> liveFields = live.Desc.fldDesc;
             lock.release();
             // All four comparisons run, each with its events.
             const bool fields = CompareFields(expected, live, table);
             const bool indexes = CompareIndexes(expected, live, table);
             const bool checks = CompareValChecks(expected, live);
             const bool rules = CompareRefInt(expected, live);
+            NoteFieldDifferences(liveFields, live);
             if (fields || indexes || checks || rules) {
                 bool accept = true;
                 if (OnCheckAction)
@@ -264,6 +267,27 @@ void TDBCheck::CheckTable(Database &db, ITblDesc &expected)
     }
     if (OnAfterCheck)
         OnAfterCheck(this, table);
+}
+
+void TDBCheck::NoteFieldDifferences(const QList<FLDDesc> &liveFields, const ITblDesc &compared)
+{
+    for (int i = 0; i < compared.Desc.fldDesc.size(); ++i) {
+        const FLDDesc &field = compared.Desc.fldDesc[i];
+        const QString name = QString::fromLatin1(field.szName);
+        if (compared.Desc.ecrFldOp[i] == crADD) {
+            m_differences.AddedFields << name;
+        } else if (compared.Desc.ecrFldOp[i] == crMODIFY) {
+            const FLDDesc *was = nullptr;
+            for (const FLDDesc &l : liveFields)
+                if (SameDescriptorName(l.szName, field.szName))
+                    was = &l;
+            const bool sameKind = was && was->iFldType == field.iFldType &&
+                                  was->iSubType == field.iSubType &&
+                                  was->iUnits1 == field.iUnits1 && was->iUnits2 == field.iUnits2;
+            if (!sameKind)
+                m_differences.ModifiedFields << name;
+        }
+    }
 }
 
 QString TDBCheck::LossCopyFile(const QString &folder, const QDateTime &now)

@@ -66,6 +66,14 @@ using TNotifyEvent = std::function<void(QObject *Sender)>;
 // otherwise; false leaves the table as it is.
 using EDataLossAction = std::function<void(QObject *Sender, const QString &TblName,
                                            const QString &CopyFile, bool &Accept)>;
+// What the comparison found different in the fields of the table the check is acting on: the
+// described fields missing from the live table, and those of another type or size there (a
+// field only in another place of the record is not listed).
+struct IChkDifferences {
+    QStringList AddedFields;
+    QStringList ModifiedFields;
+};
+
 // The session's password prompt: asked when a table refuses access for want of the password.
 // Returns true with the password to try next, false when the user gives up.
 using EPasswordPrompt =
@@ -122,6 +130,10 @@ public:
 
     ITblDescList &Tables() { return m_tables; }
 
+    // The field differences of the table now being checked, as they stand when OnCheckAction
+    // asks whether to restructure it (empty before a table's comparison).
+    const IChkDifferences &Differences() const { return m_differences; }
+
     // Appends the tables of a descriptor stream; an EDescriptorError leaves the tables read
     // before the damaged one.
     void ReadDescriptor(QIODevice &stream);
@@ -156,6 +168,9 @@ public:
 private:
     int OpenTable(dv::db::Database &db, const QString &table, dv::db::TableLock &lock);
     void CheckTable(dv::db::Database &db, ITblDesc &expected);
+    // Fills the field lists of the differences from a compared live descriptor (its fields
+    // before the comparison in `liveFields`).
+    void NoteFieldDifferences(const QList<FLDDesc> &liveFields, const ITblDesc &compared);
     void Restructure(dv::db::Database &db, const ITblDesc &live, const dv::db::TableDef &liveDef,
                      const QString &table);
     void CreateTable(dv::db::Database &db, const ITblDesc &expected, const QString &table);
@@ -166,4 +181,5 @@ private:
     QStringList m_loadFiles;
     ITblDescList m_tables;
     std::optional<dv::db::EngineError> m_lastError;
+    IChkDifferences m_differences;
 };

@@ -31,7 +31,6 @@ namespace
 class RecordOut
 {
 public:
-    static constexpr bool Reading = false;
     void Byte(quint8 v) { m_bytes.append(char(v)); }
     void Flag(bool &v) { Byte(v ? 1 : 0); }
     void Word(quint16 &v)
@@ -71,7 +70,6 @@ private:
 class RecordIn
 {
 public:
-    static constexpr bool Reading = true;
     explicit RecordIn(const QByteArray &bytes) : m_bytes(bytes) {}
     quint8 Byte()
     {

@@ -124,7 +124,7 @@ bool TCuvora_Dlg::FormKeyDown(int key)
 
 void TCuvora_Dlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::NoModifier && FormKeyDown(event->key()))
+    if (dv::PressedAlone(*event) && FormKeyDown(event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -6,6 +6,7 @@
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
 #include "core/SetupPara.h"
+#include "core/TextCut.h"
 #include "core/TextFormat.h"
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
@@ -214,6 +215,12 @@ void TCuvoraForm::CreateControls()
     DBCBLagerplatz->bind(&m_daMo.DCuvora, QStringLiteral("V_Lagerplatz"));
     DBCBLagerplatz->setMaxVisibleItems(12);
     DBCBLagerplatz->onDropDown = [this](dv::dbui::DBComboBox &) { DBCBLagerplatzDropDown(); };
+    // A storage place longer than the field is stored cut, and the user is told, as on the
+    // wine's page.
+    DBCBLagerplatz->onTextCut = [this](const QString &stored) {
+        const dv::db::Field *f = DBCBLagerplatz->field();
+        TellTextCut(f ? f->displayLabel : QString(), stored);
+    };
     DBEdit2 = Make<dv::dbui::DBEdit>(this, "DBEdit2");
     DBEdit2->bind(&m_daMo.DCuvora, QStringLiteral("V_Text"));
 
@@ -553,7 +560,7 @@ void TCuvoraForm::closeEvent(QCloseEvent *event)
 
 void TCuvoraForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && dv::PressedAlone(*event)) {
         SBCloseClick();
         return;
     }

@@ -250,17 +250,6 @@ void TKellerbuch_Dlg::HilfeBtnClick()
     dv::shell::help().showContext(HelpContext);
 }
 
-namespace
-{
-
-// A key pressed alone: the keypad's keys (its Enter) carry a modifier of their own.
-bool WithoutModifiers(const QKeyEvent &key)
-{
-    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-} // namespace
-
 bool TKellerbuch_Dlg::FormKeyDown(int key)
 {
     switch (key) {
@@ -282,7 +271,7 @@ bool TKellerbuch_Dlg::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         // An open list of a drop-down or the calendar keeps its own keys.
         auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w->window() == this && WithoutModifiers(*key))
+        if (w && w->window() == this && dv::PressedAlone(*key))
             return FormKeyDown(key->key());
     }
     return QDialog::eventFilter(watched, event);
@@ -290,7 +279,7 @@ bool TKellerbuch_Dlg::eventFilter(QObject *watched, QEvent *event)
 
 void TKellerbuch_Dlg::keyPressEvent(QKeyEvent *event)
 {
-    if (WithoutModifiers(*event) && FormKeyDown(event->key()))
+    if (dv::PressedAlone(*event) && FormKeyDown(event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

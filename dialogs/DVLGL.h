@@ -5,6 +5,7 @@
 //
 //   TLGLForm form(window, DaMo);
 //   form.CountryName = the country to show first;
+//   form.RegionID = the region of that country to show first;
 //   form.exec();
 //
 // Rules the window keeps:
@@ -69,8 +70,10 @@ public:
     explicit TLGLForm(QWidget *parent = nullptr, TDaMo *daMo = nullptr);
     ~TLGLForm() override;
 
-    // Set before showing: the country shown first (no match: the first country).
+    // Set before showing: the country shown first (no match: the first country) and, of its
+    // regions, the one shown first by its G_GebietID (0 or none of that country: the first).
     QString CountryName;
+    qint64 RegionID = 0;
 
     // The lists the name input serves.
     enum class NameList { Countries, Regions, Sites, Qualities };

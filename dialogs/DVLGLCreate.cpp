@@ -564,6 +564,8 @@ void TLGLForm::FormShow()
             b->setText(details);
     if (!CountryName.isEmpty() && TLand.isActive())
         TLand.locate({QStringLiteral("L_Name")}, {CountryName}, dv::db::LocateCaseInsensitive);
+    if (RegionID != 0 && TGebiet.isActive())
+        TGebiet.locate({QStringLiteral("G_GebietID")}, {RegionID});
 }
 
 // --- Details ----------------------------------------------------------------------------------
@@ -601,7 +603,7 @@ void TLGLForm::ShowDetailPanelClick(QAbstractButton *button)
 
 bool TLGLForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    modifiers &= ~Qt::KeypadModifier;
+    modifiers = dv::HeldModifiers(modifiers);
     if (modifiers == Qt::ControlModifier && (key == Qt::Key_F1 || key == Qt::Key_F2)) {
         ShowDetailPanelClick(key == Qt::Key_F1 ? SpeedButton1 : SpeedButton4);
         return true;
@@ -628,7 +630,7 @@ bool TLGLForm::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (FormKeyDown(key->key(), key->modifiers()))
             return true;
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier)
+        if (key->key() == Qt::Key_Delete && dv::PressedAlone(*key))
             if (auto *image = qobject_cast<dv::dbui::DBImage *>(w)) {
                 DBIGebietKeyDown(image);
                 return true;

@@ -616,8 +616,7 @@ bool TListDlg::eventFilter(QObject *watched, QEvent *event)
     if (w && w->window() == this) {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-                FormKeyDown(key->key()))
+            if (dv::PressedAlone(*key) && FormKeyDown(key->key()))
                 return true;
         } else if (event->type() == QEvent::ToolTip && !m_showHints) {
             return true;
@@ -628,7 +627,7 @@ bool TListDlg::eventFilter(QObject *watched, QEvent *event)
 
 void TListDlg::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && FormKeyDown(event->key()))
+    if (dv::PressedAlone(*event) && FormKeyDown(event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

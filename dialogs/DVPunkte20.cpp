@@ -310,7 +310,7 @@ void T_20Punkte_Dlg::PageControlChange()
 
 void T_20Punkte_Dlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Escape && dv::PressedAlone(*event)) {
         CancelBtnClick();
         return;
     }

@@ -362,11 +362,11 @@ void T_DLGPunkte_Dlg::HilfeBtnClick()
 
 bool T_DLGPunkte_Dlg::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    if (key == Qt::Key_Escape && dv::HeldModifiers(modifiers) == Qt::NoModifier) {
         CancelBtnClick();
         return true;
     }
-    if (key == Qt::Key_A && modifiers == Qt::AltModifier) {
+    if (key == Qt::Key_A && dv::HeldModifiers(modifiers) == Qt::AltModifier) {
         for (QRadioButton *b : m_yes)
             b->setChecked(true);
         return true;

@@ -330,7 +330,7 @@ void TQuick_Dlg::WithdrawByTag()
 
 bool TQuick_Dlg::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers == Qt::NoModifier || modifiers == Qt::KeypadModifier) {
+    if (dv::HeldModifiers(modifiers) == Qt::NoModifier) {
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

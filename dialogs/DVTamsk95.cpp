@@ -262,7 +262,7 @@ void TTamsk95_Dlg::HilfeBtnClick()
 
 void TTamsk95_Dlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::NoModifier) {
+    if (dv::PressedAlone(*event)) {
         if (event->key() == Qt::Key_Escape) {
             CancelBtnClick();
             return;

@@ -248,7 +248,7 @@ void TTemp_Dlg::SBHilfeClick()
 
 void TTemp_Dlg::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+    if (dv::PressedAlone(*event)) {
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

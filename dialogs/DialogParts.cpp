@@ -86,12 +86,10 @@ bool FormKeys::eventFilter(QObject *watched, QEvent *event)
     if (!w || w->window() != m_form || QApplication::activePopupWidget())
         return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
-    const bool plain = key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier;
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    const bool escape = key.key() == Qt::Key_Escape;
-    if (plain && enter)
+    const bool plain = dv::PressedAlone(key);
+    if (plain && dv::IsEnterKey(key.key()))
         return onEnter && onEnter();
-    if (plain && escape)
+    if (plain && key.key() == Qt::Key_Escape)
         return onEscape && onEscape();
     return onOtherKey && onOtherKey(key);
 }

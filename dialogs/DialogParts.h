@@ -1,6 +1,7 @@
 // Small building blocks the record dialogs share.
 #pragma once
 
+#include "ui/Keys.h"
 #include "ui/MakeWidget.h"
 
 #include <QButtonGroup>

@@ -11,6 +11,7 @@
 #include "platform/shell/Dialogs.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
+#include "ui/Keys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,7 +211,7 @@ void TExExelForm::SBOKClick()
 
 void TExExelForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (dv::IsEnterKey(event->key())) {
         SBOKClick();
         return;
     }

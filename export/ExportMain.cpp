@@ -359,9 +359,9 @@ void TExportForm::UpdatePrintableNotice()
         if (layout)
             fits = dv::report::printFitsPrinter(layout->PaperOf(route.Mode), m_printer);
     }
-    LRandHinweis->setText(
-        QStringLiteral("Dieser Drucker druckt nicht bis an den Papierrand: das Formular wird "
-                       "etwas verkleinert gedruckt, damit nichts abgeschnitten wird."));
+    LRandHinweis->setText(T(41723, "Dieser Drucker druckt nicht bis an den Papierrand: das "
+                                   "Formular wird etwas verkleinert gedruckt, damit nichts "
+                                   "abgeschnitten wird."));
     LRandHinweis->setVisible(!fits);
 }
 

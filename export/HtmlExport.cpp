@@ -29,6 +29,17 @@ QString Cell(const char *tag, const QString &text)
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), text.toHtmlEscaped());
 }
 
+// The file a typed name means: "~" stands for the home folder, and a name without a folder
+// lies in the home folder, where the proposed name lies, never in the folder the program
+// happened to be started from.
+QString ExportFileName(const QString &typed)
+{
+    QString name = typed;
+    if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
+        name = QDir::homePath() + name.mid(1);
+    return QDir::cleanPath(QDir::home().absoluteFilePath(name));
+}
+
 } // namespace
 
 void THTMLExport::OpenWineTable(dv::db::Query &query, bool hideFinished)
@@ -121,6 +132,7 @@ void THTMLExport::PrintReport(const TPrintRequest &request)
     name = name.trimmed();
     if (name.isEmpty())
         return;
+    name = ExportFileName(name);
     if (QFileInfo::exists(name) &&
         dv::shell::messageDlg(
             FormatText(

@@ -5,10 +5,12 @@
 #include "core/ErrorText.h"
 #include "core/Mnemonic.h"
 #include "core/Secrets.h"
+#include "core/TextCut.h"
 #include "core/TextFormat.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/shell/Services.h"
+#include "ui/Keys.h"
 #include "ui/MakeWidget.h"
 
 #include <QApplication>
@@ -323,8 +325,15 @@ void TABCForm::lbNewClick()
         const bool answered =
             dv::shell::inputQuery(Text(41852, "Eintrag hinzufügen"), Text(41853, "Begriff"), term);
         if (answered && !term.trimmed().isEmpty()) {
+            dv::db::Field *begriff = TABC.field(QStringLiteral("X_Begriff"));
+            // A term longer than the field is stored cut, and the user is told.
+            QString stored = term.trimmed();
+            if (begriff->size() > 0 && stored.size() > begriff->size()) {
+                stored = stored.left(begriff->size()).trimmed();
+                TellTextCut(m_language, Text(41853, "Begriff"), stored);
+            }
             TABC.field(QStringLiteral("X_Filter"))->setAsString(m_language.Filter);
-            TABC.field(QStringLiteral("X_Begriff"))->setAsString(term.trimmed());
+            begriff->setAsString(stored);
             DBMemo1->setFocus();
         } else {
             TABC.cancel();
@@ -382,7 +391,7 @@ void TABCForm::Image2Click()
 
 bool TABCForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    const auto mods = modifiers & ~Qt::KeypadModifier;
+    const auto mods = dv::HeldModifiers(modifiers);
     if (key == Qt::Key_I && mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
         Label1->setText(QStringLiteral("Version: ") + m_version.FileVersion +
                         QStringLiteral(" - ") + m_version.LegalCopyright);

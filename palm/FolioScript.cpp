@@ -200,7 +200,7 @@ void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
                               QStringLiteral(" | ") + Text(13020, "Bestand").left(3) +
                               QStringLiteral(": ") + F(wine, "W_Bestand"));
 
-    const auto name = [this](const Lookup &list, const Query &q, const char *key) {
+    const auto name = [](const Lookup &list, const Query &q, const char *key) {
         const dv::db::Field *f = q.field(QString::fromLatin1(key));
         return f->isNull() ? QString() : list.value(f->asInteger());
     };

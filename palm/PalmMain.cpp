@@ -9,6 +9,7 @@
 #include "palm/HotSync.h"
 #include "palm/mktlinfo/FolioCompiler.h"
 #include "platform/shell/Services.h"
+#include "ui/Keys.h"
 #include "ui/MakeWidget.h"
 
 #include <QCoreApplication>
@@ -241,7 +242,7 @@ bool TExPalmForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (m_busy)
         return true;
-    const auto mods = modifiers & ~Qt::KeypadModifier;
+    const auto mods = dv::HeldModifiers(modifiers);
     if (key == Qt::Key_I && mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
         setWindowTitle(m_caption + QStringLiteral("  ") + m_version.FileVersion);
         return true;

@@ -4,7 +4,9 @@
 # and optimised like the program users run (build/opt), where the optimiser and the different
 # timing can bring out faults the sanitizer build hides. Both builds are incremental and share
 # the compiler cache. First checks that the sources are laid out as .clang-format wants.
-# Fails when the layout check or either run fails; both runs always run.
+# Last, when clang is installed, compiles the fuzz targets with it and libFuzzer (build/fuzz:
+# only what they need, not run), so that clang's own warnings cannot break that build unseen.
+# Fails when the layout check, either run or the fuzz build fails; both runs always run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
@@ -16,4 +18,8 @@ for flavour in test opt; do
   (cd "$top/build/$flavour" && ctest --output-on-failure -j "${DV_JOBS:-$(nproc)}" --timeout 300) ||
     status=1
 done
+if command -v clang++ >/dev/null; then
+  echo "== fuzz targets built with clang (not run)"
+  bash "$top/scripts/build.sh" fuzz || status=1
+fi
 exit "$status"

@@ -10,6 +10,7 @@
 #include "platform/registry/RegistryFile.h"
 #include "platform/shell/Services.h"
 #include "setup/MyGradBack.h"
+#include "ui/Keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -434,8 +435,8 @@ bool TSetup_Dlg::eventFilter(QObject *watched, QEvent *event)
 bool TSetup_Dlg::FormKeyDown(QKeyEvent *event)
 {
     const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = dv::HeldModifiers(*event);
+    if (dv::IsPlainEnter(*event)) {
         OKBtnClick();
         return true;
     }

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -15,9 +16,14 @@ namespace
 {
 
 // A page is shown by a QTabWidget (through its stacked widget) or by a page control whose
-// stacked widget sits beside a tab bar named "PageTabs".
+// stacked widget sits beside a tab bar named "PageTabs"; a page that scrolls stands in the
+// stack as its scroll area.
 QTabBar *tabOfPage(const QWidget *page, int &index)
 {
+    const QWidget *viewport = page->parentWidget();
+    if (auto *scroll = viewport ? qobject_cast<QScrollArea *>(viewport->parentWidget()) : nullptr;
+        scroll && scroll->widget() == page)
+        page = scroll;
     auto *stack =
         page->parentWidget() ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
     if (!stack)

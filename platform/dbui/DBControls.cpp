@@ -72,9 +72,19 @@ void DBEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
 }
 
+void DBEdit::selectValue()
+{
+    selectAll();
+}
+
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
-    commit();
+    try {
+        commitOnLeave();
+    } catch (...) {
+        QLineEdit::focusOutEvent(event);
+        throw;
+    }
     QLineEdit::focusOutEvent(event);
     if (!hasPendingChange())
         reset();
@@ -133,9 +143,19 @@ void DBMemo::applyReadOnly(bool readOnly)
     QPlainTextEdit::setReadOnly(readOnly);
 }
 
+void DBMemo::selectValue()
+{
+    selectAll();
+}
+
 void DBMemo::focusOutEvent(QFocusEvent *event)
 {
-    commit();
+    try {
+        commitOnLeave();
+    } catch (...) {
+        QPlainTextEdit::focusOutEvent(event);
+        throw;
+    }
     QPlainTextEdit::focusOutEvent(event);
 }
 
@@ -224,9 +244,20 @@ void DBComboBox::applyReadOnly(bool readOnly)
         lineEdit()->setReadOnly(readOnly);
 }
 
+void DBComboBox::selectValue()
+{
+    if (lineEdit())
+        lineEdit()->selectAll();
+}
+
 void DBComboBox::focusOutEvent(QFocusEvent *event)
 {
-    commit();
+    try {
+        commitOnLeave();
+    } catch (...) {
+        QComboBox::focusOutEvent(event);
+        throw;
+    }
     QComboBox::focusOutEvent(event);
 }
 

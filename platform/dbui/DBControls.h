@@ -32,6 +32,7 @@ protected:
     void readValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
     void applyReadOnly(bool readOnly) override;
+    void selectValue() override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 };
@@ -53,6 +54,7 @@ protected:
     void readValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
     void applyReadOnly(bool readOnly) override;
+    void selectValue() override;
     void focusOutEvent(QFocusEvent *event) override;
 };
 
@@ -85,6 +87,7 @@ protected:
     void readValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
     void applyReadOnly(bool readOnly) override;
+    void selectValue() override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

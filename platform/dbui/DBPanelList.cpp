@@ -104,6 +104,18 @@ void DBPanelList::fitRows()
     setRowCount(std::max(1, room / m_panelHeight));
 }
 
+QSize DBPanelList::minimumSizeHint() const
+{
+    QSize least = QFrame::minimumSizeHint();
+    if (m_panelHeight <= 0)
+        return least;
+    const QMargins margins = layout()->contentsMargins();
+    least.setHeight(2 * frameWidth() + margins.top() + margins.bottom() +
+                    (m_header ? m_header->sizeHint().height() : 0) +
+                    std::max(m_panelHeight, m_scroll->minimumSizeHint().height()));
+    return least;
+}
+
 void DBPanelList::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);

@@ -48,6 +48,9 @@ public:
     void setSelectedColor(const QColor &color);
     QColor selectedColor() const { return m_selected; }
     QScrollBar *scrollBar() const { return m_scroll; }
+    // With panels of a fixed height: the heading and one panel, however many the list holds
+    // now, so that a list made higher can be made lower again.
+    QSize minimumSizeHint() const override;
 
     using PanelCallback = std::function<void(QFrame &panel, int panelIndex)>;
     // Builds the contents of a new panel; setting it builds the panels again with it.

@@ -1,5 +1,7 @@
 #include "platform/dbui/DataLink.h"
 
+#include <QTimer>
+
 namespace dv::dbui
 {
 
@@ -113,6 +115,23 @@ void DataLink::commit()
     }
     m_writing = false;
     m_modified = false;
+}
+
+void DataLink::commitOnLeave()
+{
+    try {
+        commit();
+    } catch (...) {
+        // Not at once: the focus is still on its way to the next control, and the message
+        // about the refusal comes first.
+        QTimer::singleShot(0, m_control, [this] {
+            if (!m_modified || !m_control->isVisible() || !m_control->isEnabled())
+                return;
+            m_control->setFocus(Qt::OtherFocusReason);
+            selectValue();
+        });
+        throw;
+    }
 }
 
 bool DataLink::userChanged()

@@ -70,6 +70,14 @@ public:
     void commit();
 
 protected:
+    // commit() as the user leaves the control. A value the field refuses keeps the user in
+    // the control: once the refusal is shown (the error goes on to the caller), the control
+    // takes the focus back with its text selected, so that the next keys type over it rather
+    // than go to another control.
+    void commitOnLeave();
+    // Selects the whole text the control shows (for commitOnLeave).
+    virtual void selectValue() {}
+
     // The text as the field stores it (see onTextCut).
     QString fittedText(const db::Field &field, const QString &text) const;
 

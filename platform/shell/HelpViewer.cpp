@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
@@ -113,6 +114,29 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     updateButtons();
+}
+
+void HelpWindow::placeOver(const QWidget *owner)
+{
+    const QScreen *screen = owner && owner->screen() ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame is known once the window was shown; before, room is left for a usual one.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = QMargins(4, 30, 4, 4);
+    const QSize size = this->size().boundedTo(area.size().shrunkBy(frame));
+    resize(size);
+    QRect placed(QPoint(), size.grownBy(frame));
+    placed.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
+    // A window's position is that of its frame.
+    move(placed.topLeft());
 }
 
 void HelpWindow::setTopics(const QMap<int, QString> &topics, const QString &fileName)

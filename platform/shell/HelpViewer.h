@@ -46,6 +46,9 @@ public:
     // Shows the topic; false (and nothing changes) when the file has none of that number.
     bool showTopic(int context);
     int currentTopic() const { return m_current; }
+    // Centres the window over the window that asked (none: its screen) and keeps it wholly
+    // inside the free area of that window's screen, no larger than the area.
+    void placeOver(const QWidget *owner);
 
     QTextBrowser *browser() const { return m_browser; }
 

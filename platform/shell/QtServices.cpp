@@ -332,6 +332,9 @@ bool QtHelpService::showHelp(const QString &helpFile, int context)
     HelpWindow *window = windowFor(owner);
     window->setTopics(topics, name);
     window->showTopic(context);
+    // Placed each time it opens; while it is open it stays where the user put it.
+    if (!window->isVisible())
+        window->placeOver(owner);
     window->show();
     window->raise();
     window->activateWindow();

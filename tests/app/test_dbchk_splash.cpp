@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using dv::db::Database;
@@ -70,9 +71,17 @@ protected:
             writer.write(r);
     }
 
-    // Two kinds, a site, a country, a region, a grape, and two wines of an older version.
+    // A database that an earlier release made: it carries no record of the conversions.
+    static void AsEarlierRelease(Database &db)
+    {
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS dv_conversions"));
+    }
+
+    // Two kinds, a site, a country, a region, a grape, and two wines of an older version, which
+    // name them by their short keys.
     static void Fill(Database &db)
     {
+        AsEarlierRelease(db);
         THSCrypt crypt;
         const QByteArray siteKey = BuildDataKey(DataKeyConstant());
         Write(db, "WArten", {"A_Name", "A_Key"}, {{"Rotwein", "RW"}, {"Weißwein", "WW"}});
@@ -89,6 +98,49 @@ protected:
                 true, true},
                {"Ohne Art", "XX", 7, QVariant(), "Eigene Lage", QVariant(), 5, QVariant(),
                 QVariant(), "01", false, false, true}});
+    }
+
+    // Kinds, a country, a region and a grape as this program keeps them, and two wines that
+    // name them by their numbers alone, with their flags set and a course of the menu.
+    static void FillCurrent(Database &db)
+    {
+        Write(db, "WArten", {"A_Name"}, {{"Rotwein"}, {"Weißwein"}});
+        Write(db, "WLand", {"L_Name"}, {{"Deutschland"}});
+        Write(db, "WGebiet", {"G_Name", "G_LandID"}, {{"Mosel", 1}});
+        Write(db, "WSorten", {"S_Name"}, {{"Riesling"}});
+        Write(db, "WWein", CurrentColumns(), CurrentWines());
+    }
+    static QStringList CurrentColumns()
+    {
+        return {"W_Name",  "W_Art_ID",    "W_LandID",    "W_GebietID", "W_RebID",     "W_Lage_Txt",
+                "W_Menue", "W_Menue_Txt", "W_Subskript", "W_System",   "W_Verstecken"};
+    }
+    static QList<QVariantList> CurrentWines()
+    {
+        return {{"Doctor", 2, 1, 1, 1, "Bernkasteler Doctor", "00", "Hauptgang", true, true, true},
+                {"Spätburgunder", 1, 1, QVariant(), QVariant(), QVariant(), "03", QVariant(), true,
+                 false, true}};
+    }
+
+    // Gives the table the shape of an earlier release: without these indexes and fields (and
+    // the indexes over the fields).
+    void OlderShape(const char *table, const QStringList &indexes, const QStringList &fields = {})
+    {
+        dv::db::TableDef def = *dv::data::tableDef(QString::fromLatin1(table));
+        def.fields.erase(
+            std::remove_if(def.fields.begin(), def.fields.end(),
+                           [&](const dv::db::FieldDef &f) { return fields.contains(f.name); }),
+            def.fields.end());
+        def.indexes.erase(std::remove_if(def.indexes.begin(), def.indexes.end(),
+                                         [&](const dv::db::IndexDef &i) {
+                                             return indexes.contains(i.name) ||
+                                                    std::any_of(i.fields.begin(), i.fields.end(),
+                                                                [&](const QString &f) {
+                                                                    return fields.contains(f);
+                                                                });
+                                         }),
+                          def.indexes.end());
+        Db().restructure(def);
     }
 
     Database &Db()
@@ -204,13 +256,17 @@ TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
         const char *version; // nullptr: no value recorded
         bool emptyCellar;
         QStringList run;
+        QStringList done;
     } cases[] = {
-        {nullptr, false, {}}, // the wines are current data: nothing is reset
-        {nullptr, true, AllThree},
-        {"2.4.50.0", false, AllThree},
-        {"2.5.0.1", false, {"MakeDBUpdate550"}},
-        {"2.5.5.0", false, {}},
-        {"2.10.0.0", false, {}}, // numbers, not text: 10 is above 5
+        // No version, or one that is no number: the wines' old keys decide.
+        {nullptr, false, AllThree, AllThree},
+        {"abc", false, AllThree, AllThree},
+        // Nothing to convert: recorded as done without running.
+        {nullptr, true, {}, AllThree},
+        {"2.4.50.0", false, AllThree, AllThree},
+        {"2.5.0.1", false, {"MakeDBUpdate550"}, {"MakeDBUpdate550"}},
+        {"2.5.5.0", false, {}, {}},
+        {"2.10.0.0", false, {}, {}}, // numbers, not text: 10 is above 5
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version ? c.version : "none");
@@ -218,7 +274,9 @@ TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
         db.reset();
         ASSERT_TRUE(dir.remove());
         ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [&](Database &d) {
-            if (!c.emptyCellar)
+            if (c.emptyCellar)
+                AsEarlierRelease(d);
+            else
                 Fill(d);
         }));
 
@@ -226,7 +284,7 @@ TEST_F(CheckerWindowTest, TheRecordedVersionDecidesWhichConversionsRun)
         EXPECT_EQ(ConversionsRun(log), c.run);
         EXPECT_EQ(Messages(log).value(0), c.version ? c.version : "")
             << "the version line comes first";
-        EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), c.run);
+        EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), c.done);
         EXPECT_FALSE(wasShown) << "no table needed a change";
         if (!c.emptyCellar) {
             const bool reset = c.run.contains(QStringLiteral("MakeDBUpdate500"));
@@ -244,8 +302,8 @@ TEST_F(CheckerWindowTest, TheConversionsBringOldWinesUpToDate)
         QList<QStringList>(
             {{"2", "Bernkasteler Doctor", "1", "1", "1", "Amuse geule", "False", "False", "False"},
              // unknown kind: no kind; no site key: the site text stays;
-             // no country key: no country
-             {"null", "Eigene Lage", "null", "null", "null", "null", "False", "False", "False"}}));
+             // no country key: the country number stays
+             {"null", "Eigene Lage", "5", "null", "null", "null", "False", "False", "False"}}));
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 }
 
@@ -409,7 +467,7 @@ TEST_F(CheckerWindowTest, AFailedConversionIsTriedAgainAtTheNextStart)
     EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), AllThree);
     EXPECT_TRUE(TDBUpdate::ConversionsDue(Db()).isEmpty());
     EXPECT_EQ(Wines({"W_LandID", "W_RebID", "W_Menue_Txt"}),
-              QList<QStringList>({{"1", "1", "Amuse geule"}, {"null", "null", "null"}}));
+              QList<QStringList>({{"1", "1", "Amuse geule"}, {"5", "null", "null"}}));
 
     log = Start(false, QStringLiteral("2.10.0.0"));
     EXPECT_TRUE(ConversionsRun(log).isEmpty());
@@ -476,12 +534,13 @@ TEST_F(CheckerWindowTest, ARestructureThatLosesValuesAsksAndKeepsACopy)
 
 // A cellar book of the shape before its indexes on the booking date and on the count (as every
 // database of an earlier release has it) gets them at the next start: without a question, with
-// no data conversion, whether the settings record the version of this program or none, and with
-// every row and flag as it was.
+// no data conversion, whether the settings record the version of this program, an old one, one
+// that is no number or none, and with every row and flag as it was. New indexes never turn the
+// conversions on, not even on wines that still hold old short keys.
 TEST_F(CheckerWindowTest, AnOldCellarBookGetsItsNewIndexesWithoutAQuestionOrAConversion)
 {
     const QStringList newIndexes = {"K_Datum_Anzahl_Idx", "K_Anzahl_Idx"};
-    for (const char *version : {"2.10.0.0", static_cast<const char *>(nullptr)}) {
+    for (const char *version : {"2.10.0.0", "2.4.0.0", "abc", static_cast<const char *>(nullptr)}) {
         SCOPED_TRACE(version ? version : "no version recorded");
         dv::test::TempRegistry freshRegistry;
         shell.prompter->messages.clear();
@@ -498,13 +557,8 @@ TEST_F(CheckerWindowTest, AnOldCellarBookGetsItsNewIndexesWithoutAQuestionOrACon
                    {2, "A", -1, QVariant(), QVariant(), QVariant(), 6, QVariant(), "Probe",
                     "ohne Datum"}});
         }));
-        dv::db::TableDef old = *dv::data::tableDef(QStringLiteral("WKeller"));
-        old.indexes.erase(
-            std::remove_if(old.indexes.begin(), old.indexes.end(),
-                           [&](const dv::db::IndexDef &i) { return newIndexes.contains(i.name); }),
-            old.indexes.end());
-        ASSERT_EQ(old.indexes.size(), 2);
-        Db().restructure(old);
+        OlderShape("WKeller", newIndexes);
+        ASSERT_EQ(Db().tableDef(QStringLiteral("WKeller")).indexes.size(), 2);
         const auto everything = [&] {
             QStringList rows;
             for (const char *table : {"WWein", "WKeller"}) {
@@ -559,6 +613,147 @@ TEST_F(CheckerWindowTest, AnOldCellarBookGetsItsNewIndexesWithoutAQuestionOrACon
         EXPECT_EQ(again.size(), 3);
         EXPECT_EQ(everything(), before);
     }
+}
+
+// A database of this program holds its wines by their numbers and no old short key: whatever
+// version the settings record (an old one, one that is no number, none) and whether a table
+// needs a change or the switch asks for the conversions, every wine keeps its kind, country,
+// region, grape, site, menu and flags. A database made now records the conversions as done; one
+// of an earlier release, which carries no such record, is kept by its data alone.
+TEST_F(CheckerWindowTest, ADatabaseOfThisProgramKeepsEveryWineWhateverVersionIsRecorded)
+{
+    const QList<QStringList> wines = {
+        {"Doctor", "2", "1", "1", "1", "Bernkasteler Doctor", "00", "Hauptgang", "True", "True",
+         "True"},
+        {"Spätburgunder", "1", "1", "null", "null", "null", "03", "null", "True", "False", "True"}};
+    for (const bool earlierRelease : {false, true}) {
+        for (const bool upd : {false, true}) {
+            for (const char *version : {"2.4.0.0", "abc", static_cast<const char *>(nullptr)}) {
+                SCOPED_TRACE(std::string(earlierRelease ? "earlier release" : "made now") +
+                             (upd ? ", -upd, " : ", ") + (version ? version : "no version"));
+                dv::test::TempRegistry freshRegistry;
+                shell.prompter->messages.clear();
+                db.reset();
+                ASSERT_TRUE(dir.remove());
+                ASSERT_TRUE(dv::data::createDatabase(dir.path(), TablePassword(), [&](Database &d) {
+                    FillCurrent(d);
+                    if (earlierRelease)
+                        AsEarlierRelease(d);
+                }));
+                ASSERT_EQ(Wines(CurrentColumns()), wines);
+                if (!earlierRelease) {
+                    EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), AllThree)
+                        << "a new database is recorded as converted";
+                }
+                // The cellar book of the release before its new indexes: the check changes it.
+                OlderShape("WKeller", {"K_Datum_Anzahl_Idx", "K_Anzahl_Idx"});
+
+                const QStringList log =
+                    Start(upd, version ? QString::fromLatin1(version) : QString());
+
+                EXPECT_TRUE(ConversionsRun(log).isEmpty())
+                    << Messages(log).join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(Wines(CurrentColumns()), wines);
+                EXPECT_TRUE(shell.prompter->messages.isEmpty())
+                    << shell.prompter->shownTexts().toStdString();
+
+                // The next start with the switch finds nothing to do either.
+                Start(true, version ? QString::fromLatin1(version) : QString());
+                EXPECT_EQ(Wines(CurrentColumns()), wines);
+            }
+        }
+    }
+}
+
+// A database of the release before the key numbers, whose wines name kind, country, region and
+// grape by their short keys, is converted at its first start with this program: the check adds
+// the fields the conversions fill, and whatever version the settings record (an old one, one
+// that is no number, none) the three conversions bring the wines up to date.
+TEST_F(CheckerWindowTest, AnOldFormatDatabaseIsConvertedWhateverVersionIsRecorded)
+{
+    for (const char *version : {"2.4.0.0", "abc", static_cast<const char *>(nullptr)}) {
+        SCOPED_TRACE(version ? version : "no version");
+        dv::test::TempRegistry freshRegistry;
+        shell.prompter->messages.clear();
+        db.reset();
+        ASSERT_TRUE(dir.remove());
+        ASSERT_TRUE(
+            dv::data::createDatabase(dir.path(), TablePassword(), [](Database &d) { Fill(d); }));
+        OlderShape("WWein", {}, {"W_Art_ID", "W_LandID", "W_GebietID", "W_RebID", "W_Menue_Txt"});
+
+        const QStringList log = Start(false, version ? QString::fromLatin1(version) : QString());
+
+        EXPECT_EQ(ConversionsRun(log), AllThree);
+        EXPECT_EQ(Wines({"W_Art_ID", "W_Lage_Txt", "W_LandID", "W_GebietID", "W_RebID",
+                         "W_Menue_Txt", "W_Subskript", "W_System", "W_Verstecken"}),
+                  QList<QStringList>({{"2", "Bernkasteler Doctor", "1", "1", "1", "Amuse geule",
+                                       "False", "False", "False"},
+                                      {"null", "Eigene Lage", "null", "null", "null", "null",
+                                       "False", "False", "False"}}));
+        EXPECT_EQ(TDBUpdate::ConversionsDone(Db()), AllThree);
+        EXPECT_TRUE(shell.prompter->messages.isEmpty())
+            << shell.prompter->shownTexts().toStdString();
+    }
+}
+
+// Which change of an old-format table turns the conversions on without the switch: a field the
+// conversions fill does; a field that none of them fills does not, nor do new indexes (see the
+// cellar-book test above).
+TEST_F(CheckerWindowTest, OnlyAChangeOfWhatTheConversionsFillTurnsThemOn)
+{
+    const struct {
+        const char *missing;
+        QStringList run;
+    } cases[] = {
+        {"W_Bestell_Nr", {}},
+        {"W_TrinkTemp", {}},
+        {"W_RebID", AllThree},
+        {"W_Verstecken", AllThree},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.missing);
+        dv::test::TempRegistry freshRegistry;
+        db.reset();
+        ASSERT_TRUE(dir.remove());
+        ASSERT_TRUE(
+            dv::data::createDatabase(dir.path(), TablePassword(), [](Database &d) { Fill(d); }));
+        OlderShape("WWein", {}, {QString::fromLatin1(c.missing)});
+
+        const QStringList log = Start(false, QStringLiteral("2.4.0.0"));
+
+        EXPECT_TRUE(Messages(log).contains("Die Datenbank \"WWein\" wird aktualisiert..."));
+        EXPECT_EQ(ConversionsRun(log), c.run);
+        if (c.run.isEmpty()) {
+            EXPECT_EQ(Wines({"W_Art_ID", "W_LandID", "W_Subskript", "W_System"}),
+                      QList<QStringList>(
+                          {{"null", "null", "True", "True"}, {"7", "5", "False", "False"}}));
+        }
+    }
+}
+
+// In a database that holds wines of both kinds (old ones with short keys beside new ones with
+// numbers alone), the conversions change only the wines that hold the old keys: the others keep
+// their numbers, their flags and the course of their menu.
+TEST_F(CheckerWindowTest, TheConversionsChangeOnlyTheWinesThatHoldOldKeys)
+{
+    {
+        dv::db::Transaction tx(Db());
+        Write(Db(), "WWein", CurrentColumns(), CurrentWines());
+        tx.commit();
+    }
+    const QStringList log = Start(true, QStringLiteral("2.4.50.0"));
+    ASSERT_EQ(ConversionsRun(log), AllThree);
+    EXPECT_EQ(
+        Wines(CurrentColumns()),
+        QList<QStringList>({{"Doctor", "2", "1", "1", "1", "Bernkasteler Doctor", "00",
+                             "Amuse geule", "False", "False", "False"},
+                            // an unknown kind: no kind; no country key: the number it had stays
+                            {"Ohne Art", "null", "5", "null", "null", "Eigene Lage", "01", "null",
+                             "False", "False", "False"},
+                            {"Doctor", "2", "1", "1", "1", "Bernkasteler Doctor", "00", "Hauptgang",
+                             "True", "True", "True"},
+                            {"Spätburgunder", "1", "1", "null", "null", "null", "03", "null",
+                             "True", "False", "True"}}));
 }
 
 // Without a copy nothing that would lose values is changed, and the user is told so.

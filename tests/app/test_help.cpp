@@ -20,6 +20,7 @@
 #include "platform/shell/QtServices.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/AnswerModal.h"
+#include "tests/support/PdfTools.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -169,6 +170,37 @@ TEST_F(HelpWindowTest, F1TheHelpButtonAndTheHelpMenuShowTheirPages)
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
 }
 
+// The help window opens inside the screen's free area, also over a main window that reaches
+// below the screen's bottom edge; a help window the user moved stays where it is.
+TEST_F(HelpWindowTest, TheHelpWindowOpensInsideTheScreen)
+{
+    createModule();
+    show();
+    const QRect area = form->screen()->availableGeometry();
+    form->setGeometry(area.left(), area.top() + area.height() / 2, area.width(), area.height());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    dv::shell::HelpWindow *window = help->window();
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect placed = window->frameGeometry();
+    EXPECT_TRUE(area.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    // Over the window that asked: centred across it, as low as the screen lets it (up to the
+    // room kept for a frame the window system had not drawn yet).
+    EXPECT_LE(std::abs(placed.center().x() - form->frameGeometry().center().x()), 8);
+    EXPECT_LE(area.bottom() - placed.bottom(), 40);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Hilfe - Das Hauptfenster"));
+
+    const QPoint moved = area.topLeft() + QPoint(10, 10);
+    window->move(moved);
+    QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("bd_hilfe")),
+                      Qt::LeftButton);
+    EXPECT_EQ(window->pos(), moved);
+    window->close();
+}
+
 TEST_F(HelpWindowTest, ADialogsHilfeButtonShowsItsPageOverTheDialog)
 {
     createModule();
@@ -187,6 +219,34 @@ TEST_F(HelpWindowTest, ADialogsHilfeButtonShowsItsPageOverTheDialog)
     EXPECT_EQ(page, QStringLiteral("Hilfe - Suchen"));
     EXPECT_TRUE(overTheDialog);
     EXPECT_TRUE(shell.prompter->messages.isEmpty()) << shell.prompter->shownTexts().toStdString();
+}
+
+// The search window's page tells what its search field takes: both signs for any number of
+// characters and both for one, and the backslash before a sign that searches the sign itself,
+// with the example the field's hint gives.
+TEST_F(HelpWindowTest, TheSearchPageNamesTheWildcardsAndTheBackslashBeforeASign)
+{
+    createModule();
+    addWine(QStringLiteral("Riesling"));
+    show();
+    QString page, hint;
+    dv::test::AnswerModalWhenShown<TSuchen_Dlg>(form.get(), [&](TSuchen_Dlg &d) {
+        hint = d.findChild<QWidget *>(QStringLiteral("cbSuchenText"))->toolTip();
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("HilfeBtn")), Qt::LeftButton);
+        if (dv::shell::HelpWindow *window = help->window()) {
+            if (auto *text = window->findChild<QTextBrowser *>())
+                page = text->toPlainText();
+            dv::test::saveShot(*window, QStringLiteral("help-search-page"));
+        }
+        shownPage();
+        d.reject();
+    });
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    ASSERT_TRUE(hint.contains(QStringLiteral("100\\%"))) << hint.toStdString();
+    ASSERT_FALSE(page.isEmpty());
+    for (const char *sign : {"*", "%", "?", "_", "\\", "100\\%"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(sign))) << sign << "\n" << page.toStdString();
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The label picture of a wine: import from JPEG and bitmap files, the size warning, the source
 // file's deletion, export, paste, copy and remove.
 #include "app/DVLabelPicture.h"
-#include "tests/app/test_main_fixture.h"
+#include "platform/shell/QtServices.h"
+#include "tests/app/test_eventloop_driver.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -236,7 +240,7 @@ TEST_F(LabelPictureTest, AFileOrPictureTooLargeForALabelIsRefusedBeforeItIsRead)
     }
 }
 
-TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
+TEST_F(LabelPictureTest, UnreadableFileIsToldByNameAndChangesNothing)
 {
     const QString broken = folder + QStringLiteral("kaputt.jpg");
     {
@@ -245,12 +249,21 @@ TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
         f.write("kein Bild");
     }
     const QString bmpAsJpeg = picture("falsch.jpg", "BMP", 20, 20);
-    for (const QString &path : {broken, bmpAsJpeg}) {
+    // A kind the filter does not list, its name typed into the dialog.
+    const QString png = picture("etikett.png", "PNG", 20, 20);
+    const auto told = [](const QString &path) {
+        return QStringLiteral("Die Datei \"%1\" kann nicht als Etikett gelesen werden. Etiketten "
+                              "werden aus Bitmaps (*.bmp) und JPEG-Bildern (*.jpg, *.jpeg) "
+                              "übernommen.")
+            .arg(path);
+    };
+    for (const QString &path : {broken, bmpAsJpeg, png}) {
         SCOPED_TRACE(path.toStdString());
         damo->TWein.cancel();
+        shell.prompter->messages.clear();
         import(path);
         EXPECT_FALSE(damo->TWein.isEditing());
-        EXPECT_TRUE(shell.prompter->messages.isEmpty());
+        EXPECT_EQ(shell.prompter->shownTexts(), told(path));
         EXPECT_TRUE(QFile::exists(path));
     }
     damo->TWein.edit();
@@ -259,6 +272,101 @@ TEST_F(LabelPictureTest, UnreadableFileChangesNothingAndKeepsOtherChanges)
     EXPECT_TRUE(damo->TWein.isEditing());
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Geändert"));
     EXPECT_TRUE(storedEmpty());
+}
+
+// The label's hint names its kind and size; shown in the status bar it takes one line, so that
+// the bar and the page above it keep their heights.
+TEST_F(LabelPictureTest, TheLabelsHintKeepsTheStatusBarOnOneLine)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const int barHeight = form->StatusBar1->height();
+    const int pagesHeight = form->PageControl->height();
+    const QString jpg = picture("etikett.jpg", "JPEG", 50, 20);
+    shell.prompter->answers << MsgResult::No;
+    import(jpg);
+    save();
+    auto *image = form->findChild<QWidget *>(QStringLiteral("IEtikett"));
+    ASSERT_TRUE(image->isVisible());
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTest::mouseMove(form.get(), QPoint(1, 1));
+                  QTest::mouseMove(image, image->rect().center());
+              }),
+              BodyDone);
+    const QString shown = form->StatusBar1->panelText(0);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Format: JPEG"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Byte: %1").arg(fileBytes(jpg).size())))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
+    EXPECT_EQ(form->StatusBar1->height(), barHeight);
+    EXPECT_EQ(form->PageControl->height(), pagesHeight);
+}
+
+// A new installation has no label folder: the import makes it, and its dialog opens inside it
+// with no name filled in; the export dialog starts there too.
+TEST_F(LabelPictureTest, TheFileDialogsOpenInTheLabelFolderMadeWhenNeeded)
+{
+    const QString labels = folder + QStringLiteral("Etiketten");
+    ASSERT_EQ(setup->PathLabel, labels);
+    ASSERT_FALSE(QFileInfo::exists(labels));
+    dv::shell::Services real = dv::shell::services();
+    real.fileDialogs = std::make_shared<dv::shell::QtFileDialogs>();
+    const dv::shell::ServicesScope scope(real);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QObject answerers;
+    const auto shownFolderAndName = [&](const std::function<void()> &open) {
+        QString shown, name;
+        bool answered = false;
+        EXPECT_EQ(RunInEventLoop([&] {
+                      AnswerNextWindow(
+                          &answerers,
+                          [&](QWidget &window) {
+                              if (auto *dialog = qobject_cast<QFileDialog *>(&window)) {
+                                  shown = dialog->directory().absolutePath();
+                                  if (auto *edit = dialog->findChild<QLineEdit *>(
+                                          QStringLiteral("fileNameEdit")))
+                                      name = edit->text();
+                              }
+                              QTest::keyClick(&window, Qt::Key_Escape);
+                          },
+                          &answered);
+                      open();
+                  }),
+                  BodyDone);
+        EXPECT_TRUE(answered);
+        return std::pair{shown, name};
+    };
+
+    auto *placeholder = form->findChild<QWidget *>(QStringLiteral("ILeerRebe"));
+    ASSERT_TRUE(placeholder->isVisible());
+    const auto [imported, importName] =
+        shownFolderAndName([placeholder] { QTest::mouseDClick(placeholder, Qt::LeftButton); });
+    EXPECT_TRUE(QFileInfo(labels).isDir());
+    EXPECT_EQ(imported, labels);
+    EXPECT_EQ(importName, QString());
+
+    // Gone again (the user removed it), it is made again for the export.
+    ASSERT_TRUE(QDir(labels).removeRecursively());
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_Etikett"))
+        ->setAsBytes(fileBytes(picture("e.jpg", "JPEG", 8, 8)));
+    save();
+    const auto [exported, exportName] = shownFolderAndName(
+        [this] { form->findChild<QAction *>(QStringLiteral("puEtikett_export"))->trigger(); });
+    EXPECT_TRUE(QFileInfo(labels).isDir());
+    EXPECT_EQ(exported, labels);
+
+    // A setting whose parent folder is missing is not made up: the dialog starts in the
+    // nearest folder that is there.
+    setup->PathLabel = folder + QStringLiteral("fehlt/Etiketten");
+    auto *label = form->findChild<QWidget *>(QStringLiteral("IEtikett"));
+    ASSERT_TRUE(label->isVisible());
+    const auto [nearest, nearestName] =
+        shownFolderAndName([label] { QTest::mouseDClick(label, Qt::LeftButton); });
+    EXPECT_EQ(nearest, QDir(folder).absolutePath());
+    EXPECT_EQ(nearestName, QString());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("fehlt")));
 }
 
 TEST_F(LabelPictureTest, PasteCopyRemoveAndTheMenuStates)

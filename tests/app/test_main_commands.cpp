@@ -323,14 +323,18 @@ TEST_F(WebSearchWindowTest, ASearchThatOpensNothingIsTold)
     const QString noEngine = QStringLiteral(
         "Es ist keine Suchmaschine eingerichtet. Bitte legen Sie unter Datei → Einstellungen → "
         "Web-Suche eine an.");
+    // A search that was made keeps its term, whether or not a browser came up.
     const struct {
         const char *what;
         std::function<void()> arrange;
         QString told;
+        QStringList history;
     } cases[] = {
-        {"a new user: no engine at all", [] { WebSearchEntries.clear(); }, noEngine},
-        {"the window's empty first entry", [] { WebSearchEntries.assign(1, TWebSearchRec{}); },
-         noEngine},
+        {"a new user: no engine at all", [] { WebSearchEntries.clear(); }, noEngine, {}},
+        {"the window's empty first entry",
+         [] { WebSearchEntries.assign(1, TWebSearchRec{}); },
+         noEngine,
+         {}},
         {"a template without an address",
          [] {
              TWebSearchRec rec;
@@ -339,14 +343,16 @@ TEST_F(WebSearchWindowTest, ASearchThatOpensNothingIsTold)
              WebSearchEntries.assign(1, rec);
          },
          QStringLiteral("Die Suchmaschine \"Kaputt\" hat keine gültige Suchadresse. Bitte prüfen "
-                        "Sie sie unter Datei → Einstellungen → Web-Suche.")},
+                        "Sie sie unter Datei → Einstellungen → Web-Suche."),
+         {}},
         {"no browser",
          [this] {
              engines(1);
              shell.opener->result = false;
          },
          QStringLiteral("Die Adresse \"https://finder0.example/?q=Rioja\" konnte nicht geöffnet "
-                        "werden: Es wurde kein Internetbrowser gefunden.")},
+                        "werden: Es wurde kein Internetbrowser gefunden."),
+         {QStringLiteral("Rioja")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +363,10 @@ TEST_F(WebSearchWindowTest, ASearchThatOpensNothingIsTold)
         box()->setEditText(QStringLiteral("Rioja"));
         QTest::mouseClick(search, Qt::LeftButton);
         EXPECT_EQ(shell.prompter->shownTexts(), c.told);
-        EXPECT_EQ(box()->count(), 0) << "nothing searched, nothing in the history";
+        QStringList history;
+        for (int i = 0; i < box()->count(); ++i)
+            history << box()->itemText(i);
+        EXPECT_EQ(history, c.history);
     }
 }
 

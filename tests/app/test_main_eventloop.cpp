@@ -3,7 +3,9 @@
 // What a direct call of a handler cannot show is looked at here: a library window that ends the
 // whole program when it closes, a command that a menu left switched off.
 #include "core/Mnemonic.h"
+#include "data/TableDefs.h"
 #include "platform/db/Query.h"
+#include "platform/dbui/DBGrid.h"
 #include "platform/shell/QtServices.h"
 #include "platform/shell/QtTranslations.h"
 #include "tests/app/test_eventloop_driver.h"
@@ -376,6 +378,108 @@ TEST_F(MainEventLoopTest, ErrorsNameTheFieldByItsCaption)
               QStringLiteral("Das Feld \"Name\" muss einen Wert haben."));
 }
 
+QStringList TextsOf(QWidget &window);
+
+// A value the field refuses is told, and the user's next keys still go to that field: its text
+// is selected, ready to be typed over.
+TEST_F(MainEventLoopTest, ARefusedValueKeepsTheFocusInItsFieldWithTheTextSelected)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct FieldCase {
+        int tab;
+        const char *control;
+        const char *field;
+        const char *refused;
+        const char *typedNext;
+        double stored;
+    };
+    const FieldCase cases[] = {
+        {0, "DBJahrgang", "W_Jahrgang", "1700", "2015", 2015},
+        {1, "DBPreis_Kauf", "W_Preis_Kauf", "abc", "12", 12},
+        {1, "DBPreis_Zeit", "W_Preis_Zeit", "abc", "20", 20},
+        {1, "DBBestand_Min", "W_Bestand_Min", "150", "12", 12},
+        {1, "DBTrinkVon", "W_TrinkVon", "1800", "2020", 2020},
+        {1, "DBDekant", "W_DekantZeit", "1000", "30", 30},
+        {2, "DBPunkte_100", "W_Punkte_100", "150", "92", 92},
+        {2, "DBAlkohol", "W_Alkohol", "stark", "13", 13},
+        {2, "DBOechsle", "W_Oechsle", "süß", "85", 85},
+    };
+    QTabBar *tabs = form->PageControl->tabBar();
+    for (const FieldCase &c : cases) {
+        SCOPED_TRACE(c.control);
+        shell.prompter->messages.clear();
+        auto *control = form->findChild<QWidget *>(QString::fromLatin1(c.control));
+        auto *combo = qobject_cast<QComboBox *>(control);
+        auto *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(control);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(RunInEventLoop([&] {
+                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+                      QTest::mouseClick(edit, Qt::LeftButton);
+                      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                      dv::test::typeText(edit, QString::fromUtf8(c.refused));
+                      QTest::keyClick(edit, Qt::Key_Tab);
+                  }),
+                  BodyDone);
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == control || focus == edit)
+            << (focus ? focus->objectName().toStdString() : "none");
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.refused));
+        EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.refused));
+
+        // The next keys, wherever the focus is: they replace the refused text.
+        shell.prompter->messages.clear();
+        ASSERT_EQ(RunInEventLoop([&] {
+                      dv::test::typeText(QApplication::focusWidget(),
+                                         QString::fromUtf8(c.typedNext));
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                  }),
+                  BodyDone);
+        EXPECT_TRUE(shell.prompter->messages.isEmpty())
+            << shell.prompter->shownTexts().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), edit) << "the accepted value lets the focus go on";
+        EXPECT_EQ(damo->TWein.field(QString::fromLatin1(c.field))->asFloat(), c.stored);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    }
+
+    // In the program the refusal is a window of its own: after its OK the focus is back in
+    // the field as well.
+    dv::shell::Services real = dv::shell::services();
+    real.prompter = std::make_shared<dv::shell::QtPrompter>();
+    const dv::shell::ServicesScope scope(real);
+    auto *minimum = form->findChild<QLineEdit *>(QStringLiteral("DBBestand_Min"));
+    QString told;
+    bool answered = false;
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                  QTest::mouseClick(minimum, Qt::LeftButton);
+                  QTest::keyClick(minimum, Qt::Key_A, Qt::ControlModifier);
+                  dv::test::typeText(minimum, QStringLiteral("150"));
+                  AnswerNextWindow(
+                      answerers.get(),
+                      [&told](QWidget &box) {
+                          told = TextsOf(box).join(QLatin1Char('|'));
+                          Press(box, QStringLiteral("OK"));
+                      },
+                      &answered);
+                  QTest::keyClick(minimum, Qt::Key_Tab);
+              }),
+              BodyDone);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(told.contains(QStringLiteral("Mindestbestand"))) << told.toStdString();
+    // The window system gives the window back its activity once the box is gone.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), minimum);
+    EXPECT_EQ(minimum->selectedText(), QStringLiteral("150"));
+    QTest::keyClick(minimum, Qt::Key_Escape);
+    EXPECT_FALSE(damo->TWein.isEditing());
+}
+
 // --- Qt's own texts ------------------------------------------------------------------------------
 
 // Every text a window shows: its labels and its buttons.
@@ -476,6 +580,191 @@ TEST_F(MainEventLoopTest, QtsOwnWindowsAndKeyNamesSpeakGerman)
     EXPECT_TRUE(openTexts.contains(QStringLiteral("Abbrechen")));
     EXPECT_TRUE(replaceTexts.join(' ').contains(QStringLiteral("existiert bereits")))
         << replaceTexts.join('|').toStdString();
+}
+
+// --- Country, region and site assistant ----------------------------------------------------------
+
+// Ctrl+L opens the assistant on the wine's country and, of its regions, on the wine's own, not
+// on the country's first; the next wine opens it on its region.
+TEST_F(MainEventLoopTest, TheCountryAssistantOpensOnTheWinesCountryAndRegion)
+{
+    createModule();
+    dv::db::Database &db = damo->DbDV;
+    auto row = [&db](const char *table, QList<QPair<QString, QVariant>> values) {
+        return dv::test::insertRow(db, QString::fromLatin1(table), values);
+    };
+    row("WLand", {{"L_Name", "Afghanistan"}});
+    const qint64 germany = row("WLand", {{"L_Name", "Deutschland"}});
+    row("WGebiet", {{"G_Name", "Ahr"}, {"G_LandID", germany}});
+    const qint64 mosel = row("WGebiet", {{"G_Name", "Mosel"}, {"G_LandID", germany}});
+    const qint64 rheinhessen = row("WGebiet", {{"G_Name", "Rheinhessen"}, {"G_LandID", germany}});
+    for (dv::db::Table *t : {&damo->TLand, &damo->TGebiet})
+        t->refresh();
+    wine(QStringLiteral("Niersteiner Riesling"),
+         QStringLiteral("W_LandID = %1, W_GebietID = %2").arg(germany).arg(rheinhessen));
+    wine(QStringLiteral("Zeltinger Riesling"),
+         QStringLiteral("W_LandID = %1, W_GebietID = %2").arg(germany).arg(mosel));
+    damo->TWein.refresh();
+    show();
+
+    const struct {
+        const char *wine;
+        const char *region;
+    } cases[] = {{"Niersteiner Riesling", "Rheinhessen"}, {"Zeltinger Riesling", "Mosel"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wine);
+        clickNode(QString::fromUtf8(c.wine));
+        QString country, region;
+        bool answered = false;
+        const int result = RunInEventLoop([&] {
+            AnswerNextWindow(
+                answerers.get(),
+                [&](QWidget &window) {
+                    // What the country and the region list show as their current row.
+                    const auto current = [&window](const char *name) {
+                        auto *grid =
+                            window.findChild<dv::dbui::DBGrid *>(QString::fromLatin1(name));
+                        return grid->model().index(grid->currentIndex().row(), 0).data().toString();
+                    };
+                    country = current("DBGrid1");
+                    region = current("DBGrid2");
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                },
+                &answered);
+            QApplication::setActiveWindow(form.get());
+            QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+        });
+        ASSERT_EQ(result, BodyDone);
+        EXPECT_TRUE(answered) << "the assistant came up";
+        EXPECT_EQ(country, QStringLiteral("Deutschland"));
+        EXPECT_EQ(region, QString::fromUtf8(c.region));
+    }
+}
+
+// --- Duplicate ----------------------------------------------------------------------------------
+
+// "Wein duplizieren", by Strg+D and by the menu item, gives a new wine with what the record pages
+// show of the wine: every field of the copy list, the main grape and the course of the menu. The
+// copy saved with F10 holds them too, and its "Rebsorte" box shows the grape.
+TEST_F(MainEventLoopTest, DuplicateCopiesWhatTheRecordPagesShowOfTheWine)
+{
+    createModule();
+    dv::db::Database &db = damo->DbDV;
+    auto row = [&db](const char *table, QList<QPair<QString, QVariant>> values) {
+        return dv::test::insertRow(db, QString::fromLatin1(table), values);
+    };
+    const qint64 france = row("WLand", {{"L_Name", "Frankreich"}});
+    const qint64 bordeaux = row("WGebiet", {{"G_Name", "Bordeaux"}, {"G_LandID", france}});
+    row("WSorten", {{"S_Name", "Abouriou"}});
+    const qint64 cabernet = row("WSorten", {{"S_Name", "Cabernet Sauvignon"}});
+    const qint64 red = row("WArten", {{"A_Name", "Rotwein"}});
+    const qint64 producer = row("WAdress", {{"Z_Name2", "Château Lafite"}, {"Z_HE_Kennz", "E"}});
+    const qint64 merchant = row("WAdress", {{"Z_Name2", "Weinhaus Kurz"}, {"Z_HE_Kennz", "H"}});
+    for (dv::db::Table *t :
+         {&damo->TLand, &damo->TGebiet, &damo->TSorten, &damo->TArten, &damo->TAdressen})
+        t->refresh();
+    addWine(QStringLiteral("Pauillac"));
+    const qint64 original = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+    // The fields of the copy list, then the grape and the menu course the pages show.
+    const QList<QPair<QString, QVariant>> copied = {
+        {"W_Katalog", QString::fromLatin1(CatalogMarker)},
+        {"W_Name", "Pauillac"},
+        {"W_Name2", "Grand Vin"},
+        {"W_Art", "RW"},
+        {"W_Art_ID", red},
+        {"W_Alkohol_G", 10.5},
+        {"W_Alkohol", 13.5},
+        {"W_Bem_Stamm", "Erstes Gewächs"},
+        {"W_Bem_Lager", "Kiste oben links"},
+        {"W_Bem_Notizen", "Lange Notiz"},
+        {"W_Bestand_Min", 3},
+        {"W_Erzeuger", producer},
+        {"W_Flasche", "0,75 l"},
+        {"W_Glas", "Bordeauxglas"},
+        {"W_Haendler", merchant},
+        {"W_LandID", france},
+        {"W_GebietID", bordeaux},
+        {"W_Lage_Txt", "Pauillac"},
+        {"W_Praedikat", "Premier Grand Cru"},
+        {"W_Rebsorte", "CS"},
+        {"W_Rebsorten", "Merlot 20%"},
+        {"W_Menue", "00"},
+        {"W_Speise", "Lamm"},
+        {"W_Typ", 1},
+        {"W_URL", "https://lafite.example"},
+        {"W_Waehrung", 1},
+        {"W_RebID", cabernet},
+        {"W_Menue_Txt", "Hauptgang"},
+    };
+    // What belongs to the bottles of this wine alone stays behind.
+    const QList<QPair<QString, QVariant>> left = {
+        {"W_Jahrgang", 2010}, {"W_Preis_Kauf", 450.0}, {"W_LagerPlatz", "Regal A1"}};
+    {
+        QStringList sets;
+        for (const auto &[name, value] : copied + left)
+            sets << name + QStringLiteral(" = :") + name;
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral("update WWein set %1 where W_WeinID = :ID")
+                     .arg(sets.join(QLatin1String(", "))));
+        for (const auto &[name, value] : copied + left)
+            q.setParam(name, value);
+        q.setParam(QStringLiteral("ID"), original);
+        q.execSql();
+    }
+    damo->TWein.refresh();
+    show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto stored = [&db](qint64 id, const QList<QPair<QString, QVariant>> &fields) {
+        QStringList names;
+        for (const auto &f : fields)
+            names << f.first;
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral("select %1 from WWein where W_WeinID = :ID")
+                     .arg(names.join(QLatin1String(", "))));
+        q.setParam(QStringLiteral("ID"), id);
+        q.open();
+        QStringList values;
+        for (int i = 0; i < names.size(); ++i)
+            values << names[i] + QLatin1Char('=') +
+                          (q.field(i)->isNull() ? QStringLiteral("null") : q.field(i)->asString());
+        return values;
+    };
+    auto *grape = find<QComboBox>("DBLCBRebsorte");
+    auto *course = find<QComboBox>("DBCBoxMenue");
+
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Strg+D" : "Bearbeiten, Wein duplizieren");
+        const qint64 source = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+        ASSERT_EQ(RunInEventLoop([&] {
+                      if (byKey)
+                          QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
+                      else
+                          clickItem(openMenu("M_Bearbeiten"), "m_Bearb_Duplizieren");
+                  }),
+                  BodyDone);
+        ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+        for (const auto &[name, value] : copied)
+            EXPECT_EQ(damo->TWein.field(name)->value().toString(), value.toString())
+                << name.toStdString();
+        for (const auto &f : left)
+            EXPECT_TRUE(damo->TWein.field(f.first)->isNull()) << f.first.toStdString();
+        EXPECT_EQ(grape->currentText(), QStringLiteral("Cabernet Sauvignon"));
+        EXPECT_EQ(course->currentText(), QStringLiteral("Hauptgang"));
+
+        // Saved, the copy holds what the wine holds, and the page still shows its grape.
+        ASSERT_EQ(RunInEventLoop([&] {
+                      shell.prompter->answers << MsgResult::Yes;
+                      QTest::keyClick(form.get(), Qt::Key_F10);
+                  }),
+                  BodyDone);
+        ASSERT_FALSE(damo->TWein.isEditing()) << shell.prompter->shownTexts().toStdString();
+        const qint64 copy = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+        EXPECT_NE(copy, source);
+        EXPECT_EQ(stored(copy, copied), stored(original, copied));
+        EXPECT_EQ(grape->currentText(), QStringLiteral("Cabernet Sauvignon"));
+        EXPECT_EQ(course->currentText(), QStringLiteral("Hauptgang"));
+    }
 }
 
 // --- Information pages ------------------------------------------------------------------------

@@ -302,6 +302,9 @@ TEST_F(MainOptionsTest, TheFirstStatusPanelEndsWhereTheRecordPagesBegin)
     createModule();
     wine(QStringLiteral("Barolo"));
     show();
+    // The splitter is offered on a window wider than 1000 pixels, wider than the test's
+    // screen lets a new window be.
+    form->resize(1100, 700);
     auto *splitter = find<QSplitter>("MainSplitter");
     QSplitterHandle *handle = splitter->handle(1);
     const QWidget *pages = find("Panel6");
@@ -377,15 +380,19 @@ TEST_F(MainOptionsTest, TheTickerShowsItsLinesWhenClicked)
     activate();
     auto *ticker = find<QLabel>("TickerPanel");
     const Qt::KeyboardModifiers hidden = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
-    ASSERT_EQ(RunInEventLoop([&] {
-                  clickItem(openMenu("M_Ansicht"), "m_Ans_WebSuche");
-                  QTest::keyClick(form.get(), Qt::Key_T, hidden);
-              }),
-              BodyDone);
-    ASSERT_TRUE(ticker->isVisible());
     const QStringList lines = form->TickerLines();
     ASSERT_GE(lines.size(), 2);
+    // A new user's window has no web-search bar; the ticker shows all the same, and it stays
+    // when the bar comes up.
+    ASSERT_FALSE(find("PanelWebSearch")->isVisible());
+    ASSERT_EQ(RunInEventLoop([&] { QTest::keyClick(form.get(), Qt::Key_T, hidden); }), BodyDone);
+    ASSERT_TRUE(ticker->isVisible());
+    EXPECT_FALSE(ticker->visibleRegion().isEmpty());
     EXPECT_EQ(ticker->text(), lines.first());
+    EXPECT_GT(ticker->fontMetrics().horizontalAdvance(ticker->text()), 0);
+    ASSERT_EQ(RunInEventLoop([&] { clickItem(openMenu("M_Ansicht"), "m_Ans_WebSuche"); }),
+              BodyDone);
+    EXPECT_TRUE(ticker->isVisible());
 
     QWidget *popup = nullptr;
     ASSERT_EQ(RunInEventLoop([&] { QTest::mouseClick(ticker, Qt::LeftButton); }), BodyDone);

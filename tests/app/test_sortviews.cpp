@@ -1,5 +1,6 @@
-// The result tree in its fifteen views: groups, leaves, running numbers and colours, the price
-// bands, the finished-wines filter, the sort direction, selection and a failed build.
+// The result tree in its fifteen views: groups, leaves, running numbers and colours, the type
+// pictures, the finished-wines filter, the sort direction, selection and a failed build. The
+// rows of the views without a tree: tests/data/test_sortviews.cpp.
 #include "tests/app/test_tree_fixture.h"
 
 #include "platform/db/Error.h"
@@ -11,75 +12,15 @@
 
 using dv::test::TreeTest;
 
-// Every view over the same ten wines. Names sort case- and accent-blind ("abendrot",
-// "Äbtissin", "Abtsberg"); views that sort by text sort their groups and leaves, the stock,
-// vintage, price and type views keep the statement's order. Running numbers count the wines
+// Every view over the same ten wines as the rows of the views read it (ExpectedViews), numbered
 // from the top of the tree as it is shown.
 TEST_F(TreeTest, EveryViewGroupsNumbersAndColoursItsWines)
 {
     open();
-    const QString expected[SortViewCount] = {
-        // 0 Name (flat; the stock colour only here)
-        "abendrot#1N Äbtissin#2N Abtsberg#3M Bergwein#4N Crianza#5N Dornfelder#6F Eiswein#7S "
-        "Fino#8N Gran Reserva#9F Hochgewächs#10N",
-        // 1 Bestand: subscriptions first, then the stock in ascending order
-        "Subskription{Gran Reserva#1F|Eiswein#2S} 0 Flaschen{abendrot#3N|Dornfelder#4F} "
-        "3 Flaschen{Abtsberg#5N} 4 Flaschen{Äbtissin#6N} 6 Flaschen{Crianza#7N|Fino#8N} "
-        "12 Flaschen{Bergwein#9N|Hochgewächs#10N}",
-        // 2 Erzeuger: rows without a producer open the list under "- ohne -"
-        "- ohne -(N){abendrot#1N|Dornfelder#2F} Adler{Äbtissin#3N|Abtsberg#4N|Eiswein#5S} "
-        "Bergmann{Bergwein#6N|Hochgewächs#7N} Sol{Crianza#8N|Fino#9N|Gran Reserva#10F}",
-        // 3 Gebiet
-        "- ohne -(N){abendrot#1N|Dornfelder#2F|Fino#3N} Mosel{Äbtissin#4N|Abtsberg#5N|Eiswein#6S} "
-        "Pfalz{Bergwein#7N|Hochgewächs#8N} Rioja{Crianza#9N|Gran Reserva#10F}",
-        // 4 Händler
-        "- ohne -(N){abendrot#1N|Bergwein#2N|Dornfelder#3F|Eiswein#4S|Gran "
-        "Reserva#5F|Hochgewächs#6N} "
-        "Zentral{Äbtissin#7N|Abtsberg#8N|Crianza#9N|Fino#10N}",
-        // 5 Jahrgang
-        "- ohne -(F){Dornfelder#1F} 2010{Gran Reserva#2F} 2015{Abtsberg#3N} 2016{Crianza#4N} "
-        "2017{Hochgewächs#5N} 2018{Bergwein#6N} 2019{Äbtissin#7N|Eiswein#8S} 2020{Fino#9N} "
-        "2021{abendrot#10N}",
-        // 6 Kaufpreis: an empty price is band 0; 4.50 rounds to 5
-        "ab 0,00  €{Dornfelder#1F|abendrot#2N} ab 5,00  €{Fino#3N} "
-        "ab 10,00  €{Abtsberg#4N|Bergwein#5N|Äbtissin#6N|Hochgewächs#7N} ab 20,00  €{Crianza#8N} "
-        "ab 50,00  €{Eiswein#9S} ab 100,00  €{Gran Reserva#10F}",
-        // 7 Lagerplatz
-        "- ohne -(F){Dornfelder#1F|Gran Reserva#2F} "
-        "Regal 1{Abtsberg#3N|Bergwein#4N|Fino#5N|Hochgewächs#6N} Regal 2{Crianza#7N|Eiswein#8S} "
-        "Regal 3{abendrot#9N|Äbtissin#10N}",
-        // 8 Land
-        "- ohne -(F){Dornfelder#1F} "
-        "Deutschland{Äbtissin#2N|Abtsberg#3N|Bergwein#4N|Eiswein#5S|Hochgewächs#6N} "
-        "Frankreich{abendrot#7N} Spanien{Crianza#8N|Fino#9N|Gran Reserva#10F}",
-        // 9 Prädikat: each wine once, although two grapes share the key "RI"
-        "- ohne -(N){abendrot#1N|Crianza#2N|Dornfelder#3F|Fino#4N|Gran Reserva#5F} "
-        "Eiswein{Eiswein#6S} Kabinett{Bergwein#7N|Hochgewächs#8N} "
-        "Spätlese{Äbtissin#9N|Abtsberg#10N}",
-        // 10 Rebsorte
-        "- ohne -(N){abendrot#1N|Dornfelder#2F|Fino#3N} Rieslaner{Eiswein#4S} "
-        "Riesling{Äbtissin#5N|Abtsberg#6N|Bergwein#7N|Hochgewächs#8N} Tempranillo{Crianza#9N|Gran "
-        "Reserva#10F}",
-        // 11 Speisen: "00" shows the free text, "03" the third dish, "99" is no dish
-        "- ohne -(N){abendrot#1N|Dornfelder#2F|Hochgewächs#3N} - ohne -{Fino#4N} "
-        "Amuse geule{Bergwein#5N} Braten{Crianza#6N} Dessert{Eiswein#7S} "
-        "Salate{Äbtissin#8N|Abtsberg#9N|Gran Reserva#10F}",
-        // 12 Trinkreife
-        "- ohne -(N){abendrot#1N|Dornfelder#2F} 2024{Abtsberg#3N|Crianza#4N|Fino#5N} "
-        "2025{Bergwein#6N|Hochgewächs#7N} 2026{Äbtissin#8N} 2028{Gran Reserva#9F} "
-        "2030{Eiswein#10S}",
-        // 13 Weinart
-        "- ohne -(F){Dornfelder#1F|Hochgewächs#2N} Landwein{abendrot#3N|Bergwein#4N|Fino#5N} "
-        "Qualitätswein{Äbtissin#6N|Abtsberg#7N|Crianza#8N|Eiswein#9S|Gran Reserva#10F}",
-        // 14 Weintyp: type 9 has no caption
-        "Rotwein{Crianza#1N|Dornfelder#2F|Gran Reserva#3F} "
-        "Weißwein{Äbtissin#4N|Abtsberg#5N|Bergwein#6N|Hochgewächs#7N} Rosé{abendrot#8N} "
-        "Süßwein{Eiswein#9S} - ohne -{Fino#10N}",
-    };
     for (int view = 0; view < SortViewCount; ++view) {
         SCOPED_TRACE(view);
         showView(view);
-        EXPECT_EQ(dump(), expected[view]);
+        EXPECT_EQ(dump(), QString::fromUtf8(dv::test::ExpectedViews[view]));
         EXPECT_EQ(window.tree->rootIsDecorated(), view != 0);
         // Group nodes show their view's information page.
         if (const char *page = SortViews[size_t(view)].Page) {
@@ -119,33 +60,6 @@ TEST_F(TreeTest, FlatListShowsEachWinesTypePicture)
         EXPECT_TRUE(node->icon(0).isNull()) << node->text(0).toStdString();
 }
 
-TEST(PriceBand, RoundsHalfAwayFromZeroThenBands)
-{
-    const struct {
-        double price;
-        int band;
-    } cases[] = {{0, 0},      {2.49, 0},  {2.5, 0},    {4.49, 0},  {4.5, 5},
-                 {9.60, 10},  {10.0, 10}, {10.40, 10}, {14.5, 10}, {19.99, 20},
-                 {23.40, 20}, {57.0, 50}, {99.5, 100}, {-3.0, 0},  {1234.56, 1230}};
-    for (const auto &c : cases)
-        EXPECT_EQ(PriceBand(c.price), c.band) << c.price;
-    EXPECT_EQ(PriceBandText(20, QStringLiteral("€")), QStringLiteral("ab 20,00  €"));
-    EXPECT_EQ(PriceBandText(0, QStringLiteral("DM")), QStringLiteral("ab 0,00  DM"));
-}
-
-// Prices are banded in the default currency: 23.40 € are 45.77 DM, band 40.
-TEST_F(TreeTest, PriceBandsFollowTheDefaultCurrency)
-{
-    setup->DefCurrency = 1;
-    open(6);
-    ASSERT_NE(node(QStringLiteral("Crianza")), nullptr);
-    EXPECT_EQ(node(QStringLiteral("Crianza"))->parent()->text(0), QStringLiteral("ab 40,00  DM"));
-    // A currency without a rate falls back to the base currency.
-    setup->DefCurrency = 2;
-    showView(6);
-    EXPECT_EQ(node(QStringLiteral("Crianza"))->parent()->text(0), QStringLiteral("ab 20,00  €"));
-}
-
 // Without the check mark of "Ausgetrunkene Weine" finished wines are left out, numbers and the
 // count shown follow; the shared query is closed and unfiltered afterwards.
 TEST_F(TreeTest, FinishedWinesOnlyWhenAskedFor)
@@ -160,27 +74,6 @@ TEST_F(TreeTest, FinishedWinesOnlyWhenAskedFor)
     EXPECT_FALSE(damo->Query1.isFiltered());
     select(QStringLiteral("Hochgewächs"));
     EXPECT_EQ(window.panels.value(1), QStringLiteral("8/8"));
-}
-
-// Wines of the same name and vintage stand in the order they were entered, in every view,
-// however the statement reads them.
-TEST_F(TreeTest, WinesOfOneNameAndVintageKeepTheirEntryOrder)
-{
-    QList<qint64> entered;
-    for (int i = 0; i < 4; ++i)
-        entered << addWine(QStringLiteral("Zweigelt"), {{QStringLiteral("W_Jahrgang"), 2019},
-                                                        {QStringLiteral("W_Bestand"), 5},
-                                                        {QStringLiteral("W_Typ"), 1}});
-    open();
-    for (int view : {0, 1, 2, 5, 6, 14}) {
-        SCOPED_TRACE(view);
-        showView(view);
-        QList<qint64> shown;
-        for (QTreeWidgetItemIterator it(window.tree); *it; ++it)
-            if ((*it)->text(0) == QLatin1String("Zweigelt") && !IsGroupNode(*it))
-                shown << NodeData(*it)->RecordID;
-        EXPECT_EQ(shown, entered);
-    }
 }
 
 // Two producers of one name whose wines follow each other share one group, and its leaves
@@ -209,31 +102,6 @@ TEST_F(TreeTest, LeavesOfOneGroupStandInNameOrder)
             roses << (*it)->text(0);
     EXPECT_EQ(roses, (QStringList{QStringLiteral("ROSÉ"), QStringLiteral("Rosé"),
                                   QStringLiteral("rosé")}));
-}
-
-// Two regions of one name are one group in the region view, which orders by the region's
-// name, also with another region entered between them: their wines stand in name order
-// across both.
-TEST_F(TreeTest, RegionsOfOneNameShareAGroup)
-{
-    const auto region = [this](const char *name) {
-        return insert(QStringLiteral("WGebiet"),
-                      {{QStringLiteral("G_Name"), QString::fromLatin1(name)}});
-    };
-    const qint64 first = region("Wachau"), between = region("Kamptal"), second = region("Wachau");
-    for (const auto &[name, id] :
-         {std::pair{"Zierfandler", first}, std::pair{"Grüner Veltliner", second},
-          std::pair{"Neuburger", first}, std::pair{"Riesling", between}})
-        addWine(QString::fromUtf8(name), {{QStringLiteral("W_GebietID"), id}});
-    open(3);
-    const QList<QTreeWidgetItem *> wachau =
-        window.tree->findItems(QStringLiteral("Wachau"), Qt::MatchExactly);
-    ASSERT_EQ(wachau.size(), 1);
-    QStringList leaves;
-    for (int i = 0; i < wachau[0]->childCount(); ++i)
-        leaves << wachau[0]->child(i)->text(0);
-    EXPECT_EQ(leaves, (QStringList{QStringLiteral("Grüner Veltliner"), QStringLiteral("Neuburger"),
-                                   QStringLiteral("Zierfandler")}));
 }
 
 // With vintages in the tree every leaf carries its vintage; a wine without one shows "()".

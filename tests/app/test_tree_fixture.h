@@ -1,6 +1,6 @@
-// A cellar of ten wines with producers, a merchant, countries, regions, kinds and grapes, the
-// data module over it, and a small window with the controls the result tree and the wine
-// commands work with (named as in the main window), the tree and the commands connected.
+// The cellar of the sort views (tests/data/test_sortview_fixture.h), the data module over it,
+// and a small window with the controls the result tree and the wine commands work with (named
+// as in the main window), the tree and the commands connected.
 #pragma once
 
 #include "app/DVSortViews.h"
@@ -8,7 +8,7 @@
 #include "core/Colors.h"
 #include "core/DVTypes.h"
 #include "dialogs/DVTree.h"
-#include "tests/data/test_damo_fixture.h"
+#include "tests/data/test_sortview_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,18 +127,7 @@ public:
     }
     QWidget *RememberedPage() const override { return remembered; }
     void SetRememberedPage(QWidget *p) override { remembered = p; }
-    QStringList DishItems() const override
-    {
-        return {QStringLiteral("Antipasti"),  QStringLiteral("Suppen"),
-                QStringLiteral("Salate"),     QStringLiteral("Pasteten"),
-                QStringLiteral("Terrinen"),   QStringLiteral("Nudeln"),
-                QStringLiteral("Gemüse"),     QStringLiteral("Scampi && Hummer"),
-                QStringLiteral("Fisch"),      QStringLiteral("Schalentiere"),
-                QStringLiteral("Entenbrust"), QStringLiteral("Pute"),
-                QStringLiteral("Hühnchen"),   QStringLiteral("Braten"),
-                QStringLiteral("Lamm"),       QStringLiteral("Käse"),
-                QStringLiteral("Dessert")};
-    }
+    QStringList DishItems() const override { return SortViewDishes(); }
     QList<QIcon> WineTypeImages() const override { return typeImages; }
     void FilterVintageTable(int year) override { vintageFilters << year; }
     int CellarBookVisibleRows() const override { return 5; }
@@ -193,121 +182,23 @@ inline constexpr uint32_t MinimumColour = 0x00008000;
 inline constexpr uint32_t SubscriptionColour = 0x00800000;
 inline constexpr uint32_t FinishedColour = 0x00808080;
 
-class TreeTest : public DaMoTest
+class TreeTest : public SortViewTest
 {
 protected:
     void SetUp() override
     {
-        DaMoTest::SetUp();
+        SortViewTest::SetUp();
         setup->cColor1.List = NormalColour;
         setup->cColor2.List = MinimumColour;
         setup->cColor3.List = SubscriptionColour;
         setup->cColor4.List = FinishedColour;
-        for (int i = 0; i < WineTypeCount; ++i)
-            setup->WineTypeCaptions[size_t(i)] = QString::fromUtf8(WineTypeNames[i]);
-        fillCellar();
     }
 
     void TearDown() override
     {
         commands.reset();
         tree.reset();
-        DaMoTest::TearDown();
-    }
-
-    qint64 address(const char *shortName, const char *kind)
-    {
-        return insert(QStringLiteral("WAdress"),
-                      {{QStringLiteral("Z_Name2"), QString::fromUtf8(shortName)},
-                       {QStringLiteral("Z_HE_Kennz"), QString::fromLatin1(kind)}});
-    }
-
-    // Producers Sol, Adler, Bergmann (stored in that order, so their ids do not follow their
-    // names), the merchant Zentral; three countries, three regions, two kinds, three grapes of
-    // which two share the key "RI"; ten wines.
-    void fillCellar()
-    {
-        const qint64 sol = address("Sol", "E"), adler = address("Adler", "E"),
-                     bergmann = address("Bergmann", "E"), zentral = address("Zentral", "H");
-        const auto one = [this](const char *table, const char *field, const char *value) {
-            return insert(QString::fromLatin1(table),
-                          {{QString::fromLatin1(field), QString::fromUtf8(value)}});
-        };
-        const qint64 de = one("WLand", "L_Name", "Deutschland"),
-                     es = one("WLand", "L_Name", "Spanien"),
-                     fr = one("WLand", "L_Name", "Frankreich");
-        const qint64 mosel = one("WGebiet", "G_Name", "Mosel"),
-                     rioja = one("WGebiet", "G_Name", "Rioja"),
-                     pfalz = one("WGebiet", "G_Name", "Pfalz");
-        const qint64 quality = one("WArten", "A_Name", "Qualitätswein"),
-                     country = one("WArten", "A_Name", "Landwein");
-        const auto grape = [this](const char *n, const char *key) {
-            return insert(QStringLiteral("WSorten"),
-                          {{QStringLiteral("S_Name"), QString::fromUtf8(n)},
-                           {QStringLiteral("S_Key"), QString::fromLatin1(key)}});
-        };
-        const qint64 riesling = grape("Riesling", "RI"), tempranillo = grape("Tempranillo", "TE"),
-                     rieslaner = grape("Rieslaner", "RI");
-        (void)fr;
-        const QVariant none;
-        struct Wine {
-            const char *name;
-            QVariant vintage, stock, minimum, price, producer, merchant, land, region, kind, grape;
-            const char *grapeKey, *place, *level, *menu, *menuText;
-            QVariant ideal, type;
-            bool subscription, finished;
-        };
-        const Wine wines[] = {
-            {"Abtsberg", 2015, 3,         6,          9.60, adler,   zentral, de, mosel, quality,
-             riesling,   "RI", "Regal 1", "Spätlese", "03", nullptr, 2024,    2,  false, false},
-            {"Bergwein", 2018,          12,      none,     10.40, bergmann,  none,
-             de,         pfalz,         country, riesling, "RI",  "Regal 1", "Kabinett",
-             "00",       "Amuse geule", 2025,    2,        false, false},
-            {"Crianza",   2016, 6,         none,    23.40, sol,     zentral, es, rioja, quality,
-             tempranillo, "TE", "Regal 2", nullptr, "14",  nullptr, 2024,    1,  false, false},
-            {"Dornfelder", none,    0,       none,    none,    none,    none, none, none,  none,
-             none,         nullptr, nullptr, nullptr, nullptr, nullptr, none, 1,    false, true},
-            {"Eiswein", 2019, 2,         none,      57.00, adler,   none, de, mosel, quality,
-             rieslaner, "RI", "Regal 2", "Eiswein", "17",  nullptr, 2030, 5,  true,  false},
-            {"Fino", 2020,    6,         none,    4.50, sol,     zentral, es, none,  country,
-             none,   nullptr, "Regal 1", nullptr, "99", nullptr, 2024,    9,  false, false},
-            {"Gran Reserva", 2010, 1,       2,       99.50, sol,     none, es, rioja, quality,
-             tempranillo,    "TE", nullptr, nullptr, "03",  nullptr, 2028, 1,  true,  true},
-            {"Hochgewächs", 2017, 12,        none,       14.50,   bergmann, none, de, pfalz, none,
-             riesling,      "RI", "Regal 1", "Kabinett", nullptr, nullptr,  2025, 2,  false, false},
-            {"abendrot", 2021,    0,         none,    0.0,     none,    none, fr, none,  country,
-             none,       nullptr, "Regal 3", nullptr, nullptr, nullptr, none, 3,  false, false},
-            {"Äbtissin", 2019, 4,         4,          12.49, adler,   zentral, de, mosel, quality,
-             riesling,   "RI", "Regal 3", "Spätlese", "03",  nullptr, 2026,    2,  false, false},
-        };
-        const auto text = [](const char *s) {
-            return s ? QVariant(QString::fromUtf8(s)) : QVariant();
-        };
-        for (const Wine &w : wines) {
-            QList<QPair<QString, QVariant>> values{
-                {QStringLiteral("W_Jahrgang"), w.vintage},
-                {QStringLiteral("W_Bestand"), w.stock},
-                {QStringLiteral("W_Bestand_Min"), w.minimum},
-                {QStringLiteral("W_Preis_Kauf"), w.price},
-                {QStringLiteral("W_Erzeuger"), w.producer},
-                {QStringLiteral("W_Haendler"), w.merchant},
-                {QStringLiteral("W_LandID"), w.land},
-                {QStringLiteral("W_GebietID"), w.region},
-                {QStringLiteral("W_Art_ID"), w.kind},
-                {QStringLiteral("W_RebID"), w.grape},
-                {QStringLiteral("W_Rebsorte"), text(w.grapeKey)},
-                {QStringLiteral("W_LagerPlatz"), text(w.place)},
-                {QStringLiteral("W_Praedikat"), text(w.level)},
-                {QStringLiteral("W_Menue"), text(w.menu)},
-                {QStringLiteral("W_Menue_Txt"), text(w.menuText)},
-                {QStringLiteral("W_TrinkIdeal"), w.ideal},
-                {QStringLiteral("W_Typ"), w.type}};
-            if (w.subscription)
-                values.append({QStringLiteral("W_Subskript"), true});
-            if (w.finished)
-                values.append({QStringLiteral("W_Verstecken"), true});
-            ids[QString::fromUtf8(w.name)] = addWine(QString::fromUtf8(w.name), values);
-        }
+        SortViewTest::TearDown();
     }
 
     // The module, the tree and the commands over the cellar; view 0 built.
@@ -402,7 +293,6 @@ protected:
     int storedWines() { return scalar(QStringLiteral("select count(*) from WWein")).toInt(); }
 
     TreeWindow window;
-    QMap<QString, qint64> ids;
     std::unique_ptr<TResultTree> tree;
     std::unique_ptr<TWineCommands> commands;
 };

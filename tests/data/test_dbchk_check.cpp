@@ -212,6 +212,10 @@ struct CompareCase {
     const char *name;
     std::function<void(TableDef &)> spoil; // turns the described WAdress into the live one
     QStringList events;                    // between "before WAdress" and "after WAdress"
+    // The field differences the check names when it asks to act: fields added and fields of
+    // another type or size; a field that only moved or changed the case of its name keeps its
+    // values and is not named.
+    QStringList differences = {};
 };
 
 TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
@@ -223,7 +227,8 @@ TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
          {"modify field WAdress.Z_Ort", "modify? WAdress", "restructured WAdress"}},
         {"field missing",
          [](TableDef &d) { d.fields.removeAt(FieldPos(d, "Z_HE_Kennz")); },
-         {"add field WAdress.Z_HE_Kennz", "modify? WAdress", "restructured WAdress"}},
+         {"add field WAdress.Z_HE_Kennz", "modify? WAdress", "restructured WAdress"},
+         {"added Z_HE_Kennz"}},
         {"extra field holding data before the last",
          [](TableDef &d) {
              d.fields.insert(FieldPos(d, "Z_HE_Kennz"), Field("Z_Extra", FieldType::Alpha, 20));
@@ -231,12 +236,14 @@ TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
          {"modify field WAdress.Z_HE_Kennz", "modify? WAdress", "restructured WAdress"}},
         {"field size changed",
          [](TableDef &d) { d.fields[FieldPos(d, "Z_PLZ")].size = 5; },
-         {"modify field WAdress.Z_PLZ", "modify? WAdress", "restructured WAdress"}},
+         {"modify field WAdress.Z_PLZ", "modify? WAdress", "restructured WAdress"},
+         {"modified Z_PLZ"}},
         {"field type changed",
          [](TableDef &d) {
              d.fields[FieldPos(d, "Z_Bemerkung")] = Field("Z_Bemerkung", FieldType::Alpha, 64);
          },
-         {"modify field WAdress.Z_Bemerkung", "modify? WAdress", "restructured WAdress"}},
+         {"modify field WAdress.Z_Bemerkung", "modify? WAdress", "restructured WAdress"},
+         {"modified Z_Bemerkung"}},
         {"required flag missing",
          [](TableDef &d) { d.fields[FieldPos(d, "Z_Name2")].required = false; },
          {"modify? WAdress", "restructured WAdress"}},
@@ -275,9 +282,21 @@ TEST_F(CheckTest, EachDifferenceIsReportedAndMendedWithTheDataKept)
             MakeDatabase({Def("WKeller")});
         }
 
-        RunCheck({"WAdress"});
+        QStringList differences;
+        RunCheck({"WAdress"}, [&differences](TDBCheck &check) {
+            const ECheckAction record = check.OnCheckAction;
+            check.OnCheckAction = [&differences, &check, record](QObject *sender, const QString &t,
+                                                                 IChkAction a, bool &accept) {
+                for (const QString &f : check.Differences().AddedFields)
+                    differences << "added " + f;
+                for (const QString &f : check.Differences().ModifiedFields)
+                    differences << "modified " + f;
+                record(sender, t, a, accept);
+            };
+        });
         EXPECT_EQ(log, QStringList({"before WAdress"}) + c.events +
                            QStringList({"after WAdress", "complete"}));
+        EXPECT_EQ(differences, c.differences);
 
         // The table now has the described structure: a second check finds nothing.
         log.clear();

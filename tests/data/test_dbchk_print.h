@@ -1,4 +1,4 @@
-// Readable failure messages for texts and lists of texts in the structure-check tests.
+// Readable failure messages for texts and lists of texts in the data tests.
 #pragma once
 
 #include <QString>

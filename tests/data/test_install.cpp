@@ -2,6 +2,7 @@
 // the program needs to start, the registry value "InstallPath", and a user's database never
 // touched by a second run.
 #include "core/DVSystem.h"
+#include "data/ConversionRecord.h"
 #include "data/CreateDatabase.h"
 #include "data/ReferenceContent.h"
 #include "data/install/InstallDatabase.h"
@@ -104,6 +105,10 @@ TEST_F(Install, CreatesTheDatabaseAndNamesTheProgramDirectory)
     Database db;
     openInstalled(db);
     EXPECT_EQ(db.tableNames().size(), 13);
+    // It holds the data of this version: the start-up never converts it, whatever version the
+    // settings record.
+    EXPECT_EQ(dv::data::conversionsDone(db),
+              QStringList({"MakeDBUpdate416", "MakeDBUpdate500", "MakeDBUpdate550"}));
     // The program starts on its language's system row and offers its bottle types; a new wine
     // takes the fourth, the standard bottle.
     dv::db::Table sys(&db);

@@ -8,7 +8,9 @@
 #include "dialogs/DVCuvoraDlg.h"
 #include "dialogs/DVCuvoraMain.h"
 #include "dialogs/DVQuick.h"
+#include "platform/dbui/DBControls.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/PdfTools.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using dv::shell::MsgIcon;
 using dv::shell::MsgResult;
@@ -448,6 +451,54 @@ TEST_F(CuvoraFormTest, NotesOnlyOnTagsWithABottleAndClosingLeavesTheFreeTagsWith
     EXPECT_EQ(damo->TCuvora.filter(), QStringLiteral("V_WeinID = null and V_Locked = 'FALSE'"));
     EXPECT_TRUE(damo->TCuvora.isFiltered());
     EXPECT_FALSE(f->isVisible());
+}
+
+// A storage place longer than its field is not cut without a word: the user is told what is
+// stored, as on the wine's page.
+TEST_F(CuvoraFormTest, AStoragePlaceLongerThanItsFieldIsStoredCutAndTheUserIsTold)
+{
+    const qint64 w = wine("Riesling", 2);
+    tag(QStringLiteral("P0001000"), w, false, false, true);
+    tag(QStringLiteral("P0001001"), w);
+    const QString typed = QStringLiteral(
+        "Regal 3 / Fach 12, hinten links unter der Kellertreppe neben den Sektflaschen");
+    const QString kept = typed.left(64);
+    ASSERT_EQ(kept,
+              QStringLiteral("Regal 3 / Fach 12, hinten links unter der Kellertreppe neben den"));
+
+    TCuvoraForm f(*damo);
+    f.Mode = 0;
+    QStringList offered;
+    QTimer::singleShot(0, &f, [&] {
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        select(QStringLiteral("P0001001"));
+        auto *place = f.findChild<dv::dbui::DBComboBox *>(QStringLiteral("DBCBLagerplatz"));
+        place->setFocus();
+        QTest::keyClicks(place, typed);
+        QTest::keyClick(place, Qt::Key_Tab);
+        // The next tag: the place stored is offered in the list.
+        select(QStringLiteral("P0001000"));
+        place->showPopup();
+        for (int i = 0; i < place->count(); ++i)
+            offered << place->itemText(i);
+        place->hidePopup();
+        select(QStringLiteral("P0001001"));
+        dv::test::saveShot(f, QStringLiteral("cuvora-storage-place-cut"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    f.exec();
+    EXPECT_EQ(shell.prompter->shownTexts().toStdString(),
+              QStringLiteral("Der Text passt nicht unverändert in das Feld \"Lagerplatz\" und wird "
+                             "als \"%1\" gespeichert.")
+                  .arg(kept)
+                  .toStdString());
+    EXPECT_EQ(
+        scalar(QStringLiteral("select V_Lagerplatz from WCuvora where V_TagCode = 'P0001001'"))
+            .toString(),
+        kept);
+    EXPECT_EQ(offered, QStringList{kept});
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(CuvoraFormTest, MergeGivesTheWineItsMissingTags)

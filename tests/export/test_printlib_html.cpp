@@ -5,10 +5,13 @@
 #include "export/HtmlExport.h"
 #include "platform/db/Query.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 
 using namespace dv::exportlib;
 using dv::shell::MsgResult;
@@ -213,6 +216,66 @@ TEST_F(HtmlExportTest, AFileThatCannotBeWrittenIsReportedInGerman)
     // The assistant goes on working.
     exportTo(file);
     EXPECT_EQ(rows(parse(file)).size(), 5);
+}
+
+// A name typed without a folder, or beginning with "~/", is written into the home folder, where
+// the proposed name lies, never into the folder the program was started from; the question
+// before overwriting names the whole path.
+TEST_F(HtmlExportTest, ANameWithoutAFolderOrWithATildeIsWrittenIntoTheHomeFolder)
+{
+    // The process's home and current folder, given back at the end whatever happens.
+    struct Restore {
+        QByteArray home = qgetenv("HOME");
+        QString current = QDir::currentPath();
+        ~Restore()
+        {
+            QDir::setCurrent(current);
+            qputenv("HOME", home);
+        }
+    } restore;
+    QTemporaryDir home, started;
+    ASSERT_TRUE(home.isValid() && started.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    ASSERT_TRUE(QDir::setCurrent(started.path()));
+
+    const struct {
+        const char *typed;
+        const char *written; // in the home folder
+    } cases[] = {
+        {"Weine.html", "Weine.html"},
+        {"~/Keller.html", "Keller.html"},
+        {"Export/../Liste.html", "Liste.html"},
+    };
+    openAssistant(QStringLiteral("HTML"));
+    QString proposed;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *button = form->findChild<QAbstractButton *>(QStringLiteral("DruckenBtn"));
+        for (const auto &c : cases) {
+            shell.prompter->inputAnswers << QString::fromLatin1(c.typed);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        proposed = shell.prompter->inputs.value(0).value;
+        // Once more under the first name: the question names the file in the home folder.
+        shell.prompter->inputAnswers << QString::fromLatin1(cases[0].typed);
+        shell.prompter->answers << MsgResult::No;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    });
+    form->exec();
+
+    EXPECT_EQ(proposed, home.path() + QStringLiteral("/report.html"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(rows(parse(QDir(home.path()).filePath(QString::fromLatin1(c.written)))).size(),
+                  5);
+    }
+    EXPECT_TRUE(QDir(started.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << QDir(started.path()).entryList().join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(shell.prompter->messages.size(), 1);
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Die Datei \"%1/Weine.html\" besteht bereits... überschreiben?")
+                  .arg(home.path()));
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 #include "platform/db/Query.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -172,6 +175,33 @@ TEST_F(WholeValueTest, IndexCardAndStorageLabelHaveRoomAndMarkWhatStillDoesNotFi
     EXPECT_TRUE(text.contains(QStringLiteral("Regal 3 / Fach 12,"))) << text.toStdString();
     EXPECT_EQ(text.count(kEllipsis), 1);
     EXPECT_FALSE(text.contains(QStringLiteral("Kellertreppe")));
+}
+
+// The notice comes from the language file like every other text of the assistant.
+TEST_F(WholeValueTest, TheNoticeAboutThePrintersReachIsInTheLanguageOfTheLanguageFile)
+{
+    QFile lng(QDir(progDir).filePath(QStringLiteral("english.lng")));
+    ASSERT_TRUE(lng.open(QIODevice::WriteOnly));
+    lng.write("[System]\nDescription=English\nFilter=EN\n[Texts]\n41023=Labels\n"
+              "41723=This printer does not print to the paper's edge: the form is printed a "
+              "little smaller.\n");
+    lng.close();
+    SetParaText(para.LanguageFile, QStringLiteral("english.lng"));
+    shell.printDialogs->unprintable = QMarginsF(5, 5, 5, 5);
+    openAssistant(QStringLiteral("Labels"));
+    QString shown;
+    bool visible = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *notice = form->findChild<QLabel *>(QStringLiteral("LRandHinweis"));
+        visible = notice->isVisible();
+        shown = notice->text();
+        dv::test::saveShot(*form, QStringLiteral("export-printable-notice-english"));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    });
+    form->exec();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(shown, QStringLiteral("This printer does not print to the paper's edge: the form is "
+                                    "printed a little smaller."));
 }
 
 TEST_F(WholeValueTest, TheAssistantSaysWhenThePrinterCannotPrintALayoutToTheEdge)

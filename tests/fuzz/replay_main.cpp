@@ -64,6 +64,11 @@ int main(int argc, char **argv)
             continue;
         }
         std::filesystem::path p(arg);
+        if (!std::filesystem::exists(p)) {
+            // A misspelt folder would otherwise replay as one empty input.
+            std::fprintf(stderr, "replay: no such file or folder: %s\n", arg.c_str());
+            return 1;
+        }
         if (std::filesystem::is_directory(p)) {
             for (const auto &e : std::filesystem::recursive_directory_iterator(p))
                 if (e.is_regular_file())

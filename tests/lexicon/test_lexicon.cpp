@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,39 @@ TEST_F(LexiconTest, TheQuestionForAnEntryThatCannotBeStoredComesFromTheLanguageF
     EXPECT_EQ(stored(QStringLiteral("EN")),
               (QStringList{QStringLiteral("Acidity|Sourness."), QStringLiteral("Body|Weight.")}))
         << "nothing typed is stored";
+}
+
+// A term longer than its field is not cut without a word: the user is told what is stored, and
+// the entry is stored with it.
+TEST_F(LexiconTest, ATermLongerThanItsFieldIsStoredCutAndTheUserIsTold)
+{
+    const QString typed = QStringLiteral("Edelfäule (Botrytis cinerea), der erwünschte Pilz auf "
+                                         "reifen Trauben für edelsüße Weine");
+    const QString kept = typed.left(64);
+    ASSERT_EQ(kept, QStringLiteral("Edelfäule (Botrytis cinerea), der erwünschte Pilz auf reifen "
+                                   "Tra"));
+    open();
+    shell.prompter->inputAnswers << typed;
+    QTimer::singleShot(0, form.get(), [this] {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        key(Qt::Key_F2);
+        QTest::keyClicks(memo(), QStringLiteral("Siehe Beerenauslese."));
+        // Back to the search: the entry is stored; then closed with Esc.
+        key(Qt::Key_F3);
+        QTest::keyClicks(searchEdit(), QStringLiteral("Ed"));
+        key(Qt::Key_Escape);
+    });
+    form->exec();
+    EXPECT_EQ(shell.prompter->shownTexts().toStdString(),
+              QStringLiteral("Der Text passt nicht unverändert in das Feld \"Begriff\" und wird "
+                             "als \"%1\" gespeichert.")
+                  .arg(kept)
+                  .toStdString());
+    EXPECT_TRUE(
+        stored(QStringLiteral("DE")).contains(kept + QStringLiteral("|Siehe Beerenauslese.")))
+        << stored(QStringLiteral("DE")).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(LexiconTest, AddingWithoutATermDropsTheNewEntryAndMovesBackOne)

@@ -7,12 +7,15 @@
 #include "tests/palm/palm_fixture.h"
 #include "tests/palm/pdb_reader.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -221,6 +224,37 @@ TEST_F(PalmExportTest, AnotherLanguageReplacesTheInformation)
     EXPECT_EQ(f.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
               QStringLiteral("This export\nwrites a handheld database\nfor the viewer."));
     EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("State"));
+}
+
+// Esc closes the window as Abbrechen does, whichever control has the focus and whether the
+// export can run or not; a window that does not close is ended by the test (a result of its
+// own).
+TEST_F(PalmExportTest, EscClosesTheWindowLikeCancel)
+{
+    constexpr int NotClosed = 99;
+    const struct {
+        const char *what;
+        bool installFolder;
+    } cases[] = {{"export on", true}, {"export off", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.installFolder)
+            RegKey::deleteKey(Root::CurrentUser, QLatin1String(dv::palm::HotSyncPreferencesKey));
+        TExPalmForm &f = open();
+        ASSERT_EQ(f.ExportEnabled(), c.installFolder);
+        QWidget *focus = nullptr;
+        QTimer::singleShot(0, &f, [&f, &focus] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+            focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&f), Qt::Key_Escape);
+            if (f.isVisible())
+                static_cast<QDialog &>(f).done(NotClosed);
+        });
+        EXPECT_EQ(f.exec(), QDialog::Rejected);
+        EXPECT_NE(focus, nullptr) << "a control of the window has the focus";
+        EXPECT_EQ(f.LastError(), -1) << "nothing exported";
+        EXPECT_FALSE(QFile::exists(installDir + QStringLiteral("WWein.pdb")));
+    }
 }
 
 TEST(PalmLibrary, LoadsWithItsEntryPoint)

@@ -1,4 +1,4 @@
-#include "app/DVStatistics.h"
+#include "data/DVStatistics.h"
 
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
@@ -346,13 +346,6 @@ QString WithdrawalLine(const TWithdrawal &w)
            (w.Name + QStringLiteral(" (") + w.Vintage + QLatin1Char(')')).leftJustified(32);
 }
 
-int WithdrawalRowLimit(int memoHeight, int lineHeight)
-{
-    if (lineHeight <= 0)
-        return 1;
-    return std::max(1, memoHeight / lineHeight - 7 + 1);
-}
-
 QString ConsumptionClipText(const QString &caption, const QDate &today,
                             const std::array<QStringList, 3> &upper, const QStringList &cellar)
 {
@@ -389,21 +382,4 @@ QStringList VintageCountries(const QStringList &names)
               [](const QString &a, const QString &b) { return dv::db::intlCompare(a, b) < 0; });
     result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
-}
-
-int YearLabelStep(int count, qreal width, int labelSpace)
-{
-    if (count <= 0 || labelSpace <= 0 || width <= 0)
-        return 1;
-    const int fitting = std::max(1, int(width / labelSpace));
-    return std::max(1, (count + fitting - 1) / fitting);
-}
-
-qint64 BottleTickStep(qint64 axisMax)
-{
-    constexpr qint64 MaxSteps = 5;
-    for (qint64 power = 1;; power *= 10)
-        for (const qint64 factor : {1, 2, 5})
-            if (factor * power * MaxSteps >= axisMax)
-                return factor * power;
 }

@@ -1,4 +1,5 @@
-// The figures of the statistics pages, apart from their widgets.
+// The figures of the statistics pages of the main window, apart from their widgets (those put
+// them on the sheets: app/DVMainStatistics).
 //
 // The calculators work on plain rows and never index a table with a value that lies outside
 // it: a wine type outside 0..8 counts as "no type", a currency without a usable rate as the
@@ -81,12 +82,6 @@ struct TIdealYearChart {
     qint64 AxisMax = 1;     // the largest of stock and consumption, plus 1
 };
 TIdealYearChart IdealYearChart(const QList<TIdealYearRow> &rows, qint64 consumption);
-// The step between labelled years: 1 while count labels of labelSpace pixels each fit into
-// width, else the smallest step with which they do.
-int YearLabelStep(int count, qreal width, int labelSpace);
-// The step between the ticks of a bottle axis from 0 to axisMax: 1, 2 or 5 times a power of
-// ten, the smallest that gives at most five steps.
-qint64 BottleTickStep(qint64 axisMax);
 // Opens the stock per ideal drinking year of the own wines in the query, in the order of the
 // years, on the first row; returns the number of rows.
 int OpenIdealYearQuery(dv::db::Query &query);
@@ -143,9 +138,6 @@ struct TConsumptionReading {
     QList<TWithdrawal> MonthWithdrawals;
 };
 TConsumptionReading ReadConsumptionPage(dv::db::Database &db, int year, int month);
-// How many rows the cellar-book list shows in a memo of that height: the rows up to the one
-// numbered height / lineHeight - 7 from 0, and always one at least.
-int WithdrawalRowLimit(int memoHeight, int lineHeight);
 
 // The clipboard text of the consumption page: an empty line; "caption [Stand:date]"; an empty
 // line; per line of the first upper memo the same line of each upper memo, padded to 18

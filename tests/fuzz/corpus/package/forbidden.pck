@@ -1,0 +1,2 @@
+Data/ax
+./DVUpdatex

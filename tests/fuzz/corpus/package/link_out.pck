@@ -1,0 +1,1 @@
+ok.txtx	out/x.txtx
