@@ -10,9 +10,9 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/WineStock.h"
 #include "dialogs/DVKellerbuch.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBPanelList.h"
@@ -297,20 +297,13 @@ void TStockPage::Book(const TKellerbuch_Dlg &dlg, const Movement &m)
                 }
                 m_daMo.PostBooking(TMovement(m.mode));
             }
-            const int bottles = m_daMo.SumBottles(int(wineId));
+            const TWineStock stock = TWineStock::OfBook(m_daMo.DbDV, wineId);
             const dv::db::ControlsDisabled held(wine);
             if (!wine.isEditing())
                 wine.edit();
-            F(wine, "W_Bestand")->setAsInteger(bottles);
+            stock.WriteTo(wine);
             if (m.newPurchase && !F(book, "K_Preis")->isNull())
                 F(wine, "W_Preis_Kauf")->setAsFloat(*m.newPurchase);
-            if (Option(&TSetupPara::DefSetEmty))
-                F(wine, "W_Verstecken")->setAsBoolean(bottles == 0);
-            dv::db::Query lastStore(&m_daMo.DbDV);
-            StatQuery(6, lastStore, 0, int(wineId));
-            Field *latest = lastStore.field(0);
-            F(wine, "W_Datum_E")
-                ->setValue(latest->isNull() ? QVariant() : QVariant(latest->asDate()));
             wine.post();
         });
     } catch (const dv::db::Abort &) {
@@ -344,13 +337,12 @@ void TStockPage::SBLoeschenClick()
     try {
         m_daMo.RunBooking([&] {
             book.deleteRecord();
+            // As after a movement: the stock, the finished flag and the last store-in date
+            // follow the cellar book that is left.
+            const TWineStock stock = TWineStock::OfBook(m_daMo.DbDV, wineId);
             if (!wine.isEditing())
                 wine.edit();
-            const int bottles = m_daMo.SumBottles(wineId);
-            F(wine, "W_Bestand")->setAsInteger(bottles);
-            // As after a movement: with bottles back in stock the wine is no longer drunk up.
-            if (Option(&TSetupPara::DefSetEmty))
-                F(wine, "W_Verstecken")->setAsBoolean(bottles == 0);
+            stock.WriteTo(wine);
             wine.post();
         });
     } catch (const dv::db::Abort &) {

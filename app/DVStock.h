@@ -8,7 +8,8 @@
 //
 // A movement is one transaction (TDaMo::RunBooking): the cellar-book row, the wine's stock,
 // purchase price, last storing date and finished flag, and the bottle tags change together or
-// not at all; a refused save of the wine leaves no booking behind.
+// not at all; a refused save of the wine leaves no booking behind. Stock, finished flag and last
+// storing date follow the stock rule of every booking (data/WineStock.h), also after a deletion.
 #pragma once
 
 #include "app/DVMainControls.h"

@@ -10,15 +10,18 @@
 // control: what the windows show of a change it announces through the notifications below
 // (signals), and the main window and the kept list dialogs paint from them.
 //
-// A stock movement books a cellar-book row and then updates the wine; run both through
-// RunBooking so that they are stored together or not at all. Every question comes before the
+// A stock movement books a cellar-book row and then updates the wine by the stock rule
+// (data/WineStock.h); run both through RunBooking so that they are stored together or not at
+// all, and the windows hear of them once both are stored. Every question comes before the
 // transaction opens, so that no write lock is held while the user thinks: the caller asks its
 // own before the call, RunBooking the wine's save question 90009:
 //
 //     if (!DaMo->RunBooking([&] {
 //             DaMo->TKeller.append(); ...;
 //             DaMo->PostBooking(TMovement::StoreIn);         // the row and its tags
-//             DaMo->TWein.edit(); ...; DaMo->TWein.post();   // asks nothing: agreed before
+//             DaMo->TWein.edit();
+//             TWineStock::OfBook(DaMo->DbDV, id).WriteTo(DaMo->TWein);
+//             DaMo->TWein.post();                            // asks nothing: agreed before
 //         }))
 //         return;   // the user refused the save: nothing was booked
 #pragma once
@@ -141,7 +144,8 @@ public:
     // may book any wine, not only the current one): the wine's row in TWein and, when it is the
     // current wine, its cellar book are read again, so that the window shows the stored stock
     // and a later save of the record cannot write the old stock back. A wine that is being
-    // edited keeps the user's changes; its stock and finished flag take the stored values.
+    // edited keeps the user's changes; its stock, finished flag and last store-in date take the
+    // stored values.
     void WineBookedBehind(int wineId);
 
     // Components. Declared in the order of their dependencies: the connection first.
@@ -204,6 +208,12 @@ public:
 
 signals:
     // --- Notifications. Each tells what changed, after the change; none carries a control. ---
+    // Two kinds. The state of the cursors (a record being edited, the state texts, the vintage
+    // chart's row) is told at once. What is stored (a wine, its cellar book, whether wines
+    // exist, a stored country or grape variety) is told once it is committed: while a
+    // transaction of the connection is open (a booking, a delete with its cascade, an import's
+    // group of rows) such a notice waits for the commit and goes out once, with what the
+    // cursors show then; a rollback drops it, so that no window paints what was not stored.
     // The current wine in browse state, after a scroll, a refresh or its post.
     void wineChanged(const TWineFigures &wine);
     // The label picture W_Etikett of the current wine may show something else.
@@ -253,6 +263,16 @@ private:
     bool m_savedFiltered = false;
     // The wine's country changed since its last post or cancel.
     bool m_countryChanged = false;
+    // The notices of stored data (see the signals). Announce sends one now, or once the open
+    // transaction has committed; SendNotice sends it with what the cursors show.
+    enum class StoredNotice { Wine, RecordCount, Book, Country, Grape, Kinds };
+    void Announce(StoredNotice notice);
+    void SendNotice(StoredNotice notice);
+    void SendWineFigures();
+    void SendBookFigures();
+    // Per notice, the transaction (its serial) that already waits to send it.
+    std::array<quint64, size_t(StoredNotice::Kinds)> m_noticeWaits{};
+    QString m_storedGrape; // the grape variety posted last
     std::unique_ptr<TCuvoraBookkeeping> m_tags;
     // Cellar-book row being posted: read before the post, used by the tag bookkeeping after it.
     struct PendingBooking {

@@ -218,10 +218,10 @@ void TDaMo::TWeinAfterPost(Dataset &)
     if (m_countryChanged) {
         // Told for this one save, once it is stored: later saves leave the tree as it is.
         m_countryChanged = false;
-        DbDV.afterCommit([this] { emit countryStored(); });
+        Announce(StoredNotice::Country);
     }
     if (TWein.recordCount() <= 1)
-        emit recordCountChanged();
+        Announce(StoredNotice::RecordCount);
 }
 
 void TDaMo::TWeinAfterCancel(Dataset &)
@@ -276,6 +276,49 @@ void TDaMo::DWeinStateChange()
 }
 
 void TDaMo::DWeinDataChange(Field *)
+{
+    Announce(StoredNotice::Wine);
+}
+
+void TDaMo::Announce(StoredNotice notice)
+{
+    if (!DbDV.inTransaction()) {
+        SendNotice(notice);
+        return;
+    }
+    // Once per transaction. A rollback, also of a savepoint, drops what waits and changes the
+    // serial, so that a notice of the same kind after it waits again.
+    quint64 &waits = m_noticeWaits[size_t(notice)];
+    if (waits == DbDV.transactionSerial())
+        return;
+    waits = DbDV.transactionSerial();
+    DbDV.afterCommit([this, notice] { SendNotice(notice); });
+}
+
+void TDaMo::SendNotice(StoredNotice notice)
+{
+    switch (notice) {
+    case StoredNotice::Wine:
+        SendWineFigures();
+        break;
+    case StoredNotice::RecordCount:
+        emit recordCountChanged();
+        break;
+    case StoredNotice::Book:
+        SendBookFigures();
+        break;
+    case StoredNotice::Country:
+        emit countryStored();
+        break;
+    case StoredNotice::Grape:
+        emit grapeStored(m_storedGrape);
+        break;
+    case StoredNotice::Kinds:
+        break;
+    }
+}
+
+void TDaMo::SendWineFigures()
 {
     if (TWein.isActive() && TWein.isEmpty())
         emit recordCountChanged();
@@ -346,6 +389,11 @@ void TDaMo::TKellerBeforeDelete(Dataset &ds)
 }
 
 void TDaMo::DKellerDataChange(Field *)
+{
+    Announce(StoredNotice::Book);
+}
+
+void TDaMo::SendBookFigures()
 {
     TBookFigures book;
     book.Rows = TKeller.isActive() ? TKeller.recordCount() : 0;
@@ -441,7 +489,8 @@ void TDaMo::TArtenBeforeDelete(Dataset &ds)
 
 void TDaMo::TSortenAfterPost(Dataset &ds)
 {
-    emit grapeStored(ds.field(QStringLiteral("S_Name"))->asString());
+    m_storedGrape = ds.field(QStringLiteral("S_Name"))->asString();
+    Announce(StoredNotice::Grape);
 }
 
 bool TDaMo::TSortenFilterRecord(Dataset &ds)
@@ -487,11 +536,11 @@ void TDaMo::WineBookedBehind(int wineId)
         TWein.refreshRow(wineId);
     } else if (current) {
         Query1Use use(Query1);
-        Query1.setSql(
-            QStringLiteral("select W_Bestand, W_Verstecken from WWein where W_WeinID = :ID"));
+        Query1.setSql(QStringLiteral(
+            "select W_Bestand, W_Verstecken, W_Datum_E from WWein where W_WeinID = :ID"));
         Query1.setParam(QStringLiteral("ID"), wineId);
         Query1.open();
-        for (const char *name : {"W_Bestand", "W_Verstecken"})
+        for (const char *name : {"W_Bestand", "W_Verstecken", "W_Datum_E"})
             TWein.field(QString::fromLatin1(name))
                 ->setValue(Query1.field(QString::fromLatin1(name))->value());
     }
@@ -513,10 +562,19 @@ bool TDaMo::RunBooking(const std::function<void()> &movement, bool postsWine)
         movement();
         tx.commit();
     } catch (...) {
-        // The transaction is rolled back: the cursors still hold what the movement wrote.
-        for (Dataset *ds : std::initializer_list<Dataset *>{&TKeller, &TWein, &TCuvora}) {
+        // The transaction is rolled back: the cursors still hold what the movement wrote. All
+        // leave their edits before any is read again, so that what the cellar book is read
+        // with is told of a wine that is no longer being edited.
+        const std::initializer_list<Dataset *> cursors{&TKeller, &TWein, &TCuvora};
+        for (Dataset *ds : cursors) {
             try {
                 ds->cancel();
+            } catch (const std::exception &e) {
+                qCWarning(lcDaMo) << "cursor edit not left after a failed booking:" << e.what();
+            }
+        }
+        for (Dataset *ds : cursors) {
+            try {
                 if (ds->isActive())
                     ds->refresh();
             } catch (const std::exception &e) {

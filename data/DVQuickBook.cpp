@@ -1,10 +1,10 @@
 #include "data/DVQuickBook.h"
 
 #include "core/DVTypes.h"
-#include "core/SetupPara.h"
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "data/TableDefs.h"
+#include "data/WineStock.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/shell/Services.h"
@@ -68,7 +68,6 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
     const QString suffix = QStringLiteral(" [") + tag.digits + QLatin1Char(']');
     const QString text = occasion.left(std::max(0, OccasionSize() - int(suffix.size()))) + suffix;
     const QDateTime now = dv::shell::clockService().now();
-    const bool finishedFlag = Setup && Setup->DefSetEmty;
 
     m_daMo.RunBooking(
         [&] {
@@ -86,19 +85,7 @@ void TQuickBook::Withdraw(const QuickTag &tag, const QString &occasion)
                 throw dv::db::EngineError(dv::db::RecordNotFound,
                                           QStringLiteral("wine %1 not found").arg(tag.wineId));
 
-            const int bottles = m_daMo.SumBottles(tag.wineId);
-            q.clearParams();
-            q.setParam(QStringLiteral("wine"), tag.wineId);
-            q.setParam(QStringLiteral("bottles"), bottles);
-            q.setParam(QStringLiteral("now"), now);
-            q.setParam(QStringLiteral("finished"), bottles == 0);
-            q.setSql(finishedFlag
-                         ? QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_G = "
-                                          ":now, W_Verstecken = :finished where W_WeinID = "
-                                          ":wine")
-                         : QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_G = "
-                                          ":now where W_WeinID = :wine"));
-            q.execSql();
+            TWineStock::OfBook(m_daMo.DbDV, tag.wineId).Store(m_daMo.DbDV, tag.wineId, now);
 
             TCuvoraBook tags(m_daMo.DbDV, &m_daMo.TCuvora);
             tags.ViewShown = m_daMo.Tags().ViewShown;

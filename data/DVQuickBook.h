@@ -40,9 +40,10 @@ public:
     // Takes one bottle of the found tag's wine out: a cellar-book row with status "A", quantity
     // -1, today's date, the wine's stock before it and its currency, and the occasion followed
     // by " [" + digits + "]" (the occasion shortened so that the code always fits the field);
-    // the wine's stock, finished flag (when DefSetEmty is on) and change stamp; the tag
-    // consumed. All or nothing: an engine error (also a tag that was locked or consumed in the
-    // meantime) stores none of it and goes on to the caller.
+    // the wine's stock, finished flag and last store-in date by the stock rule
+    // (data/WineStock.h) and its change stamp; the tag consumed. All or nothing: an engine
+    // error (also a tag that was locked or consumed in the meantime) stores none of it and goes
+    // on to the caller.
     void Withdraw(const QuickTag &tag, const QString &occasion);
 
 private:

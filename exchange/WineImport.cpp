@@ -504,14 +504,19 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
     try {
         m_daMo.RunBooking(
             [&] {
-                const RowWine row = OpenRowWine(wineId);
+                RowWine row = OpenRowWine(wineId);
                 updated = row.updated;
-                // A wine without a cellar book has its stock booked from the sheet.
+                // A wine without a cellar book has its stock booked from the sheet: the wine
+                // takes the figures of its cellar book with that booking, as after any booking.
                 const int stock = int(rec.Number[icStock]);
-                const bool books = stock > 0 && row.bookRows == 0;
-                const qint64 id = WriteRowWine(index, rec, row, books ? stock : 0);
+                const bool books = stock > 0 && row.book.Rows == 0;
+                const qint64 stockBefore = row.book.Bottles;
+                const QDate today = dv::shell::clockService().today();
                 if (books)
-                    BookFirstStock(id, stock, row.bottles, rec.Number[icPrice]);
+                    row.book.Add(stock, today, true);
+                const qint64 id = WriteRowWine(index, rec, row, books);
+                if (books)
+                    BookFirstStock(id, stock, stockBefore, rec.Number[icPrice], today);
             },
             // An imported row is stored as read; it asks no save question of its own.
             false);
@@ -540,18 +545,13 @@ TWineImport::RowWine TWineImport::OpenRowWine(qint64 wineId)
         return row;
     }
     row.wineId = wineId;
-    dv::db::Query q(&m_daMo.DbDV);
-    q.setSql(QStringLiteral("select count(*), sum(k_anzahl) from wkeller where w_weinid = :ID"));
-    q.setParam(QStringLiteral("ID"), wineId);
-    q.open();
-    row.bookRows = q.field(0)->asInteger();
-    row.bottles = q.field(1)->asInteger();
+    row.book = TWineStock::OfBook(m_daMo.DbDV, wineId);
     wine.edit();
     return row;
 }
 
 qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowWine &row,
-                                 int booked)
+                                 bool books)
 {
     Table &wine = m_daMo.TWein;
     const QDateTime now = dv::shell::clockService().now();
@@ -575,7 +575,10 @@ qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowW
     const QString old = row.updated ? notes->asString() : QString();
     notes->setAsString(old.isEmpty() ? CommaText(log)
                                      : old + QStringLiteral("\n\n") + CommaText(log));
-    F(wine, "W_Bestand")->setAsInteger(row.bottles + booked);
+    if (books)
+        row.book.WriteTo(wine);
+    else
+        F(wine, "W_Bestand")->setAsInteger(row.book.Bottles);
     const qint64 posted = wine.post();
     return row.updated ? row.wineId : posted;
 }
@@ -667,10 +670,10 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
     }
 }
 
-void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price)
+void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price,
+                                 const QDate &today)
 {
     Table &book = m_daMo.TKeller;
-    const QDate today = dv::shell::clockService().today();
     book.append();
     F(book, "W_WeinID")->setAsInteger(wineId);
     F(book, "K_Status")->setAsString(QStringLiteral("E"));

@@ -13,12 +13,16 @@
 // Each row is stored as one unit: the wine, its new producer and merchant and its first
 // cellar-book booking (with the bottle tags the booking gives) are written together or not at
 // all. The wine's stock is never written from the sheet: it is the sum of its cellar book, and
-// column L books the bottles of a wine that has no cellar book yet. A row whose order number
-// (column V) names a wine of the cellar updates exactly that wine, or is passed over; any other
-// row becomes a new wine. On update an empty cell leaves the wine's links (type, country, region,
-// grape, producer, merchant) as they were, and what the sheet has no column for (the catalogue,
-// the finished, system and subscription flags, the date of entry) stays as it is.
+// column L books the bottles of a wine that has no cellar book yet; that first booking leaves
+// the wine's stock, finished flag and last store-in date as every booking does (the stock rule,
+// data/WineStock.h). A row whose order number (column V) names a wine of the cellar updates
+// exactly that wine, or is passed over; any other row becomes a new wine. On update an empty cell
+// leaves the wine's links (type, country, region, grape, producer, merchant) as they were, and
+// what the sheet has no column for (the catalogue, the finished flag but for the stock rule, the
+// system and subscription flags, the date of entry) stays as it is.
 #pragma once
+
+#include "data/WineStock.h"
 
 #include <QHash>
 #include <QList>
@@ -173,20 +177,20 @@ private:
     struct RowWine {
         bool updated = false; // a wine of the cellar, in edit; otherwise a new wine, appended
         qint64 wineId = 0;    // of the wine of the cellar
-        qint64 bookRows = 0;  // the rows of its cellar book
-        qint64 bottles = 0;   // and their bottles
+        TWineStock book;      // the figures of its cellar book (with the row's booking)
     };
     // Puts the wine table into edit on the wine of the cellar, or appends a new wine.
     RowWine OpenRowWine(qint64 wineId);
-    // Writes the row's values and its log into the wine with `booked` bottles more than its
-    // cellar book holds, and posts it; the wine's W_WeinID.
-    qint64 WriteRowWine(int index, const TImportRecord &rec, const RowWine &row, int booked);
+    // Writes the row's values and its log into the wine and posts it; the wine's W_WeinID. Its
+    // stock is that of its cellar book; when the row `books` its first booking, the wine takes
+    // all the figures of the stock rule with that booking.
+    qint64 WriteRowWine(int index, const TImportRecord &rec, const RowWine &row, bool books);
     // Writes one column's value into the wine and logs it.
     void WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated, qint64 oldCountry,
                      QStringList &log);
     void LogValue(QStringList &log, int col, const QString &value) const;
-    // The booking into the cellar of the bottles a new cellar book starts with.
-    void BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price);
+    // The booking into the cellar of the bottles a new cellar book starts with, on `today`.
+    void BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price, const QDate &today);
     qint64 FindOrCreateAddress(const QString &name, const QString &kind);
     void LoadAddresses();
     void ForgetAddresses(const QList<Address> &added);

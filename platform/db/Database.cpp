@@ -1010,7 +1010,12 @@ void Transaction::commit()
         m_db.m_afterCommit.clear();
         for (auto &[depth, action] : actions)
             action();
+        return;
     }
+    // What the released savepoint queued belongs to the transaction around it now: a later
+    // savepoint's rollback must not take it along, only a rollback of that transaction.
+    for (auto &queued : m_db.m_afterCommit)
+        queued.first = std::min(queued.first, m_level);
 }
 
 void Transaction::rollback()

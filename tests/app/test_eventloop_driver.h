@@ -102,6 +102,25 @@ inline void AnswerInTurn(QObject *owner, const QStringList &captions, bool *answ
         answered, notThis);
 }
 
+// The tree's node with this text, or none.
+inline QTreeWidgetItem *TreeNode(QTreeWidget *tree, const QString &text)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == text)
+            return *it;
+    return nullptr;
+}
+
+// A click on the tree's node with this text, which becomes the current one.
+inline void ClickTreeNode(QTreeWidget *tree, const QString &text)
+{
+    QTreeWidgetItem *item = TreeNode(tree, text);
+    ASSERT_NE(item, nullptr) << "no node " << text.toStdString();
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(tree->currentItem(), item);
+}
+
 // Events are delivered as the program's application object delivers them: an error that leaves
 // an event handler is shown in an error box.
 class MainEventLoopTest : public MainFormTest
@@ -182,24 +201,9 @@ protected:
         ASSERT_EQ(box->currentIndex(), view);
     }
     // The tree's node with this text, or none.
-    QTreeWidgetItem *node(const QString &text) const
-    {
-        for (QTreeWidgetItemIterator it(form->TreeViewWeine); *it; ++it)
-            if ((*it)->text(0) == text)
-                return *it;
-        return nullptr;
-    }
+    QTreeWidgetItem *node(const QString &text) const { return TreeNode(form->TreeViewWeine, text); }
     // A click on the tree's node with this text, which becomes the current one.
-    void clickNode(const QString &text)
-    {
-        QTreeWidgetItem *item = node(text);
-        ASSERT_NE(item, nullptr) << "no node " << text.toStdString();
-        QTreeWidget *tree = form->TreeViewWeine;
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualItemRect(item).center());
-        ASSERT_EQ(tree->currentItem(), item);
-    }
+    void clickNode(const QString &text) { ClickTreeNode(form->TreeViewWeine, text); }
     void clickTab(int tab)
     {
         QTabBar *tabs = form->PageControl->tabBar();

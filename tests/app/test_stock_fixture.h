@@ -1,14 +1,21 @@
 // Stock movements over a small cellar database: the data module with the real bottle-tag
-// bookkeeping, and a window whose entry dialog is answered by the test instead of a user.
+// bookkeeping, and a window whose entry dialog is answered by the test instead of a user, or the
+// program's main window over it.
 #pragma once
 
+#include "app/DVMain.h"
 #include "app/DVStock.h"
+#include "core/DVLNGClass.h"
+#include "core/DVTypes.h"
 #include "data/DVCuvoraBook.h"
 #include "dialogs/DVKellerbuch.h"
+#include "platform/dbui/DBPanelList.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/AnswerModal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -166,6 +173,76 @@ protected:
 
     ScriptedStockWindow window;
     std::unique_ptr<TStockPage> page;
+};
+
+// The program's main window over the cellar, in German, on a wine of the catalogue, with a new
+// user's settings.
+class MainWindowStockTest : public StockTest
+{
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        Language = nullptr;
+        StockTest::TearDown();
+    }
+
+    qint64 addCatalogWine(const QString &name, QList<QPair<QString, QVariant>> fields = {})
+    {
+        fields.append({QStringLiteral("W_Katalog"), QString::fromLatin1(CatalogMarker)});
+        return addWine(name, fields);
+    }
+
+    TMainForm &showOn(qint64 wine)
+    {
+        language = std::make_unique<TDVLanguage>(folder);
+        language->LoadLanguage(QStringLiteral("Deutsch"));
+        Language = language.get();
+        dm = &openOn(wine);
+        form = std::make_unique<TMainForm>();
+        form->SetDataModule(dm);
+        form->show();
+        // The quotations library is not delivered: its box 300 ms after showing has a test of
+        // its own and must not land in the middle of another test's dialogs.
+        form->ZitateTimer.stop();
+        return *form;
+    }
+
+    template <typename T = QWidget> T *control(const char *name) const
+    {
+        return form->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void showCellarBook() { form->PageControl->setActivePage(control("TSKeller")); }
+
+    // Answers the entry dialog that the next command shows, once it is up.
+    void answerEntryDialog(std::function<void(TKellerbuch_Dlg &)> answer)
+    {
+        dv::test::AnswerModalWhenShown(form.get(), std::move(answer));
+    }
+
+    // The texts of the labels of each cellar-book panel, blank for a panel without a row; the
+    // blank panels after the last entry are left out (the list shows as many as fit).
+    QStringList panels(std::initializer_list<const char *> labels) const
+    {
+        auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
+        QStringList out;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QStringList texts;
+            for (const char *label : labels) {
+                const auto *l = list->panel(i)->findChild<QLabel *>(QString::fromLatin1(label));
+                texts << (l && l->isVisible() ? l->text() : QString());
+            }
+            out << texts.join(QLatin1Char(' ')).trimmed();
+        }
+        while (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out;
+    }
+
+    std::unique_ptr<TDVLanguage> language;
+    TDaMo *dm = nullptr;
+    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace dv::test

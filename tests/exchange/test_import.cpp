@@ -5,6 +5,7 @@
 #include "exchange/DVImport.h"
 #include "exchange/WineImport.h"
 #include "exchange/XLSRead.h"
+#include "tests/data/stock_rule_cases.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/exchange/test_xlsread_support.h"
 #include "tests/support/PdfTools.h"
@@ -25,6 +26,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+using dv::test::StockRuleCase;
+using dv::test::StoreStockRuleWine;
 using testing::HasSubstr;
 using xlsread_test::fixture;
 
@@ -278,6 +281,54 @@ TEST_F(ImportTest, NewWinesWithLookupsAddressesLogAndFirstBooking)
     EXPECT_THAT(wineValue(kabinett, "w_bem_notizen").toString().toStdString(),
                 testing::StartsWith((log + QStringLiteral("\n\n\"Exelimport:")).toStdString()));
     EXPECT_EQ(stockOffBook(), 0);
+}
+
+// The import's first booking is a booking like any other: the wine's stock, finished flag and
+// last store-in date follow the stock rule, for a wine of the cellar without a cellar book as
+// for a new wine.
+TEST_F(ImportTest, TheFirstBookingLeavesTheWineAsTheStockRuleSays)
+{
+    struct Run {
+        const StockRuleCase *c;
+        qint64 wine = 0; // the wine of the cellar the row updates; 0: a new wine
+        QString name;
+    };
+    QList<Run> runs;
+    for (const StockRuleCase &c : dv::test::StockRuleCases) {
+        if (!c.importCan())
+            continue;
+        const QString order = QStringLiteral("SR-%1").arg(runs.size());
+        runs.append(
+            {&c, StoreStockRuleWine(db, c, {{QStringLiteral("W_Bestell_Nr"), order}}).wine, order});
+        // A new wine starts as the wine of the case does when it holds nothing yet.
+        if (c.before == dv::test::WineStock{})
+            runs.append({&c, 0, QStringLiteral("Neu %1").arg(runs.size())});
+    }
+    ASSERT_GE(runs.size(), 3);
+    createModule();
+    for (const Run &r : runs) {
+        const StockRuleCase &c = *r.c;
+        SCOPED_TRACE(std::string(c.name) + (r.wine ? " (update)" : " (new wine)"));
+        setup->DefSetEmty = c.emptyIsFinished;
+        TImportRecord rec;
+        rec.RunningNumber = 1;
+        rec.Text[icName] = r.name;
+        rec.Text[icOrderNumber] = r.wine ? r.name : QString();
+        rec.Number[icStock] = c.quantity;
+        TWineImport importer(*damo, TypeCaptions);
+        EXPECT_EQ(importer.Run({rec}),
+                  r.wine ? (TImportCounts{0, 1, 0, 0}) : (TImportCounts{1, 0, 0, 0}));
+        const qint64 wine = r.wine ? r.wine : wineNamed(r.name);
+        ASSERT_NE(wine, 0);
+        EXPECT_EQ(dv::test::StoredWineStock(db, wine), c.after);
+        EXPECT_EQ(dv::test::StoredChangeStamp(db, wine), dv::test::StockNow);
+        EXPECT_EQ(scalar(QStringLiteral("select k_status || ' ' || k_anzahl || ' ' || k_datum "
+                                        "from wkeller where w_weinid = ?"),
+                         {wine})
+                      .toString(),
+                  QStringLiteral("E %1 2024-03-15").arg(c.quantity));
+    }
+    EXPECT_TRUE(rowErrors.isEmpty());
 }
 
 TEST_F(ImportTest, UpdatesTouchOnlyTheMatchedWine)

@@ -124,7 +124,7 @@ TEST_F(DbTest, TransactionRollsBackUnlessCommitted)
 }
 
 // What the user is told of a change waits for the commit; a rollback drops it, also one of a
-// savepoint inside a transaction that commits.
+// savepoint inside a transaction that commits, and only that savepoint's.
 TEST_F(DbTest, ActionsAfterCommitRunOnlyForWhatWasCommitted)
 {
     QStringList ran;
@@ -144,6 +144,11 @@ TEST_F(DbTest, ActionsAfterCommitRunOnlyForWhatWasCommitted)
                 EXPECT_FALSE(db.inTransaction());
             });
             inner.commit();
+        }
+        {
+            // A later savepoint rolled back takes only what it queued itself.
+            Transaction inner(db);
+            db.afterCommit([&] { ran << QStringLiteral("second inner lost"); });
         }
         EXPECT_EQ(ran, QStringList({"now"}));
         tx.commit();

@@ -1,0 +1,75 @@
+#include "data/WineStock.h"
+
+#include "core/DVTypes.h"
+#include "core/SetupPara.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+
+namespace
+{
+
+QVariant DateValue(const QDate &date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+} // namespace
+
+TWineStock TWineStock::OfBook(dv::db::Database &db, qint64 wineId)
+{
+    dv::db::Query q(&db);
+    // One pass over the wine's rows. The status compares as stored, letter case and all, as
+    // everywhere the store-in rows are picked.
+    q.setSql(QStringLiteral("select count(*), coalesce(sum(K_Anzahl), 0), max(case when K_Status "
+                            "= 'E' then K_Datum end) from WKeller where W_WeinID = :ID"));
+    q.setParam(QStringLiteral("ID"), wineId);
+    q.open();
+    TWineStock stock;
+    stock.Rows = q.field(0)->asInteger();
+    stock.Bottles = q.field(1)->asInteger();
+    stock.LastStored = q.field(2)->asDate();
+    return stock;
+}
+
+void TWineStock::Add(int quantity, const QDate &date, bool storeIn)
+{
+    ++Rows;
+    Bottles += quantity;
+    if (storeIn && date.isValid() && (!LastStored.isValid() || date > LastStored))
+        LastStored = date;
+}
+
+std::optional<bool> TWineStock::Finished() const
+{
+    if (!Setup || !Setup->DefSetEmty)
+        return std::nullopt;
+    return Bottles == 0;
+}
+
+void TWineStock::WriteTo(dv::db::Dataset &wine) const
+{
+    wine.field(QStringLiteral("W_Bestand"))->setAsInteger(Bottles);
+    if (const std::optional<bool> finished = Finished())
+        wine.field(QStringLiteral("W_Verstecken"))->setAsBoolean(*finished);
+    wine.field(QStringLiteral("W_Datum_E"))->setValue(DateValue(LastStored));
+}
+
+void TWineStock::Store(dv::db::Database &db, qint64 wineId, const QDateTime &now) const
+{
+    dv::db::Query q(&db);
+    q.setParam(QStringLiteral("wine"), wineId);
+    q.setParam(QStringLiteral("bottles"), Bottles);
+    q.setParam(QStringLiteral("last"), DateValue(LastStored));
+    q.setParam(QStringLiteral("now"), now);
+    const std::optional<bool> finished = Finished();
+    if (finished)
+        q.setParam(QStringLiteral("finished"), *finished);
+    q.setSql(QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_E = :last, ") +
+             (finished ? QStringLiteral("W_Verstecken = :finished, ") : QString()) +
+             QStringLiteral("W_Datum_G = :now where W_WeinID = :wine"));
+    q.execSql();
+    if (q.rowsAffected() != 1)
+        throw dv::db::EngineError(dv::db::RecordNotFound,
+                                  QStringLiteral("wine %1 not found").arg(wineId));
+}
