@@ -36,11 +36,6 @@ using dv::db::Table;
 namespace
 {
 
-Field *F(const Table &table, const char *name)
-{
-    return table.field(QString::fromLatin1(name));
-}
-
 // A stored amount (base currency) as shown in the currency: "#0.00".
 QString PriceText(double stored, int currency)
 {

@@ -144,11 +144,6 @@ QString CommaText(const QStringList &lines)
     return out.join(QLatin1Char(','));
 }
 
-Field *F(const Table &table, const char *name)
-{
-    return table.field(QString::fromLatin1(name));
-}
-
 // Everything the run changes outside its rows, put back however it ends.
 class RunState
 {
