@@ -390,14 +390,6 @@ enum class CellarBookColumn { Icon, Date, Quantity, Stock, Occasion, Note };
 // The label of that column in the row; nullptr when the row has none.
 QLabel *CellarBookCell(const QFrame &row, CellarBookColumn column);
 
-// Cellar-book entries of wines that no longer exist and bottle tags without a code are deleted,
-// in one transaction.
-namespace dv::db
-{
-class Database;
-}
-void DeleteOrphans(dv::db::Database &db);
-
 // Character n (from 1) of the setting ShowNewStyle as a switch: "0" or no digit means off.
 bool StyleSwitch(int n, bool *isDigit = nullptr);
 

@@ -15,11 +15,11 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/DVStatistics.h"
 #include "dialogs/DVTree.h"
 #include "exchange/DVBackup.h"
 #include "exchange/DVImport.h"
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
@@ -396,20 +396,6 @@ void TMainForm::m_Datei_ReferenzenClick()
     }
 }
 
-void DeleteOrphans(dv::db::Database &db)
-{
-    dv::db::Transaction transaction(db);
-    dv::db::Query q(&db);
-    // Cellar-book entries of wines that no longer exist; an entry without a wine number
-    // belongs to no wine and stays.
-    q.setSql(QStringLiteral("delete from WKeller where W_WeinID is not null and not exists "
-                            "(select 1 from WWein w where w.W_WeinID = WKeller.W_WeinID)"));
-    q.execSql();
-    q.setSql(QStringLiteral("delete from WCuvora where V_TagCode is null"));
-    q.execSql();
-    transaction.commit();
-}
-
 // --- Duplicate -------------------------------------------------------------------------------
 
 void TMainForm::m_Bearb_DuplizierenClick()
@@ -421,29 +407,16 @@ void TMainForm::m_Bearb_DuplizierenClick()
     m_ui.m_Data_neu->trigger();
     if (dm->TWein.state() != dv::db::DatasetState::Insert)
         return;
-    dv::db::Query &q = dm->QDuplicate;
     try {
-        q.close();
-        q.setParam(QStringLiteral("Index"), id);
-        q.open();
-        for (dv::db::Field *source : q.fields()) {
-            if (source->name().compare(QLatin1String("w_typ"), Qt::CaseInsensitive) == 0) {
-                // The type goes through its menu item (picture, tree and field); a wine
-                // without a type keeps the new record's type unset.
-                const int type = int(source->asInteger());
-                const QList<QAction *> types = m_ui.PopUpWeinTyp->actions();
-                if (!source->isNull() && type >= 1 && type <= types.size())
-                    m_WeinTypeClick(types.at(type - 1));
-                else if (dv::db::Field *target = dm->TWein.findField(source->name()))
-                    target->setValue(QVariant());
-                continue;
-            }
-            if (dv::db::Field *target = dm->TWein.findField(source->name()))
-                target->setValue(source->value());
-        }
-        q.close();
+        // The type goes through its menu item (picture, tree and field).
+        dm->CopyWineInto(id, [this](int type) {
+            const QList<QAction *> types = m_ui.PopUpWeinTyp->actions();
+            if (type < 1 || type > types.size())
+                return false;
+            m_WeinTypeClick(types.at(type - 1));
+            return true;
+        });
     } catch (const std::exception &e) {
-        q.close();
         ShowExceptionMessage(e);
     }
     m_ui.DBJahrgang->setFocus();
@@ -492,14 +465,7 @@ bool TMainForm::m_WeinVorschlagenClick()
     // wine table: a filter left on would hide every other wine from the record pages.
     QSet<qint64> ready;
     try {
-        dv::db::Query q(&dm->DbDV);
-        q.setSql(QStringLiteral("select W_WeinID from WWein where W_Katalog = :Katalog and "
-                                "W_TrinkIdeal = :Jahr"));
-        q.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
-        q.setParam(QStringLiteral("Jahr"), year);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            ready.insert(q.fields().front()->asInteger());
+        ready = IdealYearWineIds(dm->DbDV, year);
     } catch (const std::exception &e) {
         ShowExceptionMessage(e);
         return false;

@@ -15,7 +15,6 @@
 #include "data/DVDBUnit.h"
 #include "data/DVStatistics.h"
 #include "dialogs/DVTree.h"
-#include "platform/db/Query.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
@@ -192,12 +191,9 @@ void TMainForm::m_Stat_LagerwertClick()
         SetCell(grid, row, 0, LangText(kLabels[row]));
 
     // Finished wines count for the oldest and the dearest wine only while they are shown.
-    dv::db::Query q(&dm->DbDV);
-    QList<TStockRow> stock;
-    const TStockFigures f =
-        StockFigures(q, m_ui.m_Ans_Getrunken->isChecked(), [&](const TStockValueRow &r) {
-            stock.append({r.Stock, r.Purchase, r.Current, r.Currency});
-        });
+    const TStockOverview overview = ReadStockOverview(dm->DbDV, m_ui.m_Ans_Getrunken->isChecked());
+    const TStockFigures &f = overview.Figures;
+    const QList<TStockRow> &stock = overview.Stock;
     const int currency = DefaultCurrency();
     SetCell(grid, 0, 1,
             FormatText("%d (%d ", f.Bottles, f.Withdrawn) + LangText(13021, "ausgetrunken!") +
@@ -234,7 +230,7 @@ void TMainForm::m_Stat_LagerwertClick()
     for (const auto &t : kTables) {
         SetCell(tables, t.row, 0, LangText(t.label));
         SetCell(tables, t.row, 1,
-                CountQuery(1, q, LanguageFilterCode(), QString::fromLatin1(t.table)));
+                TableCount(dm->DbDV, LanguageFilterCode(), QString::fromLatin1(t.table)));
     }
     for (QTableWidget *g : {grid, tables})
         g->resizeColumnsToContents();
@@ -264,10 +260,7 @@ void TMainForm::ShowDistributionChart(int kind, int value, const QString &headin
         w->setVisible(true);
     m_ui.PLegende->setVisible(false);
 
-    dv::db::Query q(&dm->DbDV);
-    StatQuery(kind, q, 0, value);
-    const TDistribution d = Distribution(ReadTypeRows(q));
-    q.close();
+    const TDistribution d = ReadDistribution(dm->DbDV, kind, value);
 
     QChart *chart = ResetChart(m_ui.Chart1, QString());
     auto *pie = new QPieSeries;
@@ -344,11 +337,7 @@ void TMainForm::m_Stat_TrinkreifeClick()
     m_ui.Chart1->setVisible(true);
     m_ui.PLegende->setVisible(true);
 
-    const qint64 consumption = ConsumptionLastYear(dm->DbDV);
-    dv::db::Query q(&dm->DbDV);
-    OpenIdealYearQuery(q);
-    const TIdealYearChart c = IdealYearChart(ReadIdealYearRows(q), consumption);
-    q.close();
+    const TIdealYearChart c = ReadIdealYearChart(dm->DbDV);
 
     QChart *chart =
         ResetChart(m_ui.Chart1, LangText(1056, "Verteilung der idealen Trinkreife im Bestand"));

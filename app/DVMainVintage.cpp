@@ -7,7 +7,6 @@
 #include "core/DVTypes.h"
 #include "data/DVDBUnit.h"
 #include "data/DVStatistics.h"
-#include "platform/db/Query.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 
@@ -39,21 +38,6 @@ protected:
 private:
     TMainForm *m_form;
 };
-
-// The countries of the rated vintages, read apart from the page's query: its filter must not
-// narrow the list, and the list is read again whenever the page shows.
-QStringList RatedCountries(dv::db::Database &db)
-{
-    dv::db::Query q(&db);
-    q.setSql(QStringLiteral("select distinct l_name from wjahr "
-                            "join wland on wland.l_landid = wjahr.j_landid "
-                            "where j_bewertung is not null and l_name is not null"));
-    q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.field(0)->asString();
-    return VintageCountries(names);
-}
 
 } // namespace
 

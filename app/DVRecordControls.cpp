@@ -12,8 +12,6 @@
 #include "core/SetupPara.h"
 #include "core/SortViewId.h"
 #include "data/DVDBUnit.h"
-#include "platform/db/Collation.h"
-#include "platform/db/Query.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/dbui/DBPanelList.h"
@@ -414,37 +412,9 @@ bool TRecordControls::eventFilter(QObject *watched, QEvent *event)
 
 // --- Drop-down lists --------------------------------------------------------------------------
 
-QStringList TRecordControls::OpenSiteQuery(int kind, qint64 regionId)
-{
-    QStringList names;
-    try {
-        dv::db::Query query(&m_daMo.DbDV);
-        if (kind == 1)
-            query.setSql(QStringLiteral("select la_name from wlagen where la_gebietid = :Gebiet"));
-        else
-            query.setSql(
-                QStringLiteral("select w_lage_txt from wwein where w_gebietid = :Gebiet "
-                               "and w_lage_txt is not null order by w_lage_txt collate INTL"));
-        query.setParam(QStringLiteral("Gebiet"), regionId);
-        query.open();
-        for (query.first(); !query.eof(); query.next()) {
-            const Field *f = query.field(0);
-            const QString name = kind == 1 ? m_daMo.DecodeName(f->asBytes(), true) : f->asString();
-            if (kind == 1 || names.isEmpty() || names.constLast() != name)
-                names << name;
-        }
-    } catch (const std::exception &e) {
-        qCInfo(lcRecord) << "site list incomplete:" << e.what();
-    }
-    return names;
-}
-
 QStringList TRecordControls::SiteList(qint64 regionId)
 {
-    QStringList names = OpenSiteQuery(1, regionId) + OpenSiteQuery(2, regionId);
-    names.removeAll(QString());
-    dv::db::sortUniqueIntl(names);
-    return names;
+    return m_daMo.SiteNames(regionId);
 }
 
 void TRecordControls::ConnectCombos()

@@ -63,9 +63,6 @@ public:
     // The site names for the drop-down DBCBLage: the deciphered names of the region's sites and
     // the site texts of the region's wines, sorted without duplicates.
     QStringList SiteList(qint64 regionId);
-    // kind 1: the region's sites (deciphered); kind 2: the site texts of the region's wines.
-    // Errors give what was read so far.
-    QStringList OpenSiteQuery(int kind, qint64 regionId);
 
     // The Delete key in a look-up of the wine's fields; true when the key is swallowed.
     bool LookupDeleteKey(QWidget *lookup);

@@ -446,6 +446,72 @@ QStringList TDaMo::ValuesFromWines(const QString &column, int countryId, bool di
     return values;
 }
 
+namespace
+{
+
+// The site names of one of the region's two sources: 1 the site table, 2 its wines.
+QStringList SiteNamesOf(const TDaMo &dm, dv::db::Database &db, int kind, qint64 regionId)
+{
+    QStringList names;
+    try {
+        dv::db::Query query(&db);
+        if (kind == 1)
+            query.setSql(QStringLiteral("select la_name from wlagen where la_gebietid = :Gebiet"));
+        else
+            query.setSql(
+                QStringLiteral("select w_lage_txt from wwein where w_gebietid = :Gebiet "
+                               "and w_lage_txt is not null order by w_lage_txt collate INTL"));
+        query.setParam(QStringLiteral("Gebiet"), regionId);
+        query.open();
+        for (query.first(); !query.eof(); query.next()) {
+            const Field *f = query.field(0);
+            const QString name = kind == 1 ? dm.DecodeName(f->asBytes(), true) : f->asString();
+            if (kind == 1 || names.isEmpty() || names.constLast() != name)
+                names << name;
+        }
+    } catch (const std::exception &e) {
+        qCInfo(lcDaMo) << "site list incomplete:" << e.what();
+    }
+    return names;
+}
+
+} // namespace
+
+QStringList TDaMo::SiteNames(qint64 regionId)
+{
+    QStringList names =
+        SiteNamesOf(*this, DbDV, 1, regionId) + SiteNamesOf(*this, DbDV, 2, regionId);
+    names.removeAll(QString());
+    dv::db::sortUniqueIntl(names);
+    return names;
+}
+
+void TDaMo::CopyWineInto(qint64 sourceId, const std::function<bool(int type)> &applyType)
+{
+    dv::db::Query &q = QDuplicate;
+    try {
+        q.close();
+        q.setParam(QStringLiteral("Index"), sourceId);
+        q.open();
+        for (Field *source : q.fields()) {
+            if (source->name().compare(QLatin1String("w_typ"), Qt::CaseInsensitive) == 0) {
+                // A wine without a type, or a type the caller refuses, leaves the new record's
+                // type unset.
+                if (source->isNull() || !applyType(int(source->asInteger())))
+                    if (Field *target = TWein.findField(source->name()))
+                        target->setValue(QVariant());
+                continue;
+            }
+            if (Field *target = TWein.findField(source->name()))
+                target->setValue(source->value());
+        }
+        q.close();
+    } catch (...) {
+        q.close();
+        throw;
+    }
+}
+
 void TDaMo::FillListFromTable(QStringList &strings, const QString &table, const QString &column,
                               int mode)
 {

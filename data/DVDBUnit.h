@@ -115,6 +115,15 @@ public:
     // Sorted lines "B=A" of two columns of a table; A deciphered when decipher is set.
     QStringList FillLookup(const QString &columnA, const QString &columnB, const QString &table,
                            bool decipher);
+    // The site names of a region for its drop-down list: those of the site table (deciphered)
+    // and those typed into its wines, without empty ones, sorted as the engine sorts names and
+    // each once. An error ends a list with the names read so far.
+    QStringList SiteNames(qint64 regionId);
+    // Copies the fields of the wine sourceId that a duplicate takes over (QDuplicate's columns)
+    // into the wine being inserted in TWein, in the order of those columns. The type goes to
+    // applyType, which sets it (true) or refuses it (false: the type is left unset, as it is
+    // for a wine without a type). Errors are thrown; QDuplicate is closed again either way.
+    void CopyWineInto(qint64 sourceId, const std::function<bool(int type)> &applyType);
 
     // mode 1 remembers Query1's filter text and switch, mode 0 puts them back.
     void SaveRestoreFilter(int mode);
@@ -304,6 +313,9 @@ void PackTables(dv::db::Table &spare, const QStringList &tables,
                 const std::function<void(const QString &table)> &before);
 // Rebuilds every index of the table with exclusive use and opens it again (shared).
 void RegenIndexes(dv::db::Table &table);
+// Deletes, in one transaction, the cellar-book entries of wines that no longer exist (an entry
+// without a wine number stays) and the bottle tags without a code.
+void DeleteOrphans(dv::db::Database &db);
 
 // --- Statistics -----------------------------------------------------------------------------
 

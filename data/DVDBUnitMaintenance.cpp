@@ -70,3 +70,17 @@ void RegenIndexes(dv::db::Table &table)
     }
     table.open();
 }
+
+void DeleteOrphans(dv::db::Database &db)
+{
+    dv::db::Transaction transaction(db);
+    dv::db::Query q(&db);
+    // Cellar-book entries of wines that no longer exist; an entry without a wine number
+    // belongs to no wine and stays.
+    q.setSql(QStringLiteral("delete from WKeller where W_WeinID is not null and not exists "
+                            "(select 1 from WWein w where w.W_WeinID = WKeller.W_WeinID)"));
+    q.execSql();
+    q.setSql(QStringLiteral("delete from WCuvora where V_TagCode is null"));
+    q.execSql();
+    transaction.commit();
+}

@@ -67,6 +67,24 @@ QString AmountText(int64_t units, int defaultCurrency)
            UsableSymbol(defaultCurrency);
 }
 
+// --- Stock overview -------------------------------------------------------------------------
+
+TStockOverview ReadStockOverview(dv::db::Database &db, bool withFinished)
+{
+    Query q(&db);
+    TStockOverview o;
+    o.Figures = StockFigures(q, withFinished, [&o](const TStockValueRow &r) {
+        o.Stock.append({r.Stock, r.Purchase, r.Current, r.Currency});
+    });
+    return o;
+}
+
+QString TableCount(dv::db::Database &db, const QString &languageCode, const QString &table)
+{
+    Query q(&db);
+    return CountQuery(1, q, languageCode, table);
+}
+
 // --- Distribution by wine type ---------------------------------------------------------------
 
 const uint32_t DistributionColors[DistributionTypeCount] = {
@@ -94,6 +112,13 @@ QList<TTypeRow> ReadTypeRows(Dataset &rows)
         result.append(
             {rows.field(0)->asInteger(), rows.field(0)->isNull(), rows.field(1)->asInteger()});
     return result;
+}
+
+TDistribution ReadDistribution(dv::db::Database &db, int kind, int value)
+{
+    Query q(&db);
+    StatQuery(kind, q, 0, value);
+    return Distribution(ReadTypeRows(q));
 }
 
 // --- Ideal drinking years --------------------------------------------------------------------
@@ -143,6 +168,28 @@ qint64 ConsumptionLastYear(dv::db::Database &db)
     if (q.isEmpty() || q.field(0)->isNull())
         return 0;
     return -q.field(0)->asInteger();
+}
+
+TIdealYearChart ReadIdealYearChart(dv::db::Database &db)
+{
+    const qint64 consumption = ConsumptionLastYear(db);
+    Query q(&db);
+    OpenIdealYearQuery(q);
+    return IdealYearChart(ReadIdealYearRows(q), consumption);
+}
+
+QSet<qint64> IdealYearWineIds(dv::db::Database &db, int year)
+{
+    QSet<qint64> ids;
+    Query q(&db);
+    q.setSql(QStringLiteral("select W_WeinID from WWein where W_Katalog = :Katalog and "
+                            "W_TrinkIdeal = :Jahr"));
+    q.setParam(Katalog, Marker());
+    q.setParam(QStringLiteral("Jahr"), year);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        ids.insert(q.fields().front()->asInteger());
+    return ids;
 }
 
 // --- Consumption -----------------------------------------------------------------------------
@@ -382,4 +429,17 @@ QStringList VintageCountries(const QStringList &names)
               [](const QString &a, const QString &b) { return dv::db::intlCompare(a, b) < 0; });
     result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
+}
+
+QStringList RatedCountries(dv::db::Database &db)
+{
+    Query q(&db);
+    q.setSql(QStringLiteral("select distinct l_name from wjahr "
+                            "join wland on wland.l_landid = wjahr.j_landid "
+                            "where j_bewertung is not null and l_name is not null"));
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.field(0)->asString();
+    return VintageCountries(names);
 }

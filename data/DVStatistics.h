@@ -9,20 +9,16 @@
 // fixed order; they leave Query1 and its filter alone.
 #pragma once
 
+#include "data/DVDBUnit.h"
+
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
-
-namespace dv::db
-{
-class Database;
-class Dataset;
-class Query;
-} // namespace dv::db
 
 // --- Stock value ------------------------------------------------------------------------------
 
@@ -44,6 +40,17 @@ int64_t StockValueUnits(const QList<TStockRow> &rows, bool purchaseOnly, int def
 QString PercentText(int64_t purchaseUnits, int64_t currentUnits);
 // "1.234,50 €": an amount in units of 1/10000 of the default currency with its symbol.
 QString AmountText(int64_t units, int defaultCurrency);
+
+// --- Stock overview -------------------------------------------------------------------------
+
+// The figures of the stock overview (StockFigures) with the stock rows of its value.
+struct TStockOverview {
+    TStockFigures Figures;
+    QList<TStockRow> Stock;
+};
+TStockOverview ReadStockOverview(dv::db::Database &db, bool withFinished);
+// The number of rows of the table as text, as CountQuery's mode 1 gives it.
+QString TableCount(dv::db::Database &db, const QString &languageCode, const QString &table);
 
 // --- Distribution by wine type ---------------------------------------------------------------
 
@@ -68,6 +75,8 @@ struct TTypeRow {
 };
 TDistribution Distribution(const QList<TTypeRow> &rows);
 QList<TTypeRow> ReadTypeRows(dv::db::Dataset &rows);
+// The distribution of the statistics kind (5, 15 or 25) with its value, read from the database.
+TDistribution ReadDistribution(dv::db::Database &db, int kind, int value);
 
 // --- Ideal drinking years --------------------------------------------------------------------
 
@@ -88,6 +97,11 @@ int OpenIdealYearQuery(dv::db::Query &query);
 QList<TIdealYearRow> ReadIdealYearRows(dv::db::Dataset &rows);
 // Bottles of the own wines withdrawn in the 365 days up to today.
 qint64 ConsumptionLastYear(dv::db::Database &db);
+// The chart of the ideal drinking years as the database gives it: the stock per year and the
+// consumption of the last 365 days.
+TIdealYearChart ReadIdealYearChart(dv::db::Database &db);
+// The ids of the own wines whose ideal drinking year is year.
+QSet<qint64> IdealYearWineIds(dv::db::Database &db, int year);
 
 // --- Consumption -----------------------------------------------------------------------------
 
@@ -153,3 +167,6 @@ QString ConsumptionClipText(const QString &caption, const QDate &today,
 QString VintageFilterText(int year, const QString &country);
 // The distinct names, sorted as the engine sorts names, without empty ones.
 QStringList VintageCountries(const QStringList &names);
+// The countries of the rated vintages, read apart from the vintage query (its filter does not
+// narrow them), as VintageCountries gives them.
+QStringList RatedCountries(dv::db::Database &db);

@@ -5,7 +5,9 @@
 #   - a folder includes headers only of the folders below it (platform <- core <- data <- app,
 #     dialogs, exchange; ui beside data; the libraries and update over platform, core and data);
 #   - core/ and data/ include no header of a widget module (QtWidgets, QtPrintSupport, QtCharts,
-#     QtSvgWidgets, QtOpenGLWidgets), neither directly nor through a header of the tree.
+#     QtSvgWidgets, QtOpenGLWidgets), neither directly nor through a header of the tree;
+#   - app/ includes no header of the statements (platform/db/Query.h): the window runs no SQL of
+#     its own, every statement lives in data/, where it is tested without a window.
 # Lists every offending line as file:line and fails when there is one.
 #   scripts/check-layers.sh [QT_HEADERS_DIR]   (default: qtpaths6 --query QT_INSTALL_HEADERS)
 set -euo pipefail
@@ -38,6 +40,7 @@ declare -A allowed=(
 )
 widgetFree="core data"
 widgetModules="QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets"
+noStatements="app"
 
 rules=$(for f in "${!allowed[@]}"; do echo "$f ${allowed[$f]}"; done)
 # The headers of the widget modules, less those that QtCore or QtGui have as well (Qt keeps
@@ -49,7 +52,7 @@ widgetHeaders=$(
 mapfile -t files < <(find "${!allowed[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/null |
   awk -v rules="$rules" -v widgetHeaders="$widgetHeaders" -v widgetModules="$widgetModules" \
-      -v widgetFree="$widgetFree" -v files="${#files[@]}" '
+      -v widgetFree="$widgetFree" -v noStatements="$noStatements" -v files="${#files[@]}" '
     BEGIN {
       n = split(rules, lines, "\n")
       for (i = 1; i <= n; i++) {
@@ -63,6 +66,8 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
       for (i = 1; i <= n; i++) module[w[i]] = 1
       n = split(widgetFree, w, " ")
       for (i = 1; i <= n; i++) free[w[i]] = 1
+      n = split(noStatements, w, " ")
+      for (i = 1; i <= n; i++) noSql[w[i]] = 1
     }
     {
       # file:line:text
@@ -79,6 +84,8 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
         bad[count] = "a relative path that leaves the folder"
       else if ((head in folder) && !((layer SUBSEP head) in ok))
         bad[count] = layer "/ includes nothing of " head "/"
+      else if ((layer in noSql) && target == "platform/db/Query.h")
+        bad[count] = "a statement in " layer "/: statements live in data/"
       if ((target !~ /\// && (target in widget)) || ((head in module) && target ~ /\//) ||
           (target in module))
         direct[count] = 1
