@@ -55,6 +55,11 @@ public:
         finished->setObjectName(QStringLiteral("m_Ans_Getrunken"));
         finished->setCheckable(true);
         finished->setChecked(true);
+        // The information pages of the group nodes, there before the tree takes its controls
+        // from the form, as in the main window.
+        for (const TSortView &v : SortViews)
+            if (v.Page && !form.findChild<QWidget *>(QString::fromLatin1(v.Page)))
+                (new QWidget(&form))->setObjectName(QString::fromLatin1(v.Page));
     }
     QWidget *Form() override { return &form; }
     void SetStatusPanel(int, const QString &) override {}
@@ -211,13 +216,6 @@ void DumpTrees(const QString &path)
         c.window.images[t] = QIcon(picture);
         imageKeys << c.window.images[t].cacheKey();
     }
-    // The information pages of the group nodes.
-    std::vector<std::unique_ptr<QWidget>> pages;
-    for (const TSortView &v : SortViews)
-        if (v.Page && !c.window.form.findChild<QWidget *>(QString::fromLatin1(v.Page))) {
-            pages.push_back(std::make_unique<QWidget>(&c.window.form));
-            pages.back()->setObjectName(QString::fromLatin1(v.Page));
-        }
     QTreeWidget *tree = c.tree->Tree();
     auto *finished = c.window.form.findChild<QAction *>(QStringLiteral("m_Ans_Getrunken"));
     for (const bool showFinished : {true, false})
@@ -263,7 +261,6 @@ void DumpTrees(const QString &path)
         icon = QIcon();
     // The flat list again, whose nodes point to no page.
     c.tree->BuildResultTree(0);
-    pages.clear();
 }
 
 } // namespace
