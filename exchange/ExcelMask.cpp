@@ -71,7 +71,9 @@ private:
     void step()
     {
         const QChar c = s[i];
-        switch (c.unicode()) {
+        // Format codes are read without regard to case, as spreadsheet programs read them:
+        // DD.MM.YYYY is the same date as dd.mm.yyyy.
+        switch (c.toLower().unicode()) {
         case '"': {
             const qsizetype end = s.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0) {
@@ -123,10 +125,9 @@ private:
         case 'm':
         case 's':
         case 'y':
-            dateRun(c.toLatin1());
+            dateRun(c.toLower().toLatin1());
             return;
         case 'a':
-        case 'A':
             if (ampm())
                 return;
             add(K::Literal, QString(c));
@@ -171,7 +172,7 @@ private:
     void dateRun(char letter)
     {
         qsizetype n = 0;
-        while (i + n < s.size() && s[i + n] == QLatin1Char(letter))
+        while (i + n < s.size() && s[i + n].toLower() == QLatin1Char(letter))
             ++n;
         i += n;
         switch (letter) {
@@ -206,12 +207,13 @@ private:
 
     bool ampm()
     {
-        static const char *const markers[] = {"AM/PM", "am/pm", "a/p"};
+        static const char *const markers[] = {"am/pm", "a/p"};
         for (const char *m : markers) {
             const QLatin1String marker(m);
-            if (s.mid(i, marker.size()) != marker)
+            const QString text = s.mid(i, marker.size());
+            if (text.compare(marker, Qt::CaseInsensitive) != 0)
                 continue;
-            add(K::AmPm, marker);
+            add(K::AmPm, text);
             sec.dateTime = true;
             for (int t = int(sec.tokens.size()) - 2; t >= 0; --t) {
                 K &k = sec.tokens[t].kind;

@@ -47,7 +47,7 @@ enum class TMaskTokenKind {
     ElapsedHours,
     ElapsedMinutes,
     ElapsedSeconds,
-    AmPm, // the marker's own spelling is kept in the token's text: AM/PM, am/pm or a/p
+    AmPm, // the marker's own spelling is kept in the token's text: AM/PM, am/pm, A/P, a/p ...
     NumberStart,
 };
 

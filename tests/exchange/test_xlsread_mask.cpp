@@ -33,10 +33,20 @@ TEST(ExcelMask, DateAndTimeFormats)
         {"#,##0", false},
         {"0%", false},
         {"General", false},
-        {"0.0 h", false},           // the first number-like token is a digit
-        {"\"day\" 0", false},       // quoted text
-        {"\\d\\a\\y", false},       // escaped letters
-        {"DD.MM.YYYY", false},      // upper-case letters are literals
+        {"0.0 h", false},     // the first number-like token is a digit
+        {"\"day\" 0", false}, // quoted text
+        {"\\d\\a\\y", false}, // escaped letters
+        {"DD.MM.YYYY", true}, // format letters are read without regard to case
+        {"Dd.mM.yYYy", true},
+        {"HH:MM", true},
+        {"[H]:MM:SS", true},
+        {"MMM YY", true},
+        {"D/M/YY H:MM am/pm", true},
+        {"0.0 H", false},           // upper case changes nothing for a number format
+        {"\"DAY\" 0", false},       // quoted text in capitals
+        {"\\D\\A\\Y", false},       // escaped capitals
+        {"0.00;DD.MM.YYYY", false}, // only the first section decides
+        {"0.00E+00", false},        // E is the exponent, not a date letter
         {"0.00;dd.mm.yyyy", false}, // only the first section decides
         {"\"a;b\"dd", true},        // a semicolon inside quotes does not split
         {"", false},
@@ -88,6 +98,37 @@ TEST(ExcelMask, DateLetterRuns)
         ASSERT_TRUE(m.Sections()[0]) << c.mask;
         EXPECT_EQ(kinds(*m.Sections()[0]), c.tokens) << c.mask;
     }
+}
+
+TEST(ExcelMask, CapitalsReadAsTheirSmallLetters)
+{
+    // Each format in capitals or mixed case gives the tokens of the same format in small
+    // letters; M is a month or a minute by the same rules as m.
+    const struct {
+        const char *mask;
+        const char *lower;
+    } cases[] = {
+        {"DD.MM.YYYY", "dd.mm.yyyy"},
+        {"dD.Mm.YyyY", "dd.mm.yyyy"},
+        {"D DD DDD DDDD", "d dd ddd dddd"},
+        {"M MM MMM MMMM MMMMM", "m mm mmm mmmm mmmmm"},
+        {"YY YYYY", "yy yyyy"},
+        {"H:MM", "h:mm"},                   // M after an hour is a minute
+        {"MM:SS", "mm:ss"},                 // M before seconds is a minute
+        {"MM.YYYY HH:MM", "mm.yyyy hh:mm"}, // month first, minute after the hour
+        {"[H]:MM:SS", "[h]:mm:ss"},
+        {"HH:MM A/P", "hh:mm a/p"}, // the marker in capitals makes the hour a 12-hour one
+        {"hh:mm Am/Pm", "hh:mm am/pm"},
+    };
+    for (const auto &c : cases) {
+        TExcelMask upper(QString::fromUtf8(c.mask));
+        TExcelMask lower(QString::fromUtf8(c.lower));
+        ASSERT_TRUE(upper.Sections()[0] && lower.Sections()[0]) << c.mask;
+        EXPECT_EQ(kinds(*upper.Sections()[0]), kinds(*lower.Sections()[0])) << c.mask;
+        EXPECT_TRUE(upper.IsDateTime()) << c.mask;
+    }
+    TExcelMask marker(QStringLiteral("h A/P"));
+    EXPECT_EQ(marker.Sections()[0]->tokens.last().text, QStringLiteral("A/P")); // as written
 }
 
 TEST(ExcelMask, LiteralsKeepTheirText)

@@ -327,10 +327,11 @@ TEST(XLSReadStreams, BuiltInDateFormatsStayDates)
         {22, "date"},    // built-in date and time, redefined the same way
         {164, "number"}, // custom number format
         {165, "date"},   // custom date format
+        {166, "date"},   // the same in capitals, as some writers store it
         {2, "number"},   // built-in number format without a record
     };
-    QByteArray records =
-        format(14, "0.00") + format(22, "#,##0") + format(164, "0.00") + format(165, "dd.mm.yyyy");
+    QByteArray records = format(14, "0.00") + format(22, "#,##0") + format(164, "0.00") +
+                         format(165, "dd.mm.yyyy") + format(166, "DD.MM.YYYY");
     for (const auto &c : cases)
         records += xf(c.format);
     for (int i = 0; i < int(std::size(cases)); ++i)
