@@ -16,7 +16,9 @@
 // the page, in whichever column, starts the next page.
 //
 // Texts are fitted when their band is placed. A text that is too long for its rectangle ends
-// in "…", so that a cut value is never taken for a whole one. A text that can grow
+// in "…", so that a cut value is never taken for a whole one; a form's own text
+// (TextElement::shrinkToFit, the captions of check boxes) is set in a smaller type until it fits
+// instead, so that it prints whole whatever fonts the system has. A text that can grow
 // (TextElement::canGrow) becomes as tall as its lines need instead, and its band stretches
 // with it: everything in the band that starts below it moves down, whichever column it is in,
 // so that the lines of a row below stay level and in their order; frames round it grow. A
@@ -145,7 +147,8 @@ public:
 // Text: a fixed caption, the text of a field of the band's dataset, or a page number or date
 // after the caption. One line unless wordWrap (line breaks in a one-line text print as
 // blanks). Whatever does not fit the rectangle is left out, and the last line shown ends in
-// "…"; a text that can grow becomes as tall as it needs instead (see the header).
+// "…"; a text that can grow becomes as tall as it needs instead, and a text that shrinks to
+// fit is set in a smaller type (see the header).
 class TextElement : public Element
 {
 public:
@@ -158,6 +161,12 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
     bool canGrow = false; // wraps, grows downwards with its text and stretches its band
+    // A caption or footer of the form: when it does not fit, its point size is reduced until it
+    // does (down to kMinShrinkPoints, below which it is cut after all).
+    bool shrinkToFit = false;
+    // Characters at the end of a one-line text that are never cut: a text too long for its
+    // rectangle is cut before them ("Johannisberger Schl… (2019)").
+    qsizetype wholeTail = 0;
     QColor color = Qt::black;
 
     // Set by fit(): the lines as they print, their pitch in mm, and whether part of the text
@@ -173,6 +182,7 @@ public:
     qsizetype lineCount() const { return oneLine ? 1 : lines.size(); }
 
     static QFont defaultFont();
+    static constexpr double kMinShrinkPoints = 3;
 
     std::unique_ptr<Element> snapshot(const PrintContext &context) const override;
     double fit(bool mayGrow) override;
@@ -181,6 +191,9 @@ public:
     // What prints: the whole text, or the part that fits ending in "…".
     QString printedText() const override;
     std::vector<PrintedWord> printedWords() const override;
+
+private:
+    double fitInFont(bool mayGrow);
 };
 
 // A rectangle (framed, filled or both) or a line through the middle of the rectangle.
@@ -212,7 +225,8 @@ public:
 };
 
 // A square box at the left of the rectangle (as high as the rectangle), ticked when checked,
-// with an optional caption right of it; a caption that does not fit ends in "…".
+// with an optional caption right of it. The caption is the form's own text: one that does not
+// fit is set in a smaller type, as a TextElement that shrinks to fit.
 class CheckBoxElement : public Element
 {
 public:
@@ -390,6 +404,8 @@ public:
     // The bands. At most one of each kind but sub-details, which run in the order added.
     Band *addBand(BandType type, double heightMm);
     Band *band(BandType type) const;
+    // Every band in the order added (children are reached through their parents).
+    const std::vector<std::unique_ptr<Band>> &bands() const { return m_bands; }
 
     // Runs the report: lays every band out and hands each page to the sink as it is finished.
     // Returns the number of pages.

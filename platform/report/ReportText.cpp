@@ -15,6 +15,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dv::report
@@ -453,6 +454,30 @@ void TextBatch::flush()
 
 double TextElement::fit(bool mayGrow)
 {
+    const double grow = fitInFont(mayGrow);
+    const double size = font.pointSizeF();
+    if (!shrinkToFit || !cut || size <= kMinShrinkPoints)
+        return grow;
+    // A line that is too wide first tries the size that makes it as wide as the rectangle;
+    // then, and for several lines, the type gets smaller step by step until nothing is cut.
+    double next = size * 0.95;
+    if (!wordWrap && !canGrow) {
+        const double wide = measure().width(font, onOneLine(text));
+        if (wide > 0)
+            next = std::min(next, size * rect.width() / wide);
+    }
+    for (;;) {
+        next = std::max(kMinShrinkPoints, std::floor(next * 10) / 10);
+        font.setPointSizeF(next);
+        fitInFont(false);
+        if (!cut || next <= kMinShrinkPoints)
+            return 0;
+        next = std::min(next - 0.1, next * 0.95);
+    }
+}
+
+double TextElement::fitInFont(bool mayGrow)
+{
     fitted = true;
     cut = false;
     oneLine = false;
@@ -471,10 +496,15 @@ double TextElement::fit(bool mayGrow)
         if (TextMeasure::width(*line) <= w + kTolerance) {
             oneLine = true;
             glyphs = line;
-        } else {
-            lines << m.elided(font, text, w);
-            cut = true;
+            return 0;
         }
+        cut = true;
+        const QString tail = text.right(std::clamp<qsizetype>(wholeTail, 0, text.size()));
+        const double tailWidth = tail.isEmpty() ? 0 : m.width(font, tail);
+        if (!tail.isEmpty() && tailWidth < w)
+            lines << m.elided(font, text.chopped(tail.size()), w - tailWidth) + tail;
+        else
+            lines << m.elided(font, text, w);
         return 0;
     }
     if (!breaks) {
@@ -589,7 +619,18 @@ double CheckBoxElement::fit(bool)
 {
     // The caption's room: right of the box (as wide as the rectangle is high) and a gap.
     const double room = rect.width() - std::min(rect.height(), rect.width()) - 1.0;
-    if (!caption.isEmpty() && measure().width(font, caption) > room + kTolerance)
+    if (caption.isEmpty())
+        return 0;
+    // Too wide: the type as small as makes it fit, down to the least size a text shrinks to.
+    double wide = measure().width(font, caption);
+    double size = font.pointSizeF();
+    while (wide > room + kTolerance && size > TextElement::kMinShrinkPoints) {
+        size = std::max(TextElement::kMinShrinkPoints,
+                        std::floor(std::min(size - 0.1, size * room / wide) * 10) / 10);
+        font.setPointSizeF(size);
+        wide = measure().width(font, caption);
+    }
+    if (wide > room + kTolerance)
         caption = measure().elided(font, caption, std::max(0.0, room));
     return 0;
 }

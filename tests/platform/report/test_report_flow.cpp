@@ -104,6 +104,126 @@ TEST_F(FlowTest, TextsThatDoNotFitEndInAnEllipsisAndWholeTextsHaveNone)
     EXPECT_TRUE(text.contains(QStringLiteral("Regal 3 / Fach 12")));
 }
 
+TEST_F(FlowTest, AFormsOwnTextShrinksToFitWhereAValueWouldBeCut)
+{
+    // The same texts as a value and as the form's own: the value is cut, the own text prints
+    // whole in a smaller type, inside its rectangle.
+    struct Case {
+        const char *text;
+        double width, height;
+        bool wrap;
+    };
+    const Case cases[] = {
+        {"Farbe (Weiß- / Rotwein)", 20, 5, false},
+        {"Dorvane 2000 - Weinkellerverwaltung - http://www.dorvane.example", 40, 3.5, false},
+        {"Der Wein spricht über Auge, Nase und Zunge drei Sinne an. Dieses Registerblatt "
+         "vermittelt eine Anleitung zur Analyse des Eindrucks.",
+         50, 8, true},
+    };
+    Report report;
+    Band *detail = report.addBand(BandType::Detail, 100);
+    std::vector<std::pair<TextElement *, TextElement *>> pairs; // value, own text
+    double y = 0;
+    for (const Case &c : cases) {
+        TextElement *value =
+            detail->addText(QRectF(0, y, c.width, c.height), QString::fromUtf8(c.text));
+        TextElement *own =
+            detail->addText(QRectF(100, y, c.width, c.height), QString::fromUtf8(c.text));
+        for (TextElement *t : {value, own}) {
+            t->font.setPointSizeF(9);
+            t->wordWrap = c.wrap;
+        }
+        own->shrinkToFit = true;
+        pairs.emplace_back(value, own);
+        y += 15;
+    }
+    auto *box = detail->add<CheckBoxElement>(QRectF(0, y, 20, 3.2));
+    box->caption = QStringLiteral("mit Schwebteilchen");
+    box->font.setPointSizeF(9);
+    TextElement *fits = detail->addText(QRectF(0, y + 10, 60, 5), QStringLiteral("Lagerplatz"));
+    fits->font.setPointSizeF(9);
+    fits->shrinkToFit = true;
+
+    const Document doc = report.run();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const Page &page = doc.pages[0];
+    ASSERT_EQ(page.elements.size(), 2 * std::size(cases) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString whole = QString::fromUtf8(cases[i].text);
+        const auto *value = dynamic_cast<const TextElement *>(page.elements[2 * i].get());
+        const auto *own = dynamic_cast<const TextElement *>(page.elements[2 * i + 1].get());
+        ASSERT_TRUE(value && own);
+        EXPECT_TRUE(value->printedText().endsWith(kEllipsis)) << cases[i].text;
+        EXPECT_FALSE(own->cut) << cases[i].text;
+        EXPECT_EQ(own->printedText().simplified(), whole) << cases[i].text;
+        EXPECT_LT(own->font.pointSizeF(), 9) << cases[i].text;
+        EXPECT_GE(own->font.pointSizeF(), TextElement::kMinShrinkPoints) << cases[i].text;
+        for (const PrintedWord &w : own->printedWords()) {
+            EXPECT_TRUE(own->rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(w.box))
+                << w.text.toStdString() << " leaves its rectangle";
+        }
+    }
+    const auto *printedBox = dynamic_cast<const CheckBoxElement *>(page.elements[6].get());
+    ASSERT_NE(printedBox, nullptr);
+    EXPECT_EQ(printedBox->caption, QStringLiteral("mit Schwebteilchen"));
+    EXPECT_LT(printedBox->font.pointSizeF(), 9);
+    for (const PrintedWord &w : printedBox->printedWords())
+        EXPECT_LE(w.box.right(), printedBox->rect.right() + 0.01) << w.text.toStdString();
+    const auto *whole = dynamic_cast<const TextElement *>(page.elements[7].get());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->font.pointSizeF(), 9) << "a text that fits keeps its size";
+
+    const QString text = pdfText(pdf(doc));
+    EXPECT_TRUE(text.contains(QStringLiteral("Farbe (Weiß- / Rotwein)")));
+}
+
+TEST_F(FlowTest, AValueCutBeforeItsWholeTailKeepsTheTail)
+{
+    struct Case {
+        const char *text;
+        int tail;
+        double width;
+        const char *endsWith; // nullptr: prints whole
+    };
+    const QString ellipsis(kEllipsis);
+    const Case cases[] = {
+        {"Johannisberger Schloßberg Riesling Spätlese (2019)", 7, 40, "… (2019)"},
+        {"Johannisberger Schloßberg Riesling Spätlese (2019)", 0, 40, "…"},
+        {"Kirchberg (2019)", 7, 60, nullptr},
+        {"Johannisberger Schloßberg (2019)", 7, 6, "…"}, // the tail alone does not fit
+    };
+    Report report;
+    std::size_t index = 0;
+    Band *detail = report.addBand(BandType::Detail, 8);
+    detail->needData = [&] { return index < std::size(cases); };
+    TextElement *value = detail->addText(QRectF(0, 0, 10, 5), QString());
+    detail->beforePrint = [&] {
+        const Case &c = cases[index++];
+        value->text = QString::fromUtf8(c.text);
+        value->wholeTail = c.tail;
+        value->rect = QRectF(0, 0, c.width, 5);
+        return true;
+    };
+    const Document doc = report.run();
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const QStringList printed = doc.pages[0].texts();
+    ASSERT_EQ(printed.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const QString shown = printed[qsizetype(i)];
+        if (!c.endsWith) {
+            EXPECT_EQ(shown, QString::fromUtf8(c.text));
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.endsWith))) << shown.toStdString();
+        if (c.tail && QString::fromUtf8(c.endsWith) != ellipsis) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Johannisberger"))) << shown.toStdString();
+            const auto &t = dynamic_cast<const TextElement &>(*doc.pages[0].elements[i]);
+            EXPECT_LE(textWidth(t.font, shown), c.width + 0.05) << shown.toStdString();
+        }
+    }
+}
+
 TEST_F(FlowTest, AGrowingTextStretchesItsBandAndMovesWhatLiesBelowIt)
 {
     Report report;
