@@ -41,6 +41,19 @@ private:
     bool m_pushed;
 };
 
+// Every text a layout gives when it builds its report is the form's own: a caption, a heading,
+// a footer (the values are filled in as the bands print). Those print whole with whatever fonts
+// the system has: they shrink to fit their place rather than end in "…".
+void KeepOwnTextsWhole(dv::report::Band &band)
+{
+    for (const auto &e : band.elements())
+        if (auto *t = dynamic_cast<dv::report::TextElement *>(e.get());
+            t && !t->text.isEmpty() && t->dataField.isEmpty())
+            t->shrinkToFit = true;
+    if (dv::report::Band *child = band.existingChild())
+        KeepOwnTextsWhole(*child);
+}
+
 } // namespace
 
 void TPrinterOutput::Print(dv::report::Report &report)
@@ -121,6 +134,8 @@ void TReportLayout::RunReport(dv::report::Report &report, const TPrintRequest &r
     report.title = QStringLiteral("Dorvane 2000 - ") + request.Name;
     report.description = request.Description;
     report.copies = copies;
+    for (const auto &band : report.bands())
+        KeepOwnTextsWhole(*band);
     if (request.Print)
         Context.Output->Print(report);
     else

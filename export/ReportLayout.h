@@ -11,6 +11,8 @@
 //     from a query the layout opens itself over Context.DaMo.DbDV and closes when it is done;
 //  3. hands it to RunReport, which gives it the title "Dorvane 2000 - " + Name, the
 //     description and the copies, and prints it or shows the preview (Context.Output).
+//     Every text the report holds by then is the form's own (captions, headings, footers) and
+//     shrinks to fit its place; the values, filled in as the bands print, may end in "…".
 // A data form walks QWein from its first wine; with request.Range only the wines whose
 // position (from 1, in query order) lies in From..To print (TPrintRequest::InRange). A blank
 // form makes Copies × To empty forms and asks RunReport for one copy, so that the copies are

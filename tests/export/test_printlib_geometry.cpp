@@ -3,16 +3,25 @@
 // (Flaschengärung)", storage places, "Doppelmagnum"): no printed word lies on another, none
 // leaves its column or the page, and a word is broken only where it alone is wider than its
 // column. Judged from the pages as the engine lays them out, so that it holds with any fonts.
+// The forms' own texts (captions, headings, footers, the items of the check boxes) print whole,
+// never ending in "…": with this machine's fonts, and in processes whose fontconfig offers
+// DejaVu Sans alone or a monospaced font alone.
 #include "tests/export/test_printlib_fixture.h"
 
 #include "data/RatingStrings.h"
 #include "data/TableDefs.h"
 #include "platform/db/Query.h"
 
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QProcess>
 #include <QTextBoundaryFinder>
 
 #include <set>
 
+using dv::report::Band;
+using dv::report::CheckBoxElement;
 using dv::report::Document;
 using dv::report::Element;
 using dv::report::Page;
@@ -25,19 +34,49 @@ namespace
 {
 
 constexpr double kTolerance = 0.01; // mm
+const QChar kEllipsis(0x2026);
 
-// Keeps the pages of every run the assistant starts; with DV_SHOT_DIR set, its pages as
-// pictures for a developer's look.
+// Set in the processes started with fontconfig limited to one family: that family.
+constexpr const char *kOnlyFontVariable = "DV_GEOMETRY_ONLY_FONT";
+
+// A text of the form itself, as the layout built it: it holds it before any band prints (the
+// values are filled in while they print). A page number or date follows its caption.
+struct OwnText {
+    QString text;
+    bool followedByData;
+};
+
+void collectOwnTexts(const Band &band, std::vector<OwnText> &own)
+{
+    for (const auto &e : band.elements()) {
+        if (const auto *t = dynamic_cast<const TextElement *>(e.get());
+            t && !t->text.isEmpty() && t->dataField.isEmpty())
+            own.push_back({t->text.simplified(), t->systemData != TextElement::SystemData::None});
+        else if (const auto *c = dynamic_cast<const CheckBoxElement *>(e.get());
+                 c && !c->caption.isEmpty())
+            own.push_back({c->caption.simplified(), false});
+    }
+    if (const Band *child = band.existingChild())
+        collectOwnTexts(*child, own);
+}
+
+// Keeps the pages of every run the assistant starts, and the texts its report held before it
+// ran; with DV_SHOT_DIR set, its pages as pictures for a developer's look.
 class PageKeeper : public dv::exportlib::TReportOutput
 {
 public:
     std::vector<std::unique_ptr<Document>> runs;
+    std::vector<std::vector<OwnText>> ownTexts;
     void Print(dv::report::Report &report) override { keep(report); }
     void Preview(dv::report::Report &report) override { keep(report); }
 
 private:
     void keep(dv::report::Report &report)
     {
+        std::vector<OwnText> own;
+        for (const auto &band : report.bands())
+            collectOwnTexts(*band, own);
+        ownTexts.push_back(std::move(own));
         runs.push_back(std::make_unique<Document>(report.run()));
         const QString shots = qEnvironmentVariable("DV_SHOT_DIR");
         if (shots.isEmpty() || !QDir().mkpath(shots))
@@ -178,11 +217,55 @@ std::size_t checkPage(const Page &page, const QRectF &printable, const std::stri
     return words.size();
 }
 
+// The form's own texts of a page that print cut: a text is the form's own when the report held
+// it before it ran; a check box's items are all the form's own. Returns how many own texts the
+// page printed.
+std::size_t expectOwnTextsWhole(const Page &page, const std::vector<OwnText> &own,
+                                const std::string &where)
+{
+    auto isOwn = [&own](const QString &printed) {
+        const QString text = printed.simplified();
+        return std::any_of(own.cbegin(), own.cend(), [&text](const OwnText &o) {
+            return o.followedByData ? text.startsWith(o.text) : text == o.text;
+        });
+    };
+    std::size_t count = 0;
+    for (const auto &e : page.elements) {
+        if (const auto *t = dynamic_cast<const TextElement *>(e.get())) {
+            if (!isOwn(t->text))
+                continue;
+            ++count;
+            EXPECT_FALSE(t->cut || t->printedText().endsWith(kEllipsis))
+                << where << ": the form's own text \"" << t->text.toStdString() << "\" prints as \""
+                << t->printedText().toStdString() << "\" in "
+                << QFontInfo(t->font).family().toStdString() << " " << t->font.pointSizeF()
+                << " pt";
+        } else if (const auto *c = dynamic_cast<const CheckBoxElement *>(e.get())) {
+            if (c->caption.isEmpty())
+                continue;
+            ++count;
+            EXPECT_FALSE(c->caption.endsWith(kEllipsis))
+                << where << ": the item \"" << c->caption.toStdString() << "\" is cut";
+        }
+    }
+    return count;
+}
+
 class GeometryTest : public dv::test::LayoutTest
 {
 protected:
     void SetUp() override
     {
+        // In a process limited to one family every text must really be set in it, else the
+        // run would prove nothing about that font.
+        const QString only = qEnvironmentVariable(kOnlyFontVariable);
+        if (!only.isEmpty()) {
+            for (bool bold : {false, true}) {
+                QFont font = TextElement::defaultFont();
+                font.setBold(bold);
+                ASSERT_EQ(QFontInfo(font).family(), only) << "fontconfig was not limited";
+            }
+        }
         LayoutTest::SetUp();
         dv::db::Database db;
         db.setFolder(dbDir);
@@ -340,12 +423,79 @@ TEST_F(GeometryTest, EveryLayoutPrintsItsLongestValuesWithoutWordsOnEachOther)
         const QRectF printable = QRectF(QPointF(0, 0), paper)
                                      .marginsRemoved(doc.printMargins)
                                      .adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
-        std::size_t words = 0;
-        for (int p = 0; p < doc.pageCount(); ++p)
-            words += checkPage(doc.page(p), printable, name + ", Seite " + std::to_string(p + 1));
+        std::size_t words = 0, own = 0;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const std::string where = name + ", Seite " + std::to_string(p + 1);
+            words += checkPage(doc.page(p), printable, where);
+            own += expectOwnTextsWhole(doc.page(p), pages.ownTexts.back(), where);
+        }
         EXPECT_GT(words, 20u) << name << " printed next to nothing";
+        EXPECT_GT(own, 3u) << name << " printed next to none of its own texts";
     }
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
+}
+
+// A fonts.conf that offers the fonts of one family and no other.
+QString onlyFamilyConfig(const QString &family)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n"
+               "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+               "<fontconfig>\n"
+               "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+               "  <selectfont>\n"
+               "    <acceptfont><pattern><patelt name=\"family\"><string>%1</string></patelt>"
+               "</pattern></acceptfont>\n"
+               "    <rejectfont><pattern></pattern></rejectfont>\n"
+               "  </selectfont>\n"
+               "</fontconfig>\n")
+        .arg(family.toHtmlEscaped());
+}
+
+// The layouts again, each in a process of this test program whose fontconfig offers one family
+// only: DejaVu Sans, wider than the usual sans-serif faces, and a monospaced font, wider still.
+TEST(GeometryFonts, EveryLayoutPrintsItsOwnTextsWholeWithOnlyAWideOrAMonospacedFont)
+{
+    if (qEnvironmentVariableIsSet(kOnlyFontVariable))
+        GTEST_SKIP() << "started by this test";
+    const QStringList installed = QFontDatabase::families();
+    const QStringList monospaced{"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono",
+                                 "Nimbus Mono PS"};
+    QStringList families{QStringLiteral("DejaVu Sans")};
+    for (const QString &m : monospaced)
+        if (installed.contains(m)) {
+            families << m;
+            break;
+        }
+    int ran = 0;
+    for (const QString &family : families) {
+        SCOPED_TRACE(family.toStdString());
+        if (!installed.contains(family)) {
+            ADD_FAILURE() << family.toStdString() << " is not installed (fonts-dejavu-core)";
+            continue;
+        }
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile conf(dir.filePath(QStringLiteral("fonts.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(onlyFamilyConfig(family).toUtf8());
+        conf.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), conf.fileName());
+        env.insert(QString::fromLatin1(kOnlyFontVariable), family);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=GeometryTest.*")});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        ++ran;
+    }
+    EXPECT_EQ(ran, 2) << "no monospaced font among " << monospaced.join(", ").toStdString();
 }
 
 } // namespace
