@@ -97,8 +97,11 @@ void TForm8::PrintReport(const TPrintRequest &request)
         const QString wineName = FieldText(tags, "w_name");
         barcode->data = TagBarcodeText(tagCode);
         tCode->text = tagCode;
-        tWine->text =
-            wineName + QStringLiteral(" (") + FieldText(tags, "w_jahrgang") + QLatin1Char(')');
+        // A name too long for the column is cut; the vintage after it stays whole.
+        const QString vintage =
+            QStringLiteral(" (") + FieldText(tags, "w_jahrgang") + QLatin1Char(')');
+        tWine->text = wineName + vintage;
+        tWine->wholeTail = vintage.size();
         tNumber->text = FieldText(tags, "w_weinID");
         tPlace->text = FieldText(tags, "v_lagerplatz");
         tDate->text = FieldDate(tags, consumed ? "v_dconsumed" : "v_dinuse");

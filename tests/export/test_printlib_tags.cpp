@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 
+#include <QRegularExpression>
+
 using namespace dv::exportlib;
 using dv::test::code128InImage;
 using dv::test::pdfPagePng;
@@ -124,6 +126,23 @@ TEST_F(TagListTest, ByWineListsTheVintagesOfOneWineUnderOneName)
     EXPECT_TRUE(vintage2016[0].endsWith(QStringLiteral("A3"))) << vintage2016[0].toStdString();
     EXPECT_FALSE(vintage2016[0].contains(QStringLiteral("Kirchberg")));
     EXPECT_GT(text.indexOf(QStringLiteral("K0001005")), text.indexOf(QStringLiteral("K0001003")));
+}
+
+TEST_F(TagListTest, ANameTooLongForItsColumnIsCutAndTheVintageStaysWhole)
+{
+    damo->DbDV.execute(QStringLiteral("update WWein set W_Name = 'Johannisberger Schloßberg "
+                                      "Riesling Spätlese trocken Alte Reben', W_Jahrgang = 2019 "
+                                      "where W_WeinID = 1"));
+    for (int entry : {0, 1, 2}) {
+        chooseEntry(entry);
+        const QString text = preview();
+        const QStringList row = linesWith(text, QStringLiteral("K0001002"));
+        ASSERT_EQ(row.size(), 1) << entry;
+        // "Johannisberger Schloßberg Ries… (2019) 1 A1"
+        static const QRegularExpression cut(
+            QStringLiteral("Johannisberger \\S.*… \\(2019\\) 1 A1"));
+        EXPECT_TRUE(cut.match(row[0]).hasMatch()) << entry << ": " << row[0].toStdString();
+    }
 }
 
 TEST_F(TagListTest, AllTagsShowConsumedOnesWithTheirDate)
