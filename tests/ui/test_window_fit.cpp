@@ -96,7 +96,7 @@ int runOnLaptopScreen(QString &output)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-class WindowFitTest : public dv::test::DaMoTest
+class WindowPlacementTest : public dv::test::DaMoTest
 {
 protected:
     void SetUp() override
@@ -169,7 +169,7 @@ protected:
     dv::report::Document preview;
 };
 
-TEST_F(WindowFitTest, EveryWindowStandsWhollyOnALaptopScreen)
+TEST_F(WindowPlacementTest, EveryWindowStandsWhollyOnALaptopScreen)
 {
     if (!onLaptopScreen()) {
         QString output;
