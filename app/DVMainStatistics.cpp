@@ -362,8 +362,11 @@ void TMainForm::m_Stat_TrinkreifeClick()
     years->setRange(-0.5, std::max<qsizetype>(c.Labels.size(), 1) - 0.5);
     const QStringList labels = c.Labels;
     const auto labelYears = [years, labels](const QRectF &plot) {
-        const int every = YearLabelStep(int(labels.size()), plot.width(),
-                                        QFontMetrics(years->labelsFont()).height() + 4);
+        // An upright label takes a line's height across, and the chart keeps 4 pixels on each
+        // side of it and cuts it to "..." where that room is missing. The axis's first mark
+        // (its start) takes a place of its own, without a label.
+        const int space = QFontMetrics(years->labelsFont()).lineSpacing() + 12;
+        const int every = YearLabelStep(int(labels.size()), plot.width() - space, space);
         if (years->property("LabelStep").toInt() == every)
             return;
         years->setProperty("LabelStep", every);

@@ -81,6 +81,12 @@ TBackup_Dlg::TBackup_Dlg(QWidget *parent, TDaMo *daMo)
     StatusBar1 = Make<QStatusBar>(this, "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
     StatusPanel = Make<QLabel>(StatusBar1, "StatusPanel");
+    // A long state text (a refusal names the whole database path) breaks into lines: the
+    // dialog keeps its width instead of growing to the screen's edge.
+    StatusPanel->setWordWrap(true);
+    // The status bar asks its panel for one line, and a wrapping label's own hint would be
+    // several: the panel's height is set to the lines its text takes (FitStatusHeight).
+    StatusPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     StatusBar1->addWidget(StatusPanel, 1);
 
     SBOk = Make<QPushButton>(this, "SBOk");
@@ -131,7 +137,16 @@ void TBackup_Dlg::TranslateCaptions()
 void TBackup_Dlg::SetStatus(const QString &text)
 {
     StatusPanel->setText(text);
+    FitStatusHeight();
     StatusPanel->repaint();
+}
+
+void TBackup_Dlg::FitStatusHeight()
+{
+    // The lines the text takes at the panel's width: the dialog grows downwards to show them.
+    // Before the dialog shows, the panel has no width of its own yet.
+    StatusPanel->setMinimumHeight(
+        StatusPanel->isVisible() ? StatusPanel->heightForWidth(StatusPanel->width()) : 0);
 }
 
 QString TBackup_Dlg::StatusText() const
@@ -146,6 +161,13 @@ void TBackup_Dlg::showEvent(QShowEvent *event)
         m_shown = true;
         FormShow();
     }
+    FitStatusHeight();
+}
+
+void TBackup_Dlg::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitStatusHeight();
 }
 
 void TBackup_Dlg::FormShow()

@@ -50,11 +50,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void TranslateCaptions();
     void SetStatus(const QString &text);
+    void FitStatusHeight();
 
     TDaMo *m_daMo;
     QString m_target;

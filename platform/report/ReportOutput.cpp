@@ -1,5 +1,6 @@
 #include "platform/report/ReportOutput.h"
 
+#include "platform/shell/ScreenFit.h"
 #include "platform/shell/Services.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -374,6 +376,15 @@ void ReportPreview::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_fitted) {
         m_fitted = true;
+        // The page's height makes the window tall: on a laptop screen it is made smaller,
+        // so that it stands whole above the task bar.
+        if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QPoint centre =
+                parentWidget() ? parentWidget()->window()->frameGeometry().center() : area.center();
+            setGeometry(dv::shell::fitIntoArea(area, size(), dv::shell::UsualWindowFrame, centre,
+                                               minimumSizeHint()));
+        }
         fitWidth();
     }
 }

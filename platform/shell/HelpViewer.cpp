@@ -1,5 +1,6 @@
 #include "platform/shell/HelpViewer.h"
 
+#include "platform/shell/ScreenFit.h"
 #include "platform/shell/Services.h"
 
 #include <QHBoxLayout>
@@ -128,15 +129,12 @@ void HelpWindow::placeOver(const QWidget *owner)
     QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
     if (frame.isNull())
-        frame = QMargins(4, 30, 4, 4);
-    const QSize size = this->size().boundedTo(area.size().shrunkBy(frame));
-    resize(size);
-    QRect placed(QPoint(), size.grownBy(frame));
-    placed.moveCenter(owner ? owner->frameGeometry().center() : area.center());
-    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
-    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
+        frame = UsualWindowFrame;
+    const QRect placed =
+        fitIntoArea(area, size(), frame, owner ? owner->frameGeometry().center() : area.center());
+    resize(placed.size());
     // A window's position is that of its frame.
-    move(placed.topLeft());
+    move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 
 void HelpWindow::setTopics(const QMap<int, QString> &topics, const QString &fileName)

@@ -6,6 +6,7 @@
 #include "tests/app/test_main_fixture.h"
 #include "tests/data/test_statistics_cellar.h"
 #include "tests/support/InsertRow.h"
+#include "tests/support/PdfTools.h"
 
 #include "core/Colors.h"
 #include "platform/db/Query.h"
@@ -18,6 +19,8 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -266,6 +269,48 @@ TEST_F(StatisticsTest, MaturityChartLabelsReadWhole)
     EXPECT_EQ(bottles->tickType(), QValueAxis::TicksDynamic);
     EXPECT_EQ(bottles->tickAnchor(), 0);
     EXPECT_EQ(bottles->tickInterval(), 2);
+}
+
+// The ideal years of a large cellar (1999 to 2060) in the window on a 1366 x 768 screen, as
+// wide as the screen and narrowed step by step as a user drags its frame: at every width the
+// years the axis shows stand whole, none is cut to dots by the chart.
+TEST_F(StatisticsTest, MaturityYearsOfALargeCellarReadWholeOnALaptopScreen)
+{
+    for (int year = 1999; year <= 2060; ++year)
+        insert(QStringLiteral("WWein"),
+               {{QStringLiteral("W_Name"), QStringLiteral("Jahr %1").arg(year)},
+                {QStringLiteral("W_Katalog"), QStringLiteral("Dorvane")},
+                {QStringLiteral("W_Bestand"), 1},
+                {QStringLiteral("W_TrinkIdeal"), year}});
+    show();
+    // The room a 1366 x 768 screen leaves the window: a task bar, a title bar and borders.
+    const QSize laptop(1366 - 2 * 4, 768 - 48 - 32 - 4);
+    form->resize(laptop);
+    trigger("m_Stat_Trinkreife");
+    auto *years = qobject_cast<QCategoryAxis *>(chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(years);
+    for (int width = laptop.width(); width >= 1000; width -= 6) {
+        SCOPED_TRACE(width);
+        form->resize(width, laptop.height());
+        QTest::qWait(1);
+        QApplication::processEvents();
+        const QStringList labels = years->categoriesLabels();
+        ASSERT_GE(labels.size(), 5);
+        // The years' labels as the chart draws them: the upright texts of its scene (the
+        // axis's start has an empty one).
+        QStringList shown;
+        for (QGraphicsItem *item : chart()->scene()->items(Qt::AscendingOrder)) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (text && text->isVisible() && text->rotation() == years->labelsAngle() &&
+                !text->toPlainText().isEmpty())
+                shown << text->toPlainText();
+        }
+        shown.sort();
+        if (width == laptop.width())
+            dv::test::saveShot(*form, QStringLiteral("maturity-laptop"));
+        EXPECT_EQ(shown, labels) << "the chart shows: "
+                                 << shown.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(StatisticsTest, SmallSlicesSetTheirLabelsApartAndConsumptionIsInColumns)

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -501,6 +502,53 @@ TEST_F(BackupDialogTest, TheDriveListIsReadWhenItDropsDownAndARefusedTargetLeave
               std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
     EXPECT_EQ(inspectCopy(folder),
               std::make_pair(QStringLiteral("ok"), QStringLiteral("Riesling")));
+}
+
+// The refusal names the whole path of the database: the sentence breaks into lines in the
+// dialog's status, which keeps its width and stays on the screen.
+TEST_F(BackupDialogTest, ALongStatusBreaksIntoLinesAndTheDialogKeepsItsWidth)
+{
+    TBackup_Dlg dlg(nullptr, damo.get());
+    dlg.BackupDir = folder;
+    dlg.DriveList = [] { return QStringList(); };
+    auto *status = child<QLabel>(dlg, "StatusPanel");
+    int widthBefore = -1, widthAfter = -1;
+    QRect frameAfter, area;
+    QString statusAfter;
+    bool statusWhole = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        widthBefore = dlg.width();
+        QTest::mouseClick(child<QCheckBox>(dlg, "CBZippen"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dlg, "SBOk"), Qt::LeftButton);
+        // The label's new size reaches the dialog through the layouts of the status bar and
+        // of the dialog, a request each.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(20);
+        widthAfter = dlg.width();
+        frameAfter = dlg.frameGeometry();
+        area = dlg.screen()->availableGeometry();
+        statusAfter = status->text();
+        // Every line of the sentence has its room in the label.
+        statusWhole = status->width() >= status->minimumSizeHint().width() &&
+                      status->height() >= status->heightForWidth(status->width());
+        dv::test::saveShot(dlg, QStringLiteral("backup-refusal-wrapped"));
+        dlg.reject();
+    });
+    dlg.exec();
+    const QString sentence = QStringLiteral("Die Sicherungskopie kann nicht die geöffnete "
+                                            "Datenbank \"%1Dorvane.db\" ersetzen. Bitte wählen "
+                                            "Sie ein anderes Ziel.")
+                                 .arg(folder);
+    EXPECT_EQ(messages(), QStringList{sentence});
+    EXPECT_EQ(statusAfter, sentence);
+    EXPECT_TRUE(statusWhole);
+    EXPECT_GT(widthBefore, 0);
+    EXPECT_EQ(widthAfter, widthBefore);
+    EXPECT_TRUE(area.contains(frameAfter))
+        << frameAfter.x() << "," << frameAfter.y() << " " << frameAfter.width() << "x"
+        << frameAfter.height() << " on " << area.width() << "x" << area.height();
 }
 
 } // namespace

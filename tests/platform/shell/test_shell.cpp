@@ -1,5 +1,6 @@
 #include "platform/shell/HelpViewer.h"
 #include "platform/shell/QtServices.h"
+#include "platform/shell/ScreenFit.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/ScriptedShell.h"
 
@@ -136,6 +137,51 @@ TEST_F(Shell, ScriptedLibrariesResolveTheTestsFunctions)
     }
     EXPECT_EQ(shell.libraries->unloadedCount(), 1);
     EXPECT_FALSE(libraries().load("/opt/dv/libDVPalm.so").library);
+}
+
+// A window's first place on a 1366 x 768 screen with a task bar of 48 pixels below: its frame
+// (a title bar of 30 pixels, borders of 4) stands wholly in the free area.
+TEST(ShellHelpers, AWindowIsFittedIntoTheScreensFreeArea)
+{
+    const QRect area(0, 0, 1366, 720);
+    const QMargins frame(4, 30, 4, 4);
+    const struct {
+        const char *what;
+        QSize size;
+        QPoint centre;
+        QSize least;
+        QRect inner;
+    } cases[] = {
+        {"a small window, centred", {600, 400}, {683, 360}, {0, 0}, {384, 174, 600, 400}},
+        {"a tall one, as high as the area leaves",
+         {900, 760},
+         {683, 360},
+         {0, 0},
+         {234, 30, 900, 686}},
+        {"over an owner at the right edge, pushed in",
+         {600, 400},
+         {1300, 360},
+         {0, 0},
+         {762, 174, 600, 400}},
+        {"over an owner at the top, pushed down",
+         {600, 400},
+         {683, 0},
+         {0, 0},
+         {384, 30, 600, 400}},
+        {"whose least size is larger: its title bar stays on screen",
+         {600, 400},
+         {683, 360},
+         {1400, 800},
+         {4, 30, 1400, 800}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect inner = fitIntoArea(area, c.size, frame, c.centre, c.least);
+        EXPECT_EQ(inner, c.inner);
+        if (c.least.isNull()) {
+            EXPECT_TRUE(area.contains(inner.marginsAdded(frame)));
+        }
+    }
 }
 
 TEST(QtShell, LibraryLoaderTakesOnlyExistingAbsolutePaths)
