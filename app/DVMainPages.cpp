@@ -70,6 +70,14 @@ public:
         b->setProperty("Tag", tag);
         return b;
     }
+    // A speed button of a record page (beside a field, a stepper): the mouse and its menu key
+    // reach it, Tab passes it by and goes on from field to field.
+    QToolButton *speedButton(const char *name, const char *text, int tag = 0)
+    {
+        QToolButton *b = button(name, text, tag);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    }
     // A row: the label in column 0, the widgets side by side in column 1.
     void row(QWidget *label, std::initializer_list<QWidget *> widgets)
     {
@@ -153,8 +161,8 @@ QWidget *upDown(PageBuilder &b, const char *name)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QByteArray base(name);
-    column->addWidget(b.button((base + "_Up").constData(), "▴", 1));
-    column->addWidget(b.button((base + "_Down").constData(), "▾", 2));
+    column->addWidget(b.speedButton((base + "_Up").constData(), "▴", 1));
+    column->addWidget(b.speedButton((base + "_Down").constData(), "▾", 2));
     return box;
 }
 
@@ -266,7 +274,7 @@ void TMainForm::BuildMasterPage()
     guard->setFixedSize(8, 8);
     guard->setToolTip(QStringLiteral("Feldschutz: deaktivieren Sie mit \"doppelclick\""));
     guard->hide();
-    b.row(b.label("LName"), {name, guard, b.button("SBWeinTyp", "")});
+    b.row(b.label("LName"), {name, guard, b.speedButton("SBWeinTyp", "")});
     b.row(b.label("LJahrgang"), {b.bound<DBComboBox>("DBJahrgang", "W_Jahrgang")});
     auto *country = b.bound<DBLookupComboBox>("DBLCLand", "W_LandID");
     country->setKeyField(QStringLiteral("L_LandID"));
@@ -285,16 +293,16 @@ void TMainForm::BuildMasterPage()
     auto *grape = b.bound<DBLookupComboBox>("DBLCBRebsorte", "W_RebID");
     grape->setKeyField(QStringLiteral("S_SortenID"));
     grape->setListField(QStringLiteral("S_Name"));
-    b.row(b.label("LRebsorte"), {grape, b.button("Rebsorte_SBtn", "...")});
+    b.row(b.label("LRebsorte"), {grape, b.speedButton("Rebsorte_SBtn", "...")});
     b.row(nullptr, {b.bound<DBComboBox>("DBCBRebsorten", "W_Rebsorten")});
     auto *producer = b.bound<DBLookupComboBox>("DBLCErzeuger", "W_Erzeuger");
     producer->setKeyField(QStringLiteral("W_AdressID"));
     producer->setListField(QStringLiteral("Z_Name2"));
-    b.row(b.label("LErzeuger"), {producer, b.button("Erzeuger_SBtn", "...")});
+    b.row(b.label("LErzeuger"), {producer, b.speedButton("Erzeuger_SBtn", "...")});
     auto *kind = b.bound<DBLookupComboBox>("DBLCArt", "W_Art_ID");
     kind->setKeyField(QStringLiteral("A_ArtenID"));
     kind->setListField(QStringLiteral("A_Name"));
-    b.row(b.label("LWeinart"), {kind, b.button("Weinarten_SBtn", "...")});
+    b.row(b.label("LWeinart"), {kind, b.speedButton("Weinarten_SBtn", "...")});
     auto *remark = b.bound<DBMemo>("DBMemo5", "W_Bem_Stamm");
     remark->setMaximumHeight(48);
     b.row(b.label("LBem1"), {remark});
@@ -310,14 +318,14 @@ void TMainForm::BuildMasterPage()
     placeholder->setForegroundRole(QPalette::PlaceholderText);
     placeholder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     placeholder->setMinimumSize(160, 110);
-    auto *labelButton = b.button("Etiketten_Btn", "...");
+    auto *labelButton = b.speedButton("Etiketten_Btn", "...");
     labelButton->hide();
     b.row(b.label("LEtikett"), {picture, small, placeholder, labelButton});
     // The label picture takes the page's free height.
     b.stretchLastRow();
     auto *guide = b.label("LTamskLex", "Tamskell");
-    b.row(nullptr, {b.button("Tamskell_Btn", "Tamskell"), guide, b.button("Zitate_Btn", "Zitate"),
-                    b.button("Cuvora_Btn", "Cuvorá")});
+    b.row(nullptr, {b.speedButton("Tamskell_Btn", "Tamskell"), guide,
+                    b.speedButton("Zitate_Btn", "Zitate"), b.speedButton("Cuvora_Btn", "Cuvorá")});
     PageControl->addPage(b.page(), true);
 }
 
@@ -326,18 +334,19 @@ void TMainForm::BuildStoragePage()
 {
     PageBuilder b(newPage("TSLager"), m_links);
     b.row(b.label("LBestand"),
-          {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.button("SPBestandUP", "▲", 1),
-           b.button("SPBestandDOWN", "▼", 2), b.bound<DBCheckBox>("CBGetrunken", "W_Verstecken")});
+          {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.speedButton("SPBestandUP", "▲", 1),
+           b.speedButton("SPBestandDOWN", "▼", 2),
+           b.bound<DBCheckBox>("CBGetrunken", "W_Verstecken")});
     b.row(b.label("LLagernr"), {b.bound<DBText>("DBLagerNr", "W_WeinID")});
     b.row(b.label("LLagerplatz"), {b.bound<DBComboBox>("DBCBLagerplatz", "W_LagerPlatz")});
     auto *merchant = b.bound<DBLookupComboBox>("DBLHaendler", "W_Haendler");
     merchant->setKeyField(QStringLiteral("W_AdressID"));
     merchant->setListField(QStringLiteral("Z_Name2"));
-    b.row(b.label("LHaendler"), {merchant, b.button("Haendler_Btn", "...")});
+    b.row(b.label("LHaendler"), {merchant, b.speedButton("Haendler_Btn", "...")});
     b.row(b.label("LBestellNR"), {b.bound<DBEdit>("DBBestellNr", "W_Bestell_Nr")});
     b.row(b.label("LKaufpreis"),
-          {b.bound<DBEdit>("DBPreis_Kauf", "W_Preis_Kauf"), b.button("Preis_KaufBtn", "€")});
-    auto *valueButton = b.button("Preis_WertBtn", "€");
+          {b.bound<DBEdit>("DBPreis_Kauf", "W_Preis_Kauf"), b.speedButton("Preis_KaufBtn", "€")});
+    auto *valueButton = b.speedButton("Preis_WertBtn", "€");
     valueButton->hide();
     b.row(b.label("LZeitwert"), {b.bound<DBEdit>("DBPreis_Zeit", "W_Preis_Zeit"), valueButton});
     b.row(b.label("LMinbestand"),
@@ -351,7 +360,7 @@ void TMainForm::BuildStoragePage()
     bottle->setEditable(false);
     b.row(b.label("LFlaschentyp"), {bottle});
     b.row(b.label("LTrinkttemp"),
-          {b.bound<DBEdit>("DBTrinkTemp", "W_TrinkTemp"), b.button("TempBtn", "...")});
+          {b.bound<DBEdit>("DBTrinkTemp", "W_TrinkTemp"), b.speedButton("TempBtn", "...")});
     b.row(b.label("LLagerIn"), {b.bound<DBText>("DBDatum_E", "W_Datum_E")});
     b.row(nullptr, {b.bound<DBCheckBox>("CBSubskript", "W_Subskript")});
     b.row(b.label("LErfasst"), {b.bound<DBText>("DBDatum_A", "W_Datum_A")});
@@ -366,9 +375,9 @@ void TMainForm::BuildRatingPage()
 {
     PageBuilder b(newPage("TSBewertung"), m_links);
     b.row(b.label("label1340"),
-          {b.bound<DBText>("DBPunkte_DLG", "W_Punkte_DLG"), b.button("PunkteDLG_Btn", "...")});
+          {b.bound<DBText>("DBPunkte_DLG", "W_Punkte_DLG"), b.speedButton("PunkteDLG_Btn", "...")});
     b.row(b.label("L20Punkte"),
-          {b.bound<DBText>("DBPunkte_20", "W_Punkte_20"), b.button("Punkte20_Btn", "...")});
+          {b.bound<DBText>("DBPunkte_20", "W_Punkte_20"), b.speedButton("Punkte20_Btn", "...")});
     b.row(b.label("L100Punkte"), {b.bound<DBEdit>("DBPunkte_100", "W_Punkte_100")});
     for (int i = 1; i <= 3; ++i) {
         const QByteArray label = "lbPunkte_U" + QByteArray::number(i);
@@ -397,7 +406,7 @@ void TMainForm::BuildNotesPage()
     // The notes end 10 pixels above the address field.
     b.verticalSpacing(10);
     b.full(b.bound<DBMemo>("DBMemo1", "W_Bem_Notizen"), 1);
-    b.row(nullptr, {b.bound<DBEdit>("DBURL", "W_URL"), b.button("URLButton", "www")});
+    b.row(nullptr, {b.bound<DBEdit>("DBURL", "W_URL"), b.speedButton("URLButton", "www")});
     PageControl->addPage(b.page(), true);
 }
 

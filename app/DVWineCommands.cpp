@@ -211,9 +211,9 @@ void TWineCommands::bd_neuClick()
         if (QTreeWidget *tree = m_tree.Tree())
             tree->setFocus();
         SetNameLocked(false);
-        if (wines.recordCount() > 0)
-            if (QWidget *name = m_ui.DBName)
-                name->setFocus();
+        // Also in an empty cellar: the first keys a new user types are the wine's name.
+        if (QWidget *name = m_ui.DBName)
+            name->setFocus();
         m_tree.TreeView.AddNode(wines.field(QStringLiteral("W_Name"))->asString(), 0);
         m_window.SetMenuState(TRecordState::Insert);
         m_window.ChooseWineType(1);

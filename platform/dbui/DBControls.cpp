@@ -107,6 +107,8 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), DataLink(this)
             setTextCursor(c);
         }
     });
+    // Tab goes on to the next field, as from every other field; a note holds no tab stops.
+    setTabChangesFocus(true);
     applyReadOnly(true);
 }
 
@@ -321,6 +323,16 @@ void DBLookupComboBox::fillList()
         if (itemData(i) == current)
             index = i;
     setCurrentIndex(index);
+}
+
+void DBLookupComboBox::focusInEvent(QFocusEvent *event)
+{
+    // The list is read once on entering, so that typed letters and the arrow keys find their
+    // entries before it was ever dropped down. A drop-down handing the focus back is no
+    // entering: the list was read as it dropped down.
+    if (event->reason() != Qt::PopupFocusReason)
+        fillList();
+    QComboBox::focusInEvent(event);
 }
 
 void DBLookupComboBox::showPopup()

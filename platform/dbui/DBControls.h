@@ -37,7 +37,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 };
 
-// Multi-line text of a memo or text field.
+// Multi-line text of a memo or text field. Tab leaves it for the next field.
 class DBMemo : public QPlainTextEdit, public DataLink
 {
     Q_OBJECT
@@ -96,7 +96,10 @@ private:
 
 // A key field chosen by the text of another table: the list shows listField of the rows of
 // listSource's dataset (its filter applies) and writing stores their keyField. The list is
-// read again each time it drops down (onDropDown runs first, e.g. to set the list's filter);
+// read on entering the box (the focus coming in; an event filter of the owner that sets the
+// list's filter on entering runs first), so that typed letters and the arrow keys choose from
+// it at once, and again each time it drops down (onDropDown runs first, e.g. to set the list's
+// filter);
 // the shown text is looked up over all rows of the list dataset. Whenever the field's value is
 // shown, the list dataset moves to the key's row (when its filter lets it be found).
 class DBLookupComboBox : public QComboBox, public DataLink
@@ -120,6 +123,7 @@ public:
 protected:
     void readValue(const db::Field *field) override;
     void writeValue(db::Field &field) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QString textOfKey(const QVariant &key) const;
