@@ -20,6 +20,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QTimer>
 
 #include <memory>
@@ -66,6 +68,26 @@ class DBText;
 // running program to end.
 inline constexpr const char *UpdateAtomName = "DV2-X118";
 
+// The tab bar of the record pages. A tab bar always has a current tab; while a page without a
+// tab shows (an information sheet, a statistics page), that tab is drawn as any other, so that
+// no tab looks chosen that is not shown.
+class TPageTabs : public QTabBar
+{
+    Q_OBJECT
+public:
+    using QTabBar::QTabBar;
+    void SetNoneChosen(bool none);
+    bool NoneChosen() const { return m_noneChosen; }
+    // What the tab is drawn with; its state tells whether it looks chosen.
+    QStyleOptionTab TabOption(int index) const;
+
+protected:
+    void initStyleOption(QStyleOptionTab *option, int tabIndex) const override;
+
+private:
+    bool m_noneChosen = false;
+};
+
 // The record pages and information sheets: a tab bar for the six record pages over a stack of
 // all eighteen pages; the information sheets have no tab. A page scrolls when the window is
 // lower or narrower than the page's layout.
@@ -85,7 +107,7 @@ public:
     int pageIndex(const QWidget *page) const;
     QWidget *page(int index) const;
     int pageCount() const;
-    QTabBar *tabBar() const { return m_tabs; }
+    TPageTabs *tabBar() const { return m_tabs; }
     // Switches every tab on or off; the page shown stays.
     void SetTabsEnabled(bool on);
 
@@ -93,7 +115,7 @@ signals:
     void changed();
 
 private:
-    QTabBar *m_tabs;
+    TPageTabs *m_tabs;
     QStackedWidget *m_stack;
 };
 
@@ -280,6 +302,8 @@ public:
 
     // --- What the data module's notices and the wine commands reach -------------------------
     void UpdateRecordControls();
+    // A group node of the result tree is selected: no wine heading, nothing to delete.
+    bool GroupNodeSelected() const;
     void CBAnsichtChange(QObject *sender);
     // The view the result tree shows (SortView::Id), -1 for none.
     int CurrentView() const;

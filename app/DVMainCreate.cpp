@@ -23,6 +23,7 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "dialogs/DVSuchen.h"
+#include "dialogs/DVTree.h"
 #include "platform/db/Filter.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
@@ -741,18 +742,26 @@ void TMainForm::UpdateRecordControls()
     const bool rows = dm->TWein.recordCount() > 0;
     const bool a = rows || dm->TWein.state() == dv::db::DatasetState::Insert;
     const bool b = rows && dm->TWein.state() == dv::db::DatasetState::Browse;
-    m_ui.bd_loeschen->setEnabled(b);
+    // A group node keeps its group's sheet: no wine heading over it and no wine to delete,
+    // whichever command asked for this.
+    const bool wine = !GroupNodeSelected();
+    m_ui.bd_loeschen->setEnabled(b && wine);
     m_ui.bd_suchen->setEnabled(b);
     PageControl->SetTabsEnabled(a);
     m_ui.M_Statistik->setEnabled(b);
-    m_ui.Label1000->setVisible(a);
-    m_ui.DBIFlagge->setVisible(b);
+    ShowWineHeading(a && wine, b && wine && !dm->TWein.field(QStringLiteral("W_LandID"))->isNull());
     // Sorting and the view stay off while the first wine is entered, as while any wine is
     // edited (the save button is on then).
     const bool free = a && !m_ui.bd_speichern->isEnabled();
     CBAnsicht->setEnabled(free);
     m_ui.M_Sortieren->setEnabled(free);
     UpdateWineItems();
+}
+
+bool TMainForm::GroupNodeSelected() const
+{
+    const QTreeWidgetItem *node = TreeViewWeine ? TreeViewWeine->currentItem() : nullptr;
+    return node && IsGroupNode(node);
 }
 
 void TMainForm::CBAnsichtChange(QObject *sender)

@@ -396,6 +396,9 @@ void TMainForm::SetMenuState(TRecordState state)
         // An empty cellar has no wine to delete or to search for.
         if (TDaMo *dm = DataModule(); dm && dm->TWein.isActive() && dm->TWein.recordCount() == 0)
             set({m_ui.bd_loeschen, m_ui.bd_suchen}, false);
+        // Nor has a group node to delete.
+        if (GroupNodeSelected())
+            set({m_ui.bd_loeschen}, false);
         break;
     }
     case TRecordState::Insert:

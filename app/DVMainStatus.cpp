@@ -17,6 +17,32 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+// --- TPageTabs -------------------------------------------------------------------------------
+
+void TPageTabs::SetNoneChosen(bool none)
+{
+    if (m_noneChosen == none)
+        return;
+    m_noneChosen = none;
+    update();
+}
+
+QStyleOptionTab TPageTabs::TabOption(int index) const
+{
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    return option;
+}
+
+void TPageTabs::initStyleOption(QStyleOptionTab *option, int tabIndex) const
+{
+    QTabBar::initStyleOption(option, tabIndex);
+    if (!m_noneChosen)
+        return;
+    option->state &= ~QStyle::State_Selected;
+    option->selectedPosition = QStyleOptionTab::NotAdjacent;
+}
+
 // --- TPageControl ----------------------------------------------------------------------------
 
 TPageControl::TPageControl(QWidget *parent) : QWidget(parent)
@@ -24,7 +50,7 @@ TPageControl::TPageControl(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_tabs = new QTabBar(this);
+    m_tabs = new TPageTabs(this);
     m_tabs->setObjectName(QStringLiteral("PageTabs"));
     m_tabs->setExpanding(false);
     m_stack = new QStackedWidget(this);
@@ -34,8 +60,9 @@ TPageControl::TPageControl(QWidget *parent) : QWidget(parent)
         if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
             setActivePage(page(index));
     });
-    // While an information sheet shows, the tab bar still marks the last record page: a click
-    // on that tab brings the page back, though the tab bar's choice does not change.
+    // While an information sheet shows, the tab bar's current tab is still the last record
+    // page's (drawn as not chosen): a click on it brings the page back, though the tab bar's
+    // choice does not change.
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0 && index < m_stack->count() && m_stack->currentIndex() != index)
             setActivePage(page(index));
@@ -95,6 +122,7 @@ void TPageControl::setActivePage(QWidget *page)
     if (index < 0 || m_stack->currentIndex() == index)
         return;
     m_stack->setCurrentIndex(index);
+    m_tabs->SetNoneChosen(index >= m_tabs->count());
     if (index < m_tabs->count()) {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(index);

@@ -481,8 +481,10 @@ public:
     }
     void RunWebSearch() override
     {
-        if (QAction *search = m_form.Controls().m_Data_Websuche)
-            search->trigger();
+        // Enter in the box searches what the box holds, as the bar's button does; the record
+        // menu's item would search the wine's name instead.
+        if (QToolButton *search = m_form.Controls().SBWebSearch)
+            search->click();
     }
     void ToggleTicker() override { m_form.ToggleTicker(); }
     void ShowReferencesItemOnce() override

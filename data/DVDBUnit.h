@@ -207,9 +207,11 @@ public:
     void DKellerDataChange(dv::db::Field *field);
     void TAdressenBeforeEdit(dv::db::Dataset &ds);
     void TAdressenBeforePost(dv::db::Dataset &ds);
+    void TAdressenAfterPost(dv::db::Dataset &ds);
     void TAdressenBeforeDelete(dv::db::Dataset &ds);
     void TArtenBeforeEdit(dv::db::Dataset &ds);
     void TArtenBeforePost(dv::db::Dataset &ds);
+    void TArtenAfterPost(dv::db::Dataset &ds);
     void TArtenBeforeDelete(dv::db::Dataset &ds);
     void TSortenAfterPost(dv::db::Dataset &ds);
     bool TSortenFilterRecord(dv::db::Dataset &ds);

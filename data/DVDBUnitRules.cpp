@@ -89,10 +89,12 @@ void TDaMo::ConnectRules()
 
     TAdressen.beforeEdit = [this](Dataset &d) { TAdressenBeforeEdit(d); };
     TAdressen.beforePost = [this](Dataset &d) { TAdressenBeforePost(d); };
+    TAdressen.afterPost = [this](Dataset &d) { TAdressenAfterPost(d); };
     TAdressen.beforeDelete = [this](Dataset &d) { TAdressenBeforeDelete(d); };
 
     TArten.beforeEdit = [this](Dataset &d) { TArtenBeforeEdit(d); };
     TArten.beforePost = [this](Dataset &d) { TArtenBeforePost(d); };
+    TArten.afterPost = [this](Dataset &d) { TArtenAfterPost(d); };
     TArten.beforeDelete = [this](Dataset &d) { TArtenBeforeDelete(d); };
 
     TSorten.afterPost = [this](Dataset &d) { TSortenAfterPost(d); };
@@ -175,13 +177,14 @@ void TDaMo::TWeinBeforeEdit(Dataset &)
     emit recordStateChanged(TRecordState::Edit);
 }
 
+// Browsing is told only once it holds: after the post (TWeinAfterPost) or the cancel
+// (TWeinAfterCancel). A save the engine still refuses after this handler (a required field
+// left empty) keeps the record in editing, and the window's save command with it.
 void TDaMo::TWeinBeforePost(Dataset &ds)
 {
-    const auto tellBrowse = [this] { emit recordStateChanged(TRecordState::Browse); };
     if (!m_wineSaveConfirmed && AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
-        Discard(ds, tellBrowse);
+        Discard(ds, [] {}); // the cancel tells
     ds.field(QStringLiteral("W_Datum_G"))->setAsDateTime(dv::shell::clockService().now());
-    tellBrowse();
 }
 
 bool TDaMo::ConfirmWineSave()
@@ -213,6 +216,8 @@ qint64 TDaMo::PostWineConfirmed()
 
 void TDaMo::TWeinAfterPost(Dataset &)
 {
+    // First, so that what the notices below have the window do finds it browsing.
+    emit recordStateChanged(TRecordState::Browse);
     TGebiet.setFilter(QString());
     TLagen.setFilter(QString());
     if (m_countryChanged) {
@@ -418,7 +423,13 @@ void TDaMo::TAdressenBeforePost(Dataset &ds)
         return;
     if (AskOnChange() && AskSaveChange() != dv::shell::MsgResult::Yes)
         Discard(ds, [this] { emit addressStateChanged(TRecordState::Browse); });
-    emit addressStateChanged(TRecordState::Browse);
+}
+
+void TDaMo::TAdressenAfterPost(Dataset &)
+{
+    // Told to the dialog only for its own saves, once the row is stored.
+    if (AskAddressSave)
+        emit addressStateChanged(TRecordState::Browse);
 }
 
 void TDaMo::WinesChangedBehind(const QString &fieldName, qint64 id)
@@ -468,7 +479,11 @@ void TDaMo::TArtenBeforePost(Dataset &ds)
     // Here only an explicit No drops the change; a box closed otherwise saves.
     if (AskOnChange() && AskSaveChange() == dv::shell::MsgResult::No)
         Discard(ds, tellBrowse);
-    tellBrowse();
+}
+
+void TDaMo::TArtenAfterPost(Dataset &)
+{
+    emit kindStateChanged(TRecordState::Browse);
 }
 
 void TDaMo::TArtenBeforeDelete(Dataset &ds)

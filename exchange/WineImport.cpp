@@ -166,6 +166,10 @@ public:
             m_minimums[i] = f->minValue;
             f->minValue = DrinkWindowImportMinimum;
         }
+        // The window behind the wizard goes on showing the wine it shows now, under its
+        // heading: the cursor comes back to it once the rows are in.
+        if (wine.isActive() && !wine.isEditing() && !wine.isEmpty())
+            m_wineId = F(wine, "W_WeinID")->asInteger();
         // A wine of the cellar is updated wherever the window's filter puts it.
         m_filtered = wine.isFiltered();
         if (m_filtered)
@@ -189,6 +193,12 @@ public:
         } catch (const std::exception &e) {
             qWarning("the wine filter was not switched on again: %s", e.what());
         }
+        try {
+            if (m_wineId != 0 && wine.isActive() && !wine.isEditing())
+                wine.findKey({m_wineId});
+        } catch (const std::exception &e) {
+            qWarning("the wine shown before the import was not found again: %s", e.what());
+        }
         m_daMo.Tags().ReleaseWarnings();
     }
     RunState(const RunState &) = delete;
@@ -201,6 +211,7 @@ private:
     bool m_wasQuiet = false;
     std::array<QVariant, DrinkWindowFields.size()> m_minimums;
     bool m_filtered = false;
+    qint64 m_wineId = 0;
 };
 
 } // namespace

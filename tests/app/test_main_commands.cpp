@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/shell/QtServices.h"
+#include "tests/app/test_eventloop_driver.h"
 #include "tests/app/test_main_fixture.h"
 #include "tests/support/AnswerModal.h"
 
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -312,6 +314,56 @@ TEST_F(WebSearchWindowTest, EmptyBoxAsksForTheWineNameAndHistoryKeepsEachTermOnc
     for (int i = 0; i < box()->count(); ++i)
         history << box()->itemText(i);
     EXPECT_EQ(history, (QStringList{"Rioja & Co #1 +", "Grüner Veltliner"}));
+}
+
+// Enter in the box searches what the box holds, as the bar's button does; an empty box asks
+// for the wine's name with either.
+TEST_F(WebSearchWindowTest, EnterInTheBoxSearchesWhatTheBoxHoldsAsTheButtonDoes)
+{
+    createModule();
+    addWine(QStringLiteral("Grüner Veltliner"));
+    show();
+    engines(2);
+    form->findChild<QAction *>(QStringLiteral("m_Ans_WebSuche"))->trigger();
+    ASSERT_TRUE(box()->isVisible());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *search = form->findChild<QToolButton *>(QStringLiteral("SBWebSearch"));
+    const QString asked = QStringLiteral("Sie haben keinen Suchbegriff eingegeben! Möchten Sie "
+                                         "nach \"Grüner Veltliner\" suchen?");
+    const struct {
+        const char *typed;
+        std::optional<MsgResult> answer; // to the question for a term
+        const char *opened;              // nothing for none
+    } cases[] = {
+        {"Malbec Mendoza", std::nullopt, "https://finder0.example/?q=Malbec%20Mendoza"},
+        {"", MsgResult::No, nullptr},
+        {"", MsgResult::Yes, "https://finder0.example/?q=Gr%C3%BCner%20Veltliner"},
+    };
+    for (const bool byEnter : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(byEnter ? "Enter, " : "button, ") + c.typed);
+            shell.opener->opened.clear();
+            shell.prompter->messages.clear();
+            if (c.answer)
+                shell.prompter->answers << *c.answer;
+            ASSERT_EQ(RunInEventLoop([&] {
+                          QLineEdit *edit = box()->lineEdit();
+                          edit->setFocus();
+                          edit->selectAll();
+                          QTest::keyClick(edit, Qt::Key_Delete);
+                          QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+                          if (byEnter)
+                              QTest::keyClick(edit, Qt::Key_Return);
+                          else
+                              QTest::mouseClick(search, Qt::LeftButton);
+                      }),
+                      BodyDone);
+            EXPECT_EQ(shell.prompter->shownTexts(), c.answer ? asked : QString());
+            EXPECT_EQ(opened(),
+                      c.opened ? QStringList{QString::fromUtf8(c.opened)} : QStringList());
+        }
+    }
 }
 
 TEST_F(WebSearchWindowTest, ASearchThatOpensNothingIsTold)

@@ -258,6 +258,49 @@ TEST_F(MainEventLoopTest, RecordCommandsWorkAfterTheirMenusWereOpenedDuringAnEdi
     qunsetenv("DV_STUB_LOG");
 }
 
+// A new wine saved without a name is refused and still being entered: "Speichern", its menu item
+// and F10 stay on, and F10 saves it once it has a name.
+TEST_F(MainEventLoopTest, ARefusedSaveKeepsSaveOnUntilTheWineIsStored)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    show();
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
+    auto *save = form->findChild<QAction *>(QStringLiteral("m_Data_speichern"));
+    const QString question = QStringLiteral("Wollen Sie die Änderung jetzt speichern?");
+    const QString refused = QStringLiteral("Das Feld \"Name\" muss einen Wert haben.");
+    ASSERT_EQ(RunInEventLoop([&] {
+                  QTest::keyClick(form.get(), Qt::Key_F2);
+                  ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+                  for (int round = 0; round < 2; ++round) {
+                      SCOPED_TRACE(round);
+                      shell.prompter->messages.clear();
+                      shell.prompter->answers << MsgResult::Yes;
+                      QTest::keyClick(form.get(), Qt::Key_F10);
+                      EXPECT_EQ(shell.prompter->shownTexts(),
+                                question + QStringLiteral("\n---\n") + refused);
+                      EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
+                      EXPECT_TRUE(find<QToolButton>("bd_speichern")->isEnabled());
+                      QMenu *record = openMenu("M_Datensatz");
+                      EXPECT_TRUE(save->isEnabled());
+                      closeMenu(record);
+                  }
+                  name->setFocus();
+                  dv::test::typeText(name, QStringLiteral("Amarone"));
+                  shell.prompter->messages.clear();
+                  shell.prompter->answers << MsgResult::Yes;
+                  QTest::keyClick(form.get(), Qt::Key_F10);
+              }),
+              BodyDone);
+    EXPECT_EQ(shell.prompter->shownTexts(), question);
+    EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
+    EXPECT_FALSE(find<QToolButton>("bd_speichern")->isEnabled());
+    dv::db::Query q(&damo->DbDV);
+    q.setSql(QStringLiteral("select count(*) from WWein where W_Name = 'Amarone'"));
+    q.open();
+    EXPECT_EQ(q.fields().front()->asInteger(), 1);
+}
+
 // --- Bottle sizes -------------------------------------------------------------------------------
 
 TEST_F(MainEventLoopTest, TheBottleSizeListOffersTheSizesOfTheSystemTexts)

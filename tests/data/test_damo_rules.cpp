@@ -125,6 +125,66 @@ TEST_F(DaMoTest, KindAndAddressSaveQuestions)
     EXPECT_EQ(notices.addressStates.first(), TRecordState::Edit);
 }
 
+// Browsing is told to the window or dialog only once it holds: a save that the engine refuses
+// after the question (the name left empty) keeps the row being inserted, and its save command
+// with it; the save that follows is told once the row is stored.
+TEST_F(DaMoTest, BrowsingIsToldOnlyOnceTheSaveOrTheCancelHolds)
+{
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(setup->AskOnChange) << "a new user is asked before a save";
+    dm.AskAddressSave = true; // the address dialog is shown
+    const struct {
+        const char *what;
+        dv::db::Table *table;
+        const char *name;
+        QList<TRecordState> *told;
+        void (TDaMo::*signal)(TRecordState);
+    } cases[] = {
+        {"Wein", &dm.TWein, "W_Name", &notices.recordStates, &TDaMo::recordStateChanged},
+        {"Weinart", &dm.TArten, "A_Name", &notices.kindStates, &TDaMo::kindStateChanged},
+        {"Adresse", &dm.TAdressen, "Z_Name2", &notices.addressStates, &TDaMo::addressStateChanged},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The state the row is in while browsing is told.
+        QList<dv::db::DatasetState> whenTold;
+        const QMetaObject::Connection watch =
+            QObject::connect(&dm, c.signal, &dm, [&](TRecordState s) {
+                if (s == TRecordState::Browse)
+                    whenTold << c.table->state();
+            });
+        c.told->clear();
+        c.table->insert();
+        shell.prompter->answers << MsgResult::Yes;
+        try {
+            c.table->post();
+            ADD_FAILURE() << "a row without a name was stored";
+        } catch (const dv::db::EngineError &e) {
+            EXPECT_EQ(e.code(), dv::db::RequiredFieldMissing);
+        }
+        EXPECT_EQ(c.table->state(), dv::db::DatasetState::Insert);
+        EXPECT_FALSE(c.told->contains(TRecordState::Browse)) << "told browsing while inserting";
+
+        c.table->field(QString::fromLatin1(c.name))->setAsString(QStringLiteral("Benannt"));
+        shell.prompter->answers << MsgResult::Yes;
+        c.table->post();
+        ASSERT_FALSE(c.told->isEmpty());
+        EXPECT_EQ(c.told->last(), TRecordState::Browse);
+        EXPECT_EQ(whenTold, QList<dv::db::DatasetState>{dv::db::DatasetState::Browse});
+
+        // A refused save and a cancel: browsing is told after the cancel.
+        whenTold.clear();
+        c.table->insert();
+        shell.prompter->answers << MsgResult::Yes;
+        EXPECT_THROW(c.table->post(), dv::db::EngineError);
+        c.table->cancel();
+        if (c.table == &dm.TWein) { // the dialogs leave their edit themselves
+            EXPECT_EQ(whenTold, QList<dv::db::DatasetState>{dv::db::DatasetState::Browse});
+        }
+        QObject::disconnect(watch);
+    }
+}
+
 TEST_F(DaMoTest, DeletingAWineRemovesItsWholeCellarBookAndFreesItsTags)
 {
     const qint64 wine = addWine(QStringLiteral("Weg"));

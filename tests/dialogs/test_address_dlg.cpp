@@ -292,6 +292,9 @@ TEST_F(AddressDlgTest, MovingToAnotherAddressSavesOrKeepsTheChange)
     EXPECT_EQ(d.Tree()->currentItem(), d.Tree()->topLevelItem(0));
     EXPECT_EQ(table().state(), dv::db::DatasetState::Edit);
     EXPECT_EQ(table().field(QStringLiteral("W_AdressID"))->asInteger(), adler);
+    // Still being edited: it can be saved once named.
+    EXPECT_TRUE(Enabled(d, "bd_Speichern"));
+    EXPECT_FALSE(Enabled(d, "bd_Neu"));
 }
 
 // A short name typed longer than the field holds is stored cut, without a blank at its end,

@@ -201,6 +201,9 @@ TEST_F(KindDlgTest, ANameOfBlanksOnlyIsRefusedLikeAnEmptyOne)
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(table().state(), dv::db::DatasetState::Insert);
     EXPECT_EQ(count(), 1);
+    // Still being entered: it can be saved once named, and nothing else starts meanwhile.
+    EXPECT_TRUE(Enabled(d, "bd_Speichern"));
+    EXPECT_FALSE(Enabled(d, "bd_Neu"));
 }
 
 // A save the engine refuses for another reason than an empty name (here the file refuses every
