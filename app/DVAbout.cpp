@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace
 {
 constexpr int AboutWidth = 362;
@@ -88,9 +91,12 @@ void TScrollText::paintEvent(QPaintEvent *)
     const QFontMetrics fm(font());
     const int lineHeight = fm.height();
     const int textHeight = lineHeight * int(FLines.size());
-    // Step 0: the text just below the area; the last step: just above it.
-    const int travel = height() + textHeight;
-    int y = height() - (travel * FStep) / Steps;
+    // The text never leaves the area empty: text taller than the area runs from its first line
+    // at the top (step 0) to its last line at the bottom (the last step); shorter text rises
+    // from the bottom to the top.
+    const int start = std::max(0, height() - textHeight);
+    const int travel = std::abs(textHeight - height());
+    int y = start - (travel * FStep) / Steps;
     for (const QString &line : FLines) {
         const QRect r(0, y, width(), lineHeight);
         p.setPen(QColor(128, 128, 128));

@@ -13,7 +13,7 @@ class QToolButton;
 class QVBoxLayout;
 
 // Text that scrolls up through its area and back down again (a reverse loop of Steps steps,
-// one every Interval ms), drawn with a shadow.
+// one every Interval ms), drawn with a shadow; some of it is always in view.
 class TScrollText : public QWidget
 {
     Q_OBJECT

@@ -360,7 +360,8 @@ void TLabelPicture::puEtikett_importClick()
             FormatText(LangText(90013, "Soll die Quelldatei \"%s\" nach dem Import gelöscht "
                                        "werden?"),
                        *fileName),
-            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) == dv::shell::MsgResult::Yes)
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo, 0,
+            dv::shell::MsgButton::No) == dv::shell::MsgResult::Yes)
         m_pendingDelete = PendingDelete{*fileName, *jpeg};
 }
 

@@ -157,11 +157,9 @@ bool TMainForm::WindowMouseEvent(QWidget *watched, QEvent *event)
     if (watched == m_ui.DVImage || watched == m_ui.DorvanePanel) {
         if (doubleClick) {
             m_logoClick.stop();
-            // The about box without the web address and the credits of the help menu's.
-            QTimer::singleShot(0, this, [this] {
-                TAbout_Dlg about(this);
-                about.exec();
-            });
+            // The help menu's about box, with its web address and credits: a box whose credits
+            // button showed an empty area would be a dead end.
+            QTimer::singleShot(0, this, [this] { m_Hilfe_InfoClick(); });
         } else if (click) {
             m_logoClick.start();
         }

@@ -260,11 +260,12 @@ bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTi
     m_changed = 0;
     const QString code = TagPrefix(prefix);
     dv::db::Query q(&m_db);
-    // A code of the range, or one whose barcode (its digits) equals one of the range's.
+    // A code of the range, or one whose barcode (its digits) equals one of the range's; the
+    // range's own codes first, then the lowest, which is the start tag of its sequence.
     q.setSql(QStringLiteral("select V_TagCode from WCuvora where (%1) or (length(V_TagCode) = "
                             ":length and substr(V_TagCode, 2) between :firstDigits and "
                             ":lastDigits and substr(V_TagCode, 1, 1) not between '0' and '9') "
-                            "limit 1")
+                            "order by (%1) desc, V_TagCode limit 1")
                  .arg(QString::fromLatin1(SequenceRange)));
     BindSequence(q, code, start);
     q.setParam(QStringLiteral("firstDigits"), TagCode(code, start).mid(1));
@@ -272,7 +273,7 @@ bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTi
     q.open();
     if (!q.isEmpty()) {
         if (clash)
-            *clash = q.field(0)->asString();
+            *clash = TagSequenceStart(q.field(0)->asString());
         return false;
     }
     q.close();

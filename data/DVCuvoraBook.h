@@ -102,7 +102,8 @@ public:
     // Makes the 250 free tags prefix + start .. start + 249 with one creation time; the first is
     // the start tag. False, with nothing written, when a tag of that range exists already or
     // when another tag carries the same digits (a prefix that differs only in its letter would
-    // give two tags one barcode); clash then names such a tag.
+    // give two tags one barcode); clash then names the sequence in the way by its start code,
+    // the range's own sequence before another prefix's.
     bool CreateSequence(const QString &prefix, int start, const QDateTime &created,
                         QString *clash = nullptr);
 

@@ -58,6 +58,15 @@ int TagCodeNumber(const QString &code)
     return digits.toInt();
 }
 
+QString TagSequenceStart(const QString &code)
+{
+    const int number = TagCodeNumber(code);
+    if (number < 0)
+        return code;
+    const int start = number - number % TagSequenceLength;
+    return TagCodePrefix(code) + QStringLiteral("%1").arg(start, 3, 10, QLatin1Char('0'));
+}
+
 QString TagBarcodeText(const QString &code)
 {
     return DigitsOnly(code);

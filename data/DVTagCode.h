@@ -26,5 +26,8 @@ QString TagCode(const QString &prefix, int number);
 // are not three digits.
 QString TagCodePrefix(const QString &code);
 int TagCodeNumber(const QString &code);
+// The start code of the sequence a code belongs to ("A0001873" gives "A0001750"); the code
+// itself when its number is not three digits.
+QString TagSequenceStart(const QString &code);
 // The text of a tag's barcode: the code's digits alone.
 QString TagBarcodeText(const QString &code);

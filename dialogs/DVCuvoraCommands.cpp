@@ -57,6 +57,13 @@ void TCuvoraForm::cmNewSequence_MenuClick()
     dialog.SetCaption(QStringLiteral("Label1"), LangText(40845, "Beginne Sequenz bei"));
     dialog.ConfirmText = LangText(40843, "Neue Sequenz erstellen beginnend mit \"%s\"?");
     dialog.ErrorText = LangText(40844, "Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!");
+    dialog.SetCaption(QStringLiteral("lbPrefixHint"),
+                      LangText(40847, "Der Anfang ist ein Buchstabe mit vier Ziffern, z. B. "
+                                      "K0001."));
+    dialog.ClashText = LangText(40848, "Die Sequenz \"%s\" hätte dieselben Barcodes wie die "
+                                       "vorhandene Sequenz \"%s\": ein Barcode enthält nur die "
+                                       "Ziffern des Codes.");
+    dialog.SameText = LangText(40849, "Die Sequenz \"%s\" gibt es bereits.");
     PostPendingEdit();
     dialog.SetPrefixes(SequencePrefixes(m_daMo.DbDV));
     ShowSequenceDialog(dialog);

@@ -49,7 +49,16 @@ TCuvora_Dlg::TCuvora_Dlg(TCuvoraBook &book, QWidget *parent) : QDialog(parent), 
     grid->addWidget(Label1, 0, 0, 1, 2);
     grid->addWidget(ComboBox1, 1, 0);
     grid->addWidget(ComboBox2, 1, 1);
-    grid->addLayout(buttons.layout, 2, 0, 1, 2);
+    lbPrefixHint = MakeLabel(this, "lbPrefixHint",
+                             QStringLiteral("Der Anfang ist ein Buchstabe mit vier Ziffern, "
+                                            "z. B. K0001."));
+    lbPrefixHint->setWordWrap(true);
+    // Coming and going, the hint keeps its room: the buttons do not jump under the mouse.
+    QSizePolicy keepRoom = lbPrefixHint->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lbPrefixHint->setSizePolicy(keepRoom);
+    grid->addWidget(lbPrefixHint, 2, 0, 1, 2);
+    grid->addLayout(buttons.layout, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
 
     connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
@@ -77,7 +86,9 @@ void TCuvora_Dlg::SetPrefixes(const QStringList &prefixes)
 
 void TCuvora_Dlg::ComboBox1Change()
 {
-    SBCreate->setEnabled(IsTagPrefix(TagPrefix(ComboBox1->currentText())));
+    const bool valid = IsTagPrefix(TagPrefix(ComboBox1->currentText()));
+    SBCreate->setEnabled(valid);
+    lbPrefixHint->setVisible(!valid);
 }
 
 void TCuvora_Dlg::SBCreateClick()
@@ -97,9 +108,13 @@ void TCuvora_Dlg::SBCreateClick()
         Created =
             m_book.CreateSequence(prefix, start.toInt(), dv::shell::clockService().now(), &clash);
     }
-    if (!Created)
-        dv::shell::messageDlg(FormatText(ErrorText, clash), dv::shell::MsgIcon::Error,
-                              dv::shell::kOk);
+    if (!Created) {
+        const QString asked = TagCode(prefix, start.toInt());
+        const QString which =
+            clash == asked ? FormatText(SameText, clash) : FormatText(ClashText, asked, clash);
+        dv::shell::messageDlg(FormatText(ErrorText, clash) + QStringLiteral("\r\n") + which,
+                              dv::shell::MsgIcon::Error, dv::shell::kOk);
+    }
     accept();
 }
 

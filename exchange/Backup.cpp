@@ -176,8 +176,9 @@ TBackupResult TDatabaseBackup::Run()
             Zip ? LangText(40059, "Archiv besteht bereits... überschreiben?")
                 : FormatText(LangText(40063, "Die Datei \"%s\" besteht bereits... überschreiben?"),
                              QDir::toNativeSeparators(finalPath));
-        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) !=
-            dv::shell::MsgResult::Yes) {
+        // Yes replaces the earlier file: Enter keeps it.
+        if (dv::shell::messageDlg(question, dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo, 0,
+                                  dv::shell::MsgButton::No) != dv::shell::MsgResult::Yes) {
             if (!Zip)
                 result.Result = TBackupResult::Cancelled;
             return result;

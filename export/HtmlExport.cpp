@@ -138,7 +138,8 @@ void THTMLExport::PrintReport(const TPrintRequest &request)
             FormatText(
                 Context.Translate(40063, "Die Datei \"%s\" besteht bereits... überschreiben?"),
                 name),
-            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo) != dv::shell::MsgResult::Yes)
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo, 0,
+            dv::shell::MsgButton::No) != dv::shell::MsgResult::Yes)
         return;
 
     QSaveFile file(name);

@@ -8,6 +8,7 @@
 #include "core/DVSystem.h"
 #include "core/Mnemonic.h"
 #include "core/SetupPara.h"
+#include "platform/dbui/ReadOnlyLook.h"
 #include "platform/registry/RegTypes.h"
 #include "platform/shell/Services.h"
 #include "setup/MyGradBack.h"
@@ -564,8 +565,9 @@ void TSetup_Dlg::CreateFoldersPage()
         auto *row = new QHBoxLayout;
         row->setSpacing(2);
         auto *edit = dv::Make<QLineEdit>(folders.page, QStringLiteral("VEdit") + n);
-        // The folder is chosen with the button; typing is not offered.
+        // The folder is chosen with the button; typing is not offered, and the field says so.
         edit->setReadOnly(true);
+        dv::dbui::ShowReadOnly(*edit, true);
         edit->setMaxLength(TSetupPara::TextCapacity);
         QToolButton *pick = pickButton(folders.page, QStringLiteral("VEdit%1Btn").arg(n));
         connect(pick, &QToolButton::clicked, this, [this, i] { PickFolder(i); });

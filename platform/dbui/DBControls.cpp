@@ -1,4 +1,5 @@
 #include "platform/dbui/DBControls.h"
+#include "platform/dbui/ReadOnlyLook.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -61,6 +62,7 @@ void DBEdit::writeValue(db::Field &field)
 void DBEdit::applyReadOnly(bool readOnly)
 {
     QLineEdit::setReadOnly(readOnly);
+    ShowReadOnly(*this, readOnly);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *event)
@@ -143,6 +145,7 @@ void DBMemo::writeValue(db::Field &field)
 void DBMemo::applyReadOnly(bool readOnly)
 {
     QPlainTextEdit::setReadOnly(readOnly);
+    ShowReadOnly(*this, readOnly);
 }
 
 void DBMemo::selectValue()
@@ -204,6 +207,9 @@ DBComboBox::DBComboBox(QWidget *parent) : QComboBox(parent), DataLink(this)
 
 void DBComboBox::showPopup()
 {
+    // A list to choose from that the field would not take is not offered.
+    if (!canModify())
+        return;
     if (onDropDown)
         onDropDown(*this);
     QComboBox::showPopup();
@@ -244,6 +250,7 @@ void DBComboBox::applyReadOnly(bool readOnly)
 {
     if (lineEdit())
         lineEdit()->setReadOnly(readOnly);
+    ShowReadOnly(*this, readOnly);
 }
 
 void DBComboBox::selectValue()
@@ -431,6 +438,7 @@ void DBDateEdit::writeValue(db::Field &field)
 void DBDateEdit::applyReadOnly(bool readOnly)
 {
     QDateEdit::setReadOnly(readOnly);
+    ShowReadOnly(*this, readOnly);
 }
 
 // --- DBImage ---------------------------------------------------------------------------------

@@ -23,14 +23,16 @@ QString defaultTitle(MsgIcon icon)
 }
 
 MsgResult messageBox(const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
-                     int helpContext)
+                     int helpContext, std::optional<MsgButton> defaultButton)
 {
-    return prompter().message(MessageRequest{title, text, icon, buttons, helpContext});
+    return prompter().message(
+        MessageRequest{title, text, icon, buttons, helpContext, defaultButton});
 }
 
-MsgResult messageDlg(const QString &text, MsgIcon icon, MsgButtons buttons, int helpContext)
+MsgResult messageDlg(const QString &text, MsgIcon icon, MsgButtons buttons, int helpContext,
+                     std::optional<MsgButton> defaultButton)
 {
-    return messageBox(QString(), text, icon, buttons, helpContext);
+    return messageBox(QString(), text, icon, buttons, helpContext, defaultButton);
 }
 
 void showMessage(const QString &text)

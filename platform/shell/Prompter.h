@@ -51,6 +51,9 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = kOk;
     int helpContext = 0;
+    // The button that Enter presses; none: the box's first. A question whose Yes destroys
+    // something of the user's names No here.
+    std::optional<MsgButton> defaultButton;
     bool operator==(const MessageRequest &) const = default;
 };
 
@@ -74,9 +77,10 @@ public:
 QString defaultTitle(MsgIcon icon);
 
 // Shortcuts over the installed prompter.
-MsgResult messageDlg(const QString &text, MsgIcon icon, MsgButtons buttons, int helpContext = 0);
+MsgResult messageDlg(const QString &text, MsgIcon icon, MsgButtons buttons, int helpContext = 0,
+                     std::optional<MsgButton> defaultButton = std::nullopt);
 MsgResult messageBox(const QString &title, const QString &text, MsgIcon icon, MsgButtons buttons,
-                     int helpContext = 0);
+                     int helpContext = 0, std::optional<MsgButton> defaultButton = std::nullopt);
 // A plain box with an OK button.
 void showMessage(const QString &text);
 // Cancel gives the proposed value back.

@@ -126,6 +126,11 @@ MsgResult QtPrompter::message(const MessageRequest &request)
             result = r;
             box.done(QDialog::Accepted);
         });
+        if (request.defaultButton == entry.button) {
+            // The focused button is the one Enter presses, so the default takes the focus.
+            b->setDefault(true);
+            b->setFocus();
+        }
     }
     layout->addWidget(buttons);
     box.exec();

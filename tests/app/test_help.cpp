@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -247,6 +248,34 @@ TEST_F(HelpWindowTest, TheSearchPageNamesTheWildcardsAndTheBackslashBeforeASign)
     ASSERT_FALSE(page.isEmpty());
     for (const char *sign : {"*", "%", "?", "_", "\\", "100\\%"})
         EXPECT_TRUE(page.contains(QString::fromLatin1(sign))) << sign << "\n" << page.toStdString();
+}
+
+// The new-sequence window's page says what its hint says: one letter and four digits; and why
+// a sequence whose digits are taken is refused, with the example of two such sequences.
+TEST_F(HelpWindowTest, TheSequencePageTellsWhatAPrefixIsAndWhyDigitsMayNotRepeat)
+{
+    createModule();
+    TCuvoraForm tags(*damo);
+    tags.Mode = 0;
+    tags.show();
+    QString page, hint;
+    dv::test::AnswerModalWhenShown<TCuvora_Dlg>(&tags, [&](TCuvora_Dlg &d) {
+        if (auto *label = d.findChild<QLabel *>(QStringLiteral("lbPrefixHint")))
+            hint = label->text();
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("SBHelp")), Qt::LeftButton);
+        if (dv::shell::HelpWindow *window = help->window())
+            if (auto *text = window->findChild<QTextBrowser *>())
+                page = text->toPlainText().simplified();
+        EXPECT_EQ(shownPage(), QStringLiteral("Hilfe - Sequenz erstellen"));
+        d.reject();
+    });
+    tags.findChild<QAction *>(QStringLiteral("m_Seq_New"))->trigger();
+    EXPECT_EQ(hint, QStringLiteral("Der Anfang ist ein Buchstabe mit vier Ziffern, z. B. K0001."));
+    ASSERT_FALSE(page.isEmpty());
+    for (const char *said : {"einen Buchstaben und vier Ziffern", "K0001.", "nur die Ziffern",
+                             "neben A0001750 lässt sich K0001750 nicht anlegen"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(said))) << said << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("fünf"))) << page.toStdString();
 }
 
 } // namespace

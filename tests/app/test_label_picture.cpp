@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -96,6 +97,8 @@ TEST_F(LabelPictureTest, BitmapIsStoredAsJpegThatDecodesAndComesBackOutUnchanged
     EXPECT_EQ(
         shell.prompter->messages[0].text,
         QStringLiteral("Soll die Quelldatei \"%1\" nach dem Import gelöscht werden?").arg(bmp));
+    EXPECT_EQ(shell.prompter->messages[0].defaultButton, dv::shell::MsgButton::No)
+        << "Enter keeps the file";
     EXPECT_TRUE(damo->TWein.isEditing());
     const QByteArray jpeg = stored();
     ASSERT_GE(jpeg.size(), 2);
@@ -300,6 +303,57 @@ TEST_F(LabelPictureTest, TheLabelsHintKeepsTheStatusBarOnOneLine)
     EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
     EXPECT_EQ(form->StatusBar1->height(), barHeight);
     EXPECT_EQ(form->PageControl->height(), pagesHeight);
+}
+
+// The question whether to delete the imported file, in the real box: Enter answers No and the
+// file stays; only a click on "Ja" deletes it, once the wine is saved.
+TEST_F(LabelPictureTest, EnterOnTheSourceFileQuestionKeepsTheFile)
+{
+    dv::shell::Services real = dv::shell::services();
+    real.prompter = std::make_shared<dv::shell::QtPrompter>();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QObject answerers;
+    const struct {
+        const char *name;
+        bool click; // "Ja" clicked; otherwise Enter pressed where the focus is
+        bool deleted;
+    } cases[] = {{"enter.jpg", false, false}, {"ja.jpg", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = picture(c.name, "JPEG", 20, 20);
+        QString asked;
+        bool answered = false;
+        {
+            const dv::shell::ServicesScope scope(real);
+            EXPECT_EQ(RunInEventLoop([&] {
+                          AnswerNextWindow(
+                              &answerers,
+                              [&](QWidget &box) {
+                                  for (const QLabel *text : box.findChildren<QLabel *>())
+                                      asked += text->text();
+                                  if (c.click) {
+                                      Press(box, QStringLiteral("Ja"));
+                                      return;
+                                  }
+                                  QWidget *focus = QApplication::focusWidget();
+                                  QTest::keyClick(focus && focus->window() == &box ? focus : &box,
+                                                  Qt::Key_Return);
+                              },
+                              &answered);
+                          import(source);
+                      }),
+                      BodyDone);
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(asked,
+                  QStringLiteral("Soll die Quelldatei \"%1\" nach dem Import gelöscht werden?")
+                      .arg(source));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is closed";
+        EXPECT_EQ(stored(), fileBytes(source));
+        save();
+        EXPECT_EQ(QFile::exists(source), !c.deleted);
+    }
 }
 
 // A new installation has no label folder: the import makes it, and its dialog opens inside it

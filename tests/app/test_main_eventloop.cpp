@@ -2,6 +2,7 @@
 // clicks on the toolbar, the menu bar and the libraries' buttons and with the function keys.
 // What a direct call of a handler cannot show is looked at here: a library window that ends the
 // whole program when it closes, a command that a menu left switched off.
+#include "app/DVAbout.h"
 #include "core/Mnemonic.h"
 #include "data/TableDefs.h"
 #include "platform/db/Query.h"
@@ -10,6 +11,7 @@
 #include "platform/shell/QtTranslations.h"
 #include "tests/app/test_eventloop_driver.h"
 #include "tests/support/InsertRow.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/TypeText.h"
 
 #include <QAbstractButton>
@@ -72,6 +74,72 @@ const LibraryWindowCase kLibraryWindows[] = {
      "m_PalmEx",
      {"OK", "Abbrechen"}},
 };
+
+// The about box, from the help menu and from a double-click on the logo: its button shows the
+// credits of the database at once, and the web address of the language.
+TEST_F(MainEventLoopTest, TheAboutBoxShowsTheCreditsOfTheDatabase)
+{
+    createModule();
+    const QStringList credits = {QStringLiteral("Dorvane 2000"), QString(),
+                                 QStringLiteral("Entwicklung und Pflege"),
+                                 QStringLiteral("das Dorvane-Team")};
+    {
+        dv::db::Table system(&damo->DbDV);
+        system.setTableName(QStringLiteral("WSystem"));
+        system.open();
+        system.edit();
+        system.field(QStringLiteral("DV_About_Txt"))->setAsString(credits.join(QLatin1Char('\n')));
+        system.post();
+    }
+    damo->TSystem.refresh();
+    show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QObject answerers;
+    const struct {
+        const char *way;
+        std::function<void()> open;
+    } ways[] = {
+        {"menu", [&] { clickItem(openMenu("M_Hilfe"), "m_Hilfe_Info"); }},
+        {"logo", [&] { QTest::mouseDClick(find("DVImage"), Qt::LeftButton); }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QStringList shown;
+        QString website;
+        bool textInView = false, answered = false;
+        EXPECT_EQ(
+            RunInEventLoop([&] {
+                AnswerNextWindow(
+                    &answerers,
+                    [&](QWidget &box) {
+                        dv::test::saveShot(box,
+                                           QStringLiteral("about-") + QString::fromLatin1(w.way));
+                        website = box.findChild<QLabel *>(QStringLiteral("lbWWW"))->text();
+                        QTest::mouseClick(box.findChild<QToolButton *>(QStringLiteral("ImageBtn")),
+                                          Qt::LeftButton);
+                        auto *scroller =
+                            box.findChild<TScrollText *>(QStringLiteral("LMDScrollText1"));
+                        shown = scroller->Lines();
+                        const QImage shot =
+                            scroller->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                        for (int y = 0; y < shot.height() && !textInView; ++y)
+                            for (int x = 0; x < shot.width() && !textInView; ++x)
+                                textInView = shot.pixel(x, y) != shot.pixel(0, 0);
+                        dv::test::saveShot(box, QStringLiteral("about-credits-") +
+                                                    QString::fromLatin1(w.way));
+                        QTest::keyClick(&box, Qt::Key_Escape);
+                    },
+                    &answered);
+                w.open();
+            }),
+            BodyDone);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(shown, credits);
+        EXPECT_TRUE(textInView);
+        EXPECT_EQ(website, Language->Website);
+    }
+}
 
 TEST_F(MainEventLoopTest, ClosingALibraryWindowLeavesTheProgramRunning)
 {

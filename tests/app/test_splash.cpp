@@ -6,6 +6,7 @@
 #include "core/DVTypes.h"
 
 #include "platform/shell/ScriptedServices.h"
+#include "tests/support/PdfTools.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -188,6 +190,44 @@ TEST_F(WindowTest, AboutBoxCreditsScrollOverThePictureAndGoBack)
 
     PressEscape(&about);
     EXPECT_FALSE(about.isVisible());
+}
+
+// The credits are in view as soon as the button shows them: the rows of the scrolling area
+// that hold text, short credits and credits taller than the area alike.
+TEST_F(WindowTest, AboutBoxCreditsAreInViewAtOnce)
+{
+    QStringList tall;
+    for (int i = 1; i <= 40; ++i)
+        tall << QStringLiteral("Zeile %1").arg(i);
+    for (const QStringList &lines : {QStringList{QStringLiteral("Zum Wohl!")}, tall}) {
+        SCOPED_TRACE(lines.size());
+        TAbout_Dlg about;
+        about.SetCreditLines(lines);
+        about.show();
+        auto *scroller = about.findChild<TScrollText *>(QStringLiteral("LMDScrollText1"));
+        auto *button = about.findChild<QToolButton *>(QStringLiteral("ImageBtn"));
+        ASSERT_TRUE(scroller && button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(scroller->isVisible());
+        const QImage shot = scroller->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        dv::test::saveShot(about, QStringLiteral("about-credits-%1").arg(lines.size()));
+        const QRgb background = shot.pixel(0, 0);
+        int firstRow = -1, lastRow = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != background) {
+                    lastRow = y;
+                    if (firstRow < 0)
+                        firstRow = y;
+                    break;
+                }
+        ASSERT_GE(firstRow, 0) << "the area shows no text";
+        if (lines.size() > 1)
+            EXPECT_LT(firstRow, scroller->height() / 4) << "the first line at the top";
+        else
+            EXPECT_GT(lastRow, scroller->height() * 3 / 4) << "short text rises from the bottom";
+        about.reject();
+    }
 }
 
 TEST_F(WindowTest, TickerPopupStaysThreeSecondsFromTheFirstClick)

@@ -12,6 +12,12 @@ TEST(TagCodes, PrefixNumberBarcodeAndStateColour)
     EXPECT_EQ(TagCode(QStringLiteral("k0001"), 250), QStringLiteral("K0001250"));
     EXPECT_EQ(TagCode(QStringLiteral("aBcD"), 7), QStringLiteral("ABcD007"));
     EXPECT_EQ(TagBarcodeText(QStringLiteral("K0001250")), QStringLiteral("0001250"));
+    for (const auto &[code, start] : {std::pair{"A0001873", "A0001750"},
+                                      {"A0001750", "A0001750"},
+                                      {"b0001249", "b0001000"},
+                                      {"Abcd999", "Abcd750"},
+                                      {"K01", "K01"}})
+        EXPECT_EQ(TagSequenceStart(QString::fromLatin1(code)), QString::fromLatin1(start)) << code;
 
     const struct {
         bool locked, consumed, wine;

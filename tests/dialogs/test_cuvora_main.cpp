@@ -10,7 +10,9 @@
 #include "dialogs/DVQuick.h"
 #include "platform/dbui/DBControls.h"
 #include "tests/data/test_damo_fixture.h"
+#include "tests/support/AnswerModal.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/ShownColour.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -157,15 +159,24 @@ TEST_F(CuvoraFormTest, ANewSequenceIs250FreeTagsWithOneCreationTime)
     EXPECT_EQ(panel(*f, 0), QStringLiteral("  Anzahl Anhänger:  250"));
     EXPECT_TRUE(item(*f, "m_Seq_Spread")->isEnabled());
 
-    // The same sequence again, or one whose barcodes would be the same digits: refused, and
-    // nothing is written.
-    for (const char *prefix : {"K0001", "b0001"}) {
-        SCOPED_TRACE(prefix);
+    // The same sequence again, or one whose barcodes would be the same digits: refused with
+    // the sequence in the way named, and nothing is written.
+    const struct {
+        const char *prefix;
+        const char *named;
+    } refused[] = {
+        {"K0001", "Die Sequenz \"K0001250\" gibt es bereits."},
+        {"b0001", "Die Sequenz \"B0001250\" hätte dieselben Barcodes wie die vorhandene Sequenz "
+                  "\"K0001250\": ein Barcode enthält nur die Ziffern des Codes."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.prefix);
         shell.prompter->messages.clear();
-        newSequence(*f, QString::fromLatin1(prefix), 1);
+        newSequence(*f, QString::fromLatin1(c.prefix), 1);
         ASSERT_EQ(shell.prompter->messages.size(), 2);
         EXPECT_EQ(shell.prompter->messages[1].text,
-                  QStringLiteral("Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!"));
+                  QStringLiteral("Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!\r\n") +
+                      QString::fromUtf8(c.named));
         EXPECT_EQ(shell.prompter->messages[1].icon, MsgIcon::Error);
         EXPECT_EQ(count(QStringLiteral("1")), 250);
     }
@@ -211,6 +222,100 @@ TEST_F(CuvoraFormTest, CreateNeedsOneLetterAndFourDigitsAndOffersOnlySuchPrefixe
     item(*f, "m_Seq_New")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(count(QStringLiteral("1")), 251);
+}
+
+// The real dialog, typed into: while the prefix is not one letter and four digits the dialog
+// says what it must be, and Create stays off; a sequence whose digits are taken is refused
+// with the sequence there is named.
+TEST_F(CuvoraFormTest, TheSequenceDialogTellsWhatAPrefixIsAndWhichSequenceIsInTheWay)
+{
+    TCuvoraBook book(db);
+    ASSERT_TRUE(book.CreateSequence(QStringLiteral("A0001"), 750, shell.clock->current));
+    auto f = form();
+    const auto run = [&](const QString &prefix, const std::function<void(TCuvora_Dlg &)> &look) {
+        bool shown = false;
+        dv::test::AnswerModalWhenShown<TCuvora_Dlg>(f.get(), [&](TCuvora_Dlg &d) {
+            shown = true;
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto *box = d.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+            auto *start = d.findChild<QComboBox *>(QStringLiteral("ComboBox2"));
+            box->setFocus();
+            QTest::keyClicks(box, prefix);
+            look(d);
+            if (!d.isVisible())
+                return;
+            // The start 750, the last of the list.
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_End);
+            auto *create = d.findChild<QPushButton *>(QStringLiteral("SBCreate"));
+            if (create->isEnabled()) {
+                shell.prompter->answers << MsgResult::Ok;
+                QTest::mouseClick(create, Qt::LeftButton);
+            }
+            if (d.isVisible())
+                QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        item(*f, "m_Seq_New")->trigger();
+        EXPECT_TRUE(shown);
+    };
+    const QString hintText =
+        QStringLiteral("Der Anfang ist ein Buchstabe mit vier Ziffern, z. B. K0001.");
+
+    // Typed a key at a time: the hint stands until the prefix is whole, and comes back when a
+    // character is taken away.
+    run(QString(), [&](TCuvora_Dlg &d) {
+        auto *hint = d.findChild<QLabel *>(QStringLiteral("lbPrefixHint"));
+        auto *box = d.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+        auto *create = d.findChild<QPushButton *>(QStringLiteral("SBCreate"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), hintText);
+        EXPECT_TRUE(hint->isVisible()) << "shown before anything is typed";
+        dv::test::saveShot(d, QStringLiteral("cuvora-sequence-hint"));
+        const struct {
+            const char *keys;
+            const char *shown;
+            bool valid;
+        } steps[] = {{"k", "k", false},     {"000", "k000", false}, {"1", "k0001", true},
+                     {"\b", "k000", false}, {"a", "k000a", false},  {"\b1", "k0001", true}};
+        for (const auto &step : steps) {
+            for (const char key : std::string(step.keys))
+                if (key == '\b')
+                    QTest::keyClick(box, Qt::Key_Backspace);
+                else
+                    QTest::keyClick(box, key);
+            SCOPED_TRACE(step.shown);
+            EXPECT_EQ(box->currentText(), QString::fromLatin1(step.shown));
+            EXPECT_EQ(hint->isVisible(), !step.valid);
+            EXPECT_EQ(create->isEnabled(), step.valid);
+        }
+        dv::test::saveShot(d, QStringLiteral("cuvora-sequence-valid"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(count(QStringLiteral("1")), 250);
+
+    const struct {
+        const char *typed;
+        const char *named;
+    } refused[] = {
+        {"k0001", "Die Sequenz \"K0001750\" hätte dieselben Barcodes wie die vorhandene Sequenz "
+                  "\"A0001750\": ein Barcode enthält nur die Ziffern des Codes."},
+        {"a0001", "Die Sequenz \"A0001750\" gibt es bereits."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        shell.prompter->messages.clear();
+        run(QString::fromLatin1(c.typed), [](TCuvora_Dlg &) {});
+        ASSERT_EQ(shell.prompter->messages.size(), 2) << shell.prompter->shownTexts().toStdString();
+        EXPECT_EQ(shell.prompter->messages[1].text,
+                  QStringLiteral("Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!\r\n") +
+                      QString::fromUtf8(c.named));
+        EXPECT_EQ(count(QStringLiteral("1")), 250);
+    }
+    // Other digits are free.
+    shell.prompter->messages.clear();
+    run(QStringLiteral("k0002"), [](TCuvora_Dlg &) {});
+    EXPECT_EQ(count(QStringLiteral("V_TagCode between 'K0002750' and 'K0002999'")), 250);
 }
 
 TEST_F(CuvoraFormTest, DeletingASequenceTouchesExactlyItsOwnTags)
@@ -451,6 +556,46 @@ TEST_F(CuvoraFormTest, NotesOnlyOnTagsWithABottleAndClosingLeavesTheFreeTagsWith
     EXPECT_EQ(damo->TCuvora.filter(), QStringLiteral("V_WeinID = null and V_Locked = 'FALSE'"));
     EXPECT_TRUE(damo->TCuvora.isFiltered());
     EXPECT_FALSE(f->isVisible());
+}
+
+// A free tag carries no storage place and no note: both fields take no typing and show it, on
+// the window's background and without a list to choose from; a tag on a bottle makes them white.
+TEST_F(CuvoraFormTest, TheFieldsOfAFreeTagLookReadOnly)
+{
+    const qint64 w = wine("Riesling", 1);
+    tag(QStringLiteral("N0001000"), {}, false, false, true);
+    tag(QStringLiteral("N0001001"), w);
+    auto f = form();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    auto *note = f->findChild<QLineEdit *>(QStringLiteral("DBEdit2"));
+    auto *place = f->findChild<dv::dbui::DBComboBox *>(QStringLiteral("DBCBLagerplatz"));
+    ASSERT_TRUE(note && place);
+    const QColor window = f->palette().color(QPalette::Window);
+    const QColor base = f->palette().color(QPalette::Base);
+    ASSERT_NE(window, base);
+
+    select(QStringLiteral("N0001000"));
+    dv::test::saveShot(*f, QStringLiteral("cuvora-free-tag"));
+    for (QWidget *field : {static_cast<QWidget *>(note), static_cast<QWidget *>(place)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Kiste"));
+        EXPECT_EQ(dv::test::ShownBackground(*field), window);
+    }
+    EXPECT_EQ(note->text(), QString());
+    EXPECT_EQ(place->currentText(), QString());
+    QTest::mouseClick(place, Qt::LeftButton, {}, QPoint(place->width() - 6, place->height() / 2));
+    EXPECT_FALSE(place->view()->isVisible()) << "no list for a field that takes nothing";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora where V_Text is not null or "
+                                    "V_Lagerplatz is not null"))
+                  .toInt(),
+              0);
+
+    select(QStringLiteral("N0001001"));
+    dv::test::saveShot(*f, QStringLiteral("cuvora-tag-in-use"));
+    for (QWidget *field : {static_cast<QWidget *>(note), static_cast<QWidget *>(place)})
+        EXPECT_EQ(dv::test::ShownBackground(*field), base) << field->objectName().toStdString();
 }
 
 // A storage place longer than its field is not cut without a word: the user is told what is

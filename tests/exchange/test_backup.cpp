@@ -158,6 +158,8 @@ TEST_F(BackupTest, ASecondBackupOfTheSameNameAsksFirst)
                   zip ? QStringLiteral("Archiv besteht bereits... überschreiben?")
                       : QStringLiteral("Die Datei \"%1\" besteht bereits... überschreiben?")
                             .arg(QDir::toNativeSeparators(file)));
+        EXPECT_EQ(shell.prompter->messages[0].defaultButton, dv::shell::MsgButton::No)
+            << "Enter keeps the earlier backup";
         EXPECT_EQ(QFileInfo(file).lastModified(), written);
         EXPECT_EQ(QFileInfo(file).size(), size);
 

@@ -195,6 +195,8 @@ TEST_F(HtmlExportTest, CancelAndRefusedOverwriteWriteNothing)
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].text,
               QStringLiteral("Die Datei \"%1\" besteht bereits... überschreiben?").arg(file));
+    EXPECT_EQ(shell.prompter->messages[0].defaultButton, dv::shell::MsgButton::No)
+        << "Enter keeps the file";
     EXPECT_EQ(fileText(file), QStringLiteral("alt"));
 
     shell.prompter->answers << MsgResult::Yes;

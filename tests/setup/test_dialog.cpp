@@ -12,6 +12,8 @@
 #include "platform/registry/RegKey.h"
 #include "setup/MyGradBack.h"
 #include "tests/support/AnswerModal.h"
+#include "tests/support/PdfTools.h"
+#include "tests/support/ShownColour.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -413,6 +415,45 @@ TEST_F(SetupDialog, LanguageBoxOnlyWithTheOptionAndAChoice)
     writeSetupBool("DefSetLNG", true);
     auto dialog = open();
     EXPECT_TRUE(child<QComboBox>(*dialog, "CBLanguage")->isEnabled());
+}
+
+// The folders are chosen with the buttons beside them: their fields take no typing and look
+// so, on the window's background, while a field that takes typing stays white.
+TEST_F(SetupDialog, TheFolderFieldsLookReadOnly)
+{
+    auto dialog = open();
+    auto *tree = child<QTreeWidget>(*dialog, "TreeView1");
+    QTreeWidgetItem *folders = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Verzeichnisse"))
+            folders = *it;
+    ASSERT_NE(folders, nullptr);
+    tree->scrollToItem(folders);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folders).center());
+    ASSERT_EQ(page(*dialog), QStringLiteral("TSVerzeichnisse"));
+    dv::test::saveShot(*dialog, QStringLiteral("setup-folders"));
+    const QColor window = dialog->palette().color(QPalette::Window);
+    const QColor base = dialog->palette().color(QPalette::Base);
+    ASSERT_NE(window, base);
+    for (const char *name : {"VEdit1", "VEdit2", "VEdit3", "VEdit4", "VEdit5"}) {
+        SCOPED_TRACE(name);
+        auto *edit = child<QLineEdit>(*dialog, name);
+        ASSERT_TRUE(edit->isVisible());
+        const QString before = edit->text();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), before) << "typing changes nothing";
+        EXPECT_EQ(dv::test::ShownBackground(*edit), window);
+    }
+
+    // The rating names take typing: white.
+    tree->setCurrentItem(
+        tree->findItems(QStringLiteral("Bewertungen"), Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0));
+    auto *rating = child<QComboBox>(*dialog, "EditPunkte_U1");
+    ASSERT_TRUE(rating->isVisible());
+    EXPECT_EQ(dv::test::ShownBackground(*rating), base);
 }
 
 TEST_F(SetupDialog, KeysOfTheDialog)

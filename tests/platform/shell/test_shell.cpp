@@ -39,10 +39,10 @@ TEST_F(Shell, ShortcutsRecordTheBoxAndReturnTheScriptedAnswer)
               MsgResult::Ok);
     EXPECT_EQ(shell.prompter->messages,
               (QList<MessageRequest>{
-                  {"", "Wirklich löschen?", MsgIcon::Confirmation, kYesNo, 110},
-                  {"Bestätigung", "Speichern?", MsgIcon::Confirmation, kYesNoCancel, 0},
-                  {"", "Fertig", MsgIcon::None, kOk, 0},
-                  {"", "Hinweis", MsgIcon::Information, MsgButton::Ok | MsgButton::Help, 0}}));
+                  {"", "Wirklich löschen?", MsgIcon::Confirmation, kYesNo, 110, {}},
+                  {"Bestätigung", "Speichern?", MsgIcon::Confirmation, kYesNoCancel, 0, {}},
+                  {"", "Fertig", MsgIcon::None, kOk, 0, {}},
+                  {"", "Hinweis", MsgIcon::Information, MsgButton::Ok | MsgButton::Help, 0, {}}}));
     // A question nobody scripted fails loudly instead of being answered by a guess.
     EXPECT_THROW(messageDlg("Noch eine?", MsgIcon::Confirmation, kYesNo), UnscriptedQuestion);
 }
@@ -346,7 +346,7 @@ TEST_F(QtHelp, TheWindowBelongsToTheModalBoxThatAskedSoTheBoxDoesNotBlockIt)
         static_cast<QDialog *>(owner.data())->reject();
     });
     QtPrompter prompter;
-    prompter.message({"", "Wirklich?", MsgIcon::Confirmation, kOk | MsgButton::Help, 371});
+    prompter.message({"", "Wirklich?", MsgIcon::Confirmation, kOk | MsgButton::Help, 371, {}});
     EXPECT_TRUE(shownOverTheBox);
     EXPECT_EQ(owner, nullptr) << "the box is gone";
     EXPECT_EQ(help->window(), nullptr) << "and its help window with it";
@@ -397,8 +397,8 @@ TEST(QtShell, MessageBoxShowsGermanButtonsAndHelpKeepsItOpen)
         buttonNamed(dlg, "&Nein")->click();
     });
     QtPrompter prompter;
-    const MsgResult r =
-        prompter.message({"", "Löschen?", MsgIcon::Confirmation, kYesNo | MsgButton::Help, 350});
+    const MsgResult r = prompter.message(
+        {"", "Löschen?", MsgIcon::Confirmation, kYesNo | MsgButton::Help, 350, {}});
     EXPECT_EQ(r, MsgResult::No);
     EXPECT_EQ(title, "Bestätigen");
     captions.sort();
@@ -406,12 +406,39 @@ TEST(QtShell, MessageBoxShowsGermanButtonsAndHelpKeepsItOpen)
     EXPECT_EQ(scripted.help->calls, (QList<ScriptedHelpService::Call>{{"Dorvane.hlp", 350}}));
 }
 
+// Enter, pressed where the box puts the focus, answers with the button the caller named.
+TEST(QtShell, MessageBoxEnterPressesTheDefaultButton)
+{
+    const struct {
+        MsgButton defaultButton;
+        MsgResult answer;
+    } cases[] = {{MsgButton::No, MsgResult::No},
+                 {MsgButton::Yes, MsgResult::Yes},
+                 {MsgButton::Cancel, MsgResult::Cancel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        QString focused;
+        whenBoxShown([&](QDialog *dlg) {
+            dlg->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            QWidget *focus = QApplication::focusWidget();
+            if (auto *b = qobject_cast<QPushButton *>(focus))
+                focused = b->text();
+            QTest::keyClick(focus ? focus : dlg, Qt::Key_Return);
+        });
+        QtPrompter prompter;
+        const MsgResult r = prompter.message(
+            {"", "Datei löschen?", MsgIcon::Confirmation, kYesNoCancel, 0, c.defaultButton});
+        EXPECT_EQ(r, c.answer) << "focus on " << focused.toStdString();
+    }
+}
+
 TEST(QtShell, MessageBoxEscapeIsCancelOnlyWhereThereIsACancelButton)
 {
     for (const MsgButtons buttons : {kYesNoCancel, kYesNo}) {
         whenBoxShown([](QDialog *dlg) { dlg->reject(); });
         QtPrompter prompter;
-        const MsgResult r = prompter.message({"T", "Text", MsgIcon::Warning, buttons, 0});
+        const MsgResult r = prompter.message({"T", "Text", MsgIcon::Warning, buttons, 0, {}});
         EXPECT_EQ(r, buttons == kYesNoCancel ? MsgResult::Cancel : MsgResult::Closed);
     }
 }
