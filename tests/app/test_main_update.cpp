@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
@@ -105,16 +106,21 @@ protected:
                 sendRequest();
                 auto *heardBoth = new QTimer(answerers.get());
                 heardBoth->setInterval(10);
-                QObject::connect(
-                    heardBoth, &QTimer::timeout, heardBoth, [this, heardBoth, &box, captions] {
-                        if (heard < 2)
-                            return;
-                        heardBoth->stop();
-                        heardBoth->deleteLater();
-                        secondChangedNothing =
-                            QApplication::activeModalWidget() == &box && box.isVisible();
-                        answer(box, captions);
-                    });
+                QObject::connect(heardBoth, &QTimer::timeout, heardBoth,
+                                 [this, heardBoth, question = QPointer<QWidget>(&box), captions] {
+                                     if (heard < 2)
+                                         return;
+                                     heardBoth->stop();
+                                     heardBoth->deleteLater();
+                                     secondChangedNothing =
+                                         question && question->isVisible() &&
+                                         QApplication::activeModalWidget() == question;
+                                     if (!secondChangedNothing) {
+                                         QApplication::exit(98); // the second request took over
+                                         return;
+                                     }
+                                     answer(*question, captions);
+                                 });
                 heardBoth->start();
             },
             nullptr);
