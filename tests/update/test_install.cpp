@@ -724,6 +724,7 @@ TEST_F(MainProgramPeer, TheUserMayGiveUpWaiting)
     dv::test::AnswerModalWhenShown<QDialog>(&answerer, [&waitText](QDialog &box) {
         for (QLabel *label : box.findChildren<QLabel *>())
             waitText += label->text();
+        box.grab().save(QStringLiteral("/tmp/dvupdate-wait.png"));
         QAbstractButton *giveUp = nullptr;
         for (QAbstractButton *b : box.findChildren<QAbstractButton *>())
             if (b->text() == QStringLiteral("A&bbrechen"))
