@@ -162,7 +162,8 @@ public:
     void TranslateCaptions();
     // Each wine field takes the caption beside its control as the name the user reads.
     void NameFieldsByCaptions();
-    // The update assistant's message: ends the program after the usual closing questions.
+    // The update assistant's message: the window comes to the front and closes as the user
+    // closes it, with its questions; an answer that keeps it open is sent to the assistant.
     void UpdateMessage();
     bool AtomHeld() const;
 
@@ -330,6 +331,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Tells the update assistant that waits for the end that the program stays.
+    void AnswerEndRequests();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -391,7 +394,8 @@ private:
     QList<QPointer<TDaMo>> m_listenedTo;
     std::unique_ptr<dv::ipc::GlobalAtom> m_atom;
     bool m_shown = false;
-    bool m_quitRequested = false;
+    bool m_endRequested = false; // the update assistant's close is on its way
+    bool m_closing = false;      // the closing questions are open
     bool m_closed = false;
     bool m_showHints = true;
     bool m_statisticsCommand = false;

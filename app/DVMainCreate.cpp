@@ -44,7 +44,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -246,7 +248,8 @@ bool TMainForm::AtomHeld() const
 
 void TMainForm::FormCreate()
 {
-    m_atom = std::make_unique<dv::ipc::GlobalAtom>(QString::fromLatin1(UpdateAtomName));
+    // A child of the window, so that the window's tests can listen to it too.
+    m_atom = std::make_unique<dv::ipc::GlobalAtom>(QString::fromLatin1(UpdateAtomName), this);
     if (!m_atom->add())
         qCWarning(lcMain) << "the update atom could not be added";
     connect(m_atom.get(), &dv::ipc::GlobalAtom::messageReceived, this,
@@ -479,11 +482,37 @@ void TMainForm::CheckWineGuideAvailable()
 
 void TMainForm::UpdateMessage()
 {
-    // The program ends after this message whatever the closing questions are answered; the
-    // request is made once the questions are over, so that their boxes are not closed by it.
-    m_quitRequested = true;
-    close();
-    TerminateApplication();
+    // A close whose questions are open answers this request with theirs: nothing more to do.
+    if (m_closed || m_closing || m_endRequested)
+        return;
+    // A window the user works in is not closed under the user's hands: it comes to the front
+    // and the assistant hears that the program stays.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+        AnswerEndRequests();
+        return;
+    }
+    // The closing questions are asked over the main window, which comes to the front first;
+    // they are asked once the activation has arrived, so that their boxes belong to it.
+    m_endRequested = true;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    QTimer::singleShot(0, this, [this] {
+        m_endRequested = false;
+        // The program ends only by its normal close: its answers decide.
+        if (close())
+            TerminateApplication();
+    });
+}
+
+void TMainForm::AnswerEndRequests()
+{
+    // Any answer tells the update assistant that the program goes on running.
+    if (m_atom)
+        m_atom->answerPending(QStringLiteral("bleibt"));
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -492,27 +521,39 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    // A close whose questions are still open decides for every later request.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    const auto done = qScopeGuard([this] { m_closing = false; });
+    const auto stay = [this, event] {
+        event->ignore();
+        AnswerEndRequests();
+    };
     TDaMo *dm = DataModule();
     if (dm && dm->TWein.isEditing()) {
         const auto answer = dv::shell::messageDlg(
             LangText(90009, "Wollen Sie die letzte Änderung jetzt speichern?"),
-            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
+            dv::shell::MsgIcon::Confirmation, dv::shell::kYesNoCancel);
         if (answer == dv::shell::MsgResult::Yes) {
             try {
                 // The question just asked is the save's question: the post asks nothing more.
                 dm->PostWineConfirmed();
             } catch (const std::exception &e) {
                 // A record that cannot be stored keeps the window open, the typed values
-                // with it (unless the program is ending anyway).
+                // with it.
                 ShowExceptionMessage(e);
-                if (!m_quitRequested) {
-                    event->ignore();
-                    return;
-                }
-                dm->TWein.cancel();
+                stay();
+                return;
             }
-        } else {
+        } else if (answer == dv::shell::MsgResult::No) {
             dm->TWein.cancel();
+        } else {
+            // Abbrechen: the window stays open with the edit.
+            stay();
+            return;
         }
     }
     if (Setup && Setup->AskOnFormClose) {
@@ -520,11 +561,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
             dv::shell::messageDlg(LangText(90032, "Anwendung schließen?"),
                                   dv::shell::MsgIcon::Confirmation, dv::shell::kYesNo);
         if (answer != dv::shell::MsgResult::Yes) {
-            event->ignore();
-            // The update assistant's request ends the program all the same: the running
-            // marker goes now, not with the process.
-            if (m_quitRequested && m_atom)
-                m_atom->remove();
+            stay();
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "core/DVLNGClass.h"
 #include "core/TextFormat.h"
 #include "platform/ipc/GlobalAtom.h"
+#include "platform/ipc/NamedMutex.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/Services.h"
 #include "update/ListSignature.h"
@@ -11,12 +12,18 @@
 #include "update/UpdateFiles.h"
 #include "update/WebBrowser.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -191,23 +198,92 @@ QString TMainForm::NewTempFile()
 
 // --- Installation --------------------------------------------------------------------------
 
+namespace
+{
+
+// The name the main program runs under: its single-instance lock, held for its whole run.
+const char *const MainProgramName = "Dorvane 2000";
+// How long the assistant waits for the main program's end: its questions may take the user a
+// while, but the assistant does not wait forever for a program that never answers.
+constexpr int MainProgramEndWaitMs = 2 * 60 * 1000;
+constexpr int MainProgramPollMs = 250;
+
+// The main program has ended when its atom is gone (its window closed) and its process with it
+// (the lock falls only when the process ends). A lock that cannot be tried at all leaves the
+// atom alone to tell.
+bool MainProgramEnded(const QString &atom)
+{
+    if (dv::ipc::atomExists(atom, 100))
+        return false;
+    dv::ipc::NamedMutex lock(QString::fromLatin1(MainProgramName));
+    return lock.tryAcquire() || !lock.heldElsewhere();
+}
+
+} // namespace
+
+bool TMainForm::WaitForMainProgramEnd(const QString &atom)
+{
+    dv::ipc::AtomRequest request;
+    if (!request.send(atom))
+        return MainProgramEnded(atom); // it went between the question and the request
+
+    // The main program asks its closing questions now; this box says what is going on and
+    // lets the user give up waiting.
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("WaitForMainProgram"));
+    box.setWindowTitle(Text(43000, "Update-Assistent"));
+    auto *layout = new QVBoxLayout(&box);
+    auto *label = new QLabel(Text(43090, "Dorvane 2000 wird beendet. Bitte beantworten Sie die "
+                                         "Fragen des Programms."),
+                             &box);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto *bar = new QProgressBar(&box);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    layout->addWidget(bar);
+    auto *buttons = new QDialogButtonBox(&box);
+    buttons->addButton(Text(40011, "A&bbrechen"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    enum { Stays = QDialog::Rejected, Ended = QDialog::Accepted };
+    // Any answer means that the user kept the program running.
+    connect(&request, &dv::ipc::AtomRequest::answered, &box, [&box] { box.done(Stays); });
+    const auto poll = [&box, &atom] {
+        if (MainProgramEnded(atom))
+            box.done(Ended);
+    };
+    connect(&request, &dv::ipc::AtomRequest::closed, &box, poll);
+    QTimer pollTimer;
+    pollTimer.setInterval(MainProgramPollMs);
+    connect(&pollTimer, &QTimer::timeout, &box, poll);
+    pollTimer.start();
+    QTimer::singleShot(MainProgramEndWaitMs, &box, [&box] { box.done(Stays); });
+    return box.exec() == Ended;
+}
+
 bool TMainForm::AskMainProgramToEnd()
 {
     const QString atom = FormStorage.AtomName;
-    while (dv::ipc::atomExists(atom)) {
-        const auto answer = dv::shell::messageDlg(
-            QStringLiteral("Dorvane 2000 ") + Text(43026, "läuft noch!") + QStringLiteral("\r\n") +
-                Text(43027, "Zur Durchführung eines Updates muss das Programm beendet werden.") +
-                QStringLiteral("\r\n") + Text(43028, "Soll es jetzt beendet werden?"),
-            dv::shell::MsgIcon::Warning, dv::shell::kOkCancel);
-        if (answer != dv::shell::MsgResult::Ok)
-            return false;
-        dv::ipc::broadcastMessage(atom);
-        // Up to a second for the program to end; a program that ends sooner is not waited for.
-        for (int waited = 0; waited < 1000 && dv::ipc::atomExists(atom, 100); waited += 100)
-            dv::shell::clockService().sleep(100);
-    }
-    return true;
+    if (!dv::ipc::atomExists(atom))
+        return true;
+    const auto answer = dv::shell::messageDlg(
+        QStringLiteral("Dorvane 2000 ") + Text(43026, "läuft noch!") + QStringLiteral("\r\n") +
+            Text(43027, "Zur Durchführung eines Updates muss das Programm beendet werden.") +
+            QStringLiteral("\r\n") + Text(43028, "Soll es jetzt beendet werden?"),
+        dv::shell::MsgIcon::Warning, dv::shell::kOkCancel);
+    if (answer != dv::shell::MsgResult::Ok)
+        return false;
+    // The program ends through its own close, whose questions the user answers there; the
+    // installation waits for its real end.
+    if (WaitForMainProgramEnd(atom))
+        return true;
+    dv::shell::messageDlg(Text(43091, "Dorvane 2000 läuft weiter, deshalb wurde nichts "
+                                      "installiert. Beenden Sie das Programm und wählen Sie dann "
+                                      "erneut \"Download\"."),
+                          dv::shell::MsgIcon::Information, dv::shell::kOk);
+    return false;
 }
 
 void TMainForm::aDownloadSelectedExecute()

@@ -223,7 +223,10 @@ private:
     void ShowReadme(TUpdateInfo &info);
 
     // DVUpdate_Install.cpp
+    // Asks the user whether the running main program may end, asks it to, and waits for its
+    // end; false when it runs on (nothing may be installed then).
     bool AskMainProgramToEnd();
+    bool WaitForMainProgramEnd(const QString &atom);
     // One entry's installation: false ends the run (something was half done); a refused or
     // failed transfer says why and returns true, with the entry still needed.
     bool InstallEntry(TUpdateSection &entry, const QStringList &allowedFolders);

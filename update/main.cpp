@@ -1,9 +1,8 @@
 // The update assistant: the application object titled "Update-Assistent", the desktop's shell
-// services and the one window. It takes no arguments and allows more than one instance; only
-// the publisher's tools of ListSignature.h are called with arguments.
+// services and the one window of the one assistant (AssistantInstance.h). It takes no
+// arguments; only the publisher's tools of ListSignature.h are called with arguments.
 #include "platform/shell/QtServices.h"
-#include "update/DVUpdate_Main.h"
-#include "update/HttpClient.h"
+#include "update/AssistantInstance.h"
 #include "update/ListSignature.h"
 
 #include <QApplication>
@@ -17,13 +16,5 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Update-Assistent"));
     dv::shell::installQtServices();
 
-    dv::update::TMainForm form;
-    // A failed start check has shown its message; the program ends without its window.
-    if (form.QuitRequested())
-        return 0;
-    form.IsOnline = dv::update::SystemIsOnline;
-    QObject::connect(&form, &dv::update::TMainForm::QuitRequest, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    form.show();
-    return app.exec();
+    return dv::update::RunUpdateAssistant(QCoreApplication::applicationFilePath());
 }

@@ -4,6 +4,8 @@
 
 #include <QLocalSocket>
 
+#include <utility>
+
 namespace dv::ipc
 {
 
@@ -45,6 +47,11 @@ void GlobalAtom::remove()
 {
     if (m_server.isListening())
         m_server.close(); // also removes the socket file
+    // The senders waiting for an answer see the holder go.
+    const QList<QPointer<QLocalSocket>> pending = std::exchange(m_pending, {});
+    for (const QPointer<QLocalSocket> &socket : pending)
+        if (socket)
+            socket->disconnectFromServer();
 }
 
 void GlobalAtom::onConnection()
@@ -58,11 +65,51 @@ void GlobalAtom::onConnection()
                 return;
             }
             const QString message = QString::fromUtf8(socket->readLine(kMaxMessage)).trimmed();
-            socket->disconnectFromServer();
-            if (message == m_name)
-                emit messageReceived(message);
+            if (message != m_name) {
+                socket->disconnectFromServer();
+                return;
+            }
+            // One message per connection; the sender waits for the answer or for our end.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            m_pending.append(socket);
+            emit messageReceived(message);
         });
     }
+}
+
+void GlobalAtom::answerPending(const QString &answer)
+{
+    const QList<QPointer<QLocalSocket>> pending = std::exchange(m_pending, {});
+    for (const QPointer<QLocalSocket> &socket : pending) {
+        if (!socket || socket->state() != QLocalSocket::ConnectedState)
+            continue;
+        socket->write(answer.toUtf8() + '\n');
+        socket->flush();
+        socket->disconnectFromServer();
+    }
+}
+
+AtomRequest::AtomRequest(QObject *parent) : QObject(parent)
+{
+    connect(&m_socket, &QLocalSocket::readyRead, this, [this] {
+        if (!m_socket.canReadLine()) {
+            if (m_socket.bytesAvailable() > kMaxMessage)
+                m_socket.abort();
+            return;
+        }
+        emit answered(QString::fromUtf8(m_socket.readLine(kMaxMessage)).trimmed());
+    });
+    connect(&m_socket, &QLocalSocket::disconnected, this, &AtomRequest::closed);
+}
+
+bool AtomRequest::send(const QString &name, int timeoutMs)
+{
+    m_socket.abort();
+    m_socket.connectToServer(GlobalAtom::socketPath(name));
+    if (!m_socket.waitForConnected(timeoutMs))
+        return false;
+    m_socket.write(name.toUtf8() + '\n');
+    return m_socket.waitForBytesWritten(timeoutMs);
 }
 
 bool atomExists(const QString &name, int timeoutMs)

@@ -16,7 +16,6 @@
 #include "data/CreateDatabase.h"
 #include "data/DVDBUnit.h"
 #include "platform/dbui/DBControls.h"
-#include "platform/ipc/GlobalAtom.h"
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/TempRegistry.h"
 
@@ -231,23 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"SaveNoQuestion", true, false, {MsgResult::Yes}, true, "Barolo"},
         CloseCase{"NothingPending", false, true, {MsgResult::Yes}, true, "Amarone"}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(MainFormTest, UpdateMessageEndsTheProgramAndDropsTheMarkerWhateverTheAnswer)
-{
-    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
-        ResetApplicationTermination();
-        show();
-        ASSERT_TRUE(form->AtomHeld());
-        ASSERT_TRUE(dv::ipc::atomExists(QString::fromLatin1(UpdateAtomName)));
-        shell.prompter->answers << answer;
-        form->UpdateMessage();
-        EXPECT_EQ(shell.prompter->messages.last().text, "Anwendung schließen?");
-        EXPECT_TRUE(ApplicationTerminating());
-        EXPECT_FALSE(form->AtomHeld());
-        EXPECT_FALSE(dv::ipc::atomExists(QString::fromLatin1(UpdateAtomName), 200));
-        form.reset();
-    }
-}
 
 } // namespace
 

@@ -6,14 +6,18 @@
 #include "core/DVSystem.h"
 #include "data/install/InstallDatabase.h"
 #include "platform/ipc/GlobalAtom.h"
+#include "platform/ipc/NamedMutex.h"
 #include "platform/registry/RegKey.h"
 #include "platform/shell/QtServices.h"
+#include "tests/support/AnswerModal.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramFolder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,20 +36,42 @@ using dv::registry::Root;
 using dv::shell::MsgIcon;
 using dv::shell::MsgResult;
 
-// A main program as the assistant sees it: it holds the atom "DV2-X118". With "ends" it ends
-// when the message comes; with "stays" it never does. It prints "ready" once it listens and
-// "message" for every message it gets.
+// A main program as the assistant sees it: it holds the atom "DV2-X118". It prints "ready"
+// once it listens and "message" for every message it gets, and then, as its user answers its
+// closing questions:
+// - "ends": it ends at once;
+// - "stays": the user keeps it running, and the assistant hears so;
+// - "silent": it says nothing and runs on;
+// - "endsSlowly": its window closes (the atom goes), but the process still writes its files
+//   (here the database file given as the second argument) before it ends; it holds the main
+//   program's lock all the while.
 DV_CHILD_MAIN(fakeMainProgram)
 {
+    const QString mode = args.value(0);
+    dv::ipc::NamedMutex lock(QStringLiteral("Dorvane 2000"));
+    if (mode == QLatin1String("endsSlowly") && !lock.tryAcquire())
+        return 4;
     dv::ipc::GlobalAtom atom(QStringLiteral("DV2-X118"));
     if (!atom.add())
         return 2;
-    const bool ends = args.value(0) == QLatin1String("ends");
-    QObject::connect(&atom, &dv::ipc::GlobalAtom::messageReceived, [ends] {
+    const QString file = args.value(1);
+    QObject::connect(&atom, &dv::ipc::GlobalAtom::messageReceived, [&] {
         std::printf("message\n");
         std::fflush(stdout);
-        if (ends)
+        if (mode == QLatin1String("ends")) {
             QCoreApplication::quit();
+        } else if (mode == QLatin1String("stays")) {
+            atom.answerPending(QStringLiteral("bleibt"));
+        } else if (mode == QLatin1String("endsSlowly")) {
+            atom.remove();
+            QTimer::singleShot(1500, [file] {
+                QFile f(file);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("Regionen, vom Programm beim Beenden geschrieben\n");
+                f.close();
+                QCoreApplication::quit();
+            });
+        }
     });
     std::printf("ready\n");
     std::fflush(stdout);
@@ -618,11 +644,27 @@ public:
             peer.waitForFinished(5000);
         }
     }
-    void startPeer(const char *mode)
+    void startPeer(const char *mode, const QStringList &more = {})
     {
-        dv::test::startChild(peer, QStringLiteral("fakeMainProgram"), {QString::fromLatin1(mode)});
+        dv::test::startChild(peer, QStringLiteral("fakeMainProgram"),
+                             QStringList{QString::fromLatin1(mode)} + more);
         ASSERT_TRUE(peer.waitForReadyRead(10000));
         ASSERT_EQ(peer.readLine().trimmed(), QByteArray("ready"));
+    }
+    // The lines the peer printed after "ready".
+    QByteArrayList peerLines()
+    {
+        if (peer.state() != QProcess::NotRunning)
+            peer.waitForReadyRead(2000);
+        QByteArrayList lines = peer.readAll().trimmed().split('\n');
+        lines.removeAll(QByteArray());
+        return lines;
+    }
+    QString stillRunning() const
+    {
+        return QStringLiteral("Dorvane 2000 läuft weiter, deshalb wurde nichts installiert. "
+                              "Beenden Sie das Programm und wählen Sie dann erneut "
+                              "\"Download\".");
     }
     QString warning() const
     {
@@ -654,17 +696,65 @@ TEST_F(MainProgramPeer, ThatEndsIsAskedOnceAndTheRunGoesOn)
     EXPECT_EQ(readFile(data() + QStringLiteral("Regionen.db")), RegionsV2);
 }
 
-TEST_F(MainProgramPeer, ThatNeverEndsIsAskedAgainUntilCancelled)
+// The user kept the main program running (it answered so): the assistant asks no second time,
+// says so and installs nothing.
+TEST_F(MainProgramPeer, ThatStaysIsReportedAndNothingIsInstalled)
 {
     startPeer("stays");
-    shell.prompter->answers << MsgResult::Ok << MsgResult::Cancel;
+    shell.prompter->answers << MsgResult::Ok;
     auto form = install();
-    EXPECT_EQ(shell.prompter->messages.size(), 2) << messages().toStdString();
-    ASSERT_TRUE(peer.canReadLine() || peer.waitForReadyRead(5000));
-    EXPECT_EQ(peer.readLine().trimmed(), QByteArray("message"));
+    ASSERT_EQ(shell.prompter->messages.size(), 2) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text, warning());
+    EXPECT_EQ(shell.prompter->messages[1].text, stillRunning());
+    EXPECT_EQ(peerLines(), QByteArrayList{"message"});
+    EXPECT_EQ(peer.state(), QProcess::Running);
     EXPECT_TRUE(dataFiles().isEmpty());
     EXPECT_TRUE(form->Entries()[0].Info.Needed);
     EXPECT_TRUE(form->aDownloadSelected->isEnabled());
+}
+
+// A main program that neither ends nor answers: the user gives up waiting in the assistant's
+// box, and nothing is installed.
+TEST_F(MainProgramPeer, TheUserMayGiveUpWaiting)
+{
+    startPeer("silent");
+    shell.prompter->answers << MsgResult::Ok;
+    QString waitText;
+    QObject answerer;
+    dv::test::AnswerModalWhenShown<QDialog>(&answerer, [&waitText](QDialog &box) {
+        for (QLabel *label : box.findChildren<QLabel *>())
+            waitText += label->text();
+        box.grab().save(QStringLiteral("/tmp/dvupdate-wait.png"));
+        QAbstractButton *giveUp = nullptr;
+        for (QAbstractButton *b : box.findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("A&bbrechen"))
+                giveUp = b;
+        ASSERT_NE(giveUp, nullptr);
+        QTest::mouseClick(giveUp, Qt::LeftButton);
+    });
+    auto form = install();
+    EXPECT_EQ(waitText, QStringLiteral("Dorvane 2000 wird beendet. Bitte beantworten Sie die "
+                                       "Fragen des Programms."));
+    ASSERT_EQ(shell.prompter->messages.size(), 2) << messages().toStdString();
+    EXPECT_EQ(shell.prompter->messages[1].text, stillRunning());
+    EXPECT_EQ(peerLines(), QByteArrayList{"message"});
+    EXPECT_TRUE(dataFiles().isEmpty());
+    EXPECT_TRUE(form->Entries()[0].Info.Needed);
+}
+
+// The main program's window closes at once, but its process writes its files as it ends: the
+// assistant installs only after the process has ended, and asks only once however long that
+// takes.
+TEST_F(MainProgramPeer, TheInstallationWaitsForTheProgramsRealEnd)
+{
+    startPeer("endsSlowly", {data() + QStringLiteral("Regionen.db")});
+    shell.prompter->answers << MsgResult::Ok;
+    auto form = install();
+    ASSERT_TRUE(peer.state() == QProcess::NotRunning || peer.waitForFinished(10000));
+    EXPECT_EQ(peer.exitCode(), 0);
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << messages().toStdString();
+    EXPECT_EQ(readFile(data() + QStringLiteral("Regionen.db")), RegionsV2);
+    EXPECT_FALSE(form->Entries()[0].Info.Needed);
 }
 
 TEST_F(MainProgramPeer, CancelledAtOnceSendsNothing)

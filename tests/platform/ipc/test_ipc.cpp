@@ -193,3 +193,37 @@ TEST(GlobalAtom, OtherTextOnTheSocketIsNotTheMessage)
     EXPECT_TRUE(spinUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(received, 0);
 }
+
+// The sender of a message waits on its connection: it hears the holder's answer, or sees the
+// connection close when the holder removes the atom (its program ends).
+TEST(GlobalAtom, SendersHearTheAnswerOrTheHoldersEnd)
+{
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answered" : "removed");
+        GlobalAtom atom(kAtom);
+        ASSERT_TRUE(atom.add());
+        int received = 0;
+        QObject::connect(&atom, &GlobalAtom::messageReceived, [&] { ++received; });
+        AtomRequest first, second;
+        QStringList heard;
+        int closed = 0;
+        for (AtomRequest *request : {&first, &second}) {
+            QObject::connect(request, &AtomRequest::answered,
+                             [&heard](const QString &answer) { heard << answer; });
+            QObject::connect(request, &AtomRequest::closed, [&closed] { ++closed; });
+            ASSERT_TRUE(request->send(kAtom));
+        }
+        ASSERT_TRUE(spinUntil([&] { return received == 2; }));
+        // Both wait: nothing came back yet.
+        EXPECT_FALSE(spinUntil([&] { return closed > 0; }, 200));
+        if (answers)
+            atom.answerPending(QStringLiteral("bleibt"));
+        else
+            atom.remove();
+        EXPECT_TRUE(spinUntil([&] { return closed == 2; }));
+        const QStringList expected =
+            answers ? QStringList{QStringLiteral("bleibt"), QStringLiteral("bleibt")}
+                    : QStringList{};
+        EXPECT_EQ(heard, expected);
+    }
+}
