@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -62,11 +63,14 @@ bool createDatabase(const QString &folder, const QString &password, const Databa
                 fill(db);
             tx.commit();
         }
-        db.close(); // checkpoints the journal into the file and removes it
+        db.close();
     }
 
     const QString built = QDir(work.path()).filePath(QLatin1String(dv::db::Database::FileName));
     const QString target = QDir(folder).filePath(QLatin1String(dv::db::Database::FileName));
+    // An empty file of that name is no database (Database::exists): the new one takes its place.
+    if (QFileInfo(target).isFile() && !dv::db::Database::exists(folder))
+        QFile::remove(target);
     // QFile::rename never replaces an existing file: a database that appeared meanwhile stays.
     if (!QFile::rename(built, target)) {
         if (dv::db::Database::exists(folder))

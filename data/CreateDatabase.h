@@ -25,7 +25,8 @@ using DatabaseFiller = std::function<void(dv::db::Database &)>;
 // The file is built in a temporary folder beside it and moved into place only when complete,
 // so a failure leaves no half-made database behind, and a database that exists already (also
 // one that appears meanwhile) is never replaced. Returns false, touching nothing, when the
-// folder already holds a database. Failures throw dv::db::EngineError.
+// folder already holds a database (an empty file of the database's name is none, and is
+// replaced). Failures throw dv::db::EngineError.
 bool createDatabase(const QString &folder, const QString &password,
                     const DatabaseFiller &fill = {});
 

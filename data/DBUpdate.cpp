@@ -575,7 +575,10 @@ void TDBUpdate::MakeDBUpdate550()
 void RunDBUpdate(TDBUpdate &update, const TDBCheckerStart &start)
 {
     update.Start = start;
-    update.DVDBChecker->Check();
+    // Without a database there is nothing to check or convert, and no log to write: the data
+    // module tells the user, and the folder stays as it was.
+    if (Database::exists(DBPath))
+        update.DVDBChecker->Check();
     // A password the user typed for the tables holds for the rest of the run.
     SetSessionTablePassword(update.DVDBChecker->Password);
 }

@@ -16,7 +16,8 @@ struct InstallResult {
 
 // Creates "Data/Dorvane.db" in the program directory, with every table and the rows the
 // program needs to start (the reference content of its folder "Referenzdaten"), when it does
-// not exist yet; an existing database is never touched.
+// not exist yet (an empty file of that name counts as none); an existing database is never
+// touched.
 // Writes the program directory as "InstallPath" under HKEY_CURRENT_USER
 // "\Software\Talvern\Dorvane\2000\System" when no such text value exists yet. `password` is
 // the table password the new database is protected with. Throws dv::db::EngineError when the

@@ -17,6 +17,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -215,6 +218,159 @@ QString sqliteIndexName(const QString &table, const IndexDef &idx)
            (idx.name.isEmpty() ? QStringLiteral("primary") : idx.name);
 }
 
+// Side files. The connections keep a rollback journal ("Dorvane.db-journal"): a commit writes
+// the file itself, and the journal, which holds the pages as they were before, is deleted when
+// the commit is done, so that between transactions the database file alone holds the whole
+// cellar. A journal that is left behind (the program ended during a transaction) is applied by
+// SQLite to whatever file then has the database's name, also to a backup that the user copied
+// back. So before a connection reads anything, a left-over journal that cannot be the file's own
+// is removed (foreignSideFilesRemoved), under the exclusive lock that SQLite itself would hold to
+// apply it. Every write transaction journals page 1 before the file is touched (its change
+// counter goes up by one; dirty pages are never spilled before the commit), so the journal's
+// copy of page 1 tells which file it belongs to: the same lineage stamp (the header's user
+// version, a random number the file gets once) and the same change counter, or the counter one
+// higher when the commit had begun to write the file.
+
+quint32 bigEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
+}
+
+// Offsets in the 100-byte header of a database file (and of page 1 in a journal).
+constexpr int HeaderSize = 100;
+constexpr int PageSizeAt = 16;
+constexpr int ChangeCounterAt = 24;
+constexpr int LineageAt = 60; // PRAGMA user_version
+constexpr int WriteVersionAt = 18;
+
+int headerPageSize(const QByteArray &header)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(header.constData() + PageSizeAt);
+    const int size = u[0] << 8 | u[1];
+    return size == 1 ? 65536 : size;
+}
+
+// What a rollback journal holds that tells its file: the database's size in pages when the
+// transaction began and the header of page 1 as it was then (empty when the journal holds no
+// valid copy of page 1). nullopt for a journal SQLite would not apply (no valid header).
+struct JournalOrigin {
+    quint32 initialPages = 0;
+    int pageSize = 0;
+    QByteArray page1Header;
+};
+
+std::optional<JournalOrigin> readJournalOrigin(const QByteArray &j)
+{
+    static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    constexpr int HeaderFields = 28;
+    if (j.size() < HeaderFields || std::memcmp(j.constData(), magic, sizeof magic) != 0)
+        return std::nullopt;
+    JournalOrigin origin;
+    origin.initialPages = bigEndian32(j.constData() + 16);
+    const quint32 sector = bigEndian32(j.constData() + 20);
+    const quint32 pageSize = bigEndian32(j.constData() + 24);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || sector < 32 ||
+        sector > 65536 || (sector & (sector - 1)) != 0)
+        return std::nullopt;
+    origin.pageSize = int(pageSize);
+    const qint64 record = qint64(pageSize) + 8;
+    // Segments, each a header in its own sector followed by its page records; a record whose
+    // checksum fails ends what SQLite plays back.
+    for (qint64 at = 0; at + HeaderFields <= j.size();) {
+        if (std::memcmp(j.constData() + at, magic, sizeof magic) != 0)
+            break;
+        quint32 records = bigEndian32(j.constData() + at + 8);
+        const quint32 nonce = bigEndian32(j.constData() + at + 12);
+        qint64 pos = at + sector;
+        if (records == 0xffffffffu)
+            records = quint32(std::max<qint64>(0, (j.size() - pos) / record));
+        if (records == 0)
+            break;
+        for (quint32 r = 0; r < records; ++r, pos += record) {
+            if (pos + record > j.size())
+                return origin;
+            const char *page = j.constData() + pos + 4;
+            quint32 sum = nonce;
+            for (qint64 i = qint64(pageSize) - 200; i > 0; i -= 200)
+                sum += static_cast<unsigned char>(page[i]);
+            if (sum != bigEndian32(page + pageSize))
+                return origin;
+            if (bigEndian32(j.constData() + pos) == 1) {
+                origin.page1Header = QByteArray(page, HeaderSize);
+                return origin;
+            }
+        }
+        at = (pos + sector - 1) / sector * sector;
+    }
+    return origin;
+}
+
+// Whether the journal `j` was written for the file whose first bytes are `header`.
+bool journalBelongs(const QByteArray &j, const QByteArray &header)
+{
+    const std::optional<JournalOrigin> origin = readJournalOrigin(j);
+    if (!origin)
+        return false;
+    const quint32 counter = bigEndian32(header.constData() + ChangeCounterAt);
+    if (origin->page1Header.isEmpty()) {
+        // No copy of page 1: either the file was new (the journal would empty it again, which
+        // is right only for a file whose first commit it is) or the file was not written yet,
+        // and then the journal changes nothing of it.
+        return origin->initialPages == 0 && counter <= 1;
+    }
+    if (origin->pageSize != headerPageSize(header))
+        return false;
+    const QByteArray &before = origin->page1Header;
+    const quint32 lineage = bigEndian32(before.constData() + LineageAt);
+    if (lineage != 0 && lineage != bigEndian32(header.constData() + LineageAt))
+        return false;
+    const quint32 counterBefore = bigEndian32(before.constData() + ChangeCounterAt);
+    return counter == counterBefore || counter == counterBefore + 1;
+}
+
+// Removes the side files beside the database file of the connection `db` (open, nothing read
+// yet) that are not its own: a journal of another file, and a write-ahead log (left by an older
+// version of the program, which kept one) beside a file in rollback-journal format, which no
+// log can belong to. Done only under an exclusive lock of the file; when another connection
+// holds the file, its opening has judged the side files already.
+void removeForeignSideFiles(sqlite3 *db, const QString &dbFile)
+{
+    const QString journal = dbFile + QLatin1String("-journal");
+    const QString wal = dbFile + QLatin1String("-wal");
+    const bool hasJournal = QFileInfo::exists(journal);
+    const bool hasWal = QFileInfo::exists(wal);
+    if (!hasJournal && !hasWal)
+        return;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return;
+    // Read through SQLite's own file: closing another descriptor of the file would drop the
+    // locks that other connections of this process hold on it.
+    if (file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK)
+        return;
+    if (file->pMethods->xLock(file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK) {
+        QByteArray header(HeaderSize, '\0');
+        const int rc = file->pMethods->xRead(file, header.data(), HeaderSize, 0);
+        if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) {
+            if (hasJournal) {
+                QFile j(journal);
+                if (j.open(QIODevice::ReadOnly) && !journalBelongs(j.readAll(), header)) {
+                    j.close();
+                    QFile::remove(journal);
+                }
+            }
+            // A file in rollback-journal format has 1 as its write version.
+            if (hasWal && rc == SQLITE_OK && header.at(WriteVersionAt) == 1) {
+                QFile::remove(wal);
+                QFile::remove(dbFile + QLatin1String("-shm"));
+            }
+        }
+    }
+    file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -328,7 +484,9 @@ void Database::testEngine()
 
 bool Database::exists(const QString &folder)
 {
-    return QFileInfo(QDir(folder).filePath(QLatin1String(FileName))).isFile();
+    // An empty file is no database: SQLite would make one in it at the first write.
+    const QFileInfo file(QDir(folder).filePath(QLatin1String(FileName)));
+    return file.isFile() && file.size() > 0;
 }
 
 bool Database::holdsTable(const QString &folder, const QString &table)
@@ -389,6 +547,7 @@ void Database::open(OpenMode mode)
     m_db = db;
     try {
         sqlite3_extended_result_codes(db, 1);
+        removeForeignSideFiles(db, filePath());
         sqlite3_busy_timeout(db, 5000);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -399,8 +558,11 @@ void Database::open(OpenMode mode)
               std::pair{"intlfold", FoldText}})
             sqlite3_create_function_v2(db, name, 1, flags, reinterpret_cast<void *>(intptr_t(kind)),
                                        textFunction, nullptr, nullptr, nullptr);
-        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A transaction writes the file only when it commits, after page 1 is in the journal:
+        // what tells a left-over journal's file (removeForeignSideFiles).
+        execute(QStringLiteral("PRAGMA cache_spill=OFF"));
         // SQLite's own cache of the file's pages. The large reads (the result tree, the
         // statistics) pass over whole tables once and sort in the program, and a page that is
         // not in this cache comes from the system's file cache for the cost of a copy, so a
@@ -412,6 +574,7 @@ void Database::open(OpenMode mode)
         execute(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS dv_meta (key TEXT PRIMARY KEY, value BLOB)"));
         checkPassword(!existed);
+        stampLineage();
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -454,6 +617,20 @@ void Database::checkPassword(bool)
             QStringLiteral("Insufficient table rights: the password is wrong. Database: %1")
                 .arg(filePath()),
             {QDir::toNativeSeparators(filePath())});
+}
+
+void Database::stampLineage()
+{
+    // The stamp a left-over journal is matched with (removeForeignSideFiles); copies of the
+    // file keep it. A file that cannot be written goes without one.
+    {
+        Statement read(*this, QStringLiteral("PRAGMA user_version"));
+        if (!read.step() || sqlite3_column_int64(read.s, 0) != 0)
+            return;
+    }
+    const int stamp = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
+    sqlite3_exec(m_db, QStringLiteral("PRAGMA user_version = %1").arg(stamp).toUtf8().constData(),
+                 nullptr, nullptr, nullptr);
 }
 
 void Database::afterCommit(std::function<void()> action)

@@ -6,7 +6,12 @@
 // table in the file (field order, type letters, sizes, required flags, defaults and indexes with
 // their flags); the catalogue, not SQLite's declared types, is what tableDef() reports.
 //
-// Connections run in WAL mode with synchronous FULL, so each commit is durable when it returns.
+// Connections keep a rollback journal ("Dorvane.db-journal", deleted when a commit is done) with
+// synchronous FULL, so each commit is durable when it returns and, whenever no transaction is
+// open, the database file alone holds every committed row: a copy of that one file is the whole
+// database. A journal left behind by a program that ended during a transaction is applied only
+// to the file it was written for; one beside another file (a backup copied back) is removed when
+// the database opens.
 // Double-quoted string literals are switched off: a statement with "text" literals fails.
 // The engine registers the collation INTL (case folded, accented Latin letters with their base
 // letter, "ß" as "ss"; used by case-insensitive indexes), the functions lower() and upper()
@@ -98,8 +103,7 @@ public:
     // Opens the connection. OpenExisting fails with DatabaseNotFound when the folder has no
     // database file; a wrong password fails with InsufficientRights. Opening twice is a no-op.
     void open(OpenMode mode = OpenExisting);
-    // Closes every dataset of this connection, then the connection (the WAL is checkpointed
-    // and its files removed when no other connection remains).
+    // Closes every dataset of this connection, then the connection.
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -108,7 +112,7 @@ public:
     // register, and closed again. Throws EngineError(EngineFailure) with the reason otherwise.
     static void testEngine();
 
-    // Probes that never create a file.
+    // Probes that never create a file. An empty file (0 bytes) is no database.
     static bool exists(const QString &folder);
     static bool holdsTable(const QString &folder, const QString &table);
 
@@ -178,6 +182,7 @@ private:
     void detach(Dataset *ds);
     void ensureOpen() const;
     void checkPassword(bool createdNow);
+    void stampLineage();
     // The name of an existing table as the catalogue spells it, the connection open;
     // TableNotFound when the catalogue has no such table.
     QString existingTable(const QString &table) const;

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -357,6 +359,60 @@ TEST_F(StartupTest, MissingDatabaseEndsCleanlyWithoutKeptDialogsOrLoop)
                                 "structure check", "data module", "splash released"}));
     EXPECT_TRUE(ApplicationTerminating());
     EXPECT_FALSE(mainWindowVisibleAtSplashRelease);
+}
+
+// Every file of a folder with its bytes, hidden ones too.
+QMap<QString, QByteArray> folderState(const QString &folder)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        state.insert(QDir(folder).relativeFilePath(path),
+                     f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
+    }
+    return state;
+}
+
+// The real structure check and data module on a database folder without a usable database:
+// the start says so and ends, and the folder is as it was, byte for byte.
+TEST_F(StartupTest, AStartWithoutAUsableDatabaseLeavesItsFolderAsItWas)
+{
+    const struct {
+        const char *folderHolds;
+        bool emptyFile;
+    } cases[] = {{"nothing", false}, {"an empty Dorvane.db", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folderHolds);
+        QTemporaryDir data;
+        if (c.emptyFile) {
+            QFile empty(data.filePath(QStringLiteral("Dorvane.db")));
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        RegString(true, "Setup", "PathDBData", data.path());
+        const QMap<QString, QByteArray> before = folderState(data.path());
+        ResetApplicationTermination();
+        shell.prompter->messages.clear();
+
+        TStartupSeams seams;
+        seams.createSplash = [](const QString &) { return std::make_unique<QWidget>(); };
+        seams.createDataModule = []() -> std::unique_ptr<QObject> {
+            return CreateDataModule(TerminateApplication);
+        };
+        seams.runMessageLoop = [] { return 0; };
+        {
+            TStartup startup(std::move(seams));
+            startup.Run({}, exeFile);
+        }
+        EXPECT_TRUE(ApplicationTerminating());
+        ASSERT_EQ(shell.prompter->messages.size(), 1);
+        EXPECT_EQ(
+            shell.prompter->messages.front().text,
+            QStringLiteral("Datenbanken im Verzeichnis %1/ nicht gefunden!").arg(data.path()));
+        EXPECT_EQ(folderState(data.path()), before);
+    }
 }
 
 TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)

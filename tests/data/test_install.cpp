@@ -163,6 +163,29 @@ TEST_F(Install, SecondRunLeavesTheUsersDatabaseAndSettingAlone)
     EXPECT_EQ(q.field(0)->asString(), QStringLiteral("Meine Flasche"));
 }
 
+// An empty file of the database's name (a copy that went wrong, a file made by hand) is no
+// database: the installation makes the database in its place, as in an empty folder.
+TEST_F(Install, AnEmptyDatabaseFileIsReplacedByANewDatabase)
+{
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    {
+        QFile empty(databaseFile());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    const dv::data::InstallResult r = installProgramDirectory(progDir.path(), Password);
+    EXPECT_TRUE(r.databaseCreated);
+    EXPECT_GT(QFileInfo(databaseFile()).size(), 0);
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Dorvane.db")});
+    Database db;
+    openInstalled(db);
+    EXPECT_TRUE(db.hasTable(QStringLiteral("WWein")));
+    dv::db::Query q(&db);
+    q.setSql(QStringLiteral("select count(*) from WSystem where DV_Filter = 'DE'"));
+    q.open();
+    EXPECT_EQ(q.field(0)->asInteger(), 1);
+}
+
 // The database is made from the content of the program directory alone: without it nothing is
 // made, and the error names what is missing.
 TEST_F(Install, ProgramDirectoryWithoutContentMakesNoDatabase)

@@ -80,7 +80,7 @@ TEST_F(DbTest, DoubleQuotedLiteralsFailInsteadOfReadingAColumn)
     Query q(&db);
     q.setSql(QStringLiteral("SELECT W_Name FROM TWine WHERE W_Katalog = \"Dorvane\""));
     EXPECT_EQ(codeOf([&] { q.open(); }), ParseError);
-    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
 }
 
@@ -300,7 +300,7 @@ TEST_F(DbTest, ExclusiveLockOfAnotherProcessIsRespected)
     EXPECT_TRUE(t.isActive());
 }
 
-TEST_F(DbTest, ClosingTheConnectionClosesItsDatasetsAndLeavesNoWal)
+TEST_F(DbTest, ClosingTheConnectionClosesItsDatasetsAndLeavesNoSideFile)
 {
     Table t(&db);
     t.setTableName(QStringLiteral("TWine"));
@@ -311,7 +311,8 @@ TEST_F(DbTest, ClosingTheConnectionClosesItsDatasetsAndLeavesNoWal)
     db.close();
     EXPECT_FALSE(t.isActive());
     EXPECT_FALSE(q.isActive());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Dorvane.db-wal"))));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Dorvane.db*")}, QDir::Files),
+              QStringList{QStringLiteral("Dorvane.db")});
     db.open();
     t.open();
     EXPECT_TRUE(t.isActive());
