@@ -24,8 +24,8 @@
 //     if (!DaMo->Book(entry))
 //         return;   // the user refused the save: nothing was booked
 //
-// A caller that holds a transaction of its own (the import's row) writes the entry inside it
-// with WriteBooking.
+// A caller that holds a transaction of its own writes the entry inside it with WriteBooking
+// (the import's first booking still writes its row and predicts the figures itself).
 #pragma once
 
 #include "core/HSCrypt.h"

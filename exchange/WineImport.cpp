@@ -505,9 +505,13 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
                 // takes the figures of its cellar book with that booking, as after any booking.
                 const int stock = int(rec.Number[icStock]);
                 const bool books = stock > 0 && row.book.Rows == 0;
+                const qint64 stockBefore = row.book.Bottles;
+                const QDate today = dv::shell::clockService().today();
+                if (books)
+                    row.book.Add(stock, today, true);
                 const qint64 id = WriteRowWine(index, rec, row, books);
                 if (books)
-                    BookFirstStock(id, stock, row.book.Bottles, rec.Number[icPrice]);
+                    BookFirstStock(id, stock, stockBefore, rec.Number[icPrice], today);
             },
             // An imported row is stored as read; it asks no save question of its own.
             false);
@@ -566,9 +570,9 @@ qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowW
     const QString old = row.updated ? notes->asString() : QString();
     notes->setAsString(old.isEmpty() ? CommaText(log)
                                      : old + QStringLiteral("\n\n") + CommaText(log));
-    // A booking brings the wine to its cellar book once the row is written; without one the
-    // wine's stock is that of the cellar book it has.
-    if (!books)
+    if (books)
+        row.book.WriteTo(wine);
+    else
         row.book.WriteStockTo(wine);
     const qint64 posted = wine.post();
     return row.updated ? row.wineId : posted;
@@ -661,16 +665,18 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
     }
 }
 
-void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price)
+void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price,
+                                 const QDate &today)
 {
-    const QDate today = dv::shell::clockService().today();
-    TBooking entry;
-    entry.Movement = TMovement::StoreIn;
-    entry.WineId = wineId;
-    entry.Stock = int(bottles);
-    entry.Date = today;
-    entry.Occasion = BookingTitle() + QStringLiteral(": ") + FormatDate(today);
-    entry.Quantity = stock;
-    entry.Price = price;
-    m_daMo.WriteBooking(entry);
+    Table &book = m_daMo.TKeller;
+    book.append();
+    F(book, "W_WeinID")->setAsInteger(wineId);
+    F(book, "K_Status")->setAsString(QStringLiteral("E"));
+    F(book, "K_Datum")->setValue(today);
+    F(book, "K_Anlass")->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
+    F(book, "K_Anzahl")->setAsInteger(stock);
+    F(book, "K_Bestand")->setAsInteger(bottles);
+    F(book, "K_Waehrung")->setAsInteger(F(m_daMo.TWein, "W_Waehrung")->asInteger());
+    F(book, "K_Preis")->setAsFloat(price);
+    m_daMo.PostBooking(TMovement::StoreIn);
 }
