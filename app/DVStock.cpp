@@ -10,7 +10,6 @@
 #include "core/SetupPara.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
-#include "data/WineStock.h"
 #include "dialogs/DVKellerbuch.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
@@ -260,47 +259,24 @@ void TStockPage::AskNewPurchasePrice(Movement &m)
 
 void TStockPage::Book(const TKellerbuch_Dlg &dlg, const Movement &m)
 {
-    Table &wine = m_daMo.TWein;
-    Table &book = m_daMo.TKeller;
-    const qint64 wineId = F(wine, "W_WeinID")->asInteger();
+    const Table &wine = m_daMo.TWein;
+    const Table &book = m_daMo.TKeller;
+    TBooking entry;
+    entry.Movement = TMovement(m.mode);
+    entry.WineId = F(wine, "W_WeinID")->asInteger();
+    if (m.mode == 3)
+        entry.EntryId = F(book, "K_BuchID")->asInteger();
+    entry.Stock = dlg.Stock;
+    entry.Date = dlg.EntryDate;
+    entry.Occasion = dlg.Occasion;
+    entry.Note = dlg.Note;
+    entry.Quantity = dlg.Quantity;
+    entry.Merchant = m.merchant;
+    entry.Price = m.price;
+    entry.NewPurchase = m.newPurchase;
     const dv::shell::BusyCursor busy;
     try {
-        m_daMo.RunBooking([&] {
-            {
-                if (m.mode == 3) {
-                    book.edit();
-                } else {
-                    book.append();
-                    F(book, "K_Status")
-                        ->setAsString(m.mode == 1 ? QStringLiteral("E") : QStringLiteral("A"));
-                    F(book, "K_Bestand")->setAsInteger(dlg.Stock);
-                    F(book, "K_Waehrung")->setAsInteger(F(wine, "W_Waehrung")->asInteger());
-                }
-                F(book, "K_Datum")->setValue(dlg.EntryDate);
-                F(book, "K_Anlass")->setAsString(dlg.Occasion);
-                F(book, "K_Bemerkung")->setAsString(dlg.Note);
-                F(book, "K_Anzahl")->setAsInteger(dlg.Quantity);
-                F(book, "K_Haendler")->setAsString(m.merchant);
-                if (m.price) {
-                    try {
-                        F(book, "K_Preis")->setAsFloat(*m.price);
-                    } catch (const dv::db::EngineError &e) {
-                        if (e.code() != dv::db::InvalidValue)
-                            throw;
-                        F(book, "K_Preis")->clear();
-                    }
-                }
-                m_daMo.PostBooking(TMovement(m.mode));
-            }
-            const TWineStock stock = TWineStock::OfBook(m_daMo.DbDV, wineId);
-            const dv::db::ControlsDisabled held(wine);
-            if (!wine.isEditing())
-                wine.edit();
-            stock.WriteTo(wine);
-            if (m.newPurchase && !F(book, "K_Preis")->isNull())
-                F(wine, "W_Preis_Kauf")->setAsFloat(*m.newPurchase);
-            wine.post();
-        });
+        m_daMo.Book(entry);
     } catch (const dv::db::Abort &) {
         // The save of the wine was refused: nothing of the movement was stored.
     }
@@ -308,15 +284,14 @@ void TStockPage::Book(const TKellerbuch_Dlg &dlg, const Movement &m)
 
 void TStockPage::SBLoeschenClick()
 {
-    Table &wine = m_daMo.TWein;
-    Table &book = m_daMo.TKeller;
+    const Table &wine = m_daMo.TWein;
+    const Table &book = m_daMo.TKeller;
     if (!wine.isActive() || wine.isEmpty() || !book.isActive() || book.isEmpty())
         return;
-    const int wineId = int(F(wine, "W_WeinID")->asInteger());
-    const int quantity = int(F(book, "K_Anzahl")->asInteger());
+    const qint64 entryId = F(book, "K_BuchID")->asInteger();
     // A store-in whose bottles were taken out since cannot go before those withdrawals: the
     // stock would fall below zero.
-    if (quantity > 0 && m_daMo.SumBottles(wineId) - quantity < 0) {
+    if (!m_daMo.EntryDeletable(entryId)) {
         dv::shell::messageDlg(LangText(40146, "Es sind frühere Einträge vorhanden! Diese müssen "
                                               "vorher gelöscht werden!"),
                               dv::shell::MsgIcon::Information, dv::shell::kOk);
@@ -330,16 +305,7 @@ void TStockPage::SBLoeschenClick()
         return;
     const dv::shell::BusyCursor busy;
     try {
-        m_daMo.RunBooking([&] {
-            book.deleteRecord();
-            // As after a movement: the stock, the finished flag and the last store-in date
-            // follow the cellar book that is left.
-            const TWineStock stock = TWineStock::OfBook(m_daMo.DbDV, wineId);
-            if (!wine.isEditing())
-                wine.edit();
-            stock.WriteTo(wine);
-            wine.post();
-        });
+        m_daMo.DeleteEntry(entryId);
     } catch (const dv::db::Abort &) {
         // The save of the wine was refused: the entry stays.
     }

@@ -6,10 +6,12 @@
 // without the main window. TStockControls is the main window's side: it finds the page's
 // controls by their component names and connects them.
 //
-// A movement is one transaction (TDaMo::RunBooking): the cellar-book row, the wine's stock,
-// purchase price, last storing date and finished flag, and the bottle tags change together or
-// not at all; a refused save of the wine leaves no booking behind. Stock, finished flag and last
-// storing date follow the stock rule of every booking (data/WineStock.h), also after a deletion.
+// The page keeps the dialog and the questions; it hands the movement to the data module as a
+// value (TDaMo::Book, TDaMo::DeleteEntry), which writes it in one transaction: the cellar-book
+// row, the wine's stock, purchase price, last storing date and finished flag, and the bottle
+// tags change together or not at all; a refused save of the wine leaves no booking behind.
+// Stock, finished flag and last storing date follow the stock rule of every booking
+// (data/WineStock.h), also after a deletion.
 #pragma once
 
 #include "app/DVMainControls.h"
@@ -73,8 +75,7 @@ private:
     bool ReadPrice(Movement &m);
     // Whether the booked price becomes the wine's purchase price: asked when it differs.
     void AskNewPurchasePrice(Movement &m);
-    // The entry and the wine's stock, purchase price, finished flag and last storing date in
-    // one transaction.
+    // Hands the entry and the wine's new purchase price to the data module (TDaMo::Book).
     void Book(const TKellerbuch_Dlg &dlg, const Movement &m);
     void UpdateTakeOut();
 

@@ -7,6 +7,7 @@
 #include "bench/generate_cellar.h"
 #include "core/Secrets.h"
 #include "data/DVDBUnit.h"
+#include "data/WineStock.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -70,18 +71,18 @@ void BM_CreateDataModule(benchmark::State &state)
 }
 BENCHMARK(BM_CreateDataModule)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SumBottles(benchmark::State &state)
+void BM_StockOfBook(benchmark::State &state)
 {
     TDaMo &dm = module();
     QRandomGenerator rng(3);
     const int wines = int(cellar().counts.wines);
     qint64 bottles = 0;
     for (auto _ : state)
-        bottles += dm.SumBottles(1 + int(rng.bounded(wines)));
+        bottles += TWineStock::OfBook(dm.DbDV, 1 + qint64(rng.bounded(wines))).Bottles;
     benchmark::DoNotOptimize(bottles);
     state.counters["bookings"] = double(cellar().counts.bookings);
 }
-BENCHMARK(BM_SumBottles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StockOfBook)->Unit(benchmark::kMicrosecond);
 
 void BM_StatQuery(benchmark::State &state)
 {

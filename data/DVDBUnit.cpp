@@ -11,6 +11,7 @@
 #include "data/DVDBUnitInternal.h"
 #include "data/FieldLabels.h"
 #include "data/TableDefs.h"
+#include "data/WineStock.h"
 #include "platform/db/Collation.h"
 #include "platform/db/Error.h"
 #include "platform/db/Filter.h"
@@ -384,13 +385,104 @@ QByteArray TDaMo::DecodeName(const QString &typed, bool flag) const
     return flag ? EncipherSiteName(DVCorp, DataKey, typed) : EncodeCp1252(typed);
 }
 
-int TDaMo::SumBottles(int wineId)
+// ---------------------------------------------------------------------------------------------
+// Bookings
+
+namespace
 {
-    Query1Use use(Query1);
-    Query1.setSql(QStringLiteral("select sum(k_anzahl) from wkeller where w_weinid = :ID"));
-    Query1.setParam(QStringLiteral("ID"), wineId);
-    Query1.open();
-    return int(Query1.field(0)->asInteger());
+
+// Puts the cursor on the cellar-book row of the current wine; RecordNotFound when it has none.
+void LocateEntry(dv::db::Table &book, qint64 entryId)
+{
+    const QString key = QStringLiteral("K_BuchID");
+    if (!book.isEmpty() && book.field(key)->asInteger() == entryId)
+        return;
+    if (!book.locate({key}, {entryId}))
+        throw EngineError(dv::db::RecordNotFound,
+                          QStringLiteral("cellar-book entry %1 not found").arg(entryId));
+}
+
+// The wine's cursor stands on the wine, in edit.
+void EditWine(dv::db::Table &wine, qint64 wineId)
+{
+    const QString key = QStringLiteral("W_WeinID");
+    if (wine.isEmpty() || wine.field(key)->asInteger() != wineId) {
+        if (wine.isEditing() || !wine.findKey({wineId}))
+            throw EngineError(dv::db::RecordNotFound,
+                              QStringLiteral("wine %1 not found").arg(wineId));
+    }
+    if (!wine.isEditing())
+        wine.edit();
+}
+
+} // namespace
+
+bool TDaMo::Book(const TBooking &entry)
+{
+    return RunBooking([&] { WriteBooking(entry); });
+}
+
+void TDaMo::WriteBooking(const TBooking &entry)
+{
+    const auto f = [this](const char *name) { return TKeller.field(QString::fromLatin1(name)); };
+    if (entry.Movement == TMovement::Correction) {
+        LocateEntry(TKeller, entry.EntryId);
+        TKeller.edit();
+    } else {
+        TKeller.append();
+        f("W_WeinID")->setAsInteger(entry.WineId);
+        f("K_Status")
+            ->setAsString(entry.Movement == TMovement::StoreIn ? QStringLiteral("E")
+                                                               : QStringLiteral("A"));
+        f("K_Bestand")->setAsInteger(entry.Stock);
+        f("K_Waehrung")->setAsInteger(TWein.field(QStringLiteral("W_Waehrung"))->asInteger());
+    }
+    f("K_Datum")->setValue(entry.Date);
+    f("K_Anlass")->setAsString(entry.Occasion);
+    f("K_Bemerkung")->setAsString(entry.Note);
+    f("K_Anzahl")->setAsInteger(entry.Quantity);
+    f("K_Haendler")->setAsString(entry.Merchant);
+    if (entry.Price) {
+        try {
+            f("K_Preis")->setAsFloat(*entry.Price);
+        } catch (const EngineError &e) {
+            if (e.code() != dv::db::InvalidValue)
+                throw;
+            f("K_Preis")->clear();
+        }
+    }
+    PostBooking(entry.Movement);
+
+    const TWineStock stock = TWineStock::OfBook(DbDV, entry.WineId);
+    const dv::db::ControlsDisabled held(TWein);
+    EditWine(TWein, entry.WineId);
+    stock.WriteTo(TWein);
+    if (entry.NewPurchase && !f("K_Preis")->isNull())
+        TWein.field(QStringLiteral("W_Preis_Kauf"))->setAsFloat(*entry.NewPurchase);
+    TWein.post();
+}
+
+bool TDaMo::EntryDeletable(qint64 entryId)
+{
+    LocateEntry(TKeller, entryId);
+    const qint64 quantity = TKeller.field(QStringLiteral("K_Anzahl"))->asInteger();
+    const qint64 wineId = TKeller.field(QStringLiteral("W_WeinID"))->asInteger();
+    return quantity <= 0 || TWineStock::OfBook(DbDV, wineId).Bottles - quantity >= 0;
+}
+
+bool TDaMo::DeleteEntry(qint64 entryId)
+{
+    const qint64 wineId = TWein.field(QStringLiteral("W_WeinID"))->asInteger();
+    return RunBooking([&] {
+        LocateEntry(TKeller, entryId);
+        TKeller.deleteRecord();
+        // As after a movement: the stock, the finished flag and the last store-in date follow
+        // the cellar book that is left.
+        const TWineStock stock = TWineStock::OfBook(DbDV, wineId);
+        EditWine(TWein, wineId);
+        stock.WriteTo(TWein);
+        TWein.post();
+    });
 }
 
 namespace

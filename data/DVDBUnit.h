@@ -10,20 +10,22 @@
 // control: what the windows show of a change it announces through the notifications below
 // (signals), and the main window and the kept list dialogs paint from them.
 //
-// A stock movement books a cellar-book row and then updates the wine by the stock rule
-// (data/WineStock.h); run both through RunBooking so that they are stored together or not at
-// all, and the windows hear of them once both are stored. Every question comes before the
-// transaction opens, so that no write lock is held while the user thinks: the caller asks its
-// own before the call, RunBooking the wine's save question 90009:
+// A stock movement is one call: Book(entry) for a store-in, a withdrawal or a correction of a
+// cellar-book row, DeleteEntry(id) for a deletion. Each writes the row, reads the wine's figures
+// from its cellar book by the stock rule (data/WineStock.h) and posts the wine, in one
+// transaction (RunBooking): all of it is stored or nothing, and the windows hear of it once it
+// is stored. Every question comes before the transaction opens, so that no write lock is held
+// while the user thinks: the caller asks its own before the call, the routine the wine's save
+// question 90009:
 //
-//     if (!DaMo->RunBooking([&] {
-//             DaMo->TKeller.append(); ...;
-//             DaMo->PostBooking(TMovement::StoreIn);         // the row and its tags
-//             DaMo->TWein.edit();
-//             TWineStock::OfBook(DaMo->DbDV, id).WriteTo(DaMo->TWein);
-//             DaMo->TWein.post();                            // asks nothing: agreed before
-//         }))
+//     TBooking entry;
+//     entry.Movement = TMovement::StoreIn;
+//     entry.WineId = id; entry.Quantity = 6; entry.Date = today; ...
+//     if (!DaMo->Book(entry))
 //         return;   // the user refused the save: nothing was booked
+//
+// A caller that holds a transaction of its own writes the entry inside it with WriteBooking
+// (the import's first booking still writes its row and predicts the figures itself).
 #pragma once
 
 #include "core/HSCrypt.h"
@@ -44,6 +46,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3_stmt;
 class TCuvoraBookkeeping;
@@ -54,6 +57,24 @@ enum class TMovement {
     StoreIn = 1,    // bottles stored in: tags given to them
     TakeOut = 2,    // bottles taken out: their tags consumed
     Correction = 3, // an entry corrected: the tags stay as they are
+};
+
+// One cellar-book entry to book: a new row (StoreIn, TakeOut) or the correction of the row
+// EntryId (Correction). Empty texts are stored as no text.
+struct TBooking {
+    TMovement Movement = TMovement::StoreIn;
+    qint64 WineId = 0;  // the wine booked: the current wine of TWein
+    qint64 EntryId = 0; // K_BuchID of the row corrected
+    int Stock = 0;      // K_Bestand of a new row: the wine's stock before it
+    QDate Date;         // K_Datum
+    QString Occasion;   // K_Anlass
+    QString Note;       // K_Bemerkung
+    int Quantity = 0;   // K_Anzahl: bottles stored in (above 0) or taken out (below 0)
+    QString Merchant;   // K_Haendler
+    // K_Preis, when the entry books one; a price the field cannot hold is booked as none.
+    std::optional<double> Price;
+    // The wine's new purchase price W_Preis_Kauf, taken when the row holds a price.
+    std::optional<double> NewPurchase;
 };
 
 // What the record page shows of the current wine besides its bound controls.
@@ -100,9 +121,6 @@ public:
     QString DecodeName(const QByteArray &stored, bool flag) const;
     QByteArray DecodeName(const QString &typed, bool flag) const;
 
-    // Sum of K_Anzahl over the wine's cellar-book rows; 0 when it has none.
-    int SumBottles(int wineId);
-
     // The values of one column for a drop-down list, sorted: mode 0 own wines, 1 own wines of
     // one country, 2 bottle tags (another mode: none); distinct skips a value equal to the one
     // before. An error ends the list with the values read so far.
@@ -136,6 +154,22 @@ public:
     // nothing of it is stored, the cursors show the stored rows again and the exception goes on
     // to the caller.
     bool RunBooking(const std::function<void()> &movement, bool postsWine = true);
+    // Books the entry and brings the wine's stock, finished flag and last store-in date to
+    // its cellar book, as one movement of RunBooking (the wine's save question first): false
+    // when the save was refused. A wine save that its rules refuse throws dv::db::Abort, a
+    // failed write its error; either way nothing is stored.
+    bool Book(const TBooking &entry);
+    // The writing steps of Book, inside a transaction the caller holds: the row is appended
+    // (or the row EntryId edited) and posted with its bottle tags, the wine (its cursor stands
+    // on it, in edit or not) takes the stock rule's figures of the cellar book as stored now
+    // and its new purchase price, and is posted.
+    void WriteBooking(const TBooking &entry);
+    // Whether the cellar-book row entryId of the current wine may be deleted: not a store-in
+    // whose bottles were taken out since, for the stock would fall below zero.
+    bool EntryDeletable(qint64 entryId);
+    // Deletes the cellar-book row entryId of the current wine and brings the wine's figures to
+    // the cellar book that is left, as one movement of RunBooking (see Book).
+    bool DeleteEntry(qint64 entryId);
     // Posts the cellar-book row being edited or inserted and, with the bottle tags kept (Setup
     // DefSetCuvora), runs the tag operation of the movement on it: tags given to stored
     // bottles, consumed by a withdrawal. Returns the row's key as Dataset::post does.

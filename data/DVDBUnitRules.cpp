@@ -15,6 +15,7 @@
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
 #include "data/DVDBUnitInternal.h"
+#include "data/WineStock.h"
 #include "platform/db/Error.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
@@ -551,11 +552,15 @@ void TDaMo::WineBookedBehind(int wineId)
         TWein.refreshRow(wineId);
     } else if (current) {
         Query1Use use(Query1);
-        Query1.setSql(QStringLiteral(
-            "select W_Bestand, W_Verstecken, W_Datum_E from WWein where W_WeinID = :ID"));
+        const std::initializer_list<const char *> rule{
+            TWineStock::StockField, TWineStock::FinishedField, TWineStock::LastStoredField};
+        Query1.setSql(QStringLiteral("select %1, %2, %3 from WWein where W_WeinID = :ID")
+                          .arg(QString::fromLatin1(TWineStock::StockField),
+                               QString::fromLatin1(TWineStock::FinishedField),
+                               QString::fromLatin1(TWineStock::LastStoredField)));
         Query1.setParam(QStringLiteral("ID"), wineId);
         Query1.open();
-        for (const char *name : {"W_Bestand", "W_Verstecken", "W_Datum_E"})
+        for (const char *name : rule)
             TWein.field(QString::fromLatin1(name))
                 ->setValue(Query1.field(QString::fromLatin1(name))->value());
     }

@@ -49,10 +49,15 @@ std::optional<bool> TWineStock::Finished() const
 
 void TWineStock::WriteTo(dv::db::Dataset &wine) const
 {
-    wine.field(QStringLiteral("W_Bestand"))->setAsInteger(Bottles);
+    WriteStockTo(wine);
     if (const std::optional<bool> finished = Finished())
-        wine.field(QStringLiteral("W_Verstecken"))->setAsBoolean(*finished);
-    wine.field(QStringLiteral("W_Datum_E"))->setValue(DateValue(LastStored));
+        wine.field(QString::fromLatin1(FinishedField))->setAsBoolean(*finished);
+    wine.field(QString::fromLatin1(LastStoredField))->setValue(DateValue(LastStored));
+}
+
+void TWineStock::WriteStockTo(dv::db::Dataset &wine) const
+{
+    wine.field(QString::fromLatin1(StockField))->setAsInteger(Bottles);
 }
 
 void TWineStock::Store(dv::db::Database &db, qint64 wineId, const QDateTime &now) const
@@ -65,8 +70,10 @@ void TWineStock::Store(dv::db::Database &db, qint64 wineId, const QDateTime &now
     const std::optional<bool> finished = Finished();
     if (finished)
         q.setParam(QStringLiteral("finished"), *finished);
-    q.setSql(QStringLiteral("update WWein set W_Bestand = :bottles, W_Datum_E = :last, ") +
-             (finished ? QStringLiteral("W_Verstecken = :finished, ") : QString()) +
+    q.setSql(QStringLiteral("update WWein set %1 = :bottles, %2 = :last, ")
+                 .arg(QString::fromLatin1(StockField), QString::fromLatin1(LastStoredField)) +
+             (finished ? QStringLiteral("%1 = :finished, ").arg(QString::fromLatin1(FinishedField))
+                       : QString()) +
              QStringLiteral("W_Datum_G = :now where W_WeinID = :wine"));
     q.execSql();
     if (q.rowsAffected() != 1)

@@ -584,7 +584,7 @@ qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowW
     if (books)
         row.book.WriteTo(wine);
     else
-        F(wine, "W_Bestand")->setAsInteger(row.book.Bottles);
+        row.book.WriteStockTo(wine);
     const qint64 posted = wine.post();
     return row.updated ? row.wineId : posted;
 }

@@ -5,6 +5,7 @@
 #include "core/ErrorText.h"
 
 #include "core/Colors.h"
+#include "data/WineStock.h"
 #include "platform/db/Error.h"
 
 using dv::shell::MsgResult;
@@ -314,7 +315,7 @@ TEST_F(DaMoTest, BookingAndStockAreStoredTogetherOrNotAtAll)
         dm.TKeller.field(QStringLiteral("K_Status"))->setAsString(QStringLiteral("E"));
         dm.TKeller.field(QStringLiteral("K_Anzahl"))->setAsInteger(6);
         dm.PostBooking(TMovement::StoreIn);
-        const int n = dm.SumBottles(int(wine));
+        const int n = int(TWineStock::OfBook(dm.DbDV, wine).Bottles);
         dm.TWein.edit();
         dm.TWein.field(QStringLiteral("W_Bestand"))->setAsInteger(n);
         dm.TWein.post();

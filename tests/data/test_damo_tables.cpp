@@ -4,6 +4,7 @@
 #include "core/DVLNGClass.h"
 #include "core/ErrorText.h"
 #include "core/HSCrypt.h"
+#include "data/WineStock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
@@ -249,7 +250,7 @@ TEST_F(DaMoTest, OpenTablesClosesAndReopensAroundMaintenance)
     EXPECT_TRUE(dm.TKlass.isActive());
 }
 
-TEST_F(DaMoTest, SumBottlesAddsTheCellarBookOfOneWine)
+TEST_F(DaMoTest, TheStockOfACellarBookAddsTheRowsOfOneWine)
 {
     const qint64 a = addWine(QStringLiteral("A"));
     const qint64 b = addWine(QStringLiteral("B"));
@@ -259,9 +260,9 @@ TEST_F(DaMoTest, SumBottlesAddsTheCellarBookOfOneWine)
     addBooking(a, 3, QDate(2023, 3, 1));
     addBooking(b, 12, QDate(2023, 3, 1));
     TDaMo &dm = createModule();
-    EXPECT_EQ(dm.SumBottles(int(a)), 7);
-    EXPECT_EQ(dm.SumBottles(int(b)), 12);
-    EXPECT_EQ(dm.SumBottles(int(c)), 0);
+    EXPECT_EQ(TWineStock::OfBook(dm.DbDV, a).Bottles, 7);
+    EXPECT_EQ(TWineStock::OfBook(dm.DbDV, b).Bottles, 12);
+    EXPECT_EQ(TWineStock::OfBook(dm.DbDV, c).Bottles, 0);
     EXPECT_FALSE(dm.Query1.isActive());
 }
 

@@ -180,7 +180,8 @@ TEST_F(StockRuleTest, StoredDataIsToldOnceAfterTheCommitNeverAfterARollback)
             dm.PostBooking(TMovement::StoreIn);
             const dv::db::ControlsDisabled held(dm.TWein);
             dm.TWein.edit();
-            dm.TWein.field(QStringLiteral("W_Bestand"))->setAsInteger(dm.SumBottles(int(wine)));
+            dm.TWein.field(QStringLiteral("W_Bestand"))
+                ->setAsInteger(TWineStock::OfBook(dm.DbDV, wine).Bottles);
             dm.TWein.post();
         };
         bool failed = false;

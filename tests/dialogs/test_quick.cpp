@@ -3,6 +3,7 @@
 // the main window's wine record after a withdrawal.
 #include "core/DVSystem.h"
 #include "data/DVCuvoraBook.h"
+#include "data/WineStock.h"
 #include "dialogs/DVQuick.h"
 #include "tests/data/test_damo_fixture.h"
 #include "tests/support/PdfTools.h"
@@ -380,7 +381,7 @@ TEST_F(QuickTest, TheWindowsWineRecordShowsTheNewStockAndKeepsIt)
         scan(*dlg, QString::fromLatin1(code));
     EXPECT_EQ(stock(riesling), 0);
     EXPECT_TRUE(dm.TWein.field(QStringLiteral("W_Verstecken"))->asBoolean());
-    EXPECT_EQ(dm.SumBottles(int(riesling)), 0);
+    EXPECT_EQ(TWineStock::OfBook(dm.DbDV, riesling).Bottles, 0);
 }
 
 TEST_F(QuickTest, DisabledStopsEveryLookup)
