@@ -254,6 +254,22 @@ void BindSequence(dv::db::Query &q, const QString &prefix, int start)
 
 } // namespace
 
+QStringList TCuvoraBook::SequencePrefixes() const
+{
+    dv::db::Query q(&m_db);
+    q.setSql(QStringLiteral("select distinct V_TagCode from WCuvora where V_Startup = 1"));
+    q.open();
+    QStringList prefixes;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString prefix = TagCodePrefix(q.field(0)->asString());
+        if (IsTagPrefix(prefix))
+            prefixes << prefix;
+    }
+    prefixes.sort();
+    prefixes.removeDuplicates();
+    return prefixes;
+}
+
 bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTime &created,
                                  QString *clash)
 {

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -98,6 +99,10 @@ public:
 
     // --- Sequences (the tag assistant) --------------------------------------------------------
     // Each runs in one transaction: all of it is stored, or nothing.
+
+    // The well-formed prefixes of the sequences there are (those of their start tags), sorted,
+    // each once.
+    QStringList SequencePrefixes() const;
 
     // Makes the 250 free tags prefix + start .. start + 249 with one creation time; the first is
     // the start tag. False, with nothing written, when a tag of that range exists already or

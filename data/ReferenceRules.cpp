@@ -173,6 +173,21 @@ QString NewShortKey(dv::db::Database &db, const QString &table, const QString &k
         LangText(90220, "Für den neuen Eintrag ist kein freier Kurzschlüssel mehr vorhanden."));
 }
 
+QSet<qint64> VintageYears(dv::db::Database &db, const QVariant &countryId,
+                          const QString &regionText)
+{
+    dv::db::Query q(&db);
+    q.setSql(QStringLiteral("SELECT J_Jahr FROM WJahr WHERE J_LandID = :Land AND "
+                            "J_Gebiet_TXT = :Region AND J_Jahr IS NOT NULL"));
+    q.setParam(QStringLiteral("Land"), countryId);
+    q.setParam(QStringLiteral("Region"), regionText);
+    q.open();
+    QSet<qint64> years;
+    for (q.first(); !q.eof(); q.next())
+        years.insert(q.field(0)->asInteger());
+    return years;
+}
+
 void RefreshReferenceLists(TDaMo &dm, bool winesChanged)
 {
     try {

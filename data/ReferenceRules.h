@@ -1,5 +1,6 @@
 // Rules of the reference lists of countries (WLand), their regions (WGebiet), the regions'
-// sites (WLagen), the countries' quality levels (WKlass) and the vintage chart (WJahr).
+// sites (WLagen), the countries' quality levels (WKlass) and the vintage chart (WJahr), and the
+// reads of those lists that the reference assistant makes (the years a region's chart holds).
 //
 // Deleting keeps the lists whole: the dependants' statements below run from a table's
 // before-delete event, so that they and the row itself are stored together or not at all (the
@@ -16,7 +17,9 @@
 // must be read again.
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 class TDaMo;
@@ -41,6 +44,11 @@ int DeleteQualityDependants(dv::db::Database &db, qint64 qualityId);
 // this program, never a user's text. When every key is taken: dv::UserError (text 90220).
 QString NewShortKey(dv::db::Database &db, const QString &table, const QString &keyField,
                     const QString &name, const QString &fallback);
+
+// The years the vintage chart holds for a region: the rows of the country (countryId) whose
+// region text J_Gebiet_TXT is regionText; rows without a year are left out.
+QSet<qint64> VintageYears(dv::db::Database &db, const QVariant &countryId,
+                          const QString &regionText);
 
 // After the reference lists changed behind the data module (the assistant wrote them with its
 // own cursors): its country, region, site and quality tables and its CountryMap are read again,

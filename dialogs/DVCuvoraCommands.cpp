@@ -10,7 +10,6 @@
 #include "data/DVDBUnit.h"
 #include "data/DVTagCode.h"
 #include "dialogs/DVCuvoraDlg.h"
-#include "platform/db/Query.h"
 #include "platform/shell/BusyCursor.h"
 #include "platform/shell/Services.h"
 
@@ -26,23 +25,6 @@ namespace
 
 constexpr dv::shell::MsgButtons OkHelp = dv::shell::kOk | MsgButton::Help;
 constexpr dv::shell::MsgButtons OkCancelHelp = dv::shell::kOkCancel | MsgButton::Help;
-
-// The well-formed prefixes of the sequences there are, sorted, each once.
-QStringList SequencePrefixes(dv::db::Database &db)
-{
-    dv::db::Query q(&db);
-    q.setSql(QStringLiteral("select distinct V_TagCode from WCuvora where V_Startup = 1"));
-    q.open();
-    QStringList prefixes;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString prefix = TagCodePrefix(q.field(0)->asString());
-        if (IsTagPrefix(prefix))
-            prefixes << prefix;
-    }
-    prefixes.sort();
-    prefixes.removeDuplicates();
-    return prefixes;
-}
 
 } // namespace
 
@@ -65,7 +47,7 @@ void TCuvoraForm::cmNewSequence_MenuClick()
                                        "Ziffern des Codes.");
     dialog.SameText = LangText(40849, "Die Sequenz \"%s\" gibt es bereits.");
     PostPendingEdit();
-    dialog.SetPrefixes(SequencePrefixes(m_daMo.DbDV));
+    dialog.SetPrefixes(book.SequencePrefixes());
     ShowSequenceDialog(dialog);
     m_Seq_Spread->setEnabled(Mode == 0 && ViewCount() > 0);
 }

@@ -24,7 +24,6 @@
 
 #include "core/HSCrypt.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBNavigator.h"
 

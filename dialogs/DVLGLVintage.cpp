@@ -7,6 +7,7 @@
 #include "core/DVTypes.h"
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
+#include "data/ReferenceRules.h"
 #include "platform/db/Error.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/shell/Services.h"
@@ -186,17 +187,7 @@ void TLGLForm::spBtnINITClick()
     try {
         TJahr.checkBrowseMode();
         // Years the region already has in the chart are not laid out again.
-        QSet<qint64> present;
-        {
-            dv::db::Query q(&m_damo.DbDV);
-            q.setSql(QStringLiteral("SELECT J_Jahr FROM WJahr WHERE J_LandID = :Land AND "
-                                    "J_Gebiet_TXT = :Region AND J_Jahr IS NOT NULL"));
-            q.setParam(QStringLiteral("Land"), countryId);
-            q.setParam(QStringLiteral("Region"), region);
-            q.open();
-            for (q.first(); !q.eof(); q.next())
-                present.insert(q.field(0)->asInteger());
-        }
+        const QSet<qint64> present = dv::data::VintageYears(m_damo.DbDV, countryId, region);
         QList<int> missing;
         for (int y = year - 1; y >= year - INITYears; --y)
             if (!present.contains(y))

@@ -5,12 +5,11 @@
 #include "core/TextFormat.h"
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
+#include "data/Search.h"
 #include "dialogs/DVAdress.h"
 #include "dialogs/DVTree.h"
 #include "dialogs/DialogParts.h"
-#include "platform/db/Collation.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/dbui/DBGrid.h"
 #include "platform/shell/Services.h"
 
@@ -49,32 +48,31 @@ struct AreaDef {
     const char *text;
     AliasRule rule;
     const char *alias;
-    const char *column;
 };
 
-// The searched columns are fixed here; no text of a language file reaches a statement.
+// What each slot of a mode lists; the column it searches is data/Search.h's.
 const AreaDef WineAreas[SearchAreaCount] = {
-    {13022, "Lagernummer", AliasRule::Stripped, nullptr, "W_WeinID"},
-    {0, "Name", AliasRule::Fixed, "Name", "W_Name2"},
-    {13023, "Lagerplatz", AliasRule::Caption, nullptr, "W_LagerPlatz"},
-    {40763, "Lagerbemerkungen", AliasRule::Stripped, nullptr, "W_Bem_Lager"},
-    {13025, "Bestell-Nr.", AliasRule::Fixed, "Bestell_Nr", "W_Bestell_Nr"},
-    {40765, "Internetadresse", AliasRule::Fixed, "URL", "W_URL"},
-    {0, "Cuvorá Tag", AliasRule::Fixed, "Cuvora_Tag", "V_TagCode"},
-    {40767, "Kellerbuch", AliasRule::Stripped, nullptr, "K_Anlass"},
+    {13022, "Lagernummer", AliasRule::Stripped, nullptr},
+    {0, "Name", AliasRule::Fixed, "Name"},
+    {13023, "Lagerplatz", AliasRule::Caption, nullptr},
+    {40763, "Lagerbemerkungen", AliasRule::Stripped, nullptr},
+    {13025, "Bestell-Nr.", AliasRule::Fixed, "Bestell_Nr"},
+    {40765, "Internetadresse", AliasRule::Fixed, "URL"},
+    {0, "Cuvorá Tag", AliasRule::Fixed, "Cuvora_Tag"},
+    {40767, "Kellerbuch", AliasRule::Stripped, nullptr},
 };
 const AreaDef GrapeAreas[] = {
-    {40553, "Synonyme", AliasRule::Translated, nullptr, "S_Synonyme"},
-    {40551, "Name", AliasRule::Translated, nullptr, "S_Name"},
-    {40554, "Vorkommen", AliasRule::Translated, nullptr, "S_Vorkommen"},
-    {40555, "Beschreibung", AliasRule::Translated, nullptr, "S_Text"},
+    {40553, "Synonyme", AliasRule::Translated, nullptr},
+    {40551, "Name", AliasRule::Translated, nullptr},
+    {40554, "Vorkommen", AliasRule::Translated, nullptr},
+    {40555, "Beschreibung", AliasRule::Translated, nullptr},
 };
 const AreaDef AddressAreas[] = {
-    {40102, "Ansprechpartner", AliasRule::Translated, nullptr, "Z_KPerson"},
-    {0, "Name", AliasRule::Translated, nullptr, "Z_Name1"},
-    {40104, "Land", AliasRule::Translated, nullptr, "Z_Land"},
-    {40116, "PLZ", AliasRule::Translated, nullptr, "Z_PLZ"},
-    {40105, "Ort", AliasRule::Translated, nullptr, "Z_Ort"},
+    {40102, "Ansprechpartner", AliasRule::Translated, nullptr},
+    {0, "Name", AliasRule::Translated, nullptr},
+    {40104, "Land", AliasRule::Translated, nullptr},
+    {40116, "PLZ", AliasRule::Translated, nullptr},
+    {40105, "Ort", AliasRule::Translated, nullptr},
 };
 
 struct AreaList {
@@ -94,12 +92,6 @@ AreaList AreasOfMode(int mode)
     default:
         return {nullptr, 0};
     }
-}
-
-const AreaDef *AreaOf(int mode, int slot)
-{
-    const AreaList list = AreasOfMode(mode);
-    return slot >= 0 && slot < list.count ? &list.defs[slot] : nullptr;
 }
 
 QString WindowWord(int mode)
@@ -149,7 +141,7 @@ QString HitColumnTitle(int mode, const QString &alias)
 
 } // namespace
 
-// --- Areas and statements ---------------------------------------------------------------------
+// --- Areas ------------------------------------------------------------------------------------
 
 TSearchAreas SearchAreasOf(int mode)
 {
@@ -159,7 +151,7 @@ TSearchAreas SearchAreasOf(int mode)
         const AreaDef &d = list.defs[slot];
         const QString text = d.textId ? LangText(d.textId, d.text) : QString::fromUtf8(d.text);
         TSearchArea &a = areas[slot];
-        a.Column = QString::fromLatin1(d.column);
+        a.Column = SearchColumn(mode, slot);
         switch (d.rule) {
         case AliasRule::Fixed:
             a.Caption = text;
@@ -181,133 +173,6 @@ TSearchAreas SearchAreasOf(int mode)
     return areas;
 }
 
-QString SearchPattern(const QString &text, bool tolerant, bool caseSensitive)
-{
-    const QString typed = caseSensitive ? text : dv::db::intlFold(text);
-    QString pattern;
-    pattern.reserve(typed.size() + 4);
-    if (tolerant)
-        pattern += QLatin1Char('*');
-    bool escaped = false;
-    for (QChar c : typed) {
-        // "\" before a character searches the character itself, a wildcard sign included.
-        if (escaped) {
-            escaped = false;
-            switch (c.unicode()) {
-            case '*':
-            case '?':
-            case '[':
-                pattern += QLatin1Char('[') + c + QLatin1Char(']');
-                break;
-            default:
-                pattern += c;
-            }
-            continue;
-        }
-        switch (c.unicode()) {
-        case '\\':
-            escaped = true;
-            break;
-        case '*':
-        case '%':
-            pattern += QLatin1Char('*');
-            break;
-        case '?':
-        case '_':
-            pattern += QLatin1Char('?');
-            break;
-        case '[': // GLOB's character class: a literal bracket is a class of itself
-            pattern += QStringLiteral("[[]");
-            break;
-        default:
-            pattern += c;
-        }
-    }
-    // A "\" at the end stands for itself.
-    if (escaped)
-        pattern += QLatin1Char('\\');
-    if (tolerant)
-        pattern += QLatin1Char('*');
-    return pattern;
-}
-
-bool PrepareSearch(dv::db::Query &query, const TSearchRequest &request)
-{
-    query.close();
-    query.clearSql();
-    query.clearParams();
-    const AreaDef *area = AreaOf(request.Mode, request.Slot);
-    if (!area)
-        return false;
-    const QString column = QString::fromLatin1(area->column);
-    // A column matches when its text (folded like the collation unless case counts) fits the
-    // pattern.
-    const auto matches = [&](const QString &expression) {
-        return (request.CaseSensitive ? expression
-                                      : QStringLiteral("intlfold(%1)").arg(expression)) +
-               QStringLiteral(" GLOB :pattern");
-    };
-    // Only the first 20 characters of a wine's column are compared.
-    const auto head = [](const QString &c) { return QStringLiteral("substr(%1, 1, 20)").arg(c); };
-
-    QString sql;
-    bool ownWines = false;
-    switch (request.Mode) {
-    case SearchGrapes:
-        sql = QStringLiteral("SELECT S_SortenID AS ID, S_Name AS Name, %1 AS Hit FROM WSorten\n"
-                             "WHERE %2\nORDER BY S_SortenID")
-                  .arg(column, matches(column));
-        break;
-    case SearchAddresses:
-        sql = QStringLiteral("SELECT W_AdressID AS ID, Z_Name2 AS Name, %1 AS Hit FROM WAdress\n"
-                             "WHERE (%2) AND Z_HE_Kennz = :kind\nORDER BY W_AdressID")
-                  .arg(column, matches(column));
-        query.setParam(QStringLiteral("kind"), QString(request.KindLetter));
-        break;
-    case SearchWines:
-        ownWines = true;
-        if (request.Slot == WineAreaTagCode) {
-            sql = QStringLiteral(
-                      "SELECT w.W_WeinID AS ID, w.W_Name AS Name, v.V_TagCode AS Hit,\n"
-                      "v.V_WeinID, v.V_Consumed, v.V_Locked\n"
-                      "FROM WWein w JOIN WCuvora v ON v.V_WeinID = w.W_WeinID\n"
-                      "WHERE (%1) AND w.W_Katalog = :catalog\nORDER BY w.W_WeinID, v.V_TagCode")
-                      .arg(matches(QStringLiteral("v.V_TagCode")));
-        } else if (request.Slot == WineAreaCellarBook) {
-            // Each matching cellar-book row is a hit, showing its occasion and its note. CROSS
-            // JOIN passes over the cellar book once and looks up the wine of each matching row,
-            // instead of seeking every wine's bookings through the index.
-            sql = QStringLiteral("SELECT w.W_WeinID AS ID, w.W_Name AS Name,\n"
-                                 "CASE WHEN k.K_Anlass IS NULL THEN k.K_Bemerkung\n"
-                                 "WHEN k.K_Bemerkung IS NULL THEN k.K_Anlass\n"
-                                 "ELSE k.K_Anlass || ' / ' || k.K_Bemerkung END AS Hit\n"
-                                 "FROM WKeller k CROSS JOIN WWein w ON k.W_WeinID = w.W_WeinID\n"
-                                 "WHERE (%1 OR %2) AND w.W_Katalog = :catalog\n"
-                                 "ORDER BY w.W_WeinID, k.K_BuchID")
-                      .arg(matches(QStringLiteral("k.K_Anlass")),
-                           matches(QStringLiteral("k.K_Bemerkung")));
-        } else {
-            QString condition = matches(head(column));
-            // The name area searches both names of a wine.
-            if (column == QLatin1String("W_Name2"))
-                condition += QStringLiteral(" OR ") + matches(head(QStringLiteral("W_Name")));
-            sql = QStringLiteral("SELECT W_WeinID AS ID, W_Name AS Name, substr(%1, 1, 64) AS Hit\n"
-                                 "FROM WWein\nWHERE (%2) AND W_Katalog = :catalog\n"
-                                 "ORDER BY W_WeinID")
-                      .arg(column, condition);
-        }
-        break;
-    default:
-        return false;
-    }
-    query.setSql(sql);
-    query.setParam(QStringLiteral("pattern"),
-                   SearchPattern(request.Text, request.Tolerant, request.CaseSensitive));
-    if (ownWines)
-        query.setParam(QStringLiteral("catalog"), QString::fromLatin1(CatalogMarker));
-    return true;
-}
-
 // --- The dialog -------------------------------------------------------------------------------
 
 TSuchen_Dlg::TSuchen_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo(daMo ? daMo : DaMo)
@@ -315,9 +180,9 @@ TSuchen_Dlg::TSuchen_Dlg(QWidget *parent, TDaMo *daMo) : QDialog(parent), m_daMo
     setObjectName(QStringLiteral("Suchen_Dlg"));
     setModal(true);
     if (m_daMo) {
-        m_query = std::make_unique<dv::db::Query>(&m_daMo->DbDV);
-        m_query->setObjectName(QStringLiteral("QSearch"));
-        m_source.setDataset(m_query.get());
+        m_search = std::make_unique<TSearchQuery>(m_daMo->DbDV);
+        m_query = &m_search->Rows();
+        m_source.setDataset(m_query);
     }
 
     auto *label1 = Make<QLabel>(this, "Label1");
@@ -501,7 +366,7 @@ void TSuchen_Dlg::SearchBtnClick()
 
     m_searchedSlot = request.Slot;
     try {
-        if (!PrepareSearch(*m_query, request))
+        if (!m_search->Prepare(request))
             return;
         m_query->open();
     } catch (const dv::db::EngineError &e) {

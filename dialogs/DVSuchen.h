@@ -6,22 +6,15 @@
 //       SelectByName(hit.Name);          // or by hit.Id
 //   }, QLatin1Char('H'));
 //
-// Searching, for every mode and area:
-//  - the text is compared with the area's column as a pattern: "*" and "%" stand for any
-//    characters, "?" and "_" for one; a "\" before a character searches that character itself
-//    ("100\%" finds "100%" and not "1000", "\\" a backslash; the search field's hint says so);
-//    "tolerant" finds the text anywhere in the column;
-//  - with "Gross-/Kleinschreibung beachten" off, both sides are folded as the engine's
-//    international collation compares names (case and accents: "MERLOT" finds "Merlot",
-//    "Ä" finds "ä" and "a"); with it on, the text must match exactly;
-//  - the text is bound to the statement, never part of its text, so quotes and any other
-//    characters are searched as they are;
-//  - wines are own wines only (W_Katalog "Dorvane"); the areas other than bottle tags and the
-//    cellar book compare only the first 20 characters of their column.
+// What a search finds, for every mode and area, is the search statement's (data/Search.h): the
+// text a pattern ("*" and "%" any characters, "?" and "_" one, "\" before a character that
+// character itself; the search field's hint says so), "tolerant" anywhere in the column,
+// "Gross-/Kleinschreibung beachten" off folding case and accents, own wines only.
 // The last ten search texts with hits are kept per mode in the registry (View, "HSearch<mode>"),
 // as many of them, newest first, as the value's 255 characters hold.
 #pragma once
 
+#include "data/Search.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 
@@ -41,22 +34,10 @@ class QPushButton;
 class QWidget;
 class TAdress_Dlg;
 class TDaMo;
-namespace dv::db
-{
-class Database;
-class Query;
-} // namespace dv::db
 namespace dv::dbui
 {
 class DBGrid;
 }
-
-enum TSearchMode : quint8 { SearchWines = 0, SearchGrapes = 1, SearchAddresses = 2 };
-
-inline constexpr int SearchAreaCount = 8;
-// Slots of the wine mode that search other tables than the wines' own columns.
-inline constexpr int WineAreaTagCode = 6;
-inline constexpr int WineAreaCellarBook = 7;
 
 // One search area: the caption listed (empty: the alias is listed), the alias (the title of
 // the hits' second column; an area without one is not offered) and the searched column.
@@ -69,24 +50,6 @@ using TSearchAreas = std::array<TSearchArea, SearchAreaCount>;
 
 // The areas of a mode in slot order, captions in the running program's language.
 TSearchAreas SearchAreasOf(int mode);
-
-struct TSearchRequest {
-    int Mode = SearchWines;
-    int Slot = 0;
-    QString Text;
-    bool Tolerant = true;
-    bool CaseSensitive = false;
-    QChar KindLetter = QLatin1Char('E'); // addresses: "E" producers, "H" merchants
-};
-
-// The text turned into the statement's GLOB pattern (folded unless case counts).
-QString SearchPattern(const QString &text, bool tolerant, bool caseSensitive);
-
-// Puts the request's statement into the query (closed first; every value a parameter). The
-// result has the columns ID (W_WeinID, S_SortenID or W_AdressID), Name (the wine's, grape's or
-// address's name), Hit (the searched column's text) and, for bottle tags, V_WeinID, V_Consumed
-// and V_Locked. An unknown mode or slot leaves the query without statement and returns false.
-bool PrepareSearch(dv::db::Query &query, const TSearchRequest &request);
 
 // A hit chosen with "Auswählen" or a double click.
 struct TSearchHit {
@@ -142,7 +105,8 @@ private:
     void SaveHistory();
 
     TDaMo *m_daMo;
-    std::unique_ptr<dv::db::Query> m_query;
+    std::unique_ptr<TSearchQuery> m_search;
+    dv::db::Dataset *m_query = nullptr; // m_search's rows
     dv::db::DataSource m_source;
     TSearchAreas m_areas;
     QList<int> m_listedSlots; // slot of each item of the area list

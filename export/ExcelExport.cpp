@@ -4,9 +4,7 @@
 #include "core/DVLNGClass.h"
 #include "core/ErrorText.h"
 #include "core/TextFormat.h"
-#include "data/TableDefs.h"
 #include "export/ExportDaMo.h"
-#include "platform/db/Query.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,11 +28,6 @@ constexpr int fNone = -1;
 // The longest text a cell of the versions before 97/2000 takes: 255 bytes of code page 1252,
 // one byte a character.
 constexpr int kMaxTextBefore97 = 255;
-
-// The dates of the export, written as the short date; each is read as the text column
-// named with this suffix.
-constexpr const char *kDateFields[] = {"W_Datum_A", "W_Datum_G", "W_Datum_E"};
-constexpr const char *kTextSuffix = "_Text";
 
 enum class Kind {
     Text,
@@ -148,7 +141,7 @@ void AddCellFormats(dv::xlsw::TCellFormats &formats)
     number.HorizAlignment = TCellHorizAlignment::chaLeft;
 }
 
-TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo), m_wines(&damo.DbDV)
+TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo)
 {
     using namespace dv::xlsw;
     m_writer.Font = TExcelFont(); // Arial 10
@@ -163,7 +156,8 @@ TExcelExport::TExcelExport(TDaMo &damo) : m_damo(damo), m_wines(&damo.DbDV)
 TExcelExport::~TExcelExport()
 {
     try {
-        m_wines.close();
+        if (m_wines)
+            m_wines->close();
     } catch (const std::exception &) {
         // A read-only query closes without loss.
     }
@@ -171,21 +165,12 @@ TExcelExport::~TExcelExport()
 
 void TExcelExport::Open()
 {
-    dv::db::Query &query = m_wines;
-    query.close();
-    query.clearParams();
-    // The dates come as text from the database as well: reading a date field's value costs
-    // more than the rest of its row.
-    QString select = QStringLiteral("select *");
-    for (const char *date : kDateFields)
-        select += QStringLiteral(", strftime('%d.%m.%Y', %1) as %1%2")
-                      .arg(QLatin1String(date), QLatin1String(kTextSuffix));
-    query.setSql(select + QStringLiteral(" from wwein where w_katalog = :Katalog "
-                                         "order by w_weinid"));
-    query.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
-    query.open();
+    // The dates are written as the short date: each is read as its text column.
+    m_wines.reset();
+    m_wines = m_damo.OpenSheetWines();
+    dv::db::Dataset &query = *m_wines;
     ExportColumns.clear();
-    const int tableFields = query.fieldCount() - int(std::size(kDateFields));
+    const int tableFields = query.fieldCount() - int(std::size(SheetDateFields));
     for (int i = 0; i < tableFields; ++i)
         if (Exported(*query.field(i)))
             ExportColumns.append({query.field(i)->name(), i + 1});
@@ -198,7 +183,7 @@ QString TExcelExport::Text(int id, const char *german) const
 
 int TExcelExport::RecordCount() const
 {
-    return m_wines.isActive() ? m_wines.recordCount() : 0;
+    return m_wines && m_wines->isActive() ? m_wines->recordCount() : 0;
 }
 
 uint16_t TExcelExport::Xf(int format) const
@@ -243,7 +228,7 @@ void TExcelExport::WriteBoolean(int col, int row, bool value)
 
 void TExcelExport::Write(const QString &fileName, TXLSVersion version)
 {
-    if (!m_wines.isActive())
+    if (!m_wines || !m_wines->isActive())
         Open();
     // Sheets before 97/2000 end at row 16384; row 0 holds the heading.
     const int maxWines = version == TXLSVersion::xls97 ? 65535 : 16383;
@@ -272,7 +257,7 @@ void TExcelExport::Write(const QString &fileName, TXLSVersion version)
 
 void TExcelExport::WriteRecords()
 {
-    dv::db::Query &query = m_wines;
+    dv::db::Dataset &query = *m_wines;
     struct Column {
         const dv::db::Field *Field;
         Kind K;
@@ -282,7 +267,7 @@ void TExcelExport::WriteRecords()
         const dv::db::Field *field = query.field(column.FieldNo - 1);
         const Kind kind = KindOf(*field);
         if (kind == Kind::Date)
-            field = query.field(field->name() + QLatin1String(kTextSuffix));
+            field = query.field(field->name() + QLatin1String(SheetDateSuffix));
         columns.append({field, kind});
     }
     const dv::db::Field *currencyField = query.findField(QStringLiteral("W_Waehrung"));

@@ -18,20 +18,21 @@
 #pragma once
 
 #include "export/XLSWrite.h"
-#include "platform/db/Query.h"
+#include "platform/db/Dataset.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace dv::exportlib
 {
 
 class TDaMo;
 
-// One exported column: the field's name and its 1-based position in the query.
+// One exported column: the field's name and its 1-based position in the rows.
 struct TExFormat {
     QString DisplayName;
     int FieldNo = 0;
@@ -84,7 +85,8 @@ private:
     uint16_t Xf(int format) const;
 
     TDaMo &m_damo;
-    dv::db::Query m_wines; // the rows being exported, over the data module's connection
+    // The rows being exported (TDaMo::OpenSheetWines), over the data module's connection.
+    std::unique_ptr<dv::db::Dataset> m_wines;
     dv::xlsw::TXLSWrite m_writer;
 };
 

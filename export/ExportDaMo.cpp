@@ -193,6 +193,61 @@ void TDaMo::FillLookup(TNameList &list, const QString &nameField, const QString 
     names.close();
 }
 
+std::unique_ptr<dv::db::Dataset> TDaMo::OpenTagList(int mode)
+{
+    auto query = std::make_unique<dv::db::Query>(&DbDV);
+    query->addSql(QStringLiteral("select v_tagcode, v_consumed, v_dinuse, v_dconsumed, v_text, "
+                                 "wwein.w_name, "));
+    query->addSql(QStringLiteral("wwein.w_jahrgang, v_lagerplatz, wwein.w_weinID from wcuvora"));
+    query->addSql(QStringLiteral("inner join wwein on wcuvora.v_weinid = wwein.w_weinid"));
+    // A tag whose flag was never set is not consumed.
+    if (mode != 3)
+        query->addSql(QStringLiteral("where coalesce(v_consumed, 0) = 0"));
+    query->addSql(mode == 2 ? QStringLiteral("order by wwein.w_name collate INTL, "
+                                             "wwein.w_jahrgang, v_tagcode")
+                            : QStringLiteral("order by v_tagcode"));
+    query->open();
+    return query;
+}
+
+std::unique_ptr<dv::db::Dataset> TDaMo::OpenWineTable(bool hideFinished)
+{
+    auto query = std::make_unique<dv::db::Query>(&DbDV);
+    // A wine without a second name keeps its name; one without country or region stays listed.
+    query->addSql(QStringLiteral("select w_name || coalesce(' ' || w_name2, '') as c0,"));
+    query->addSql(QStringLiteral("l_name as c1,"));
+    query->addSql(QStringLiteral("g_name as c2,"));
+    query->addSql(QStringLiteral("w_lage_txt as c3,"));
+    query->addSql(QStringLiteral("w_jahrgang as c4,"));
+    query->addSql(QStringLiteral("w_bestand as c5,"));
+    query->addSql(QStringLiteral("w_weinid as c6"));
+    query->addSql(QStringLiteral("from wwein"));
+    query->addSql(QStringLiteral("left join wland on wland.l_landid = wwein.w_landid"));
+    query->addSql(QStringLiteral("left join wgebiet on wgebiet.g_gebietid = wwein.w_gebietid"));
+    query->addSql(QStringLiteral("where w_katalog = :Katalog"));
+    // A wine whose flag was never set is not hidden.
+    if (hideFinished)
+        query->addSql(QStringLiteral("and coalesce(w_verstecken, 0) = 0"));
+    query->addSql(QStringLiteral("order by c0 collate INTL, w_weinid"));
+    query->setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+    query->open();
+    return query;
+}
+
+std::unique_ptr<dv::db::Dataset> TDaMo::OpenSheetWines()
+{
+    auto query = std::make_unique<dv::db::Query>(&DbDV);
+    QString select = QStringLiteral("select *");
+    for (const char *date : SheetDateFields)
+        select += QStringLiteral(", strftime('%d.%m.%Y', %1) as %1%2")
+                      .arg(QLatin1String(date), QLatin1String(SheetDateSuffix));
+    query->setSql(select + QStringLiteral(" from wwein where w_katalog = :Katalog "
+                                          "order by w_weinid"));
+    query->setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
+    query->open();
+    return query;
+}
+
 int ReadDefCurrency()
 {
     std::optional<qint32> index;

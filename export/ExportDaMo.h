@@ -3,7 +3,9 @@
 // user's own wines that every layout walks (QWein, in the order of the assistant's sort list,
 // with the assistant's filter), the address and cellar-book tables, and five id-to-name lists
 // that print names instead of numbers. A layout or export that reads other rows (the tag
-// lists, the HTML and spreadsheet exports) opens a query of its own over DbDV.
+// lists, the HTML and spreadsheet exports) gets them from a statement of this module
+// (OpenTagList, OpenWineTable, OpenSheetWines), each a query of its own over DbDV: the
+// library's statements all live here.
 //
 // The cellar book TKeller follows QWein: it holds the movements of QWein's current wine.
 //
@@ -25,6 +27,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 namespace dv::exportlib
 {
@@ -45,6 +48,11 @@ public:
 private:
     QHash<qint64, QString> m_names;
 };
+
+// The dates of the spreadsheet export: OpenSheetWines reads them a second time as text (reading
+// a date field's value costs more than the rest of its row).
+inline constexpr const char *SheetDateFields[] = {"W_Datum_A", "W_Datum_G", "W_Datum_E"};
+inline constexpr const char *SheetDateSuffix = "_Text";
 
 class TDaMo : public QObject
 {
@@ -85,6 +93,20 @@ public:
     // Reads a name list with "select <name>, <id> from <table>" (identifiers of this module).
     void FillLookup(TNameList &list, const QString &nameField, const QString &idField,
                     const QString &table);
+
+    // --- Rows a layout or export reads on its own; each a query of its own, opened ----------
+    // The bottle tags of a tag-list mode (layout TForm8): every tag with its wine's name,
+    // vintage and storage number; the tags in use only for modes 1 and 2, by tag code or
+    // (mode 2) by wine.
+    std::unique_ptr<dv::db::Dataset> OpenTagList(int mode);
+    // The HTML export's wine list: one row per own wine in the order of its name (columns c0
+    // name and second name, c1 country, c2 region, c3 site, c4 vintage, c5 stock, c6 storage
+    // number), with or without the hidden wines.
+    std::unique_ptr<dv::db::Dataset> OpenWineTable(bool hideFinished);
+    // The spreadsheet export's wines in the order of W_WeinID: every column of the wine table,
+    // then each date of SheetDateFields again as its short date text, named with
+    // SheetDateSuffix.
+    std::unique_ptr<dv::db::Dataset> OpenSheetWines();
 
     dv::db::Database DbDV;
     dv::db::Query QWein{&DbDV};

@@ -3,7 +3,7 @@
 #include "data/DVTagCode.h"
 #include "export/ExportDaMo.h"
 #include "export/LayoutValues.h"
-#include "platform/db/Query.h"
+#include "platform/db/Dataset.h"
 #include "platform/report/Report.h"
 
 #include <optional>
@@ -25,32 +25,14 @@ constexpr double kModule = 0.33; // mm: a scanner reads the bars from a hand's b
 
 } // namespace
 
-void TForm8::OpenTagList(dv::db::Query &query, int mode)
-{
-    query.close();
-    query.clearParams();
-    query.clearSql();
-    query.addSql(QStringLiteral("select v_tagcode, v_consumed, v_dinuse, v_dconsumed, v_text, "
-                                "wwein.w_name, "));
-    query.addSql(QStringLiteral("wwein.w_jahrgang, v_lagerplatz, wwein.w_weinID from wcuvora"));
-    query.addSql(QStringLiteral("inner join wwein on wcuvora.v_weinid = wwein.w_weinid"));
-    // A tag whose flag was never set is not consumed.
-    if (mode != 3)
-        query.addSql(QStringLiteral("where coalesce(v_consumed, 0) = 0"));
-    query.addSql(mode == 2 ? QStringLiteral("order by wwein.w_name collate INTL, wwein.w_jahrgang, "
-                                            "v_tagcode")
-                           : QStringLiteral("order by v_tagcode"));
-    query.open();
-}
-
 void TForm8::PrintReport(const TPrintRequest &request)
 {
     if (request.Mode < 1 || request.Mode > 3) {
         ModeNotSupported(request.Mode);
         return;
     }
-    dv::db::Query tags(&Context.DaMo.DbDV);
-    OpenTagList(tags, request.Mode);
+    const std::unique_ptr<dv::db::Dataset> rows = Context.DaMo.OpenTagList(request.Mode);
+    dv::db::Dataset &tags = *rows;
 
     Report report;
     const double width =

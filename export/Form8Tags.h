@@ -5,15 +5,10 @@
 //   Mode 2  tags in use, by wine: each wine's name is printed once above its tags
 //   Mode 3  every tag, the consumed ones struck out with their date of consumption
 // The barcode carries what the quick withdrawal reads from a scanner: the code's digits.
-// The layout reads its rows itself (OpenTagList), over the data module's connection.
+// The layout reads its rows from the library's data module (TDaMo::OpenTagList).
 #pragma once
 
 #include "export/ReportLayout.h"
-
-namespace dv::db
-{
-class Query;
-}
 
 namespace dv::exportlib
 {
@@ -24,10 +19,6 @@ public:
     explicit TForm8(TLayoutContext &context) : TReportLayout(context) {}
 
     void PrintReport(const TPrintRequest &request) override;
-
-    // The tags of a mode in `query`, opened: every tag with its wine's name, vintage and
-    // storage number, the tags in use only for modes 1 and 2, by tag code or (mode 2) by wine.
-    static void OpenTagList(dv::db::Query &query, int mode);
 };
 
 } // namespace dv::exportlib

@@ -6,7 +6,7 @@
 #include "core/TextFormat.h"
 #include "data/TableDefs.h"
 #include "export/ExportDaMo.h"
-#include "platform/db/Query.h"
+#include "platform/db/Dataset.h"
 #include "platform/shell/Prompter.h"
 #include "platform/shell/Services.h"
 #include "platform/shell/System.h"
@@ -42,32 +42,7 @@ QString ExportFileName(const QString &typed)
 
 } // namespace
 
-void THTMLExport::OpenWineTable(dv::db::Query &query, bool hideFinished)
-{
-    query.close();
-    query.clearParams();
-    query.clearSql();
-    // A wine without a second name keeps its name; one without country or region stays listed.
-    query.addSql(QStringLiteral("select w_name || coalesce(' ' || w_name2, '') as c0,"));
-    query.addSql(QStringLiteral("l_name as c1,"));
-    query.addSql(QStringLiteral("g_name as c2,"));
-    query.addSql(QStringLiteral("w_lage_txt as c3,"));
-    query.addSql(QStringLiteral("w_jahrgang as c4,"));
-    query.addSql(QStringLiteral("w_bestand as c5,"));
-    query.addSql(QStringLiteral("w_weinid as c6"));
-    query.addSql(QStringLiteral("from wwein"));
-    query.addSql(QStringLiteral("left join wland on wland.l_landid = wwein.w_landid"));
-    query.addSql(QStringLiteral("left join wgebiet on wgebiet.g_gebietid = wwein.w_gebietid"));
-    query.addSql(QStringLiteral("where w_katalog = :Katalog"));
-    // A wine whose flag was never set is not hidden.
-    if (hideFinished)
-        query.addSql(QStringLiteral("and coalesce(w_verstecken, 0) = 0"));
-    query.addSql(QStringLiteral("order by c0 collate INTL, w_weinid"));
-    query.setParam(QStringLiteral("Katalog"), QString::fromLatin1(CatalogMarker));
-    query.open();
-}
-
-QByteArray THTMLExport::HtmlFile(dv::db::Query &query, const QStringList &titles,
+QByteArray THTMLExport::HtmlFile(dv::db::Dataset &rows, const QStringList &titles,
                                  const QDateTime &stamp)
 {
     const QString row = QStringLiteral("<tr align=\"left\" bgcolor=\"White\">");
@@ -87,10 +62,10 @@ QByteArray THTMLExport::HtmlFile(dv::db::Query &query, const QStringList &titles
     for (int c = 0; c < kColumns; ++c)
         out += Cell("th", titles.value(c));
     out += QStringLiteral("</tr>") + kCrLf;
-    for (query.first(); !query.eof(); query.next()) {
+    for (rows.first(); !rows.eof(); rows.next()) {
         out += row;
         for (int c = 0; c < kColumns; ++c)
-            out += Cell("td", query.field(c)->asString());
+            out += Cell("td", rows.field(c)->asString());
         out += QStringLiteral("</tr>") + kCrLf;
     }
     out += QStringLiteral("</table>") + kCrLf;
@@ -120,9 +95,9 @@ void THTMLExport::PrintReport(const TPrintRequest &request)
     }
     QByteArray content;
     {
-        dv::db::Query query(&Context.DaMo.DbDV);
-        OpenWineTable(query, Context.DaMo.HidesFinished());
-        content = HtmlFile(query, ColumnTitles(), dv::shell::clockService().now());
+        const std::unique_ptr<dv::db::Dataset> rows =
+            Context.DaMo.OpenWineTable(Context.DaMo.HidesFinished());
+        content = HtmlFile(*rows, ColumnTitles(), dv::shell::clockService().now());
     }
 
     QString name = QDir::homePath() + QStringLiteral("/report.html");

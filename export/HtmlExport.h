@@ -3,8 +3,9 @@
 // date and time of the export. It is the layout the assistant routes as "HTML".
 //
 // The column titles come from the language file and go only into the file, HTML-escaped like
-// every value; the query uses fixed column names. The file is UTF-8 and says so. Hidden wines
-// are left out exactly when the assistant's hidden-wine filter is what QWein shows.
+// every value; the rows (TDaMo::OpenWineTable) have fixed column names. The file is UTF-8 and says
+// so. Hidden wines are left out exactly when the assistant's hidden-wine filter is what QWein
+// shows.
 #pragma once
 
 #include "export/ReportLayout.h"
@@ -16,7 +17,7 @@
 
 namespace dv::db
 {
-class Query;
+class Dataset;
 }
 
 namespace dv::exportlib
@@ -28,12 +29,9 @@ public:
     using TReportLayout::TReportLayout;
     void PrintReport(const TPrintRequest &request) override;
 
-    // The wine list in `query`, opened: one row per own wine in the order of its name, with
-    // or without the hidden wines.
-    static void OpenWineTable(dv::db::Query &query, bool hideFinished);
-    // The file for the rows of an open query of OpenWineTable, headed by `titles` (one per
-    // column), stamped with `stamp`.
-    static QByteArray HtmlFile(dv::db::Query &query, const QStringList &titles,
+    // The file for the rows of TDaMo::OpenWineTable, headed by `titles` (one per column),
+    // stamped with `stamp`.
+    static QByteArray HtmlFile(dv::db::Dataset &rows, const QStringList &titles,
                                const QDateTime &stamp);
     // The column titles in the loaded language.
     QStringList ColumnTitles() const;

@@ -3,12 +3,13 @@
 #include "core/DVCurrency.h"
 #include "core/Mnemonic.h"
 #include "core/NumberFormat.h"
-#include "data/TableDefs.h"
+#include "data/OwnWines.h"
 #include "palm/mktlinfo/FolioCompiler.h"
 
 #include <QSet>
 
 #include <cmath>
+#include <memory>
 
 namespace dv::palm
 {
@@ -16,8 +17,9 @@ namespace dv::palm
 namespace
 {
 
+using dv::data::TOwnWineOrder;
+using dv::db::Dataset;
 using dv::db::F;
-using dv::db::Query;
 
 // A comment line holds no line break.
 QString OneLine(QString text)
@@ -33,7 +35,8 @@ QString ListName(const QString &name)
     return name.size() > 20 ? name.left(20) + QStringLiteral("...") : name;
 }
 
-constexpr const char *kOrders[3] = {"w_name collate INTL", "w_jahrgang", "w_trinkideal"};
+constexpr TOwnWineOrder kOrders[3] = {TOwnWineOrder::Name, TOwnWineOrder::Vintage,
+                                      TOwnWineOrder::Maturity};
 
 } // namespace
 
@@ -138,33 +141,7 @@ QString TFolioScript::Text(int id, const char *germanDefault) const
     return m_settings.Translate ? m_settings.Translate(id, def) : def;
 }
 
-TFolioScript::Lookup TFolioScript::LoadLookupList(const char *nameColumn, const char *keyColumn,
-                                                  const char *table)
-{
-    // The names are constants of this file, never outside input.
-    Query q(&m_db);
-    q.setSql(QStringLiteral("select %1, %2 from %3")
-                 .arg(QLatin1String(nameColumn), QLatin1String(keyColumn), QLatin1String(table)));
-    q.open();
-    Lookup list;
-    for (q.first(); !q.eof(); q.next())
-        if (!q.field(1)->isNull())
-            list.insert(q.field(1)->asInteger(), q.field(0)->asString());
-    return list;
-}
-
-void TFolioScript::OpenWineQuery(Query &query, const char *orderBy) const
-{
-    // A wine whose flag was never set is not drunk up: null counts as false.
-    query.setSql(
-        QStringLiteral("select * from wwein where w_katalog = :catalog") +
-        (m_settings.HideHidden ? QStringLiteral(" and coalesce(w_verstecken, 0) = 0") : QString()) +
-        QStringLiteral(" order by ") + QLatin1String(orderBy) + QStringLiteral(", w_weinid"));
-    query.setParam(QStringLiteral("catalog"), QString::fromLatin1(CatalogMarker));
-    query.open();
-}
-
-QString TFolioScript::PriceText(const Query &wine) const
+QString TFolioScript::PriceText(const Dataset &wine) const
 {
     // The stored price is in the base currency; a currency number outside the table, or one
     // without a usable rate, shows the price in the base currency instead.
@@ -184,7 +161,7 @@ QString TFolioScript::PriceText(const Query &wine) const
     return FormatFixed4(QString(), units) + QLatin1Char(' ') + symbol;
 }
 
-void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
+void TFolioScript::AddDetailResources(const Dataset &wine, QStringList &footers,
                                       QStringList &popups) const
 {
     const QString id = F(wine, "W_WeinID")->asString();
@@ -197,7 +174,7 @@ void TFolioScript::AddDetailResources(const Query &wine, QStringList &footers,
                               Text(13020, "Bestand").left(3) + QStringLiteral(": ") +
                               F(wine, "W_Bestand")->asString());
 
-    const auto name = [](const Lookup &list, const Query &q, const char *key) {
+    const auto name = [](const Lookup &list, const Dataset &q, const char *key) {
         const dv::db::Field *f = F(q, key);
         return f->isNull() ? QString() : list.value(f->asInteger());
     };
@@ -256,10 +233,12 @@ void TFolioScript::FillTemplate(QStringList &script) const
 
 QStringList TFolioScript::Build()
 {
-    m_grapes = LoadLookupList("s_name", "s_sortenID", "wsorten");
-    m_regions = LoadLookupList("g_name", "g_gebietid", "wgebiet");
-    m_kinds = LoadLookupList("a_name", "a_artenid", "warten");
-    m_addresses = LoadLookupList("z_name2", "w_adressid", "wadress");
+    using dv::data::ReadNames;
+    using dv::data::TNameTable;
+    m_grapes = ReadNames(m_db, TNameTable::Grapes);
+    m_regions = ReadNames(m_db, TNameTable::Regions);
+    m_kinds = ReadNames(m_db, TNameTable::Kinds);
+    m_addresses = ReadNames(m_db, TNameTable::Addresses);
 
     if (OnStep)
         OnStep(42906, QStringLiteral("Datenbankeinträge werden gelesen..."));
@@ -270,8 +249,9 @@ QStringList TFolioScript::Build()
     QSet<qint64> skipped;
     int maximum = 0;
     for (int pass = 1; pass <= 3; ++pass) {
-        Query wine(&m_db);
-        OpenWineQuery(wine, kOrders[pass - 1]);
+        const std::unique_ptr<Dataset> rows =
+            dv::data::OpenOwnWines(m_db, kOrders[pass - 1], m_settings.HideHidden);
+        Dataset &wine = *rows;
         if (pass == 1) {
             m_wineCount = wine.recordCount();
             maximum = 5 * m_wineCount;

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
+#include "platform/db/Dataset.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -60,12 +60,10 @@ public:
 
 private:
     using Lookup = QHash<qint64, QString>;
-    Lookup LoadLookupList(const char *nameColumn, const char *keyColumn, const char *table);
     QString Text(int id, const char *germanDefault) const;
-    void OpenWineQuery(dv::db::Query &query, const char *orderBy) const;
-    void AddDetailResources(const dv::db::Query &wine, QStringList &footers,
+    void AddDetailResources(const dv::db::Dataset &wine, QStringList &footers,
                             QStringList &popups) const;
-    QString PriceText(const dv::db::Query &wine) const;
+    QString PriceText(const dv::db::Dataset &wine) const;
     void FillTemplate(QStringList &script) const;
 
     dv::db::Database &m_db;

@@ -6,8 +6,12 @@
 #     dialogs, exchange; ui beside data; the libraries and update over platform, core and data);
 #   - core/ and data/ include no header of a widget module (QtWidgets, QtPrintSupport, QtCharts,
 #     QtSvgWidgets, QtOpenGLWidgets), neither directly nor through a header of the tree;
-#   - app/ includes no header of the statements (platform/db/Query.h): the window runs no SQL of
-#     its own, every statement lives in data/, where it is tested without a window.
+#   - no file includes the header of the statements (platform/db/Query.h), names their type or
+#     sets their text (setSql, addSql, execSql: a header such as data/DVDBUnit.h brings the type
+#     in) but the engine's own (platform/), the data module's (data/) and the print library's
+#     data module (export/ExportDaMo.*): statements live there, where they are tested without a
+#     window; windows, the import, the handheld export and the other libraries reach the
+#     database through them.
 # Lists every offending line as file:line and fails when there is one.
 #   scripts/check-layers.sh [QT_HEADERS_DIR]   (default: qtpaths6 --query QT_INSTALL_HEADERS)
 set -euo pipefail
@@ -40,7 +44,12 @@ declare -A allowed=(
 )
 widgetFree="core data"
 widgetModules="QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets"
-noStatements="app"
+# The header of the statements and where it may be included: a folder (ending in "/") or a file.
+statementHeader="platform/db/Query.h"
+statementHomes="platform/ data/ export/ExportDaMo.h export/ExportDaMo.cpp"
+# TEMPORARY, until the import's and the backup's statements have moved to data/ and platform/db
+# (work running beside this change): remove these two files from the list then.
+statementHomes+=" exchange/WineImport.cpp exchange/Backup.cpp"
 
 rules=$(for f in "${!allowed[@]}"; do echo "$f ${allowed[$f]}"; done)
 # The headers of the widget modules, less those that QtCore or QtGui have as well (Qt keeps
@@ -50,9 +59,23 @@ widgetHeaders=$(
     comm -23 - <(ls "$qt/QtCore" "$qt/QtGui" 2>/dev/null | sort -u))
 
 mapfile -t files < <(find "${!allowed[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+# The files where no statement lives, and the statements they write all the same.
+statementForeign=$(
+  for f in "${files[@]}"; do
+    home=0
+    for h in $statementHomes; do
+      if [ "$f" = "$h" ] || { [ "${h%/}" != "$h" ] && [ "${f#"$h"}" != "$f" ]; }; then home=1; fi
+    done
+    [ $home = 1 ] || echo "$f"
+  done)
+mapfile -t foreign <<<"$statementForeign"
+export DV_STATEMENT_USES
+DV_STATEMENT_USES=$(grep -nHE '\bdb::Query\b|\b(setSql|addSql|execSql)[[:space:]]*\(' \
+                      "${foreign[@]}" /dev/null || true)
 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/null |
   awk -v rules="$rules" -v widgetHeaders="$widgetHeaders" -v widgetModules="$widgetModules" \
-      -v widgetFree="$widgetFree" -v noStatements="$noStatements" -v files="${#files[@]}" '
+      -v widgetFree="$widgetFree" -v statementHeader="$statementHeader" \
+      -v statementForeign="$statementForeign" -v files="${#files[@]}" '
     BEGIN {
       n = split(rules, lines, "\n")
       for (i = 1; i <= n; i++) {
@@ -66,8 +89,10 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
       for (i = 1; i <= n; i++) module[w[i]] = 1
       n = split(widgetFree, w, " ")
       for (i = 1; i <= n; i++) free[w[i]] = 1
-      n = split(noStatements, w, " ")
+      n = split(statementForeign, w, "\n")
       for (i = 1; i <= n; i++) noSql[w[i]] = 1
+      sqlRule = "a statement outside data/: statements live in data/ (the print library" \
+                "'"'"'s in export/ExportDaMo)"
     }
     {
       # file:line:text
@@ -84,8 +109,8 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
         bad[count] = "a relative path that leaves the folder"
       else if ((head in folder) && !((layer SUBSEP head) in ok))
         bad[count] = layer "/ includes nothing of " head "/"
-      else if ((layer in noSql) && target == "platform/db/Query.h")
-        bad[count] = "a statement in " layer "/: statements live in data/"
+      else if ((file in noSql) && target == statementHeader)
+        bad[count] = sqlRule
       if ((target !~ /\// && (target in widget)) || ((head in module) && target ~ /\//) ||
           (target in module))
         direct[count] = 1
@@ -111,8 +136,11 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
         }
         if (i in bad) { out = out sprintf("  %s:%s: %s   (%s)\n", F[i], L[i], T[i], bad[i]); nbad++ }
       }
+      n = split(ENVIRON["DV_STATEMENT_USES"], w, "\n")
+      for (i = 1; i <= n; i++)
+        if (w[i] != "") { out = out sprintf("  %s   (%s)\n", w[i], sqlRule); nbad++ }
       if (nbad) {
-        printf "layers: %d includes run against the layers:\n%s", nbad, out > "/dev/stderr"
+        printf "layers: %d lines run against the layers:\n%s", nbad, out > "/dev/stderr"
         exit 1
       }
       printf "layers: %d includes of %d files keep to the layers\n", count, files

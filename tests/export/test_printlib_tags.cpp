@@ -20,12 +20,11 @@ TEST_F(PrintLibTest, TagListsOfEachMode)
 {
     auto dm = makeDaMo();
     auto codes = [&](int mode) {
-        dv::db::Query tags(&dm->DbDV);
-        TForm8::OpenTagList(tags, mode);
+        const std::unique_ptr<dv::db::Dataset> tags = dm->OpenTagList(mode);
         QStringList out;
-        for (tags.first(); !tags.eof(); tags.next())
-            out << tags.field(QStringLiteral("v_tagcode"))->asString() + QLatin1Char(' ') +
-                       tags.field(QStringLiteral("w_name"))->asString();
+        for (tags->first(); !tags->eof(); tags->next())
+            out << tags->field(QStringLiteral("v_tagcode"))->asString() + QLatin1Char(' ') +
+                       tags->field(QStringLiteral("w_name"))->asString();
         return out;
     };
     EXPECT_EQ(codes(1), (QStringList{"K0001002 Kirchberg Riesling", "K0001003 Kirchberg Riesling",
