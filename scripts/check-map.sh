@@ -3,7 +3,7 @@
 # newcomer who follows it finds the file or the name it points to. Every name in backticks is
 # checked:
 #   - a path (it holds "/" or names a file): the file or folder exists, also as a source
-#     file's stem (`data/DVDBUnit` for data/DVDBUnit.h and .cpp);
+#     file's stem (`data/DVDBUnit` for data/DVDBUnit.h and .cpp) or as a pattern (`data/*.h`);
 #   - a command (`bash scripts/...`): the script it runs exists;
 #   - a companion library (`libDVExport.so`): a CMake file names its output;
 #   - anything else: every identifier in it occurs as a whole word in the sources.
@@ -23,6 +23,7 @@ count=0
 pathExists() {
   local p=${1%/}
   [ -e "$p" ] && return 0
+  case "$p" in *'*'*) compgen -G "$p" >/dev/null && return 0 ;; esac
   local ext
   for ext in .h .cpp .sh; do [ -e "$p$ext" ] && return 0; done
   return 1
