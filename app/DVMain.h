@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/DVMainControls.h"
+#include "core/CompanionLibs.h"
 #include "core/RecordState.h"
 #include "core/SortViewId.h"
 
@@ -138,6 +139,10 @@ private:
     QList<int> m_widths;
 };
 
+// The wines of the wine table by catalogue: the window shows its own wines, which carry the
+// catalogue marker; a filter by another catalogue shows that one's.
+enum class TCatalogFilter { OwnWines, Catalogue };
+
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -175,13 +180,13 @@ public:
     // off in an empty cellar; duplicating needs a stored wine and the new-wine command on.
     void UpdateWineItems();
     void ShowWineHeading(bool heading, bool flag);
-    void SetCatalogFilter(int mode, const QString &catalogue);
+    void SetCatalogFilter(TCatalogFilter filter, const QString &catalogue);
     void SetNameFieldProtection(bool on);
     void CheckWineGuideAvailable();
     void ApplicationHint(const QString &hint);
     void WebSearchMenuClick(QAction *item);
-    // An item of the wine-type menu (its Tag is the type 1 to 8).
-    void m_WeinTypeClick(QAction *item);
+    // An item of the wine-type menu: the type 1 to 8.
+    void m_WeinTypeClick(int type);
     // The status bar's indicator imCuvora: automatic bottle tags on or off.
     void ShowTagIndicator();
 
@@ -191,8 +196,8 @@ public:
     void SetSkinGlyph(const QString &file, QAbstractButton *button, QAction *item);
     // Fills the View menu's skin list from the skins below root.
     void BuildSkinMenu(const QString &root);
-    void SkinMenuClick(QAction *item);
-    // The folder of each entry of the skin list, by the entry's Tag.
+    void SkinMenuClick(int index);
+    // The folder of each entry of the skin list, by its place in the list.
     QStringList SkinFolders;
 
     // --- Commands (DVMainCommands.cpp) -------------------------------------------------------
@@ -243,7 +248,7 @@ public:
 
     // --- Library calls (DVMainLibraries.cpp) --------------------------------------------------
     void bd_druckenClick();
-    void CallExportDLL(QAction *item);
+    void CallExportDLL(ExcelVersion version);
     void m_PalmExClick();
     void m_Fkt_WeinkundeClick();
     // The settings dialog; true when it saved (the settings are then applied again).
@@ -338,6 +343,8 @@ protected:
 private:
     // Creation of the widgets, by area.
     void BuildMenus();
+    // A Sort menu item: the view box shows its view, and the tree is built for it.
+    void ChooseView(SortView::Id view);
     QFrame *BuildToolbar(QWidget *parent);
     void BuildStatusBar();
     // The pages in their order: the six record pages with tabs, then the information sheets.

@@ -97,8 +97,8 @@ void TMainForm::ConnectCommands()
     on(m_ui.m_Datei_Einstellungen, [this](QAction *) { m_Datei_EinstellungenClick(); });
     on(m_ui.m_Fkt_Weinkunde, [this](QAction *) { m_Fkt_WeinkundeClick(); });
     on(m_ui.m_PalmEx, [this](QAction *) { m_PalmExClick(); });
-    on(m_ui.m_ExcelEx95, [this](QAction *a) { CallExportDLL(a); });
-    on(m_ui.m_ExcelEx97, [this](QAction *a) { CallExportDLL(a); });
+    on(m_ui.m_ExcelEx95, [this](QAction *) { CallExportDLL(ExcelVersion::Excel95); });
+    on(m_ui.m_ExcelEx97, [this](QAction *) { CallExportDLL(ExcelVersion::Excel97); });
     on(m_ui.m_Datei_Druckassistent, [this](QAction *) { bd_druckenClick(); });
     on(m_ui.m_Fkt_Weinzitate, [this](QAction *) { Zitate_BtnClick(); });
     on(m_ui.m_Fkt_UpdateAssi, [this](QAction *) { bd_UpdateClick(); });
@@ -171,16 +171,17 @@ void TMainForm::ConnectCommands()
     // Help.
     on(m_ui.m_Hilfe_TipsTricks, [](QAction *) { dv::shell::help().showContext(520); });
     on(m_ui.m_Hilfe_WhatsNew, [](QAction *) { dv::shell::help().showContext(115); });
-    static constexpr const char *kPages[] = {"http://%s", "http://%s/goto/support.html",
-                                             "http://%s/goto/faqs.html",
-                                             "http://%s/goto/docbook.html"};
-    for (QAction *item : {m_ui.m_Hilfe_m_Homepage, m_ui.m_Hilfe_m_Support, m_ui.m_Hilfe_m_FAQ,
-                          m_ui.m_Hilfe_m_Handbuch})
-        on(item, [](QAction *a) {
-            const int tag = a->property("Tag").toInt();
-            if (tag >= 1 && tag <= 4)
-                OpenAddressForUser(FormatText(QString::fromLatin1(kPages[tag - 1]),
-                                              Language ? Language->Website : QString()));
+    const struct {
+        QAction *item;
+        const char *page;
+    } webPages[] = {{m_ui.m_Hilfe_m_Homepage, "http://%s"},
+                    {m_ui.m_Hilfe_m_Support, "http://%s/goto/support.html"},
+                    {m_ui.m_Hilfe_m_FAQ, "http://%s/goto/faqs.html"},
+                    {m_ui.m_Hilfe_m_Handbuch, "http://%s/goto/docbook.html"}};
+    for (const auto &w : webPages)
+        on(w.item, [page = w.page](QAction *) {
+            OpenAddressForUser(
+                FormatText(QString::fromLatin1(page), Language ? Language->Website : QString()));
         });
     on(m_ui.m_Hilfe_Info, [this](QAction *) { m_Hilfe_InfoClick(); });
 
@@ -410,10 +411,9 @@ void TMainForm::m_Bearb_DuplizierenClick()
     try {
         // The type goes through its menu item (picture, tree and field).
         dm->CopyWineInto(id, [this](int type) {
-            const QList<QAction *> types = m_ui.PopUpWeinTyp->actions();
-            if (type < 1 || type > types.size())
+            if (type < 1 || type >= WineTypeCount)
                 return false;
-            m_WeinTypeClick(types.at(type - 1));
+            m_WeinTypeClick(type);
             return true;
         });
     } catch (const std::exception &e) {

@@ -21,8 +21,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <cstring>
-
 namespace
 {
 
@@ -63,15 +61,6 @@ QList<TControlEntry> TMainControls::Entries() const
     DV_MAIN_CONTROLS(DV_CONTROL_ENTRY)
 #undef DV_CONTROL_ENTRY
     return entries;
-}
-
-QObject *TMainControls::Named(const char *name) const
-{
-    if (name)
-        for (const TControlEntry &entry : Entries())
-            if (std::strcmp(entry.Name, name) == 0)
-                return entry.Object;
-    return nullptr;
 }
 
 QStringList TMainControls::Problems(const QObject *root) const

@@ -317,9 +317,6 @@ struct TMainControls {
     void Resolve(const QObject *root);
     // Every entry in the order of the table.
     QList<TControlEntry> Entries() const;
-    // The entry of that name, for code that keeps component names in a table of its own (the
-    // sort views' pages); nullptr for a name the table does not hold.
-    QObject *Named(const char *name) const;
     // What is wrong with the table over root, one line per entry: empty, holding an object of
     // another name or from outside root, or its name carried by more than one object there.
     QStringList Problems(const QObject *root) const;

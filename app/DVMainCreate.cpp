@@ -318,7 +318,7 @@ void TMainForm::FormShow()
         ConnectDataModule(*dm);
         // The data module read the sizes when it opened, before this window listened.
         SetBottleTypes(dm->BottleTypes);
-        SetCatalogFilter(0, QString::fromLatin1(CatalogMarker));
+        SetCatalogFilter(TCatalogFilter::OwnWines, QString::fromLatin1(CatalogMarker));
         dm->TAdressen.setFiltered(true);
     }
     RememberedPage = m_ui.TSStamm;
@@ -455,10 +455,12 @@ void TMainForm::DisableWithoutDatabase()
         button->setEnabled(false);
 }
 
-void TMainForm::SetCatalogFilter(int mode, const QString &catalogue)
+void TMainForm::SetCatalogFilter(TCatalogFilter filter, const QString &catalogue)
 {
     TDaMo *dm = DataModule();
-    if (!dm || (mode != 0 && mode != 1))
+    // Either filter selects the wines that carry the catalogue given.
+    (void)filter;
+    if (!dm)
         return;
     dm->TWein.setFilter(QStringLiteral("[W_Katalog]=") + dv::db::filterLiteral(catalogue));
     dm->TWein.setFiltered(true);
@@ -801,18 +803,23 @@ bool TMainForm::GroupNodeSelected() const
     return node && IsGroupNode(node);
 }
 
+void TMainForm::ChooseView(SortView::Id view)
+{
+    if (auto *wineTree = m_wineTree)
+        return wineTree->Tree().ChooseView(view);
+    if (CBAnsicht->currentIndex() < 0)
+        return;
+    CBAnsicht->setCurrentIndex(view);
+    CBAnsicht->setFocus();
+    CBAnsichtChange(CBAnsicht);
+}
+
 void TMainForm::CBAnsichtChange(QObject *sender)
 {
     if (auto *wineTree = m_wineTree)
         return wineTree->Tree().CBAnsichtChange(sender);
     if (CBAnsicht->currentIndex() < 0)
         return;
-    if (auto *item = qobject_cast<QAction *>(sender)) {
-        const int tag = item->property("Tag").toInt();
-        if (tag >= 0)
-            CBAnsicht->setCurrentIndex(tag);
-        CBAnsicht->setFocus();
-    }
     // The sort caption of the view; the tree of the view is built by the result-tree code.
     StatusBar1->setPanelText(6,
                              SortCaption(CBAnsicht->currentText(), m_ui.m_sort_Auf->isChecked()));

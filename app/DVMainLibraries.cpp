@@ -50,13 +50,12 @@ void TMainForm::bd_druckenClick()
                                               [&para](ShowExportDLLFn show) { show(para.get()); });
 }
 
-void TMainForm::CallExportDLL(QAction *item)
+void TMainForm::CallExportDLL(ExcelVersion version)
 {
     const auto para = ExportParameters(true, DataModule());
-    const auto version = uint8_t(item ? item->property("Tag").toInt() : 1);
     dv::companion::CallEntry<ShowExcelExportDLGFn>(
         this, dv::companion::ExportLibrary, dv::companion::ShowExcelExportDLGName,
-        [&para, version](ShowExcelExportDLGFn show) { show(para.get(), version); });
+        [&para, version](ShowExcelExportDLGFn show) { show(para.get(), uint8_t(version)); });
 }
 
 void TMainForm::m_PalmExClick()

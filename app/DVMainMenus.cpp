@@ -4,6 +4,7 @@
 #include "core/Mnemonic.h"
 #include "ui/Captions.h"
 
+#include "app/SortViewControls.h"
 #include "core/Colors.h"
 #include "core/DVCurrency.h"
 #include "core/DVLNGClass.h"
@@ -81,27 +82,6 @@ bool StyleSwitch(int n, bool *isDigit)
     return c.isDigit() && c != QLatin1Char('0');
 }
 
-namespace
-{
-
-// The views of the result tree: Sort menu item, its shortcut; the item's Tag is the index.
-struct SortItem {
-    const char *name;
-    Qt::Key key;
-};
-constexpr SortItem kSortItems[] = {
-    {"m_Sort_Name", Qt::Key_N},       {"m_Sort_Bestand", Qt::Key_B},
-    {"m_Sort_Erzeuger", Qt::Key_E},   {"m_Sort_Gebiet", Qt::Key_G},
-    {"m_Sort_Haendler", Qt::Key_H},   {"m_Sort_Jahrgang", Qt::Key_J},
-    {"m_Sort_Kaufpreis", Qt::Key_P},  {"m_Sort_Lagerplatz", Qt::Key_Z},
-    {"m_Sort_Land", Qt::Key_L},       {"m_Sort_Praedikat", Qt::Key_K},
-    {"m_Sort_Rebsorte", Qt::Key_R},   {"m_Sort_Speisen", Qt::Key_S},
-    {"m_Sort_Trinkreife", Qt::Key_T}, {"m_Sort_Weinart", Qt::Key_A},
-    {"m_Sort_Weintyp", Qt::Key_W},
-};
-
-} // namespace
-
 void TMainForm::BuildMenus()
 {
     QMenuBar *bar = menuBar();
@@ -115,8 +95,8 @@ void TMainForm::BuildMenus()
     file->addSeparator();
     addItem(file, "m_Datei_Importieren");
     QMenu *exportMenu = addMenu(this, file, bar, "m_Datei_Export");
-    addItem(exportMenu, "m_ExcelEx95", "Excel 5.0/&95")->setProperty("Tag", 1);
-    addItem(exportMenu, "m_ExcelEx97", "Excel 97/&2000")->setProperty("Tag", 2);
+    addItem(exportMenu, "m_ExcelEx95", "Excel 5.0/&95");
+    addItem(exportMenu, "m_ExcelEx97", "Excel 97/&2000");
     addItem(exportMenu, "m_PalmEx", "&Palm - Tealinfo")->setEnabled(false);
     QMenu *print = addMenu(this, file, bar, "m_Datei_Drucken");
     addItem(print, "m_Datei_Druckassistent", keys(Qt::Key_F9));
@@ -142,8 +122,7 @@ void TMainForm::BuildMenus()
     addItem(rating, "m_Bearbeiten_m_DLG");
     addItem(rating, "m_Bearbeiten_m_20Punkte");
     addItem(edit, "m_Bearb_Trinktemp", keys(ctrl | Qt::Key_T));
-    addItem(edit, "m_Bearb_CuvoraTagInfo", keys(ctrl | Qt::SHIFT | Qt::Key_O))
-        ->setProperty("Tag", 1);
+    addItem(edit, "m_Bearb_CuvoraTagInfo", keys(ctrl | Qt::SHIFT | Qt::Key_O));
 
     QMenu *record = addMenu(this, nullptr, bar, "M_Datensatz");
     addItem(record, "m_Data_neu");
@@ -181,10 +160,9 @@ void TMainForm::BuildMenus()
     down->setCheckable(true);
     up->setChecked(true);
     sort->addSeparator();
-    for (int i = 0; i < int(std::size(kSortItems)); ++i) {
-        QAction *a = addItem(sort, kSortItems[i].name, keys(ctrl | Qt::ALT | kSortItems[i].key));
-        a->setProperty("Tag", i);
-        connect(a, &QAction::triggered, this, [this, a] { CBAnsichtChange(a); });
+    for (const TSortViewControl &c : SortViewControls) {
+        QAction *a = addItem(sort, c.MenuItem, keys(ctrl | Qt::ALT | c.Key));
+        connect(a, &QAction::triggered, this, [this, view = c.View] { ChooseView(view); });
     }
 
     QMenu *functions = addMenu(this, nullptr, bar, "M_Funktionen");
@@ -203,8 +181,8 @@ void TMainForm::BuildMenus()
 
     QMenu *stats = addMenu(this, nullptr, bar, "M_Statistik");
     addItem(stats, "m_Stat_Lagerwert");
-    addItem(stats, "m_Stat_Weinflasch")->setProperty("Tag", 15);
-    addItem(stats, "m_Stat_Weintyp")->setProperty("Tag", 5);
+    addItem(stats, "m_Stat_Weinflasch");
+    addItem(stats, "m_Stat_Weintyp");
     addItem(stats, "m_Stat_Trinkreife");
     addItem(stats, "m_Stat_Verbrauch");
 
@@ -214,10 +192,10 @@ void TMainForm::BuildMenus()
     addItem(help, "m_Hilfe_WhatsNew");
     help->addSeparator();
     QMenu *web = addMenu(this, help, bar, "m_Hilfe_Hompage");
-    addItem(web, "m_Hilfe_m_Homepage", "Homepage")->setProperty("Tag", 1);
-    addItem(web, "m_Hilfe_m_Support", "Support")->setProperty("Tag", 2);
-    addItem(web, "m_Hilfe_m_FAQ", "FAQ")->setProperty("Tag", 3);
-    addItem(web, "m_Hilfe_m_Handbuch")->setProperty("Tag", 4);
+    addItem(web, "m_Hilfe_m_Homepage", "Homepage");
+    addItem(web, "m_Hilfe_m_Support", "Support");
+    addItem(web, "m_Hilfe_m_FAQ", "FAQ");
+    addItem(web, "m_Hilfe_m_Handbuch");
     help->addSeparator();
     addItem(help, "m_Hilfe_Info");
 
@@ -244,7 +222,7 @@ void TMainForm::BuildMenus()
     for (int t = 1; t < WineTypeCount; ++t) {
         QAction *a = types->addAction(QString::fromUtf8(WineTypeNames[t]));
         a->setObjectName(QStringLiteral("m_WeinType%1").arg(t));
-        a->setProperty("Tag", t);
+        connect(a, &QAction::triggered, this, [this, t] { m_WeinTypeClick(t); });
     }
     auto *currency = new QMenu(this);
     currency->setObjectName(QStringLiteral("PopUpWaehrung"));
@@ -349,23 +327,21 @@ void TMainForm::AssembleMenus()
     m_wineTypeMenu->setObjectName(QStringLiteral("m_Bearb_Weintyp"));
     auto *types = m_ui.PopUpWeinTyp;
     const QList<QAction *> typeItems = types->actions();
+    // The items stand in the order of the types, from type 1.
     for (int i = 0; i < typeItems.size(); ++i) {
-        const int t = typeItems.at(i)->property("Tag").toInt();
+        const int t = i + 1;
         typeItems.at(i)->setIcon(m_wineTypeImages.value(t));
         typeItems.at(i)->setText(Setup ? Setup->WineTypeCaptions.at(size_t(t)) : QString());
     }
     m_wineTypeMenu->addActions(typeItems);
     edit->addMenu(m_wineTypeMenu);
-    for (QAction *item : typeItems)
-        connect(item, &QAction::triggered, this, [this, item] { m_WeinTypeClick(item); });
     m_ui.m_Fkt_QuickBook->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 // An item of the wine-type menu: the type button shows its picture, a wine of the flat name
 // list shows it in the tree, and the wine takes the type.
-void TMainForm::m_WeinTypeClick(QAction *item)
+void TMainForm::m_WeinTypeClick(int type)
 {
-    const int type = item ? item->property("Tag").toInt() : 0;
     if (type < 1 || type >= WineTypeCount)
         return;
     SetGlyph(WineTypeButton(), m_wineTypeImages, type);
@@ -556,6 +532,8 @@ QList<QAction *> TMainForm::WebSearchItems() const
 
 void TMainForm::WebSearchMenuClick(QAction *item)
 {
+    // An item and the engine button carry the engine's number in the list the settings store
+    // (ui/Buttons.h).
     const int index = item ? item->property("Tag").toInt() : -1;
     if (index < 0 || index >= int(WebSearchEntries.size()))
         return;

@@ -63,18 +63,17 @@ public:
         m_links.append({w, QString::fromLatin1(source)});
         return w;
     }
-    QToolButton *button(const char *name, const char *text, int tag = 0)
+    QToolButton *button(const char *name, const char *text)
     {
         auto *b = make<QToolButton>(name);
         b->setText(QString::fromUtf8(text));
-        b->setProperty("Tag", tag);
         return b;
     }
     // A speed button of a record page (beside a field, a stepper): the mouse and its menu key
     // reach it, Tab passes it by and goes on from field to field.
-    QToolButton *speedButton(const char *name, const char *text, int tag = 0)
+    QToolButton *speedButton(const char *name, const char *text)
     {
-        QToolButton *b = button(name, text, tag);
+        QToolButton *b = button(name, text);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     }
@@ -153,7 +152,7 @@ void FitLegendWidth(QPlainTextEdit *memo)
     memo->setFixedWidth(widest + 12);
 }
 
-// The up/down pair beside a number field: buttons "<name>_Up" (Tag 1) and "<name>_Down" (Tag 2).
+// The up/down pair beside a number field: buttons "<name>_Up" and "<name>_Down".
 QWidget *upDown(PageBuilder &b, const char *name)
 {
     auto *box = b.make<QWidget>(name);
@@ -161,8 +160,8 @@ QWidget *upDown(PageBuilder &b, const char *name)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QByteArray base(name);
-    column->addWidget(b.speedButton((base + "_Up").constData(), "▴", 1));
-    column->addWidget(b.speedButton((base + "_Down").constData(), "▾", 2));
+    column->addWidget(b.speedButton((base + "_Up").constData(), "▴"));
+    column->addWidget(b.speedButton((base + "_Down").constData(), "▾"));
     return box;
 }
 
@@ -334,8 +333,8 @@ void TMainForm::BuildStoragePage()
 {
     PageBuilder b(newPage("TSLager"), m_links);
     b.row(b.label("LBestand"),
-          {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.speedButton("SPBestandUP", "▲", 1),
-           b.speedButton("SPBestandDOWN", "▼", 2),
+          {b.bound<DBEdit>("DBBestand", "W_Bestand"), b.speedButton("SPBestandUP", "▲"),
+           b.speedButton("SPBestandDOWN", "▼"),
            b.bound<DBCheckBox>("CBGetrunken", "W_Verstecken")});
     b.row(b.label("LLagernr"), {b.bound<DBText>("DBLagerNr", "W_WeinID")});
     b.row(b.label("LLagerplatz"), {b.bound<DBComboBox>("DBCBLagerplatz", "W_LagerPlatz")});
@@ -454,8 +453,8 @@ void TMainForm::BuildCellarBookPage()
     b.make<QLabel>("IEinIcon")->hide();
     b.make<QLabel>("IAusIcon")->hide();
     QToolButton *const movements[] = {
-        b.button("SBEinlagern", "Einlagern", 1), b.button("SBEntnehmen", "Entnehmen", 2),
-        b.button("SBBearbeiten", "Bearbeiten", 3), b.button("SBLoeschen", "Löschen", 4)};
+        b.button("SBEinlagern", "Einlagern"), b.button("SBEntnehmen", "Entnehmen"),
+        b.button("SBBearbeiten", "Bearbeiten"), b.button("SBLoeschen", "Löschen")};
     b.row(b.label("LKEintraege"), {movements[0], movements[1], movements[2], movements[3]});
     for (QToolButton *button : {movements[1], movements[2], movements[3]})
         button->setEnabled(false);

@@ -156,26 +156,24 @@ void TMainForm::BuildSkinMenu(const QString &root)
     SkinFolders.clear();
     for (int i = 0; i < skins.size(); ++i) {
         QAction *item = menu->addAction(skins.at(i).Caption);
-        item->setProperty("Tag", i);
         const QPixmap picture = SkinPicture(SkinFile(skins.at(i).Folder, QStringLiteral("F1.bmp")));
         if (!picture.isNull())
             item->setIcon(QIcon(picture));
-        connect(item, &QAction::triggered, this, [this, item] { SkinMenuClick(item); });
+        connect(item, &QAction::triggered, this, [this, i] { SkinMenuClick(i); });
         SkinFolders.append(skins.at(i).Folder);
     }
 }
 
-void TMainForm::SkinMenuClick(QAction *item)
+void TMainForm::SkinMenuClick(int index)
 {
-    const int tag = item ? item->property("Tag").toInt() : -1;
-    if (tag < 0 || tag >= SkinFolders.size())
+    if (index < 0 || index >= SkinFolders.size())
         return;
     try {
-        RegString(true, QStringLiteral("View"), QStringLiteral("BtnPath"), SkinFolders.at(tag));
+        RegString(true, QStringLiteral("View"), QStringLiteral("BtnPath"), SkinFolders.at(index));
     } catch (const std::exception &e) {
         ShowExceptionMessage(e);
     }
-    LoadButtonSkin(SkinFolders.at(tag));
+    LoadButtonSkin(SkinFolders.at(index));
 }
 
 void TMainForm::M_AnsichtClick()

@@ -504,7 +504,6 @@ void TRecordControls::FillCurrencyMenu()
                                         QLatin1Char(' ') + c.Name);
         item->setObjectName(QStringLiteral("m_WaehrungTyp%1").arg(i));
         // The number travels with the item: an entry without a name leaves no gap to count.
-        item->setProperty("Tag", i);
         connect(item, &QAction::triggered, this, [this, i] { m_WaehrungTypClick(i); });
     }
 }

@@ -1,5 +1,6 @@
 #include "app/DVSortViews.h"
 
+#include "app/SortViewControls.h"
 #include "app/Startup.h"
 #include "core/Colors.h"
 #include "core/DVLNGClass.h"
@@ -69,11 +70,6 @@ QComboBox *TResultTree::ViewBox() const
     return m_ui.CBAnsicht;
 }
 
-QWidget *TResultTree::Page(const char *name) const
-{
-    return qobject_cast<QWidget *>(m_ui.Named(name));
-}
-
 void TResultTree::Connect()
 {
     QTreeWidget *tree = Tree();
@@ -98,25 +94,28 @@ void TResultTree::Connect()
 
 // --- Changing the view ------------------------------------------------------------------------
 
-void TResultTree::CBAnsichtChange(QObject *sender)
+void TResultTree::ChooseView(SortView::Id view)
 {
     QComboBox *box = ViewBox();
     if (!box || box->currentIndex() < 0)
         return;
-    auto *item = qobject_cast<QAction *>(sender);
-    if (item && item->objectName().startsWith(QLatin1String("m_Sort_"))) {
-        const int tag = item->property("Tag").toInt();
-        if (tag >= 0 && tag < box->count()) {
-            const QSignalBlocker quiet(box);
-            box->setCurrentIndex(tag);
-        }
-        box->setFocus();
+    if (view >= 0 && view < box->count()) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(view);
     }
+    box->setFocus();
+    CBAnsichtChange(box);
+}
+
+void TResultTree::CBAnsichtChange(QObject * /*sender*/)
+{
+    QComboBox *box = ViewBox();
+    if (!box || box->currentIndex() < 0)
+        return;
     if (m_inChanging > 0) {
         // A save made while the selection changes asks for the rebuild: it runs when the
         // selection handler is done with the nodes it holds.
         m_rebuildRequested = true;
-        m_rebuildSender = sender;
         return;
     }
     {
@@ -256,7 +255,7 @@ void TResultTree::MakeNodes(int view, const TSortViewRows &rows, BuiltNodes &nod
                   int(TWineState::Subscription) == 2 && int(TWineState::Finished) == 3);
     const QList<QIcon> typeImages =
         view == SortView::Name ? m_window.WineTypeImages() : QList<QIcon>();
-    QWidget *page = Page(SortViews[size_t(view)].Page);
+    QWidget *page = SortViewPage(m_ui, view);
 
     nodes.top.reserve(qsizetype(rows.Grouped ? rows.Groups.size() : rows.Leaves.size()));
     int runningNo = 0;
@@ -437,7 +436,8 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
                                    QString::number(RecordNodeCount(tree)));
 
     dv::db::Table &wines = m_damo.TWein;
-    if (TreeView.EditMode == 0 && !TreeView.Busy && data && wines.isActive() && !wines.isEditing())
+    if (TreeView.EditMode == TMyTreeView::TEditMode::Idle && !TreeView.Busy && data &&
+        wines.isActive() && !wines.isEditing())
         wines.findKey({data->RecordID});
 
     m_window.ShowPage(wine ? m_window.RememberedPage() : data ? data->Sheet : nullptr);

@@ -6,8 +6,8 @@
 // on any window that implements TWineWindow (the main window, or a small stand-in in the tests)
 // and takes the window's controls from its table of controls (ControlsOf): TreeViewWeine,
 // CBAnsicht, m_sort_Auf, m_sort_Ab, m_Ans_Getrunken, bd_loeschen, bd_speichern, DBName,
-// Label1000, LKEintraege, PAbdeck and the pages TS...; a Sort menu item "m_Sort_..." that
-// rebuilds the tree carries its view as property "Tag".
+// Label1000, LKEintraege, PAbdeck and the pages of the group nodes (app/SortViewControls). A
+// Sort menu item chooses its view by ChooseView.
 #pragma once
 
 #include "app/DVMainControls.h"
@@ -100,8 +100,12 @@ public:
     // Connects the tree's selection and double-click, the view box and the Sort menu.
     void Connect();
 
-    // Rebuilds the tree for the view chosen in the view box (or by a Sort menu item sender).
+    // Rebuilds the tree for the view chosen in the view box; sender is the control that asks
+    // (the box, the save button).
     void CBAnsichtChange(QObject *sender);
+    // A Sort menu item: the view box shows the view and takes the focus, and the tree is
+    // rebuilt for it.
+    void ChooseView(SortView::Id view);
     // Fills the tree for one view. A failure leaves the tree and Query1 as they were before
     // and goes on to the caller.
     void BuildResultTree(int view);
@@ -152,7 +156,6 @@ private:
     void Rebuild(int view);
     void ResortTree();
     void SetDirection(Qt::SortOrder order);
-    QWidget *Page(const char *name) const;
 
     TDaMo &m_damo;
     TWineWindow &m_window;
@@ -162,5 +165,4 @@ private:
     Qt::SortOrder m_order = Qt::AscendingOrder;
     int m_inChanging = 0;
     bool m_rebuildRequested = false;
-    QObject *m_rebuildSender = nullptr;
 };

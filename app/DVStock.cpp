@@ -82,7 +82,7 @@ void SetDialogTexts(TKellerbuch_Dlg &dlg)
 
 TStockPage::TStockPage(TDaMo &daMo, TStockWindow &window) : m_daMo(daMo), m_window(window) {}
 
-void TStockPage::SBBestandAendernClick(int tag)
+void TStockPage::SBBestandAendernClick(TMovement movement)
 {
     Table &wine = m_daMo.TWein;
     if (wine.isEditing()) {
@@ -98,7 +98,7 @@ void TStockPage::SBBestandAendernClick(int tag)
         if (inserting ? (wine.lastPostedKey() == posted || now != wine.lastPostedKey()) : now != id)
             return;
     }
-    ChangeStock(tag);
+    ChangeStock(movement);
 }
 
 // A movement while it is prepared: what the entry showed before the dialog (to tell whether OK
@@ -109,7 +109,7 @@ struct TStockPage::Movement {
         QDate date;
         QString occasion, note, merchant, price;
     };
-    int mode = 0;
+    TMovement movement = TMovement::None;
     int stock = 0;
     int currency = 0; // the currency the price is shown and read in
     bool storeIn = false;
@@ -120,13 +120,13 @@ struct TStockPage::Movement {
     std::optional<double> newPurchase; // the wine's new purchase price, when it takes one
 };
 
-void TStockPage::ChangeStock(int mode)
+void TStockPage::ChangeStock(TMovement movement)
 {
-    if (!CanMove(mode))
+    if (!CanMove(movement))
         return;
     TKellerbuch_Dlg dlg(nullptr, &m_daMo);
     Movement m;
-    m.mode = mode;
+    m.movement = movement;
     PrepareDialog(dlg, m);
     m_window.ShowEntryDialog(dlg);
     if (!dlg.Accepted || !ReadDialog(dlg, m)) {
@@ -140,15 +140,15 @@ void TStockPage::ChangeStock(int mode)
     UpdateTakeOut();
 }
 
-bool TStockPage::CanMove(int mode) const
+bool TStockPage::CanMove(TMovement movement) const
 {
     const Table &wine = m_daMo.TWein;
     const Table &book = m_daMo.TKeller;
-    if (mode < 1 || mode > 3 || !wine.isActive() || wine.isEmpty() || wine.isEditing())
+    if (movement == TMovement::None || !wine.isActive() || wine.isEmpty() || wine.isEditing())
         return false;
-    if (mode == 2 && F(wine, "W_Bestand")->asInteger() <= 0)
+    if (movement == TMovement::TakeOut && F(wine, "W_Bestand")->asInteger() <= 0)
         return false;
-    return mode != 3 || (book.isActive() && !book.isEmpty());
+    return movement != TMovement::Correction || (book.isActive() && !book.isEmpty());
 }
 
 void TStockPage::PrepareDialog(TKellerbuch_Dlg &dlg, Movement &m)
@@ -157,12 +157,12 @@ void TStockPage::PrepareDialog(TKellerbuch_Dlg &dlg, Movement &m)
     Table &book = m_daMo.TKeller;
     m.stock = int(F(wine, "W_Bestand")->asInteger());
     SetDialogTexts(dlg);
-    dlg.Mode = m.mode;
+    dlg.Mode = m.movement;
     dlg.Stock = m.stock;
     const QDate lastStored = F(wine, "W_Datum_E")->asDate();
     Movement::Entry &before = m.before;
-    m.storeIn = m.mode == 1;
-    if (m.mode == 3) {
+    m.storeIn = m.movement == TMovement::StoreIn;
+    if (m.movement == TMovement::Correction) {
         // A correction keeps the currency the entry was booked in: its price is shown and
         // read back at that currency's rate.
         m.currency = UsableCurrency(int(F(book, "K_Waehrung")->asInteger()));
@@ -182,7 +182,7 @@ void TStockPage::PrepareDialog(TKellerbuch_Dlg &dlg, Movement &m)
             dlg.SetQuantityEnabled(false);
     } else {
         m.currency = UsableCurrency(m_window.PriceCurrency());
-        if (m.mode == 2 && lastStored.isValid())
+        if (m.movement == TMovement::TakeOut && lastStored.isValid())
             dlg.SetEarliestDate(lastStored);
         before.date = dv::shell::clockService().today();
         before.merchant = m_window.MerchantText();
@@ -200,11 +200,12 @@ bool TStockPage::ReadDialog(const TKellerbuch_Dlg &dlg, Movement &m) const
 {
     const Movement::Entry &before = m.before;
     m.priceText = dlg.PriceText().trimmed();
-    m.merchant = m.mode == 2 ? QString() : dlg.MerchantText();
+    m.merchant = m.movement == TMovement::TakeOut ? QString() : dlg.MerchantText();
     // A correction left as it was books nothing.
-    return !(m.mode == 3 && dlg.Quantity == before.quantity && dlg.EntryDate == before.date &&
-             dlg.Occasion == before.occasion && dlg.Note == before.note &&
-             m.merchant == before.merchant && m.priceText == before.price.trimmed());
+    return !(m.movement == TMovement::Correction && dlg.Quantity == before.quantity &&
+             dlg.EntryDate == before.date && dlg.Occasion == before.occasion &&
+             dlg.Note == before.note && m.merchant == before.merchant &&
+             m.priceText == before.price.trimmed());
 }
 
 bool TStockPage::ReadPrice(Movement &m)
@@ -214,7 +215,8 @@ bool TStockPage::ReadPrice(Movement &m)
     // The booked price, when the row books one: read before anything is written. The price
     // as proposed (or typed as it was shown) keeps the stored amount exactly: shown in another
     // currency it would not come back the same through that currency's rate.
-    const bool priceChanged = m.mode != 3 || m.priceText != m.before.price.trimmed();
+    const bool priceChanged =
+        m.movement != TMovement::Correction || m.priceText != m.before.price.trimmed();
     if (!m.storeIn || m.priceText.isEmpty() || !priceChanged)
         return true;
     const std::optional<double> typed = dv::ParseAmount(m.priceText);
@@ -225,8 +227,9 @@ bool TStockPage::ReadPrice(Movement &m)
             dv::shell::MsgIcon::Error, dv::shell::kOk);
         return false;
     }
-    const double proposed =
-        m.mode == 3 ? F(book, "K_Preis")->asFloat() : F(wine, "W_Preis_Kauf")->asFloat();
+    const double proposed = m.movement == TMovement::Correction
+                                ? F(book, "K_Preis")->asFloat()
+                                : F(wine, "W_Preis_Kauf")->asFloat();
     if (FormatFixed4(QStringLiteral("#0.00"), MoneyUnits(*typed)) == m.before.price.trimmed())
         m.price = proposed;
     else
@@ -241,7 +244,7 @@ void TStockPage::AskNewPurchasePrice(Movement &m)
     // What the movement does to the purchase price, and the question about it, before anything
     // is written: no lock is held while the user thinks. Prices compare as they are shown.
     std::optional<double> booked = m.price;
-    if (!booked && m.mode == 3 && !F(book, "K_Preis")->isNull())
+    if (!booked && m.movement == TMovement::Correction && !F(book, "K_Preis")->isNull())
         booked = F(book, "K_Preis")->asFloat();
     if (!m.storeIn || !booked)
         return;
@@ -262,9 +265,9 @@ void TStockPage::Book(const TKellerbuch_Dlg &dlg, const Movement &m)
     const Table &wine = m_daMo.TWein;
     const Table &book = m_daMo.TKeller;
     TBooking entry;
-    entry.Movement = TMovement(m.mode);
+    entry.Movement = m.movement;
     entry.WineId = F(wine, "W_WeinID")->asInteger();
-    if (m.mode == 3)
+    if (m.movement == TMovement::Correction)
         entry.EntryId = F(book, "K_BuchID")->asInteger();
     entry.Stock = dlg.Stock;
     entry.Date = dlg.EntryDate;
@@ -374,24 +377,25 @@ void TStockControls::Connect()
 {
     const struct {
         QAbstractButton *button;
-        int mode;
-    } buttons[] = {{m_ui.SBEinlagern, 1},
-                   {m_ui.SBEntnehmen, 2},
-                   {m_ui.SBBearbeiten, 3},
-                   {m_ui.SPBestandUP, 1},
-                   {m_ui.SPBestandDOWN, 2}};
+        TMovement movement;
+    } buttons[] = {{m_ui.SBEinlagern, TMovement::StoreIn},
+                   {m_ui.SBEntnehmen, TMovement::TakeOut},
+                   {m_ui.SBBearbeiten, TMovement::Correction},
+                   {m_ui.SPBestandUP, TMovement::StoreIn},
+                   {m_ui.SPBestandDOWN, TMovement::TakeOut}};
     for (const auto &m : buttons)
         if (m.button)
             connect(m.button, &QAbstractButton::clicked, this,
-                    [this, mode = m.mode] { m_page.SBBestandAendernClick(mode); });
+                    [this, movement = m.movement] { m_page.SBBestandAendernClick(movement); });
     const struct {
         QAction *item;
-        int mode;
-    } items[] = {{m_ui.m_Bearb_Zugangbuchen, 1}, {m_ui.m_Bearb_Abgangbuchen, 2}};
+        TMovement movement;
+    } items[] = {{m_ui.m_Bearb_Zugangbuchen, TMovement::StoreIn},
+                 {m_ui.m_Bearb_Abgangbuchen, TMovement::TakeOut}};
     for (const auto &m : items)
         if (m.item)
             connect(m.item, &QAction::triggered, this,
-                    [this, mode = m.mode] { m_page.SBBestandAendernClick(mode); });
+                    [this, movement = m.movement] { m_page.SBBestandAendernClick(movement); });
     if (QAbstractButton *b = m_ui.SBLoeschen)
         connect(b, &QAbstractButton::clicked, this, [this] { m_page.SBLoeschenClick(); });
     if (dv::dbui::DBPanelList *list = m_ui.DBGKellerbuch) {
@@ -429,6 +433,8 @@ void TStockControls::SaveWine()
 
 int TStockControls::PriceCurrency() const
 {
+    // The currency button carries the number of the currency it shows (ui/Buttons.h), the
+    // number the wine stores in W_Waehrung.
     if (const QAbstractButton *b = m_ui.Preis_KaufBtn)
         return b->property("Tag").toInt();
     return int(F(m_daMo.TWein, "W_Waehrung")->asInteger());

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/DVMainControls.h"
+#include "data/DVDBUnit.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -51,9 +52,9 @@ public:
     TStockPage(TDaMo &daMo, TStockWindow &window);
 
     // The handler of every control that starts a movement: saves an edited wine first, then
-    // ChangeStock with the control's Tag (1 store in, 2 withdraw, 3 edit the current entry).
-    void SBBestandAendernClick(int tag);
-    void ChangeStock(int mode);
+    // ChangeStock with the control's movement (store in, take out, correct the current entry).
+    void SBBestandAendernClick(TMovement movement);
+    void ChangeStock(TMovement movement);
     // Deletes the current cellar-book entry after the question 90014.
     void SBLoeschenClick();
 
@@ -64,9 +65,9 @@ public:
 private:
     // The steps of ChangeStock, on the movement being prepared.
     struct Movement;
-    // The movement of the mode can start: a wine not being edited, with bottles to take out
-    // (2), with an entry to correct (3).
-    bool CanMove(int mode) const;
+    // The movement can start: a wine not being edited, with bottles to take out (TakeOut),
+    // with an entry to correct (Correction).
+    bool CanMove(TMovement movement) const;
     // The entry dialog filled from the wine or from the entry being corrected.
     void PrepareDialog(TKellerbuch_Dlg &dlg, Movement &m);
     // Takes the dialog's answer; false for a correction that changed nothing.

@@ -232,7 +232,7 @@ void TWineCommands::DBNameChange()
                          : wines.field(QStringLiteral("W_Jahrgang"))->asString()) +
                 QLatin1Char(')');
     }
-    m_tree.TreeView.SetEditedText(text, int(wines.state()));
+    m_tree.TreeView.SetEditedText(text, RecordStateOf(wines.state()));
 }
 
 QString TWineCommands::SavedTreeText() const
@@ -248,7 +248,7 @@ QString TWineCommands::SavedTreeText() const
 void TWineCommands::bd_speichernClick()
 {
     dv::db::Table &wines = m_damo.TWein;
-    const int state = int(wines.state());
+    const TRecordState state = RecordStateOf(wines.state());
     const int generation = m_tree.Generation();
     TMyTreeView &tv = m_tree.TreeView;
     // The saved wine's id, taken from the post itself: a rebuild that the post causes moves
@@ -271,7 +271,7 @@ void TWineCommands::bd_speichernClick()
     }
     if (generation == m_tree.Generation()) {
         tv.NodePosted(state, m_tree.ViewBox() ? m_tree.ViewBox()->currentIndex() : 0, int(id));
-    } else if (state == 3 || state == 2) {
+    } else if (state == TRecordState::Insert || state == TRecordState::Edit) {
         // The save rebuilt the tree: the saved wine is found again by its id.
         m_tree.SelectWineNode(QString(), int(id));
     }
@@ -279,7 +279,8 @@ void TWineCommands::bd_speichernClick()
     if (QTreeWidget *tree = m_tree.Tree()) {
         // The node shows the name as stored, which may be shorter than the one typed.
         QTreeWidgetItem *node = tree->currentItem();
-        if ((state == 3 || state == 2) && IsRecordNode(node) && NodeData(node)->RecordID == id &&
+        if ((state == TRecordState::Insert || state == TRecordState::Edit) && IsRecordNode(node) &&
+            NodeData(node)->RecordID == id &&
             wines.field(QStringLiteral("W_WeinID"))->asInteger() == id)
             node->setText(0, SavedTreeText());
         m_tree.TreeViewWeineChange(node);
@@ -374,13 +375,13 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         dv::db::Table &wines = m_damo.TWein;
         if (!wines.isEditing())
             return false;
-        const int state = int(wines.state());
+        const TRecordState state = RecordStateOf(wines.state());
         wines.cancel();
         wines.refresh();
         m_window.SetMenuState(TRecordState::Browse);
         m_tree.TreeView.CancelEdit(state, SavedTreeText());
         // The new wine's node is gone and another one selected: the buttons follow that one.
-        if (QTreeWidget *tree = m_tree.Tree(); tree && state == 3)
+        if (QTreeWidget *tree = m_tree.Tree(); tree && state == TRecordState::Insert)
             m_tree.TreeViewWeineChange(tree->currentItem());
         return true;
     }

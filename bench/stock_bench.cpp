@@ -46,7 +46,7 @@ struct Cellar : dv::bench::CellarModule {
         page = std::make_unique<TStockPage>(*damo, window);
         // A wine in the middle of the cellar; a first storing gives all its bottles tags.
         damo->TWein.findKey({qint64(counts.wines / 2)});
-        page->ChangeStock(1);
+        page->ChangeStock(TMovement::StoreIn);
     }
 };
 
@@ -78,7 +78,7 @@ void BM_StoreBottle(benchmark::State &state)
 {
     Cellar &c = cellar();
     for (auto _ : state)
-        c.page->ChangeStock(1);
+        c.page->ChangeStock(TMovement::StoreIn);
     Report(state);
 }
 BENCHMARK(BM_StoreBottle)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -87,7 +87,7 @@ void BM_WithdrawBottle(benchmark::State &state)
 {
     Cellar &c = cellar();
     for (auto _ : state)
-        c.page->ChangeStock(2);
+        c.page->ChangeStock(TMovement::TakeOut);
     Report(state);
 }
 BENCHMARK(BM_WithdrawBottle)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -99,8 +99,8 @@ void BM_StoreAndWithdrawWithTagViewOpen(benchmark::State &state)
     Cellar &c = cellar();
     c.damo->TCuvora.open();
     for (auto _ : state) {
-        c.page->ChangeStock(1);
-        c.page->ChangeStock(2);
+        c.page->ChangeStock(TMovement::StoreIn);
+        c.page->ChangeStock(TMovement::TakeOut);
     }
     c.damo->TCuvora.close();
     Report(state);

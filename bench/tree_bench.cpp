@@ -57,9 +57,9 @@ public:
         finished->setChecked(true);
         // The information pages of the group nodes, there before the tree takes its controls
         // from the form, as in the main window.
-        for (const TSortView &v : SortViews)
-            if (v.Page && !form.findChild<QWidget *>(QString::fromLatin1(v.Page)))
-                (new QWidget(&form))->setObjectName(QString::fromLatin1(v.Page));
+        for (const char *page : {"TSFlaschen", "TSAdress", "TSDetails", "TSJahrgang", "TSLeer",
+                                 "TSLand", "TSRegeln", "TSStatistik"})
+            (new QWidget(&form))->setObjectName(QString::fromLatin1(page));
     }
     QWidget *Form() override { return &form; }
     void SetStatusPanel(int, const QString &) override {}

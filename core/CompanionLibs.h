@@ -19,12 +19,15 @@
 #include <cstdint>
 #include <functional>
 
+// The file formats of the spreadsheet export, numbered as the export library takes them.
+enum class ExcelVersion : uint8_t { Excel95 = 1, Excel97 = 2 };
+
 extern "C" {
 
 // libDVExport.so: the print assistant.
 using ShowExportDLLFn = void (*)(const TExDLLPara *para);
-// libDVExport.so: the spreadsheet export; version 1 = Excel 5.0/95, 2 = Excel 97/2000 (the
-// Tag of the menu item).
+// libDVExport.so: the spreadsheet export in the file format of that version (ExcelVersion:
+// the library's numbers).
 using ShowExcelExportDLGFn = void (*)(const TExDLLPara *para, uint8_t version);
 // libDVPalm.so: the handheld export. dbPath is DBPath; params is the parameter string of
 // three "|"-separated fields (start date, temperature unit, empty). The start date is

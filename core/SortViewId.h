@@ -1,6 +1,5 @@
-// The sort views of the result tree by their place in the view box CBAnsicht, which is also
-// the Tag of their Sort menu item. The settings keep the view shown at start by this number
-// (DefSortBy), so the numbers never change.
+// The sort views of the result tree by their place in the view box CBAnsicht. The settings
+// keep the view shown at start by this number (DefSortBy), so the numbers never change.
 #pragma once
 
 namespace SortView

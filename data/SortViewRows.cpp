@@ -24,21 +24,21 @@
 #include <utility>
 
 const std::array<TSortView, SortViewCount> SortViews = {{
-    {"Name", 1001, "m_Sort_Name", "w_name", false, nullptr, true},
-    {"Bestand", 1002, "m_Sort_Bestand", "w_bestand ", true, "TSFlaschen", false},
-    {"Erzeuger", 1003, "m_Sort_Erzeuger", "w_erzeuger", true, "TSAdress", true},
-    {"Gebiet", 1015, "m_Sort_Gebiet", "w_gebietID", true, "TSDetails", true},
-    {"Händler", 1004, "m_Sort_Haendler", "w_haendler", true, "TSAdress", true},
-    {"Jahrgang", 1005, "m_Sort_Jahrgang", "w_jahrgang", true, "TSJahrgang", false},
-    {"Kaufpreis", 1006, "m_Sort_Kaufpreis", "w_preis_kauf", true, "TSLeer", false},
-    {"Lagerplatz", 1007, "m_Sort_Lagerplatz", "w_lagerplatz", true, "TSLeer", true},
-    {"Land", 1008, "m_Sort_Land", "w_landID", true, "TSLand", true},
-    {"Prädikat", 1009, "m_Sort_Praedikat", "w_praedikat", true, "TSLeer", true},
-    {"Rebsorte", 1010, "m_Sort_Rebsorte", "w_rebID", true, "TSDetails", true},
-    {"Speisen", 1011, "m_Sort_Speisen", "w_menue", true, "TSRegeln", true},
-    {"Trinkreife (ideal)", 1012, "m_Sort_Trinkreife", "w_trinkideal", true, "TSStatistik", true},
-    {"Weinart", 1013, "m_Sort_Weinart", "w_art", true, "TSDetails", true},
-    {"Weintyp", 1014, "m_Sort_Weintyp", "w_typ", true, "TSLeer", false},
+    {"Name", 1001, "w_name", false, true},
+    {"Bestand", 1002, "w_bestand ", true, false},
+    {"Erzeuger", 1003, "w_erzeuger", true, true},
+    {"Gebiet", 1015, "w_gebietID", true, true},
+    {"Händler", 1004, "w_haendler", true, true},
+    {"Jahrgang", 1005, "w_jahrgang", true, false},
+    {"Kaufpreis", 1006, "w_preis_kauf", true, false},
+    {"Lagerplatz", 1007, "w_lagerplatz", true, true},
+    {"Land", 1008, "w_landID", true, true},
+    {"Prädikat", 1009, "w_praedikat", true, true},
+    {"Rebsorte", 1010, "w_rebID", true, true},
+    {"Speisen", 1011, "w_menue", true, true},
+    {"Trinkreife (ideal)", 1012, "w_trinkideal", true, true},
+    {"Weinart", 1013, "w_art", true, true},
+    {"Weintyp", 1014, "w_typ", true, false},
 }};
 
 namespace

@@ -16,15 +16,14 @@ namespace dv::db
 class Query;
 }
 
-// One sort view of the view box CBAnsicht.
+// One sort view of the view box CBAnsicht: what it reads and how it orders. Its menu item and
+// the page of its group nodes are the window's (app/SortViewControls).
 struct TSortView {
-    const char *Item;     // German item text
-    int TextId;           // its language text
-    const char *MenuItem; // the Sort menu item
-    const char *Column;   // sort column
+    const char *Item;   // German item text
+    int TextId;         // its language text
+    const char *Column; // sort column
     bool Grouped;
-    const char *Page; // information page of the group nodes (nullptr: none)
-    bool ByText;      // the tree sorts by text (else it keeps the statement's order)
+    bool ByText; // the tree sorts by text (else it keeps the statement's order)
 };
 inline constexpr int SortViewCount = 15;
 extern const std::array<TSortView, SortViewCount> SortViews;

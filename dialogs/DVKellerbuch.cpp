@@ -170,13 +170,13 @@ void TKellerbuch_Dlg::FormShow()
     SpinEdit1->setValue(1);
     QString dateLabel = TextPurchaseDate;
     switch (Mode) {
-    case 2:
+    case TMovement::TakeOut:
         m_heading = TextWithdraw;
         m_max = Stock;
         dateLabel = TextWithdrawalDate;
         SpinEdit1->setEnabled(Stock != 1);
         break;
-    case 3:
+    case TMovement::Correction:
         m_heading = TextEditStoreIn;
         m_max = 999;
         if (Quantity < 0) {
@@ -192,7 +192,8 @@ void TKellerbuch_Dlg::FormShow()
         }
         SpinEdit1->setValue(Quantity);
         break;
-    default:
+    case TMovement::StoreIn:
+    case TMovement::None:
         m_heading = TextStoreIn;
         m_max = 999;
         break;
@@ -208,7 +209,7 @@ void TKellerbuch_Dlg::FormShow()
     CBKellerAnl->setEditText(Occasion);
     CBKellerBem->setEditText(Note);
     Edit3->setText(QString::number(Stock));
-    const bool prices = Mode != 2;
+    const bool prices = Mode != TMovement::TakeOut;
     CBKellerHaendler->setEnabled(prices);
     edKaufpreis->setEnabled(prices);
     m_ready = true;
@@ -229,7 +230,7 @@ void TKellerbuch_Dlg::OKBtnClick()
                               dv::shell::MsgIcon::Information, dv::shell::kOk);
         return;
     }
-    Quantity = (Mode == 2 || m_editingWithdrawal) ? -value : value;
+    Quantity = (Mode == TMovement::TakeOut || m_editingWithdrawal) ? -value : value;
     EntryDate = DateTimePicker->date();
     Occasion = CBKellerAnl->currentText().left(OccasionLength);
     Note = CBKellerBem->currentText().left(NoteLength);

@@ -5,10 +5,12 @@
 // tables to fill its drop-down lists).
 //
 //   TKellerbuch_Dlg dlg(window);
-//   dlg.Mode = 1; dlg.Stock = 6; dlg.EntryDate = today; ... texts ...
+//   dlg.Mode = TMovement::StoreIn; dlg.Stock = 6; dlg.EntryDate = today; ... texts ...
 //   dlg.exec();
 //   if (dlg.Accepted) { ... dlg.Quantity, dlg.EntryDate, dlg.MerchantText(), dlg.PriceText() }
 #pragma once
+
+#include "data/DVDBUnit.h"
 
 #include <QDate>
 #include <QDialog>
@@ -35,14 +37,14 @@ public:
     ~TKellerbuch_Dlg() override;
 
     // --- Fields set before showing and read back after closing ------------------------------
-    int Mode = 1;          // 1 store in, 2 withdraw, 3 edit an existing entry
-    bool Accepted = false; // OK: true; Cancel: false
-    int Quantity = 0;      // in (mode 3): the entry's quantity, negative for a withdrawal;
-                           // out: the quantity, negative for a withdrawal; 0 after Cancel
-    int Stock = 0;         // the wine's stock, shown read-only
-    QDate EntryDate;       // proposed, then chosen date
-    QString Occasion;      // at most 64 characters
-    QString Note;          // at most 128 characters
+    TMovement Mode = TMovement::StoreIn; // StoreIn, TakeOut, or Correction of an entry
+    bool Accepted = false;               // OK: true; Cancel: false
+    int Quantity = 0; // in (Correction): the entry's quantity, negative for a withdrawal;
+                      // out: the quantity, negative for a withdrawal; 0 after Cancel
+    int Stock = 0;    // the wine's stock, shown read-only
+    QDate EntryDate;  // proposed, then chosen date
+    QString Occasion; // at most 64 characters
+    QString Note;     // at most 128 characters
 
     // Language texts, looked up by the caller.
     QString TextStoreIn = QStringLiteral("Einlagern");

@@ -352,7 +352,7 @@ void TListDlg::NameChange(const QString &text)
 {
     dv::db::Table &t = table();
     if (t.isEditing())
-        m_treeView.SetEditedText(text, int(t.state()));
+        m_treeView.SetEditedText(text, RecordStateOf(t.state()));
 }
 
 void TListDlg::UpdateNavigation(QTreeWidgetItem *node)
@@ -440,7 +440,7 @@ bool TListDlg::bd_SpeichernClick()
     dv::db::Table &t = table();
     if (!t.isActive() || !t.isEditing())
         return true;
-    const int stateBefore = int(t.state());
+    const TRecordState stateBefore = RecordStateOf(t.state());
     if (t.field(m_binding.nameField)->isNull() && m_nameEdit)
         m_treeView.SetEditedText(m_nameEdit->text(), stateBefore);
     try {
@@ -448,7 +448,7 @@ bool TListDlg::bd_SpeichernClick()
     } catch (const dv::db::Abort &) {
         // The data module's question dropped the change: the tree follows the stored rows. The
         // edited node need not be the selected one (the save before the selection moves).
-        if (stateBefore == int(dv::db::DatasetState::Insert))
+        if (stateBefore == TRecordState::Insert)
             m_treeView.CancelEdit(stateBefore, QString());
         else if (QTreeWidgetItem *node = NodeOfRecord(t.field(m_binding.idField)->asInteger()))
             node->setText(0, t.field(m_binding.nameField)->asString());
@@ -559,7 +559,7 @@ void TListDlg::CancelEdit()
         QDialog::reject();
         return;
     }
-    const int state = int(t.state());
+    const TRecordState state = RecordStateOf(t.state());
     t.cancel();
     t.refresh();
     SetMenuState(TRecordState::Browse);

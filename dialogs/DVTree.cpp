@@ -334,7 +334,7 @@ void TMyTreeView::TreeCleared()
 {
     m_pending = nullptr;
     m_edited = nullptr;
-    EditMode = 0;
+    EditMode = TEditMode::Idle;
     LastIndex = 0;
 }
 
@@ -372,18 +372,18 @@ QTreeWidgetItem *TMyTreeView::AddNode(const QString &text, int kind)
     parent->insertChild(position, node);
     // The mode is set before the selection moves, so that the selection handler already knows
     // that the new node has no record to go to.
-    EditMode = 1;
+    EditMode = TEditMode::NewNode;
     m_pending = node;
     SelectNode(Tree, node);
     LastIndex = AbsoluteIndex(node);
     return node;
 }
 
-void TMyTreeView::SetEditedText(const QString &text, int datasetState)
+void TMyTreeView::SetEditedText(const QString &text, TRecordState state)
 {
     if (!Tree)
         return;
-    if (EditMode == 1) {
+    if (EditMode == TEditMode::NewNode) {
         if (QTreeWidgetItem *node = pendingInTree()) {
             node->setText(0, text);
             // A new node keeps the running number 0 until its record is saved: it cannot be
@@ -391,20 +391,20 @@ void TMyTreeView::SetEditedText(const QString &text, int datasetState)
             LastIndex = AbsoluteIndex(node);
         }
     }
-    if (datasetState == 2)
+    if (state == TRecordState::Edit)
         if (QTreeWidgetItem *node = Tree->currentItem()) {
             node->setText(0, text);
             m_edited = node;
         }
 }
 
-void TMyTreeView::NodePosted(int stateBeforePost, int viewFlag, int recordId)
+void TMyTreeView::NodePosted(TRecordState stateBeforePost, int viewFlag, int recordId)
 {
     (void)viewFlag; // the numbering follows the tree's own order, grouped or flat
     m_edited = nullptr;
-    if (stateBeforePost != 3 || !Tree)
+    if (stateBeforePost != TRecordState::Insert || !Tree)
         return;
-    EditMode = 2;
+    EditMode = TEditMode::NewSaved;
     QTreeWidgetItem *node = pendingInTree();
     if (!node)
         node = Tree->currentItem();
@@ -413,7 +413,7 @@ void TMyTreeView::NodePosted(int stateBeforePost, int viewFlag, int recordId)
     m_pending = nullptr;
     Renumber();
     LastIndex = AbsoluteIndex(node);
-    EditMode = 0;
+    EditMode = TEditMode::Idle;
 }
 
 void TMyTreeView::DeleteSelected()
@@ -423,7 +423,7 @@ void TMyTreeView::DeleteSelected()
     QTreeWidgetItem *node = Tree->currentItem();
     if (!node)
         return;
-    EditMode = 3;
+    EditMode = TEditMode::Deleting;
     if (node == m_pending)
         m_pending = nullptr;
     if (node == m_edited)
@@ -431,7 +431,7 @@ void TMyTreeView::DeleteSelected()
     // The node goes first, so that the records after it are numbered by their new positions.
     delete node;
     Renumber();
-    EditMode = 0;
+    EditMode = TEditMode::Idle;
 }
 
 void TMyTreeView::TrackChange(const QString &text, QTreeWidgetItem *node)
@@ -440,29 +440,29 @@ void TMyTreeView::TrackChange(const QString &text, QTreeWidgetItem *node)
         return;
     // The edit of the node left behind was saved or dropped before the selection moved.
     m_edited = nullptr;
-    if (EditMode > 0) {
+    if (EditMode != TEditMode::Idle) {
         // Leaving the new node for another one whose text is not the form's name: the new
         // record is given up, the numbering goes back to the saved records.
         QTreeWidgetItem *selected = Tree->currentItem();
         if (selected && selected != m_pending && selected->text(0) != text) {
             Renumber();
-            EditMode = 0;
+            EditMode = TEditMode::Idle;
         }
     }
     LastIndex = std::max(0, AbsoluteIndex(node));
 }
 
-void TMyTreeView::CancelEdit(int datasetState, const QString &text)
+void TMyTreeView::CancelEdit(TRecordState state, const QString &text)
 {
     if (!Tree)
         return;
-    if (datasetState == 3) {
+    if (state == TRecordState::Insert) {
         QTreeWidgetItem *node = pendingInTree();
         m_pending = nullptr;
-        EditMode = 0;
+        EditMode = TEditMode::Idle;
         delete node;
         Tree->setFocus();
-    } else if (datasetState == 2) {
+    } else if (state == TRecordState::Edit) {
         // The node renamed while its record was edited, wherever the selection has gone since
         // (a click on another wine saves the edit first, and a refused save lands here). An
         // edit that left the name alone renamed nothing.

@@ -8,6 +8,7 @@
 // a node's absolute index is its position in that order.
 #pragma once
 
+#include "core/RecordState.h"
 #include "data/CollationKeys.h"
 
 #include <QIcon>
@@ -114,21 +115,24 @@ public:
     // selected node. Returns the node.
     QTreeWidgetItem *AddNode(const QString &text, int kind);
     // Renames the new node while it is named (and the selected node while its record is
-    // edited, dataset state 2).
-    void SetEditedText(const QString &text, int datasetState);
-    // After a post: when the record was inserted (state 3), its node gets the record id and
-    // the running numbers are brought up to date. viewFlag: grouped tree (non-zero) or not.
-    void NodePosted(int stateBeforePost, int viewFlag, int recordId);
-    void NodePosted(int stateBeforePost, int recordId) { NodePosted(stateBeforePost, 0, recordId); }
+    // edited, state Edit).
+    void SetEditedText(const QString &text, TRecordState state);
+    // After a post: when the record was inserted (state Insert), its node gets the record id
+    // and the running numbers are brought up to date. viewFlag: grouped tree (non-zero) or not.
+    void NodePosted(TRecordState stateBeforePost, int viewFlag, int recordId);
+    void NodePosted(TRecordState stateBeforePost, int recordId)
+    {
+        NodePosted(stateBeforePost, 0, recordId);
+    }
     // After the selected record was deleted from its table: numbers the others and removes
     // the node.
     void DeleteSelected();
     // The selection moved to node; text is the record form's name.
     void TrackChange(const QString &text, QTreeWidgetItem *node);
-    // Undoes the node of a cancelled insert (state 3: the new node goes, the tree takes the
-    // focus) or edit (state 2: the node renamed while the record was edited gets the saved text
-    // back, wherever the selection is now).
-    void CancelEdit(int datasetState, const QString &text);
+    // Undoes the node of a cancelled insert (state Insert: the new node goes, the tree takes
+    // the focus) or edit (state Edit: the node renamed while the record was edited gets the
+    // saved text back, wherever the selection is now).
+    void CancelEdit(TRecordState state, const QString &text);
     // Selects the first node, with Busy set meanwhile.
     void SelectFirst();
     // Numbers the record nodes 1, 2, ... in tree order; a new node not yet saved keeps 0.
@@ -139,10 +143,16 @@ public:
     // Forgets nodes of a tree that is cleared or rebuilt.
     void TreeCleared();
 
+    // What the tree's own changes are doing to its nodes.
+    enum class TEditMode {
+        Idle,
+        NewNode,  // a new node waits for its record to be saved
+        NewSaved, // a new record has just been saved
+        Deleting, // the selected node is being deleted
+    };
+
     QTreeWidget *Tree;
-    // 0 idle, 1 a new node waits for its record to be saved, 2 a new record has just been
-    // saved, 3 the selected node is being deleted.
-    int EditMode = 0;
+    TEditMode EditMode = TEditMode::Idle;
     // Absolute index of the node selected last.
     int LastIndex = 0;
     // Set while SelectFirst moves the selection.

@@ -3,6 +3,7 @@
 #include "tests/app/test_main_fixture.h"
 
 #include "app/DVSortViews.h"
+#include "app/SortViewControls.h"
 #include "platform/dbui/DBControls.h"
 
 #include <QComboBox>
@@ -84,20 +85,20 @@ TEST_F(MainFormTest, ARenamedOrDoubledControlIsReported)
 
 TEST_F(MainFormTest, EverySortViewsPageIsAPageOfTheTable)
 {
-    // The sort views name the information page of their groups; the tree takes it from the
-    // table by that name.
+    // The sort views name the information page of their groups in the window's table; the
+    // tree takes it from there.
     show();
     int pages = 0;
-    for (const TSortView &view : SortViews) {
-        SCOPED_TRACE(view.Item);
-        if (!view.Page)
+    for (int view = 0; view < SortViewCount; ++view) {
+        SCOPED_TRACE(SortViews[size_t(view)].Item);
+        if (!SortViewControls[size_t(view)].Page)
             continue;
-        auto *page = qobject_cast<QWidget *>(form->Controls().Named(view.Page));
+        QWidget *page = SortViewPage(form->Controls(), view);
         ASSERT_TRUE(page);
         EXPECT_GE(form->PageControl->pageIndex(page), 0);
         ++pages;
     }
     EXPECT_EQ(pages, SortViewCount - 1);
-    EXPECT_FALSE(form->Controls().Named("TSKeinSolches"));
-    EXPECT_FALSE(form->Controls().Named(nullptr));
+    EXPECT_FALSE(SortViewPage(form->Controls(), -1));
+    EXPECT_FALSE(SortViewPage(form->Controls(), SortViewCount));
 }

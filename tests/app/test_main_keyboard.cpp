@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace
 {
@@ -303,3 +304,35 @@ TEST_F(KeyboardTest, LookUpBoxesTakeTypedLettersAndArrowsOnEntering)
 }
 
 } // namespace
+
+// Each Sort shortcut (Ctrl+Alt and a letter) shows its view: the view box names it, the tree
+// is built for it and its first node selected.
+TEST_F(KeyboardTest, EachSortShortcutShowsItsView)
+{
+    createModule();
+    addWine(QStringLiteral("Riesling Kabinett"));
+    showActive();
+    const struct {
+        Qt::Key key;
+        const char *view;
+    } cases[] = {
+        {Qt::Key_B, "Bestand"},    {Qt::Key_E, "Erzeuger"}, {Qt::Key_G, "Gebiet"},
+        {Qt::Key_H, "Händler"},    {Qt::Key_J, "Jahrgang"}, {Qt::Key_P, "Kaufpreis"},
+        {Qt::Key_Z, "Lagerplatz"}, {Qt::Key_L, "Land"},     {Qt::Key_K, "Prädikat"},
+        {Qt::Key_R, "Rebsorte"},   {Qt::Key_S, "Speisen"},  {Qt::Key_T, "Trinkreife (ideal)"},
+        {Qt::Key_A, "Weinart"},    {Qt::Key_W, "Weintyp"},  {Qt::Key_N, "Name"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        form->TreeViewWeine->setFocus();
+        ASSERT_EQ(RunInEventLoop([&] {
+                      QTest::keyClick(focused(), c.key, Qt::ControlModifier | Qt::AltModifier);
+                  }),
+                  BodyDone);
+        EXPECT_EQ(form->CBAnsicht->currentText(), QString::fromUtf8(c.view));
+        QTreeWidget *tree = form->TreeViewWeine;
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+        EXPECT_EQ(tree->rootIsDecorated(), QString::fromUtf8(c.view) != QStringLiteral("Name"));
+    }
+}

@@ -23,7 +23,11 @@ TEST_F(TreeTest, EveryViewGroupsNumbersAndColoursItsWines)
         EXPECT_EQ(dump(), QString::fromUtf8(dv::test::ExpectedViews[view]));
         EXPECT_EQ(window.tree->rootIsDecorated(), view != 0);
         // Group nodes show their view's information page.
-        if (const char *page = SortViews[size_t(view)].Page) {
+        static constexpr const char *kPages[SortViewCount] = {
+            nullptr,      "TSFlaschen", "TSAdress",    "TSDetails", "TSAdress",
+            "TSJahrgang", "TSLeer",     "TSLeer",      "TSLand",    "TSLeer",
+            "TSDetails",  "TSRegeln",   "TSStatistik", "TSDetails", "TSLeer"};
+        if (const char *page = kPages[view]) {
             const TNodeData *d = NodeData(window.tree->topLevelItem(0));
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->Sheet, window.page(page));
@@ -143,11 +147,11 @@ TEST_F(TreeTest, SortDirectionReordersAndRenumbers)
     EXPECT_EQ(window.panels.value(6), QStringLiteral(" Sortierung: Bestand (+)"));
 }
 
-// A Sort menu item sets the view box to its Tag and rebuilds; the first node is selected.
+// A Sort menu item sets the view box to its view and rebuilds; the first node is selected.
 TEST_F(TreeTest, SortMenuItemChoosesTheView)
 {
     open();
-    tree->CBAnsichtChange(window.action("m_Sort_Land"));
+    tree->ChooseView(SortView::Country);
     EXPECT_EQ(window.box->currentIndex(), 8);
     EXPECT_TRUE(dump().startsWith(QStringLiteral("- ohne -(F){Dornfelder#1F} Deutschland{")));
     EXPECT_EQ(window.tree->currentItem(), window.tree->topLevelItem(0));

@@ -62,7 +62,7 @@ TEST_F(StockRoadTest, StoringSixBottlesIntoAnEmptyCellarBook)
         d.OKBtnClick();
         agreeToSave(d);
     };
-    page->ChangeStock(1);
+    page->ChangeStock(TMovement::StoreIn);
 
     EXPECT_EQ(caption, QStringLiteral("Kellerbuch < Einlagern >"));
     EXPECT_EQ(proposedPrice, QStringLiteral("0,00"));
@@ -104,7 +104,7 @@ TEST_F(StockRoadTest, WithdrawingTwoOfSixBottles)
         d.OKBtnClick();
         agreeToSave(d);
     };
-    page->ChangeStock(2);
+    page->ChangeStock(TMovement::TakeOut);
 
     EXPECT_EQ(earliest, QDate(2024, 3, 10));
     EXPECT_EQ(asked(), QStringList({QStringLiteral("Das Datum kann nicht vor der letzten "
@@ -153,7 +153,7 @@ TEST_F(StockRoadTest, ABookedPriceOtherThanTheWinesAsksWhetherItBecomesTheNewOne
         window.priceCurrency = c.currency;
         shell.prompter->messages.clear();
         shell.prompter->answers << c.answer;
-        move(1, {6, QString::fromLatin1(c.typed)});
+        move(TMovement::StoreIn, {6, QString::fromLatin1(c.typed)});
 
         // The price question first, then the save's: both before anything is written.
         EXPECT_EQ(asked(), QStringList({QStringLiteral("Möchten Sie den Preis von \"%1\" als neuen "
@@ -188,11 +188,11 @@ TEST_F(StockRoadTest, FinishedFlagFollowsTheStockOnlyWithTheOptionOn)
         addBooking(wine, 2, QDate(2024, 1, 5));
         openOn(wine);
         setup->DefSetEmty = c.option;
-        move(2, {2});
+        move(TMovement::TakeOut, {2});
         EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 0);
         EXPECT_EQ(wineValue(wine, "W_Verstecken").toBool(), c.afterLastOut);
         EXPECT_EQ(window.takeOut, std::optional<bool>(false));
-        move(1, {1, QStringLiteral("")});
+        move(TMovement::StoreIn, {1, QStringLiteral("")});
         EXPECT_EQ(wineValue(wine, "W_Verstecken").toBool(), c.afterStoring);
         EXPECT_EQ(window.takeOut, std::optional<bool>(true));
     }
@@ -204,14 +204,14 @@ TEST_F(StockRoadTest, BottleTagsFollowStoringWithdrawingAndADeletedWithdrawal)
     addTags(QStringLiteral("A0001"), 0, 6);
     TDaMo &dm = openOn(wine);
     setup->DefSetCuvora = true;
-    move(1, {3, QStringLiteral("9,00")});
+    move(TMovement::StoreIn, {3, QStringLiteral("9,00")});
     const qint64 storeIn = scalar(QStringLiteral("select max(K_BuchID) from WKeller")).toLongLong();
     EXPECT_EQ(tagStates(), QStringList({"A0001000:u", "A0001001:u", "A0001002:u", "A0001003:f",
                                         "A0001004:f", "A0001005:f"}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from WCuvora where V_BuchID = ?"), {storeIn}),
               3);
 
-    move(2, {2});
+    move(TMovement::TakeOut, {2});
     EXPECT_EQ(tagStates(), QStringList({"A0001000:c", "A0001001:c", "A0001002:u", "A0001003:f",
                                         "A0001004:f", "A0001005:f"}));
 
@@ -251,7 +251,7 @@ TEST_F(StockRoadTest, CorrectingAnEntryBookedInAnotherCurrency)
         quantityEnabled = d.findChild<QSpinBox *>(QStringLiteral("SpinEdit1"))->isEnabled();
         d.OKBtnClick();
     };
-    page->ChangeStock(3);
+    page->ChangeStock(TMovement::Correction);
     EXPECT_EQ(shownPrice, QStringLiteral("12,50"));
     EXPECT_EQ(shownCurrency, QStringLiteral("DM"));
     EXPECT_FALSE(quantityEnabled); // tags hang on the booked bottles
@@ -266,7 +266,8 @@ TEST_F(StockRoadTest, CorrectingAnEntryBookedInAnotherCurrency)
 
     // A new note keeps the booked price, currency and stock-before as recorded.
     shell.prompter->answers << MsgResult::No; // the old price does not become the wine's
-    move(3, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Keller 2")});
+    move(TMovement::Correction,
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Keller 2")});
     const QList<BookRow> noted = rows(wine);
     EXPECT_EQ(noted[0].note, QStringLiteral("Keller 2"));
     EXPECT_DOUBLE_EQ(noted[0].price.toDouble(), 6.39);
@@ -286,7 +287,7 @@ TEST_F(StockRoadTest, ARefusedSaveOfTheWineLeavesNoBooking)
     setup->AskOnChange = true;
     setup->DefSetCuvora = true;
     shell.prompter->answers << MsgResult::No;
-    move(1, {2, QStringLiteral("8,00")});
+    move(TMovement::StoreIn, {2, QStringLiteral("8,00")});
 
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].text,
@@ -345,11 +346,11 @@ TEST_F(StockRoadTest, AMovementThatCannotHappenWritesNothing)
     addBooking(full, 6, QDate(2024, 1, 1));
     TDaMo &dm = openOn(empty);
 
-    move(2, {1}); // nothing to take out: no dialog
+    move(TMovement::TakeOut, {1}); // nothing to take out: no dialog
     EXPECT_EQ(window.dialogs, 0);
 
     ASSERT_TRUE(dm.TWein.findKey({full}));
-    move(1, {2, QStringLiteral("zwölf")});
+    move(TMovement::StoreIn, {2, QStringLiteral("zwölf")});
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Error);
     EXPECT_TRUE(shell.prompter->messages[0].text.contains(QStringLiteral("zwölf")));
@@ -358,7 +359,7 @@ TEST_F(StockRoadTest, AMovementThatCannotHappenWritesNothing)
         Fill(d, {3});
         d.CancelBtnClick();
     };
-    page->ChangeStock(1);
+    page->ChangeStock(TMovement::StoreIn);
     EXPECT_EQ(rows(full).size(), 1);
     EXPECT_EQ(wineValue(full, "W_Bestand").toInt(), 6);
     EXPECT_FALSE(wineValue(full, "W_Datum_G").isValid());
@@ -379,7 +380,7 @@ TEST_F(StockRoadTest, AnEditedWineIsSavedFirstAndANewWineRefusedStaysWithoutBook
     };
     // The save of the typed name, then the save of the movement.
     shell.prompter->answers << MsgResult::Yes;
-    page->SBBestandAendernClick(1);
+    page->SBBestandAendernClick(TMovement::StoreIn);
     EXPECT_EQ(asked(), QStringList({SaveQuestion, SaveQuestion}));
     EXPECT_EQ(window.saves, 1);
     EXPECT_EQ(wineValue(wine, "W_Name").toString(), QStringLiteral("Erster Wein"));
@@ -389,7 +390,7 @@ TEST_F(StockRoadTest, AnEditedWineIsSavedFirstAndANewWineRefusedStaysWithoutBook
     dm.TWein.append();
     dm.TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Neu"));
     window.save = [&] { dm.TWein.cancel(); };
-    page->SBBestandAendernClick(1);
+    page->SBBestandAendernClick(TMovement::StoreIn);
     EXPECT_EQ(window.dialogs, 1);
     EXPECT_EQ(wineValue(wine, "W_Bestand").toInt(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from WKeller")), 1);
@@ -415,7 +416,7 @@ TEST_F(StockRoadTest, APriceLeftAsProposedInAnotherCurrencyStaysTheSame)
             d.OKBtnClick();
             agreeToSave(d);
         };
-        page->ChangeStock(1);
+        page->ChangeStock(TMovement::StoreIn);
         EXPECT_EQ(proposed, QStringLiteral("24,45"));
         EXPECT_EQ(asked(), QStringList({SaveQuestion}));
         EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select K_Preis from WKeller where W_WeinID = ? "
@@ -442,7 +443,7 @@ TEST_F(StockRoadTest, NoQuestionWhileTheMovementIsBeingWritten)
     services.prompter = watching;
     dv::shell::ServicesScope scope(services);
     shell.prompter->answers << MsgResult::Yes; // the new price becomes the wine's
-    move(1, {3, QStringLiteral("11,00")});
+    move(TMovement::StoreIn, {3, QStringLiteral("11,00")});
     EXPECT_EQ(asked(),
               QStringList({QStringLiteral("Möchten Sie den Preis von \"11,00\" als neuen "
                                           "Einkaufspeis übernehmen?"),
@@ -463,7 +464,7 @@ TEST_F(StockRoadTest, DeletingTheLastWithdrawalMakesTheWineNoLongerDrunkUp)
     addBooking(wine, 2, QDate(2024, 1, 5));
     TDaMo &dm = openOn(wine);
     setup->DefSetEmty = true;
-    move(2, {2});
+    move(TMovement::TakeOut, {2});
     EXPECT_TRUE(wineValue(wine, "W_Verstecken").toBool());
     ASSERT_TRUE(dm.TKeller.locate({QStringLiteral("K_Anzahl")}, {-2}));
     shell.prompter->answers << MsgResult::Yes << MsgResult::Yes;

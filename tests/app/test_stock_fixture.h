@@ -113,14 +113,14 @@ protected:
     }
 
     // One movement answered with the input and OK; the save of the wine is agreed to.
-    void move(int mode, const DialogInput &in)
+    void move(TMovement movement, const DialogInput &in)
     {
         window.answer = [this, in](TKellerbuch_Dlg &d) {
             Fill(d, in);
             d.OKBtnClick();
             agreeToSave(d);
         };
-        page->ChangeStock(mode);
+        page->ChangeStock(movement);
     }
 
     // Once the dialog is closed with OK, the questions after it come: the save of the wine is

@@ -59,11 +59,6 @@ public:
         }
         action("m_sort_Auf")->setChecked(true);
         action("m_Ans_Getrunken")->setChecked(true);
-        for (int i = 0; i < SortViewCount; ++i) {
-            auto *item = new QAction(&form);
-            item->setObjectName(QString::fromLatin1(SortViews[size_t(i)].MenuItem));
-            item->setProperty("Tag", i);
-        }
         remembered = page("TSStamm");
         SetMenuState(TRecordState::Browse);
     }

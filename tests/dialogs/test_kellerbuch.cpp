@@ -39,7 +39,8 @@ TEST_F(KellerbuchDlgTest, QuantityLimitsAndResultByMode)
 {
     const struct {
         const char *what;
-        int mode, stock, quantityIn;
+        TMovement mode;
+        int stock, quantityIn;
         bool inputEnabled;
         int shown, minimum, maximum;
         const char *heading;
@@ -48,18 +49,23 @@ TEST_F(KellerbuchDlgTest, QuantityLimitsAndResultByMode)
         bool accepted;
         int quantityOut;
     } cases[] = {
-        {"last bottle", 2, 1, 0, false, 1, 1, 1, "Entnehmen", "Entnahmedatum", 1, true, -1},
-        {"one too many", 2, 6, 0, true, 1, 1, 6, "Entnehmen", "Entnahmedatum", 7, false, 0},
-        {"all six", 2, 6, 0, true, 1, 1, 6, "Entnehmen", "Entnahmedatum", 6, true, -6},
-        {"withdrawal edited", 3, 5, -3, true, 3, 1, 8, "Entnahme bearbeiten", "Entnahmedatum", 4,
-         true, -4},
-        {"store-in edited", 3, 20, 12, true, 12, 1, 999, "Einlagerung bearbeiten", "Kaufdatum", 12,
-         true, 12},
+        {"last bottle", TMovement::TakeOut, 1, 0, false, 1, 1, 1, "Entnehmen", "Entnahmedatum", 1,
+         true, -1},
+        {"one too many", TMovement::TakeOut, 6, 0, true, 1, 1, 6, "Entnehmen", "Entnahmedatum", 7,
+         false, 0},
+        {"all six", TMovement::TakeOut, 6, 0, true, 1, 1, 6, "Entnehmen", "Entnahmedatum", 6, true,
+         -6},
+        {"withdrawal edited", TMovement::Correction, 5, -3, true, 3, 1, 8, "Entnahme bearbeiten",
+         "Entnahmedatum", 4, true, -4},
+        {"store-in edited", TMovement::Correction, 20, 12, true, 12, 1, 999,
+         "Einlagerung bearbeiten", "Kaufdatum", 12, true, 12},
         // Five of the twelve stored bottles are left: the entry cannot shrink below seven.
-        {"store-in below withdrawn", 3, 5, 12, true, 12, 7, 999, "Einlagerung bearbeiten",
-         "Kaufdatum", 6, false, 12},
-        {"store in", 1, 0, 0, true, 1, 1, 999, "Einlagern", "Kaufdatum", 999, true, 999},
-        {"nothing", 1, 0, 0, true, 1, 1, 999, "Einlagern", "Kaufdatum", 0, false, 0},
+        {"store-in below withdrawn", TMovement::Correction, 5, 12, true, 12, 7, 999,
+         "Einlagerung bearbeiten", "Kaufdatum", 6, false, 12},
+        {"store in", TMovement::StoreIn, 0, 0, true, 1, 1, 999, "Einlagern", "Kaufdatum", 999, true,
+         999},
+        {"nothing", TMovement::StoreIn, 0, 0, true, 1, 1, 999, "Einlagern", "Kaufdatum", 0, false,
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +106,7 @@ TEST_F(KellerbuchDlgTest, QuantityLimitsAndResultByMode)
 TEST_F(KellerbuchDlgTest, OkGivesBackTheInputsCutToTheirFieldsAndCancelGivesNothing)
 {
     TKellerbuch_Dlg d;
-    d.Mode = 1;
+    d.Mode = TMovement::StoreIn;
     d.Stock = 4;
     d.EntryDate = QDate(2024, 3, 15);
     d.Occasion = QStringLiteral("alt");
@@ -122,7 +128,7 @@ TEST_F(KellerbuchDlgTest, OkGivesBackTheInputsCutToTheirFieldsAndCancelGivesNoth
     EXPECT_EQ(d.Note, QString(128, QLatin1Char('b')));
 
     TKellerbuch_Dlg cancelled;
-    cancelled.Mode = 2;
+    cancelled.Mode = TMovement::TakeOut;
     cancelled.Stock = 6;
     cancelled.FormShow();
     Quantity(cancelled)->setValue(5);
@@ -148,7 +154,7 @@ TEST_F(KellerbuchDlgTest, EnterRunsOkAndEscapeCancelsFromAnyControl)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TKellerbuch_Dlg d;
-        d.Mode = 2;
+        d.Mode = TMovement::TakeOut;
         d.Stock = 3;
         QTimer::singleShot(0, &d, [&] {
             Quantity(d)->setValue(2);
@@ -167,7 +173,7 @@ TEST_F(KellerbuchDlgTest, EnterRunsOkAndEscapeCancelsFromAnyControl)
 TEST_F(KellerbuchDlgTest, ReachingTheLastStoringDateSaysThatNoEarlierDateIsPossible)
 {
     TKellerbuch_Dlg d;
-    d.Mode = 2;
+    d.Mode = TMovement::TakeOut;
     d.Stock = 5;
     d.EntryDate = QDate(2024, 3, 15);
     d.SetEarliestDate(QDate(2024, 3, 10));
@@ -209,7 +215,7 @@ TEST_F(KellerbuchListsTest, DropDownsListOccasionsNotesAndMerchantsFromTheDataba
                                        {QStringLiteral("Z_HE_Kennz"), QStringLiteral("H")}});
     TDaMo &dm = createModule();
     TKellerbuch_Dlg d(nullptr, &dm);
-    d.Mode = 1;
+    d.Mode = TMovement::StoreIn;
     d.FormShow();
     const auto items = [&](const char *name) {
         QStringList out;

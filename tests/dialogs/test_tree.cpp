@@ -53,23 +53,23 @@ TEST(TreeBookkeeping, NewNodeIsNumberedWhenSaved)
     QTreeWidgetItem *added = tv.AddNode(QString(), 0);
     EXPECT_EQ(tree.topLevelItem(0), added);
     EXPECT_EQ(tree.currentItem(), added);
-    EXPECT_EQ(tv.EditMode, 1);
-    tv.SetEditedText(QStringLiteral("Neu"), 3);
+    EXPECT_EQ(tv.EditMode, TMyTreeView::TEditMode::NewNode);
+    tv.SetEditedText(QStringLiteral("Neu"), TRecordState::Insert);
     EXPECT_EQ(numbers(tree), "Neu=0 A=1 B=2 C=3 D=4 E=5");
     EXPECT_EQ(tv.LastIndex, 0);
     EXPECT_FALSE(IsRecordNode(added));
 
-    tv.NodePosted(3, 0, 42);
+    tv.NodePosted(TRecordState::Insert, 0, 42);
     EXPECT_EQ(numbers(tree), "Neu=1 A=2 B=3 C=4 D=5 E=6");
     EXPECT_EQ(NodeData(added)->RecordID, 42);
     EXPECT_TRUE(IsRecordNode(added));
-    EXPECT_EQ(tv.EditMode, 0);
+    EXPECT_EQ(tv.EditMode, TMyTreeView::TEditMode::Idle);
     EXPECT_EQ(tv.LastIndex, 0);
 
     // A post of an edit changes no numbers; an edit renames the selected node while typed.
     tree.setCurrentItem(tree.topLevelItem(3));
-    tv.SetEditedText(QStringLiteral("C neu"), 2);
-    tv.NodePosted(2, 0, 3);
+    tv.SetEditedText(QStringLiteral("C neu"), TRecordState::Edit);
+    tv.NodePosted(TRecordState::Edit, 0, 3);
     EXPECT_EQ(numbers(tree), "Neu=1 A=2 B=3 C neu=4 D=5 E=6");
 }
 
@@ -121,25 +121,25 @@ TEST(TreeBookkeeping, CancelUndoesTheNode)
     TMyTreeView tv(tree);
     tv.AddNode(QStringLiteral("typed"), 0);
     other->setFocus();
-    tv.CancelEdit(3, QString());
+    tv.CancelEdit(TRecordState::Insert, QString());
     EXPECT_EQ(numbers(*tree), "A=1 B=2");
-    EXPECT_EQ(tv.EditMode, 0);
+    EXPECT_EQ(tv.EditMode, TMyTreeView::TEditMode::Idle);
     EXPECT_EQ(tv.PendingNode(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), tree);
 
     tree->setCurrentItem(tree->topLevelItem(1));
-    tv.SetEditedText(QStringLiteral("B geändert"), 2);
+    tv.SetEditedText(QStringLiteral("B geändert"), TRecordState::Edit);
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("B geändert"));
     // The selection moved on before the edit was dropped (a click on another wine whose save
     // was refused): the edited node gets its text back, the selected one keeps its own.
     tree->setCurrentItem(tree->topLevelItem(0));
-    tv.CancelEdit(2, QStringLiteral("B"));
+    tv.CancelEdit(TRecordState::Edit, QStringLiteral("B"));
     EXPECT_EQ(numbers(*tree), "A=1 B=2");
     // An edit that left the name alone renamed no node, so cancelling it renames none.
-    tv.CancelEdit(2, QStringLiteral("B"));
+    tv.CancelEdit(TRecordState::Edit, QStringLiteral("B"));
     EXPECT_EQ(numbers(*tree), "A=1 B=2");
     // Other states change nothing.
-    tv.CancelEdit(1, QStringLiteral("X"));
+    tv.CancelEdit(TRecordState::Browse, QStringLiteral("X"));
     EXPECT_EQ(numbers(*tree), "A=1 B=2");
 }
 
@@ -156,7 +156,7 @@ TEST(TreeBookkeeping, GroupedNumberingAndDeletion)
     tree.setCurrentItem(tree.topLevelItem(0)->child(0));
     tv.DeleteSelected();
     EXPECT_EQ(numbers(tree), "A=0 a2=1 B=0 b1=2");
-    EXPECT_EQ(tv.EditMode, 0);
+    EXPECT_EQ(tv.EditMode, TMyTreeView::TEditMode::Idle);
 
     tree.setCurrentItem(tree.topLevelItem(1)->child(0));
     tv.DeleteSelected();
@@ -174,10 +174,10 @@ TEST(TreeBookkeeping, TrackChangeLeavingTheNewNode)
     tv.AddNode(QStringLiteral("neu"), 0);
     // The new node itself being selected again keeps the naming going.
     tv.TrackChange(QStringLiteral("anders"), tree.currentItem());
-    EXPECT_EQ(tv.EditMode, 1);
+    EXPECT_EQ(tv.EditMode, TMyTreeView::TEditMode::NewNode);
     tree.setCurrentItem(tree.topLevelItem(2));
     tv.TrackChange(QStringLiteral("neu"), tree.currentItem());
-    EXPECT_EQ(tv.EditMode, 0);
+    EXPECT_EQ(tv.EditMode, TMyTreeView::TEditMode::Idle);
     EXPECT_EQ(tv.LastIndex, 2);
     EXPECT_EQ(numbers(tree), "neu=0 A=1 B=2 C=3");
 }

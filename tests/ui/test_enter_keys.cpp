@@ -236,7 +236,7 @@ TEST_F(EnterKeyTest, KeypadEnterDoesWhatReturnDoesInEveryWindow)
         {"cellar-book entry",
          [] {
              auto d = std::make_unique<TKellerbuch_Dlg>();
-             d->Mode = 2;
+             d->Mode = TMovement::TakeOut;
              d->Stock = 3;
              return d;
          },

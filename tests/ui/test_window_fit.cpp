@@ -218,7 +218,7 @@ TEST_F(WindowPlacementTest, EveryWindowStandsWhollyOnALaptopScreen)
         {"cellar-book entry",
          [] {
              auto d = std::make_unique<TKellerbuch_Dlg>();
-             d->Mode = 2;
+             d->Mode = TMovement::TakeOut;
              d->Stock = 3;
              return d;
          }},
