@@ -18,6 +18,7 @@
 #include "core/DVLNGClass.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
+#include "core/NumberFormat.h"
 #include "core/SetupPara.h"
 #include "core/SortViewId.h"
 #include "core/TextFormat.h"
@@ -714,16 +715,43 @@ void TMainForm::ConnectDataModule(TDaMo &dm)
     };
 }
 
+namespace
+{
+
+// The heading's colour by the wine's state, in the settings' order: each state overrides the
+// one before it.
+QColor HeadingColour(const TWineFigures &wine, const TSetupPara &setup)
+{
+    uint32_t colour = setup.cColor1.Heading;
+    if (wine.Stock < wine.MinimumStock && setup.ShowMinAccount)
+        colour = setup.cColor2.Heading;
+    if (wine.Subscription)
+        colour = setup.cColor3.Heading;
+    if (wine.Finished)
+        colour = setup.cColor4.Heading;
+    return ColorFromBGR(colour);
+}
+
+// The stock's worth in the default currency: "39,12 DM".
+QString StockValueText(double value, int currency)
+{
+    return FormatFixed4(QStringLiteral("#0.00 "), MoneyUnits(value * UsableRate(currency))) +
+           UsableSymbol(currency);
+}
+
+} // namespace
+
 void TMainForm::ShowWine(const TWineFigures &wine)
 {
-    if (wine.Heading.isValid()) {
+    // Without settings the heading keeps its colour.
+    if (Setup) {
         auto *heading = m_ui.Label1000;
         QPalette p = heading->palette();
-        p.setColor(QPalette::WindowText, wine.Heading);
+        p.setColor(QPalette::WindowText, HeadingColour(wine, *Setup));
         heading->setPalette(p);
     }
     SetStatusPanel(2, QString::number(wine.Stock));
-    SetStatusPanel(3, wine.Value);
+    SetStatusPanel(3, StockValueText(wine.StockValue, Setup ? Setup->DefCurrency : 0));
     SetStatusPanel(4, QString::number(wine.WineId));
     if (wine.Type < m_wineTypeImages.size())
         SetGlyph(WineTypeButton(), m_wineTypeImages, wine.Type);

@@ -7,6 +7,7 @@
 #include "core/DVTypes.h"
 #include "data/DVDBUnit.h"
 #include "data/DVStatistics.h"
+#include "dialogs/DVTree.h"
 #include "platform/dbui/DBControls.h"
 #include "platform/dbui/DBGrid.h"
 
@@ -106,8 +107,8 @@ void TMainForm::FilterVintageTable(int year)
 
 void TMainForm::cbJahrFilterChange()
 {
-    const QTreeWidgetItem *node = TreeViewWeine->currentItem();
-    FilterVintageTable(node ? node->text(0).trimmed().toInt() : 0);
+    const TNodeData *node = NodeData(TreeViewWeine->currentItem());
+    FilterVintageTable(node ? node->Year : 0);
 }
 
 bool TMainForm::DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, int row, int column,

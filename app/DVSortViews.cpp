@@ -262,8 +262,9 @@ void TResultTree::MakeNodes(int view, const TSortViewRows &rows, BuiltNodes &nod
     for (const TSortViewGroup &group : rows.Groups) {
         TTreeNode *groupNode = nullptr;
         if (rows.Grouped) {
-            groupNode =
-                new TTreeNode(group.Text, TNodeData(group.Number, 0, group.RecordID, page), true);
+            TNodeData data(group.Number, 0, group.RecordID, page);
+            data.Year = group.Year;
+            groupNode = new TTreeNode(group.Text, data, true);
             if (group.HasState)
                 groupNode->SetColour(colours[size_t(group.State)]);
             nodes.top.append(groupNode);
@@ -442,29 +443,24 @@ void TResultTree::TreeViewWeineChange(QTreeWidgetItem *node)
 
     m_window.ShowPage(wine ? m_window.RememberedPage() : data ? data->Sheet : nullptr);
 
+    // The figures of the wine the data module announced: the findKey above announces the
+    // node's wine; a node whose wine the cursor already stood on had it announced before.
+    const TWineFigures *figures = wine ? m_damo.AnnouncedWine() : nullptr;
     QString heading = EscapeMnemonic(node->text(0));
-    if (wine && wines.isActive()) {
-        const dv::db::Field *vintage = wines.field(QStringLiteral("W_Jahrgang"));
-        if (!vintage->isNull() && !(Setup && Setup->VintageInTree))
-            heading += QStringLiteral(" (") + vintage->displayText() + QLatin1Char(')');
-    }
+    if (figures && figures->Vintage && !(Setup && Setup->VintageInTree))
+        heading += QStringLiteral(" (") + QString::number(*figures->Vintage) + QLatin1Char(')');
     if (QLabel *label = m_ui.Label1000) {
         // A wine name is shown as it stands, never read as markup.
         label->setTextFormat(Qt::PlainText);
         label->setText(LabelCaption(heading, label->buddy() != nullptr));
     }
-    const bool country =
-        wine && wines.isActive() && !wines.field(QStringLiteral("W_LandID"))->isNull();
-    m_window.ShowWineHeading(wine, country);
-
-    m_damo.TGebiet.setFilter(QString());
-    m_damo.TLagen.setFilter(QString());
+    m_window.ShowWineHeading(wine, figures && figures->HasCountry);
 
     QWidget *active = m_window.ActivePage();
     if (active && active == m_ui.TSJahrgang)
-        m_window.FilterVintageTable(node->text(0).trimmed().toInt());
+        m_window.FilterVintageTable(data ? data->Year : 0);
 
-    const int bookings = m_damo.TKeller.isActive() ? m_damo.TKeller.recordCount() : 0;
+    const int bookings = m_damo.AnnouncedBook().Rows;
     if (QLabel *entries = m_ui.LKEintraege)
         entries->setText(LangText(1022, "Einträge") + QStringLiteral(": ") +
                          QString::number(bookings));

@@ -317,8 +317,9 @@ void TStockPage::SBLoeschenClick()
 
 void TStockPage::UpdateTakeOut()
 {
-    const Table &wine = m_daMo.TWein;
-    m_window.SetTakeOutEnabled(wine.isActive() && F(wine, "W_Bestand")->asInteger() > 0);
+    // The stock as the data module announced it: after a booking, the stored one.
+    const TWineFigures *wine = m_daMo.AnnouncedWine();
+    m_window.SetTakeOutEnabled(wine && wine->Stock > 0);
 }
 
 QPixmap TStockPage::PanelIcon(int quantity, const QPixmap &in, const QPixmap &out)

@@ -37,7 +37,6 @@
 #include "platform/db/Table.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -77,14 +76,19 @@ struct TBooking {
     std::optional<double> NewPurchase;
 };
 
-// What the record page shows of the current wine besides its bound controls.
+// What the window shows of the current wine besides its bound controls: the stored figures as
+// they stand; the window formats them and chooses the heading's colour.
 struct TWineFigures {
-    QColor Heading;    // the heading's colour by the wine's state; invalid without settings
-    qint64 Stock = 0;  // W_Bestand
-    QString Value;     // the stock's worth in the default currency: "39,12 DM"
-    qint64 WineId = 0; // W_WeinID
-    int Type = 0;      // W_Typ; 0 ("no type") outside the wine types
-    int Currency = 0;  // the usable currency of W_Waehrung, the price's currency
+    qint64 WineId = 0;          // W_WeinID
+    qint64 Stock = 0;           // W_Bestand
+    qint64 MinimumStock = 0;    // W_Bestand_Min
+    bool Subscription = false;  // W_Subskript
+    bool Finished = false;      // W_Verstecken: drunk up
+    double StockValue = 0;      // W_Summe_CA: the stock's worth in the base currency
+    int Type = 0;               // W_Typ; 0 ("no type") outside the wine types
+    int Currency = 0;           // the usable currency of W_Waehrung, the price's currency
+    std::optional<int> Vintage; // W_Jahrgang; none when it is empty
+    bool HasCountry = false;    // W_LandID is set
 };
 
 // What the cellar-book page shows besides its rows.
@@ -183,6 +187,14 @@ public:
     bool ConfirmWineSave();
     qint64 PostWineConfirmed();
 
+    // The figures the last notice wineChanged told, for a part of the window that paints the
+    // current wine later than the notice came (a node selected again without moving the
+    // cursor, the take-out button after a dialog): none while the wine table is closed or a
+    // new wine is being inserted, which has no stored figures yet.
+    const TWineFigures *AnnouncedWine() const;
+    // The current wine's cellar book as the last notice bookChanged told it.
+    const TBookFigures &AnnouncedBook() const { return m_announcedBook; }
+
     // After a booking that statements stored behind the cursors (the quick withdrawal, which
     // may book any wine, not only the current one): the wine's row in TWein and, when it is the
     // current wine, its cellar book are read again, so that the window shows the stored stock
@@ -234,6 +246,8 @@ public:
     void TWeinAfterCancel(dv::db::Dataset &ds);
     void TWeinBeforeDelete(dv::db::Dataset &ds);
     void TWeinCalcFields(dv::db::Dataset &ds);
+    // Clears the filters of the region and site lists.
+    void ClearPlaceFilters();
     void DWeinStateChange();
     void DWeinDataChange(dv::db::Field *field);
     void TKellerAfterInsert(dv::db::Dataset &ds);
@@ -317,6 +331,9 @@ private:
     void SendBookFigures();
     // Per notice, the transaction (its serial) that already waits to send it.
     std::array<quint64, size_t(StoredNotice::Kinds)> m_noticeWaits{};
+    // What the notices wineChanged and bookChanged told last.
+    std::optional<TWineFigures> m_announcedWine;
+    TBookFigures m_announcedBook;
     QString m_storedGrape; // the grape variety posted last
     std::unique_ptr<TCuvoraBookkeeping> m_tags;
     // Cellar-book row being posted: read before the post, used by the tag bookkeeping after it.

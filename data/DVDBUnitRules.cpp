@@ -5,7 +5,6 @@
 //
 // Every post is durable when it returns (the engine commits each post with a full sync, or
 // with the enclosing transaction), so the rules need no separate save call after a post.
-#include "core/Colors.h"
 #include "core/DVCurrency.h"
 #include "core/DVSystem.h"
 #include "core/DVTypes.h"
@@ -72,6 +71,9 @@ void TDaMo::ConnectRules()
                 ds->refresh();
     };
     TWein.onCalcFields = [this](Dataset &d) { TWeinCalcFields(d); };
+    // The region list filtered by a wine's country (while its look-up is open) and the site
+    // list do not belong to the next wine.
+    TWein.afterScroll = [this](Dataset &) { ClearPlaceFilters(); };
     connect(&DWein, &dv::db::DataSource::stateChanged, this, [this] { DWeinStateChange(); });
     connect(&DWein, &dv::db::DataSource::dataChanged, this,
             [this](Field *f) { DWeinDataChange(f); });
@@ -219,8 +221,7 @@ void TDaMo::TWeinAfterPost(Dataset &)
 {
     // First, so that what the notices below have the window do finds it browsing.
     emit recordStateChanged(TRecordState::Browse);
-    TGebiet.setFilter(QString());
-    TLagen.setFilter(QString());
+    ClearPlaceFilters();
     if (m_countryChanged) {
         // Told for this one save, once it is stored: later saves leave the tree as it is.
         m_countryChanged = false;
@@ -228,6 +229,12 @@ void TDaMo::TWeinAfterPost(Dataset &)
     }
     if (TWein.recordCount() <= 1)
         Announce(StoredNotice::RecordCount);
+}
+
+void TDaMo::ClearPlaceFilters()
+{
+    TGebiet.setFilter(QString());
+    TLagen.setFilter(QString());
 }
 
 void TDaMo::TWeinAfterCancel(Dataset &)
@@ -333,27 +340,28 @@ void TDaMo::SendWineFigures()
 
     const auto value = [this](const char *name) { return TWein.field(QString::fromLatin1(name)); };
     TWineFigures wine;
-    wine.Stock = value("W_Bestand")->asInteger();
-    if (Setup) {
-        uint32_t colour = Setup->cColor1.Heading;
-        if (wine.Stock < value("W_Bestand_Min")->asInteger() && Setup->ShowMinAccount)
-            colour = Setup->cColor2.Heading;
-        if (value("W_Subskript")->asBoolean())
-            colour = Setup->cColor3.Heading;
-        if (value("W_Verstecken")->asBoolean())
-            colour = Setup->cColor4.Heading;
-        wine.Heading = ColorFromBGR(colour);
-    }
-    const int defCurrency = Setup ? Setup->DefCurrency : 0;
-    wine.Value = FormatFixed4(QStringLiteral("#0.00 "), MoneyUnits(value("W_Summe_CA")->asFloat() *
-                                                                   UsableRate(defCurrency))) +
-                 UsableSymbol(defCurrency);
     wine.WineId = value("W_WeinID")->asInteger();
+    wine.Stock = value("W_Bestand")->asInteger();
+    wine.MinimumStock = value("W_Bestand_Min")->asInteger();
+    wine.Subscription = value("W_Subskript")->asBoolean();
+    wine.Finished = value("W_Verstecken")->asBoolean();
+    wine.StockValue = value("W_Summe_CA")->asFloat();
     const qint64 type = value("W_Typ")->asInteger();
     wine.Type = type < 0 || type >= WineTypeCount ? 0 : int(type);
     wine.Currency = UsableCurrency(int(value("W_Waehrung")->asInteger()));
+    if (const Field *vintage = value("W_Jahrgang"); !vintage->isNull())
+        wine.Vintage = int(vintage->asInteger());
+    wine.HasCountry = !value("W_LandID")->isNull();
+    m_announcedWine = wine;
     emit wineChanged(wine);
     emit labelChanged();
+}
+
+const TWineFigures *TDaMo::AnnouncedWine() const
+{
+    if (!m_announcedWine || !TWein.isActive() || TWein.state() == DatasetState::Insert)
+        return nullptr;
+    return &*m_announcedWine;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +415,7 @@ void TDaMo::SendBookFigures()
     book.TakeOut =
         !editing && book.Rows > 0 && TWein.field(QStringLiteral("W_Bestand"))->asInteger() > 0;
     book.Change = !editing && book.Rows > 0;
+    m_announcedBook = book;
     emit bookChanged(book);
 }
 

@@ -757,6 +757,8 @@ void MakeGroups(int view, const WineRows &read, const TSortViewOptions &options,
         if (key != lastKey) {
             groups.push_back(
                 {key, int(groups.size()), row.id, false, TWineState::Normal, position, position});
+            if (view == SortView::Vintage && row.hasVintage)
+                groups.back().Year = int(row.vintage);
             unordered.push_back(false);
             lastRank = std::numeric_limits<int>::min();
         } else if (groups.empty()) {

@@ -72,6 +72,7 @@ struct TSortViewGroup {
     bool HasState = false;
     TWineState State = TWineState::Normal;
     quint32 Begin = 0, End = 0; // its leaves
+    int Year = 0; // in the vintage view the group's vintage; 0 for none and in the other views
 };
 
 // The wines of a view, in groups. A flat view has one group without text that holds every

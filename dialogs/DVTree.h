@@ -37,6 +37,9 @@ public:
     // Id of the record (W_WeinID in the result tree); a group node holds the id of the first
     // record of its group.
     int RecordID = 0;
+    // For the vintage groups of the main window: the vintage the vintage chart shows; 0 for
+    // every other node.
+    int Year = 0;
     // For group nodes of the main window: the information page to show.
     QWidget *Sheet = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "tests/support/InsertRow.h"
 #include "tests/support/TypeText.h"
 
+#include "core/Colors.h"
 #include "core/DVSystem.h"
 #include "platform/db/Table.h"
 
@@ -22,6 +23,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <iterator>
 
 namespace
 {
@@ -295,6 +298,61 @@ TEST_F(MainOptionsTest, CountPanelTakesTheDrunkUpColourWithTheViewOption)
                   switched ? QColor(Qt::red) : normal);
         EXPECT_EQ(hasRedText(), switched) << count->text().toStdString();
     }
+}
+
+// The heading takes the colour of the selected wine's state, each state over the one before
+// it; the status bar shows the stock's worth in the default currency.
+TEST_F(MainOptionsTest, TheHeadingTakesTheColourOfTheWinesState)
+{
+    createModule();
+    setup->cColor1.Heading = 0x000001;
+    setup->cColor2.Heading = 0x000002;
+    setup->cColor3.Heading = 0x000003;
+    setup->cColor4.Heading = 0x000004;
+    const struct {
+        int stock, minimum;
+        bool subscription, drunk, showMinimum;
+        uint32_t colour;
+        const char *value; // stock × 10 €
+    } cases[] = {
+        {2, 5, true, true, true, 0x000004, "20,00 €"},
+        {2, 5, true, false, true, 0x000003, "20,00 €"},
+        {2, 5, false, false, true, 0x000002, "20,00 €"},
+        {2, 5, false, false, false, 0x000001, "20,00 €"},
+        {6, 5, false, false, true, 0x000001, "60,00 €"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        wine(QStringLiteral("Farbe %1").arg(i),
+             QStringLiteral("W_Bestand = %1, W_Bestand_Min = %2, W_Subskript = %3, "
+                            "W_Verstecken = %4, W_Preis_Kauf = 10, W_Waehrung = 1")
+                 .arg(c.stock)
+                 .arg(c.minimum)
+                 .arg(int(c.subscription))
+                 .arg(int(c.drunk)));
+    }
+    damo->TWein.refresh();
+    show();
+    // The drunk-up wine shows with the view option.
+    if (!node(QStringLiteral("Farbe 0"))) {
+        ASSERT_EQ(RunInEventLoop([&] { clickItem(openMenu("M_Ansicht"), "m_Ans_Getrunken"); }),
+                  BodyDone);
+    }
+    auto *heading = find<QLabel>("Label1000");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        setup->ShowMinAccount = cases[i].showMinimum;
+        clickNode(QStringLiteral("Farbe %1").arg(i));
+        EXPECT_EQ(heading->palette().color(QPalette::WindowText), ColorFromBGR(cases[i].colour));
+        EXPECT_EQ(form->StatusBar1->panelText(2), QString::number(cases[i].stock));
+        EXPECT_EQ(form->StatusBar1->panelText(3), QString::fromUtf8(cases[i].value));
+    }
+    // Without settings the heading keeps its colour.
+    TSetupPara *settings = ::Setup;
+    ::Setup = nullptr;
+    clickNode(QStringLiteral("Farbe 0"));
+    ::Setup = settings;
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), ColorFromBGR(cases[4].colour));
 }
 
 TEST_F(MainOptionsTest, TheFirstStatusPanelEndsWhereTheRecordPagesBegin)

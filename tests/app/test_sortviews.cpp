@@ -189,6 +189,65 @@ TEST_F(TreeTest, SelectingWinesAndGroups)
     EXPECT_EQ(window.headingLabel->text(), QStringLiteral("Dornfelder"));
 }
 
+// The heading and the flag are those of the wine the data module announced: also after the
+// tree was sorted anew, when the selection comes back to a wine the table stands on already;
+// a new wine has neither, although the wine before it had both.
+TEST_F(TreeTest, TheHeadingShowsTheAnnouncedWine)
+{
+    open(8);
+    select(QStringLiteral("Bergwein"));
+    tree->m_sort_AbClick();
+    ASSERT_EQ(window.tree->currentItem()->text(0), QStringLiteral("Bergwein"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+    EXPECT_TRUE(window.headingShown);
+    EXPECT_TRUE(window.flagShown);
+    EXPECT_EQ(window.headingLabel->text(), QStringLiteral("Bergwein (2018)"));
+
+    showView(0);
+    select(QStringLiteral("Bergwein"));
+    ASSERT_TRUE(window.flagShown);
+    commands->bd_neuClick();
+    EXPECT_TRUE(window.headingShown);
+    EXPECT_FALSE(window.flagShown);
+    EXPECT_EQ(window.headingLabel->text(), QString());
+    damo->TWein.cancel();
+}
+
+// The region list filtered by the country of one wine does not stay filtered for the next.
+TEST_F(TreeTest, SelectingAnotherWineClearsTheRegionFilter)
+{
+    open(8);
+    select(QStringLiteral("Bergwein"));
+    damo->TGebiet.setFilter(QStringLiteral("G_LandID = 3"));
+    damo->TGebiet.setFiltered(true);
+    select(QStringLiteral("Crianza"));
+    EXPECT_TRUE(damo->TGebiet.filter().isEmpty());
+}
+
+// The vintage page shows the chart of the selected vintage group; over a wine it shows every
+// vintage, also for a wine whose name is a number.
+TEST_F(TreeTest, TheVintagePageFollowsTheSelectedVintageGroup)
+{
+    addWine(QStringLiteral("2021"), {{QStringLiteral("W_Jahrgang"), 2010}});
+    open(5);
+    select(QStringLiteral("2018"));
+    EXPECT_EQ(window.active, window.page("TSJahrgang"));
+    ASSERT_FALSE(window.vintageFilters.isEmpty());
+    EXPECT_EQ(window.vintageFilters.last(), 2018);
+    select(QStringLiteral("- ohne -"));
+    EXPECT_EQ(window.vintageFilters.last(), 0);
+    select(QStringLiteral("2020"));
+    EXPECT_EQ(window.vintageFilters.last(), 2020);
+
+    // The vintage page stays while the user goes on to a wine.
+    window.SetRememberedPage(window.page("TSJahrgang"));
+    select(QStringLiteral("2021"));
+    ASSERT_FALSE(IsGroupNode(window.tree->currentItem()));
+    EXPECT_EQ(currentWine(), QStringLiteral("2021"));
+    EXPECT_EQ(window.active, window.page("TSJahrgang"));
+    EXPECT_EQ(window.vintageFilters.last(), 0);
+}
+
 // The cellar-book label counts the wine's bookings; the cover hides the grid's scroll bar
 // while all of them fit.
 TEST_F(TreeTest, CellarBookCountFollowsTheSelection)

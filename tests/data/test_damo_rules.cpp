@@ -511,21 +511,17 @@ TEST_F(DaMoTest, RatingsShowTheirFirstPart)
               QStringLiteral("4,50"));
 }
 
-// The heading colour: each condition overrides the one before it.
+// The figures as stored; the window colours and formats them.
 TEST_F(DaMoTest, TheCurrentWinesFiguresAndStateAreAnnounced)
 {
-    setup->cColor1 = {0, 0x000001};
-    setup->cColor2 = {0, 0x000002};
-    setup->cColor3 = {0, 0x000003};
-    setup->cColor4 = {0, 0x000004};
     const struct {
         int stock, minimum;
-        bool subscription, drunk, showMinimum;
-        uint32_t colour;
+        bool subscription, drunk;
     } cases[] = {
-        {2, 5, true, true, true, 0x000004},   {2, 5, true, false, true, 0x000003},
-        {2, 5, false, false, true, 0x000002}, {2, 5, false, false, false, 0x000001},
-        {6, 5, false, false, true, 0x000001},
+        {2, 5, true, true},
+        {2, 5, true, false},
+        {2, 5, false, false},
+        {6, 5, false, false},
     };
     QList<qint64> ids;
     for (const auto &c : cases)
@@ -535,31 +531,35 @@ TEST_F(DaMoTest, TheCurrentWinesFiguresAndStateAreAnnounced)
                                                  {QStringLiteral("W_Verstecken"), c.drunk},
                                                  {QStringLiteral("W_Preis_Kauf"), 10.0},
                                                  {QStringLiteral("W_Waehrung"), 1},
-                                                 {QStringLiteral("W_Typ"), 42}});
-    setup->DefCurrency = 1;
+                                                 {QStringLiteral("W_Typ"), 42},
+                                                 {QStringLiteral("W_Jahrgang"), 2000 + c.stock},
+                                                 {QStringLiteral("W_LandID"), c.stock}});
+    const qint64 plain = addWine(QStringLiteral("Schlicht"));
     TDaMo &dm = createModule();
     for (int i = 0; i < ids.size(); ++i) {
-        setup->ShowMinAccount = cases[i].showMinimum;
         notices.wines = 0;
         ASSERT_TRUE(dm.TWein.findKey({ids[i]}));
         EXPECT_GE(notices.wines, 1);
-        EXPECT_EQ(notices.wine.Heading, ColorFromBGR(cases[i].colour)) << i;
         EXPECT_EQ(notices.wine.Stock, cases[i].stock);
-        // Stock value in the default currency: stock × 10 € × 1.95583.
-        EXPECT_EQ(notices.wine.Value,
-                  i < 4 ? QStringLiteral("39,12 DM") : QStringLiteral("117,35 DM"));
+        EXPECT_EQ(notices.wine.MinimumStock, cases[i].minimum);
+        EXPECT_EQ(notices.wine.Subscription, cases[i].subscription);
+        EXPECT_EQ(notices.wine.Finished, cases[i].drunk);
+        // The stock's worth in the base currency: stock × 10 €.
+        EXPECT_DOUBLE_EQ(notices.wine.StockValue, cases[i].stock * 10.0);
         EXPECT_EQ(notices.wine.WineId, ids[i]);
+        EXPECT_EQ(notices.wine.Vintage, std::optional<int>(2000 + cases[i].stock));
+        EXPECT_TRUE(notices.wine.HasCountry);
         EXPECT_EQ(notices.stateText, QStringLiteral("- blättern -"));
         EXPECT_EQ(notices.wine.Currency, 1);
         // A type outside 0..8 is the "no type" one.
         EXPECT_EQ(notices.wine.Type, 0);
+        ASSERT_NE(dm.AnnouncedWine(), nullptr);
+        EXPECT_EQ(dm.AnnouncedWine()->WineId, ids[i]);
     }
-    // Without settings the heading keeps its colour.
-    TSetupPara *settings = ::Setup;
-    ::Setup = nullptr;
-    dm.TWein.refresh();
-    EXPECT_FALSE(notices.wine.Heading.isValid());
-    ::Setup = settings;
+    ASSERT_TRUE(dm.TWein.findKey({plain}));
+    EXPECT_EQ(notices.wine.Vintage, std::nullopt);
+    EXPECT_FALSE(notices.wine.HasCountry);
+    ASSERT_TRUE(dm.TWein.findKey({ids[0]}));
 
     notices.wines = 0;
     dm.TWein.edit();
@@ -572,6 +572,7 @@ TEST_F(DaMoTest, TheCurrentWinesFiguresAndStateAreAnnounced)
     EXPECT_EQ(notices.recordStates.last(), TRecordState::Browse);
     dm.OpenTables(false);
     EXPECT_EQ(notices.stateText, QStringLiteral("- - -"));
+    EXPECT_EQ(dm.AnnouncedWine(), nullptr);
 }
 
 TEST_F(DaMoTest, TheCellarBookOfTheCurrentWineIsAnnounced)
@@ -606,6 +607,30 @@ TEST_F(DaMoTest, TheCellarBookOfTheCurrentWineIsAnnounced)
     EXPECT_FALSE(notices.book.TakeOut);
     EXPECT_FALSE(notices.book.Change);
     dm.TWein.cancel();
+}
+
+// The region list filtered for one wine's country, and the site list, are not filtered for the
+// next wine; a new wine has no announced figures yet.
+TEST_F(DaMoTest, MovingToAnotherWineClearsThePlaceFilters)
+{
+    const qint64 first = addWine(QStringLiteral("Erster"));
+    const qint64 second = addWine(QStringLiteral("Zweiter"));
+    TDaMo &dm = createModule();
+    ASSERT_TRUE(dm.TWein.findKey({first}));
+    for (dv::db::Table *t : {&dm.TGebiet, &dm.TLagen}) {
+        t->setFilter(QStringLiteral("1 = 0"));
+        t->setFiltered(true);
+    }
+    ASSERT_TRUE(dm.TWein.findKey({second}));
+    EXPECT_TRUE(dm.TGebiet.filter().isEmpty());
+    EXPECT_TRUE(dm.TLagen.filter().isEmpty());
+
+    ASSERT_NE(dm.AnnouncedWine(), nullptr);
+    dm.TWein.append();
+    EXPECT_EQ(dm.AnnouncedWine(), nullptr);
+    dm.TWein.cancel();
+    ASSERT_NE(dm.AnnouncedWine(), nullptr);
+    EXPECT_EQ(dm.AnnouncedWine()->WineId, dm.TWein.field(QStringLiteral("W_WeinID"))->asInteger());
 }
 
 // A stored change of the wine's country is announced once it is committed, for this one save.
