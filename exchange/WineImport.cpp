@@ -8,9 +8,9 @@
 #include "core/TextFormat.h"
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
+#include "data/ImportLookups.h"
 #include "exchange/XLSRead.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/shell/Services.h"
 
@@ -321,35 +321,24 @@ TWineImport::TWineImport(TDaMo &daMo, const std::array<QString, 9> &wineTypeCapt
                          QStringList headings)
     : m_daMo(daMo), m_types(wineTypeCaptions), m_headings(std::move(headings))
 {
-    dv::db::Query q(&daMo.DbDV);
-    const auto rows = [&q](const char *sql, const std::function<void()> &each) {
-        q.close();
-        q.setSql(QString::fromLatin1(sql));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            each();
-        q.close();
-    };
-    rows("select w_bestell_nr, w_weinid from wwein where w_bestell_nr is not null "
-         "order by w_weinid",
-         [&] {
-             const QString key = OrderKey(q.field(0)->asString());
-             if (!key.isEmpty() && !m_orderNumbers.contains(key))
-                 m_orderNumbers.insert(key, q.field(1)->asInteger());
-         });
+    dv::db::Database &db = daMo.DbDV;
+    for (const TKeyedName &o : TImportLookups::OrderNumbers(db)) {
+        const QString key = OrderKey(o.Name);
+        if (!key.isEmpty() && !m_orderNumbers.contains(key))
+            m_orderNumbers.insert(key, o.Key);
+    }
     // A name that occurs twice keeps its first key.
-    const auto keepFirst = [&q](QHash<QString, qint64> &list) {
-        const QString key = Fold(q.field(0)->asString());
-        if (!list.contains(key))
-            list.insert(key, q.field(1)->asInteger());
+    const auto keepFirst = [](QHash<QString, qint64> &list, const QList<TKeyedName> &rows) {
+        for (const TKeyedName &row : rows) {
+            const QString key = Fold(row.Name);
+            if (!list.contains(key))
+                list.insert(key, row.Key);
+        }
     };
-    rows("select l_name, l_landid from wland order by l_landid", [&] { keepFirst(m_countries); });
-    rows("select g_name, g_gebietid, g_landid from wgebiet order by g_gebietid", [&] {
-        m_regions[Fold(q.field(0)->asString())].append(
-            {q.field(1)->asInteger(), q.field(2)->asInteger()});
-    });
-    rows("select s_name, s_sortenid from wsorten order by s_sortenid",
-         [&] { keepFirst(m_grapes); });
+    keepFirst(m_countries, TImportLookups::Countries(db));
+    for (const TKeyedName &r : TImportLookups::Regions(db))
+        m_regions[Fold(r.Name)].append({r.Key, r.Parent});
+    keepFirst(m_grapes, TImportLookups::Grapes(db));
     for (int t = 8; t >= 1; --t)
         if (!m_types[size_t(t)].isEmpty())
             m_wineTypes.insert(Fold(m_types[size_t(t)]), t);
@@ -375,14 +364,10 @@ QString TWineImport::OrderKey(const QString &orderNumber) const
 void TWineImport::LoadAddresses()
 {
     m_addresses.clear();
-    dv::db::Query q(&m_daMo.DbDV);
-    q.setSql(
-        QStringLiteral("select w_adressid, z_name2, z_he_kennz from wadress order by w_adressid"));
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        const QString key = q.field(2)->asString() + QLatin1Char('\n') + q.field(1)->asString();
+    for (const TKeyedName &a : TImportLookups::Addresses(m_daMo.DbDV)) {
+        const QString key = a.Kind + QLatin1Char('\n') + a.Name;
         if (!m_addresses.contains(key))
-            m_addresses.insert(key, q.field(0)->asInteger());
+            m_addresses.insert(key, a.Key);
     }
 }
 
