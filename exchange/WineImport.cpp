@@ -321,6 +321,8 @@ TWineImport::TWineImport(TDaMo &daMo, const std::array<QString, 9> &wineTypeCapt
                          QStringList headings)
     : m_daMo(daMo), m_types(wineTypeCaptions), m_headings(std::move(headings))
 {
+    if (const Field *f = daMo.TWein.findField(QStringLiteral("W_Bestell_Nr")); f && f->size() > 0)
+        m_orderNumberSize = f->size();
     dv::db::Database &db = daMo.DbDV;
     for (const TKeyedName &o : TImportLookups::OrderNumbers(db)) {
         const QString key = OrderKey(o.Name);
@@ -356,9 +358,19 @@ QString TWineImport::BookingTitle()
 
 QString TWineImport::OrderKey(const QString &orderNumber) const
 {
-    const Field *f = m_daMo.TWein.findField(QStringLiteral("W_Bestell_Nr"));
-    const int size = f && f->size() > 0 ? f->size() : 16;
-    return Fold(orderNumber.left(size));
+    return Fold(orderNumber.left(m_orderNumberSize));
+}
+
+void TWineImport::FindWineFields()
+{
+    Table &wine = m_daMo.TWein;
+    for (size_t i = 0; i < Columns.size(); ++i)
+        m_fields.column[i] = Columns[i].field ? F(wine, Columns[i].field) : nullptr;
+    m_fields.flags = {F(wine, "W_Verstecken"), F(wine, "W_System"), F(wine, "W_Subskript")};
+    m_fields.catalog = F(wine, "W_Katalog");
+    m_fields.entered = F(wine, "W_Datum_A");
+    m_fields.notes = F(wine, "W_Bem_Notizen");
+    m_fields.currency = F(wine, "W_Waehrung");
 }
 
 void TWineImport::LoadAddresses()
@@ -405,6 +417,7 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
     if (records.isEmpty())
         return stored;
     const RunState state(m_daMo);
+    FindWineFields();
     LoadAddresses();
 
     // Rows are grouped into commits; counted once their commit has stored them.
@@ -488,6 +501,27 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
     return stored;
 }
 
+namespace
+{
+
+// The booking into the cellar, today, of the bottles the new cellar book of the wine starts with
+// (the wine had `before`).
+TBooking FirstStock(qint64 wineId, int stock, const TWineStock &before, const TImportRecord &rec)
+{
+    const QDate today = dv::shell::clockService().today();
+    TBooking entry;
+    entry.Movement = TMovement::StoreIn;
+    entry.WineId = wineId;
+    entry.Stock = int(before.Bottles);
+    entry.Date = today;
+    entry.Occasion = TWineImport::BookingTitle() + QStringLiteral(": ") + FormatDate(today);
+    entry.Quantity = stock;
+    entry.Price = rec.Number[icPrice];
+    return entry;
+}
+
+} // namespace
+
 bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
 {
     m_rowAddresses.clear();
@@ -495,19 +529,22 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
     try {
         m_daMo.RunBooking(
             [&] {
-                RowWine row = OpenRowWine(wineId);
+                const RowWine row = OpenRowWine(wineId);
                 updated = row.updated;
+                WriteRowWine(index, rec, row);
                 // A wine without a cellar book has its stock booked from the sheet: the wine
-                // takes the figures of its cellar book with that booking, as after any booking.
+                // takes the figures of its cellar book once the booking is written, as after
+                // any booking, and is posted once. A new wine needs its key before the booking:
+                // it is posted first, and the figures are stored into its row afterwards.
                 const int stock = int(rec.Number[icStock]);
-                const bool books = stock > 0 && row.book.Rows == 0;
-                const qint64 stockBefore = row.book.Bottles;
-                const QDate today = dv::shell::clockService().today();
-                if (books)
-                    row.book.Add(stock, today, true);
-                const qint64 id = WriteRowWine(index, rec, row, books);
-                if (books)
-                    BookFirstStock(id, stock, stockBefore, rec.Number[icPrice], today);
+                if (stock <= 0 || row.book.Rows != 0) {
+                    m_daMo.TWein.post();
+                } else if (row.updated) {
+                    m_daMo.WriteBooking(FirstStock(row.wineId, stock, row.book, rec));
+                } else {
+                    const qint64 id = m_daMo.TWein.post();
+                    m_daMo.WriteBookingOfPostedWine(FirstStock(id, stock, row.book, rec));
+                }
             },
             // An imported row is stored as read; it asks no save question of its own.
             false);
@@ -541,8 +578,7 @@ TWineImport::RowWine TWineImport::OpenRowWine(qint64 wineId)
     return row;
 }
 
-qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowWine &row,
-                                 bool books)
+void TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowWine &row)
 {
     Table &wine = m_daMo.TWein;
     const QDateTime now = dv::shell::clockService().now();
@@ -551,27 +587,22 @@ qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowW
     // A new wine is the user's own, shown, and entered now; an updated one keeps what the sheet
     // does not name (finished, subscribed, when it was entered).
     if (!row.updated) {
-        F(wine, "W_Katalog")->setAsString(QString::fromLatin1(CatalogMarker));
-        for (const char *flag : {"W_Verstecken", "W_System", "W_Subskript"})
-            F(wine, flag)->setAsBoolean(false);
-        F(wine, "W_Datum_A")->setAsDateTime(now);
+        m_fields.catalog->setAsString(QString::fromLatin1(CatalogMarker));
+        for (Field *flag : m_fields.flags)
+            flag->setAsBoolean(false);
+        m_fields.entered->setAsDateTime(now);
     }
     LogValue(log, icNumber, QString::number(index));
 
-    const qint64 oldCountry = F(wine, "W_LandID")->asInteger();
+    const qint64 oldCountry = m_fields.column[icCountry]->asInteger();
     for (const TImportColumn col : WriteOrder)
         WriteColumn(col, rec, row.updated, oldCountry, log);
 
-    Field *notes = F(wine, "W_Bem_Notizen");
+    Field *notes = m_fields.notes;
     const QString old = row.updated ? notes->asString() : QString();
     notes->setAsString(old.isEmpty() ? CommaText(log)
                                      : old + QStringLiteral("\n\n") + CommaText(log));
-    if (books)
-        row.book.WriteTo(wine);
-    else
-        row.book.WriteStockTo(wine);
-    const qint64 posted = wine.post();
-    return row.updated ? row.wineId : posted;
+    row.book.WriteStockTo(wine);
 }
 
 void TWineImport::LogValue(QStringList &log, int col, const QString &value) const
@@ -582,9 +613,8 @@ void TWineImport::LogValue(QStringList &log, int col, const QString &value) cons
 void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated,
                               qint64 oldCountry, QStringList &log)
 {
-    Table &wine = m_daMo.TWein;
     const Column &c = Columns[size_t(col)];
-    Field *f = F(wine, c.field);
+    Field *f = m_fields.column[size_t(col)];
     const QString &text = rec.Text[size_t(col)];
     const double number = rec.Number[size_t(col)];
     // A link keeps its target on update when the cell is empty.
@@ -618,7 +648,7 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
         f->setAsFloat(number);
         LogValue(log, col, NumberText(number));
         if (col == icValue)
-            F(wine, "W_Waehrung")->setAsInteger(0);
+            m_fields.currency->setAsInteger(0);
         break;
     case Kind::WineType:
         if (!text.isEmpty() || !updated)
@@ -634,7 +664,7 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
     case Kind::Region: {
         // A region of the wine's country where several countries have one of that name.
         std::optional<qint64> id;
-        const qint64 country = F(wine, "W_LandID")->asInteger();
+        const qint64 country = m_fields.column[icCountry]->asInteger();
         for (const Region &r : m_regions.value(Fold(text))) {
             if (r.country == country) {
                 id = r.id;
@@ -659,20 +689,4 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
     case Kind::Stock:
         break;
     }
-}
-
-void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price,
-                                 const QDate &today)
-{
-    Table &book = m_daMo.TKeller;
-    book.append();
-    F(book, "W_WeinID")->setAsInteger(wineId);
-    F(book, "K_Status")->setAsString(QStringLiteral("E"));
-    F(book, "K_Datum")->setValue(today);
-    F(book, "K_Anlass")->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
-    F(book, "K_Anzahl")->setAsInteger(stock);
-    F(book, "K_Bestand")->setAsInteger(bottles);
-    F(book, "K_Waehrung")->setAsInteger(F(m_daMo.TWein, "W_Waehrung")->asInteger());
-    F(book, "K_Preis")->setAsFloat(price);
-    m_daMo.PostBooking(TMovement::StoreIn);
 }

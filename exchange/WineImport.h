@@ -35,6 +35,10 @@
 
 class TDaMo;
 class TXLSRead;
+namespace dv::db
+{
+class Field;
+}
 
 inline constexpr int ImportColumnCount = 24;
 
@@ -177,26 +181,36 @@ private:
     struct RowWine {
         bool updated = false; // a wine of the cellar, in edit; otherwise a new wine, appended
         qint64 wineId = 0;    // of the wine of the cellar
-        TWineStock book;      // the figures of its cellar book (with the row's booking)
+        TWineStock book;      // the figures of its cellar book before the row
     };
     // Puts the wine table into edit on the wine of the cellar, or appends a new wine.
     RowWine OpenRowWine(qint64 wineId);
-    // Writes the row's values and its log into the wine and posts it; the wine's W_WeinID. Its
-    // stock is that of its cellar book; when the row `books` its first booking, the wine takes
-    // all the figures of the stock rule with that booking.
-    qint64 WriteRowWine(int index, const TImportRecord &rec, const RowWine &row, bool books);
+    // Writes the row's values and its log into the wine, and the stock of its cellar book
+    // before the row; the caller posts it.
+    void WriteRowWine(int index, const TImportRecord &rec, const RowWine &row);
     // Writes one column's value into the wine and logs it.
     void WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated, qint64 oldCountry,
                      QStringList &log);
     void LogValue(QStringList &log, int col, const QString &value) const;
-    // The booking into the cellar of the bottles a new cellar book starts with, on `today`.
-    void BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price, const QDate &today);
     qint64 FindOrCreateAddress(const QString &name, const QString &kind);
     void LoadAddresses();
     void ForgetAddresses(const QList<Address> &added);
     QString OrderKey(const QString &orderNumber) const;
 
+    // The wine's fields a row writes, found once per run (a cursor keeps its fields).
+    struct WineFields {
+        std::array<dv::db::Field *, ImportColumnCount> column{}; // none for A and L
+        std::array<dv::db::Field *, 3> flags{}; // finished, system, subscribed: off when new
+        dv::db::Field *catalog = nullptr;
+        dv::db::Field *entered = nullptr;
+        dv::db::Field *notes = nullptr;
+        dv::db::Field *currency = nullptr;
+    };
+    void FindWineFields();
+
     TDaMo &m_daMo;
+    WineFields m_fields;
+    int m_orderNumberSize = 16; // the characters of an order number the wine table keeps
     std::array<QString, 9> m_types;
     QStringList m_headings;
     QHash<QString, qint64> m_orderNumbers;   // folded order number -> W_WeinID
