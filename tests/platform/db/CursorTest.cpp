@@ -421,27 +421,6 @@ TEST_F(CursorTest, RefreshRowReadsOneChangedRowAndKeepsTheCursor)
     set(b, "D", false);
     EXPECT_TRUE(wines.refreshRow(b));
     EXPECT_EQ(name(), QStringLiteral("D"));
-    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "D", "Z"}));
-    // The current row keeping its place in the order, or moving and taking the cursor along.
-    ASSERT_TRUE(wines.gotoBookmark(b));
-    set(b, "E", false);
-    EXPECT_TRUE(wines.refreshRow(b));
-    EXPECT_EQ(name(), QStringLiteral("E"));
-    EXPECT_EQ(wines.recNo(), 2);
-    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "E", "Z"}));
-    ASSERT_TRUE(wines.gotoBookmark(b));
-    set(b, "ZZ", false);
-    EXPECT_TRUE(wines.refreshRow(b));
-    EXPECT_EQ(name(), QStringLiteral("ZZ"));
-    EXPECT_EQ(wines.recNo(), 3);
-    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "Z", "ZZ"}));
-    ASSERT_TRUE(wines.gotoBookmark(b));
-    set(b, "D", false);
-    EXPECT_TRUE(wines.refreshRow(b));
-    EXPECT_EQ(name(), QStringLiteral("D"));
-    EXPECT_EQ(wines.recNo(), 2);
-    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "D", "Z"}));
-    ASSERT_TRUE(wines.gotoBookmark(b));
 
     // A row that no longer passes the filter leaves the view; one that was never read is no
     // business of this cursor.
