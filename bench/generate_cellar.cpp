@@ -454,13 +454,21 @@ private:
             m_ref.region.push_back(std::move(regions));
         }
 
+        // A kind of the reference content keeps its key there ("LIK" for Likörwein): the
+        // wines carry the key the table holds.
         RowWriter kind(m_db, QStringLiteral("WArten"), {"A_Name", "A_Key"});
         for (const Kind &k : kKinds) {
-            QVariant id = scalar(QStringLiteral("select A_ArtenID from WArten where A_Name = ?"),
-                                 {QString::fromUtf8(k.name)});
-            if (!id.isValid())
-                id = kind.write({QString::fromUtf8(k.name), QString::fromUtf8(k.key)});
-            m_ref.kind.push_back({id.toLongLong(), QString::fromUtf8(k.key)});
+            dv::db::Query q(&m_db);
+            q.setSql(QStringLiteral(
+                "select A_ArtenID, A_Key from WArten where A_Name = ? order by A_ArtenID"));
+            q.setParam(1, QString::fromUtf8(k.name));
+            q.open();
+            if (!q.isEmpty() && !q.field(1)->isNull())
+                m_ref.kind.push_back({q.field(0)->asInteger(), q.field(1)->asString()});
+            else
+                m_ref.kind.push_back(
+                    {kind.write({QString::fromUtf8(k.name), QString::fromUtf8(k.key)}),
+                     QString::fromUtf8(k.key)});
         }
 
         RowWriter grape(m_db, QStringLiteral("WSorten"),

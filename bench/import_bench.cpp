@@ -7,6 +7,11 @@
 //     out its bottle tags, until the free ones run out (told once per run, summed).
 //   - A backup of the whole database into a ZIP archive (tables closed, snapshot, archive,
 //     tables opened again). Goal: under 3 s.
+//
+// With DV_IMPORT_DUMP=<file> the program first imports into the cellar the benchmark's sheet
+// (bottle tags off), the same sheet again (tags on) and the import sheets of the tests
+// (tests/exchange/fixtures/import_*.xls that read without a heading error), and copies the
+// database into the file, so that two builds can be compared (sqlite3 <file> .dump).
 #include "bench/cellar_module.h"
 #include "bench/generate_cellar.h"
 #include "core/SetupPara.h"
@@ -16,6 +21,7 @@
 #include "exchange/XLSRead.h"
 #include "platform/db/Query.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -76,6 +82,60 @@ Cellar &cellar()
     if (!g_cellar)
         g_cellar = std::make_unique<Cellar>();
     return *g_cellar;
+}
+
+// The rows of a sheet, or none when it cannot be read or its headings are not the import's.
+QList<TImportRecord> ReadSheet(const QString &file)
+{
+    TXLSRead reader;
+    reader.FileName = file;
+    TImportSheet sheet;
+    sheet.Connect(reader);
+    try {
+        reader.Read();
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (!reader.Complete() || sheet.HeadingError())
+        return {};
+    return sheet.ImportRecords();
+}
+
+void DumpImports(const QString &path)
+{
+    Cellar &c = cellar();
+    QStringList sheets{c.sheet, c.sheet};
+    const QDir fixtures(QStringLiteral(DV_SOURCE_DIR "/tests/exchange/fixtures"));
+    for (const QString &name :
+         fixtures.entryList({QStringLiteral("import_*.xls")}, QDir::Files, QDir::Name))
+        sheets << fixtures.filePath(name);
+    const auto run = [&c](const QString &name, const QList<TImportRecord> &records) {
+        TWineImport importer(*c.module.damo, c.module.setup->WineTypeCaptions);
+        const TImportCounts counts = importer.Run(records);
+        std::fprintf(stderr, "%s: %d new, %d updated, %d passed over, %d invalid\n",
+                     qPrintable(name), counts.Imported, counts.Updated, counts.Skipped,
+                     counts.Invalid);
+    };
+    for (int i = 0; i < sheets.size(); ++i) {
+        c.module.setup->DefSetCuvora = i > 0;
+        run(QFileInfo(sheets.at(i)).fileName(), ReadSheet(sheets.at(i)));
+    }
+    // Rows of the sheet with order numbers of their own: new wines without stock, then the
+    // same wines updated with a first booking, then updated again (they have a cellar book).
+    QList<TImportRecord> numbered = ReadSheet(c.sheet).mid(0, 300);
+    for (int i = 0; i < numbered.size(); ++i)
+        numbered[i].Text[icOrderNumber] = QStringLiteral("X-%1").arg(i + 1);
+    for (const int stock : {0, 4, 2}) {
+        for (TImportRecord &rec : numbered)
+            rec.Number[icStock] = stock;
+        run(QStringLiteral("numbered rows, stock %1").arg(stock), numbered);
+    }
+    c.module.setup->DefSetCuvora = false;
+    QFile::remove(path);
+    dv::db::Query q(&c.module.damo->DbDV);
+    q.setSql(QStringLiteral("vacuum into :file"));
+    q.setParam(QStringLiteral("file"), path);
+    q.execSql();
 }
 
 void BM_ImportSheet(benchmark::State &state)
@@ -153,5 +213,10 @@ BENCHMARK(BM_BackupZip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    return dv::bench::RunOffscreenBenchmarks(argc, argv, [] { g_cellar.reset(); });
+    return dv::bench::RunOffscreenBenchmarks(
+        argc, argv, [] { g_cellar.reset(); },
+        [] {
+            if (qEnvironmentVariableIsSet("DV_IMPORT_DUMP"))
+                DumpImports(qEnvironmentVariable("DV_IMPORT_DUMP"));
+        });
 }

@@ -8,9 +8,9 @@
 #include "core/TextFormat.h"
 #include "data/DVCuvoraBook.h"
 #include "data/DVDBUnit.h"
+#include "data/ImportLookups.h"
 #include "exchange/XLSRead.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/shell/Services.h"
 
@@ -321,35 +321,26 @@ TWineImport::TWineImport(TDaMo &daMo, const std::array<QString, 9> &wineTypeCapt
                          QStringList headings)
     : m_daMo(daMo), m_types(wineTypeCaptions), m_headings(std::move(headings))
 {
-    dv::db::Query q(&daMo.DbDV);
-    const auto rows = [&q](const char *sql, const std::function<void()> &each) {
-        q.close();
-        q.setSql(QString::fromLatin1(sql));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            each();
-        q.close();
-    };
-    rows("select w_bestell_nr, w_weinid from wwein where w_bestell_nr is not null "
-         "order by w_weinid",
-         [&] {
-             const QString key = OrderKey(q.field(0)->asString());
-             if (!key.isEmpty() && !m_orderNumbers.contains(key))
-                 m_orderNumbers.insert(key, q.field(1)->asInteger());
-         });
+    if (const Field *f = daMo.TWein.findField(QStringLiteral("W_Bestell_Nr")); f && f->size() > 0)
+        m_orderNumberSize = f->size();
+    dv::db::Database &db = daMo.DbDV;
+    for (const TKeyedName &o : TImportLookups::OrderNumbers(db)) {
+        const QString key = OrderKey(o.Name);
+        if (!key.isEmpty() && !m_orderNumbers.contains(key))
+            m_orderNumbers.insert(key, o.Key);
+    }
     // A name that occurs twice keeps its first key.
-    const auto keepFirst = [&q](QHash<QString, qint64> &list) {
-        const QString key = Fold(q.field(0)->asString());
-        if (!list.contains(key))
-            list.insert(key, q.field(1)->asInteger());
+    const auto keepFirst = [](QHash<QString, qint64> &list, const QList<TKeyedName> &rows) {
+        for (const TKeyedName &row : rows) {
+            const QString key = Fold(row.Name);
+            if (!list.contains(key))
+                list.insert(key, row.Key);
+        }
     };
-    rows("select l_name, l_landid from wland order by l_landid", [&] { keepFirst(m_countries); });
-    rows("select g_name, g_gebietid, g_landid from wgebiet order by g_gebietid", [&] {
-        m_regions[Fold(q.field(0)->asString())].append(
-            {q.field(1)->asInteger(), q.field(2)->asInteger()});
-    });
-    rows("select s_name, s_sortenid from wsorten order by s_sortenid",
-         [&] { keepFirst(m_grapes); });
+    keepFirst(m_countries, TImportLookups::Countries(db));
+    for (const TKeyedName &r : TImportLookups::Regions(db))
+        m_regions[Fold(r.Name)].append({r.Key, r.Parent});
+    keepFirst(m_grapes, TImportLookups::Grapes(db));
     for (int t = 8; t >= 1; --t)
         if (!m_types[size_t(t)].isEmpty())
             m_wineTypes.insert(Fold(m_types[size_t(t)]), t);
@@ -367,22 +358,28 @@ QString TWineImport::BookingTitle()
 
 QString TWineImport::OrderKey(const QString &orderNumber) const
 {
-    const Field *f = m_daMo.TWein.findField(QStringLiteral("W_Bestell_Nr"));
-    const int size = f && f->size() > 0 ? f->size() : 16;
-    return Fold(orderNumber.left(size));
+    return Fold(orderNumber.left(m_orderNumberSize));
+}
+
+void TWineImport::FindWineFields()
+{
+    Table &wine = m_daMo.TWein;
+    for (size_t i = 0; i < Columns.size(); ++i)
+        m_fields.column[i] = Columns[i].field ? F(wine, Columns[i].field) : nullptr;
+    m_fields.flags = {F(wine, "W_Verstecken"), F(wine, "W_System"), F(wine, "W_Subskript")};
+    m_fields.catalog = F(wine, "W_Katalog");
+    m_fields.entered = F(wine, "W_Datum_A");
+    m_fields.notes = F(wine, "W_Bem_Notizen");
+    m_fields.currency = F(wine, "W_Waehrung");
 }
 
 void TWineImport::LoadAddresses()
 {
     m_addresses.clear();
-    dv::db::Query q(&m_daMo.DbDV);
-    q.setSql(
-        QStringLiteral("select w_adressid, z_name2, z_he_kennz from wadress order by w_adressid"));
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        const QString key = q.field(2)->asString() + QLatin1Char('\n') + q.field(1)->asString();
+    for (const TKeyedName &a : TImportLookups::Addresses(m_daMo.DbDV)) {
+        const QString key = a.Kind + QLatin1Char('\n') + a.Name;
         if (!m_addresses.contains(key))
-            m_addresses.insert(key, q.field(0)->asInteger());
+            m_addresses.insert(key, a.Key);
     }
 }
 
@@ -420,6 +417,7 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
     if (records.isEmpty())
         return stored;
     const RunState state(m_daMo);
+    FindWineFields();
     LoadAddresses();
 
     // Rows are grouped into commits; counted once their commit has stored them.
@@ -566,18 +564,18 @@ qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowW
     // A new wine is the user's own, shown, and entered now; an updated one keeps what the sheet
     // does not name (finished, subscribed, when it was entered).
     if (!row.updated) {
-        F(wine, "W_Katalog")->setAsString(QString::fromLatin1(CatalogMarker));
-        for (const char *flag : {"W_Verstecken", "W_System", "W_Subskript"})
-            F(wine, flag)->setAsBoolean(false);
-        F(wine, "W_Datum_A")->setAsDateTime(now);
+        m_fields.catalog->setAsString(QString::fromLatin1(CatalogMarker));
+        for (Field *flag : m_fields.flags)
+            flag->setAsBoolean(false);
+        m_fields.entered->setAsDateTime(now);
     }
     LogValue(log, icNumber, QString::number(index));
 
-    const qint64 oldCountry = F(wine, "W_LandID")->asInteger();
+    const qint64 oldCountry = m_fields.column[icCountry]->asInteger();
     for (const TImportColumn col : WriteOrder)
         WriteColumn(col, rec, row.updated, oldCountry, log);
 
-    Field *notes = F(wine, "W_Bem_Notizen");
+    Field *notes = m_fields.notes;
     const QString old = row.updated ? notes->asString() : QString();
     notes->setAsString(old.isEmpty() ? CommaText(log)
                                      : old + QStringLiteral("\n\n") + CommaText(log));
@@ -597,9 +595,8 @@ void TWineImport::LogValue(QStringList &log, int col, const QString &value) cons
 void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated,
                               qint64 oldCountry, QStringList &log)
 {
-    Table &wine = m_daMo.TWein;
     const Column &c = Columns[size_t(col)];
-    Field *f = F(wine, c.field);
+    Field *f = m_fields.column[size_t(col)];
     const QString &text = rec.Text[size_t(col)];
     const double number = rec.Number[size_t(col)];
     // A link keeps its target on update when the cell is empty.
@@ -633,7 +630,7 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
         f->setAsFloat(number);
         LogValue(log, col, NumberText(number));
         if (col == icValue)
-            F(wine, "W_Waehrung")->setAsInteger(0);
+            m_fields.currency->setAsInteger(0);
         break;
     case Kind::WineType:
         if (!text.isEmpty() || !updated)
@@ -649,7 +646,7 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
     case Kind::Region: {
         // A region of the wine's country where several countries have one of that name.
         std::optional<qint64> id;
-        const qint64 country = F(wine, "W_LandID")->asInteger();
+        const qint64 country = m_fields.column[icCountry]->asInteger();
         for (const Region &r : m_regions.value(Fold(text))) {
             if (r.country == country) {
                 id = r.id;
@@ -687,7 +684,7 @@ void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, doubl
     F(book, "K_Anlass")->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
     F(book, "K_Anzahl")->setAsInteger(stock);
     F(book, "K_Bestand")->setAsInteger(bottles);
-    F(book, "K_Waehrung")->setAsInteger(F(m_daMo.TWein, "W_Waehrung")->asInteger());
+    F(book, "K_Waehrung")->setAsInteger(m_fields.currency->asInteger());
     F(book, "K_Preis")->setAsFloat(price);
     m_daMo.PostBooking(TMovement::StoreIn);
 }

@@ -35,6 +35,10 @@
 
 class TDaMo;
 class TXLSRead;
+namespace dv::db
+{
+class Field;
+}
 
 inline constexpr int ImportColumnCount = 24;
 
@@ -196,7 +200,20 @@ private:
     void ForgetAddresses(const QList<Address> &added);
     QString OrderKey(const QString &orderNumber) const;
 
+    // The wine's fields a row writes, found once per run (a cursor keeps its fields).
+    struct WineFields {
+        std::array<dv::db::Field *, ImportColumnCount> column{}; // none for A and L
+        std::array<dv::db::Field *, 3> flags{}; // finished, system, subscribed: off when new
+        dv::db::Field *catalog = nullptr;
+        dv::db::Field *entered = nullptr;
+        dv::db::Field *notes = nullptr;
+        dv::db::Field *currency = nullptr;
+    };
+    void FindWineFields();
+
     TDaMo &m_daMo;
+    WineFields m_fields;
+    int m_orderNumberSize = 16; // the characters of an order number the wine table keeps
     std::array<QString, 9> m_types;
     QStringList m_headings;
     QHash<QString, qint64> m_orderNumbers;   // folded order number -> W_WeinID

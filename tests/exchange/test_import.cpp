@@ -316,12 +316,26 @@ TEST_F(ImportTest, TheFirstBookingLeavesTheWineAsTheStockRuleSays)
         rec.Text[icOrderNumber] = r.wine ? r.name : QString();
         rec.Number[icStock] = c.quantity;
         TWineImport importer(*damo, TypeCaptions);
+        // The wine is posted once, its booking and figures with it.
+        int winePosts = 0;
+        const dv::db::Dataset::Event afterPost = damo->TWein.afterPost;
+        damo->TWein.afterPost = [&](dv::db::Dataset &d) {
+            ++winePosts;
+            afterPost(d);
+        };
         EXPECT_EQ(importer.Run({rec}),
                   r.wine ? (TImportCounts{0, 1, 0, 0}) : (TImportCounts{1, 0, 0, 0}));
+        damo->TWein.afterPost = afterPost;
+        EXPECT_EQ(winePosts, 1);
         const qint64 wine = r.wine ? r.wine : wineNamed(r.name);
         ASSERT_NE(wine, 0);
         EXPECT_EQ(dv::test::StoredWineStock(db, wine), c.after);
         EXPECT_EQ(dv::test::StoredChangeStamp(db, wine), dv::test::StockNow);
+        // The wine's cursor shows what is stored.
+        ASSERT_TRUE(damo->TWein.findKey({wine}));
+        EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Bestand"))->asInteger(), c.after.stock);
+        EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Verstecken"))->asBoolean(), c.after.finished);
+        EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Datum_E"))->asDate(), c.after.lastStored);
         EXPECT_EQ(scalar(QStringLiteral("select k_status || ' ' || k_anzahl || ' ' || k_datum "
                                         "from wkeller where w_weinid = ?"),
                          {wine})
