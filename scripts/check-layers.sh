@@ -47,9 +47,9 @@ widgetModules="QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets"
 # The header of the statements and where it may be included: a folder (ending in "/") or a file.
 statementHeader="platform/db/Query.h"
 statementHomes="platform/ data/ export/ExportDaMo.h export/ExportDaMo.cpp"
-# TEMPORARY, until the import's and the backup's statements have moved to data/ and platform/db
-# (work running beside this change): remove these two files from the list then.
-statementHomes+=" exchange/WineImport.cpp exchange/Backup.cpp"
+# TEMPORARY, until the backup's statements have moved to platform/db (work running beside this
+# change): remove this file from the list then.
+statementHomes+=" exchange/Backup.cpp"
 
 rules=$(for f in "${!allowed[@]}"; do echo "$f ${allowed[$f]}"; done)
 # The headers of the widget modules, less those that QtCore or QtGui have as well (Qt keeps
