@@ -164,7 +164,7 @@ TEST_F(KeyboardTest, NewPutsTheFocusIntoTheNameField)
         if (!empty)
             addWine(QStringLiteral("Riesling Kabinett"));
         showActive();
-        form->TreeViewWeine->setFocus();
+        form->Controls().TreeViewWeine->setFocus();
         ASSERT_EQ(RunInEventLoop([&] { press(Qt::Key_F2); }), BodyDone);
         ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
         EXPECT_EQ(focusedName(), QStringLiteral("DBName"));
@@ -210,7 +210,7 @@ TEST_F(KeyboardTest, TabGoesFromFieldToFieldOnTheRecordPages)
     for (const auto &p : pages) {
         SCOPED_TRACE(p.first);
         ASSERT_EQ(RunInEventLoop([&] { clickTab(p.tab); }), BodyDone);
-        QWidget *page = form->PageControl->activePage();
+        QWidget *page = form->Controls().PageControl->activePage();
         auto *first = find(p.first);
         ASSERT_TRUE(page->isAncestorOf(first));
         first->setFocus(Qt::MouseFocusReason);
