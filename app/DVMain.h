@@ -11,6 +11,8 @@
 #pragma once
 
 #include "app/DVMainControls.h"
+#include "app/DVRecordControls.h"
+#include "app/DVSortViews.h"
 #include "core/CompanionLibs.h"
 #include "core/RecordState.h"
 #include "core/SortViewId.h"
@@ -143,7 +145,11 @@ private:
 // catalogue marker; a filter by another catalogue shows that one's.
 enum class TCatalogFilter { OwnWines, Catalogue };
 
-class TMainForm : public QMainWindow
+// The window is what its parts need of it (TWineWindow for the result tree and the wine
+// commands, TRecordWindow for the record pages); it implements those interfaces privately, so
+// that the parts reach it only through them. Everything else is its own: public are its life,
+// its table of controls and the few read-only queries that tests and tools read.
+class TMainForm : public QMainWindow, public TWineWindow, public TRecordWindow
 {
     Q_OBJECT
 public:
@@ -172,14 +178,58 @@ public:
     void UpdateMessage();
     bool AtomHeld() const;
 
+    // --- What tests and tools read ---------------------------------------------------------
+    // Queries with no user action of their own; they change nothing.
+    // The view the result tree shows (SortView::Id), -1 for none.
+    int CurrentView() const override;
+    QStringList TickerLines() const;
+    // The names of the pie's slices: "- ohne -" and the items of the wine-type menu.
+    QStringList DistributionTypeNames() const;
+    // The engine list of the web-search bar, as the last ApplySettings read it.
+    QList<QAction *> WebSearchItems() const;
+    // The status bar (its panels are read as the user reads them).
+    TStatusPanels *StatusBar1 = nullptr;
+    // The timer of the quotes shown after the start; scripted runs stop it.
+    QTimer ZitateTimer;
+    // What the benchmarks draw: a group's page in the view by ideal drinking year.
+    // The pie chart of the wines whose ideal drinking year is the group's text (a text that is
+    // no number: the wines without one).
+    void ShowIdealYearDistribution(const QString &groupText);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // Tells the update assistant that waits for the end that the program stays.
+    void AnswerEndRequests();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // --- The result tree's and the wine commands' window (TWineWindow) ------------------------
+    QWidget *Form() override { return this; }
+    QWidget *ActivePage() const override;
+    void ShowPage(QWidget *page) override;
+    QWidget *RememberedPage() const override { return m_rememberedPage; }
+    void SetRememberedPage(QWidget *page) override { m_rememberedPage = page; }
+    QStringList DishItems() const override;
+    void ShowSearchDialog() override;
+    void ChooseWineType(int type) override;
+    void ClearLabelPicture() override;
+    void SetNameFieldLocked(bool locked) override;
+    void RunWebSearch() override;
+    void ShowReferencesItemOnce() override;
+
+    // --- The record pages' window (TRecordWindow) ---------------------------------------------
+    void RecordPageShown(QWidget *page) override;
+
     // --- States ----------------------------------------------------------------------------
-    void SetMenuState(TRecordState state);
-    void SetNavigationState(int position, int count);
+    void SetMenuState(TRecordState state) override;
+    void SetNavigationState(int position, int count) override;
     // The items that act on the wine shown follow whether there is one: storing, tag
     // information, the wine type, the label import and the web search of the wine's name are
     // off in an empty cellar; duplicating needs a stored wine and the new-wine command on.
     void UpdateWineItems();
-    void ShowWineHeading(bool heading, bool flag);
+    void ShowWineHeading(bool heading, bool flag) override;
     void SetCatalogFilter(TCatalogFilter filter, const QString &catalogue);
     void SetNameFieldProtection(bool on);
     void CheckWineGuideAvailable();
@@ -235,9 +285,8 @@ public:
     // The logo shown or folded away, giving its room to the view box.
     void DVImageClick();
     // The news ticker (Ctrl+Alt+Shift+T) started or stopped; a click on it shows its lines.
-    void ToggleTicker();
+    void ToggleTicker() override;
     void TickerPanelClick();
-    QStringList TickerLines() const;
     // Status panel 1 in the heading colour of drunk-up wines while TDaMo::ShowFinished is set.
     void StatusBar1DrawPanel();
     // The wine heading over a record page, when the tree's selected node is a wine.
@@ -263,7 +312,7 @@ public:
     void OpenKindDialog();
     // The grape-variety dialog on the wine's main variety and blend; what the user takes over
     // goes into W_Rebsorten and, when slot 1 was picked, W_RebID (the wine is then edited).
-    void OpenGrapeDialog();
+    void OpenGrapeDialog() override;
 
     // --- Statistics pages (DVMainStatistics.cpp) ---------------------------------------------
     // The stock overview on TSStatistik2.
@@ -278,22 +327,17 @@ public:
     // The pie chart of statistics kind 5, 15 or 25 for value on TSStatistik, titled with the
     // total and the noun.
     void ShowDistributionChart(int kind, int value, const QString &heading, const QString &noun);
-    // The pie chart of the wines whose ideal drinking year is the group's text (a text that is
-    // no number: the wines without one).
-    void ShowIdealYearDistribution(const QString &groupText);
     // The pie's marks show each slice's share (percent) or its number.
     void SetPieMarks(bool percent);
     // The chart as a picture on white, and the consumption figures as text, to the clipboard.
     void SBZKopieClick();
     void SBCopy2ClipClick();
-    // The names of the pie's slices: "- ohne -" and the items of the wine-type menu.
-    QStringList DistributionTypeNames() const;
 
     // --- Vintage-table page (DVMainVintage.cpp) -----------------------------------------------
     // The country filter's items: "Alle" and the countries with rated vintages.
     void FillVintageCountryFilter();
     // The vintage table shows the year (0: every year but 0) of the chosen country.
-    void FilterVintageTable(int year);
+    void FilterVintageTable(int year) override;
     void cbJahrFilterChange();
     // Paints a cell of DBGridJahre: the year in its maturity colour, a note mark for a memo.
     bool DBGridJahreDrawColumnCell(QPainter &painter, const QRect &rect, int row, int column,
@@ -311,36 +355,21 @@ public:
     // A group node of the result tree is selected: no wine heading, nothing to delete.
     bool GroupNodeSelected() const;
     void CBAnsichtChange(QObject *sender);
-    // The view the result tree shows (SortView::Id), -1 for none.
-    int CurrentView() const;
-    void SetStatusPanel(int panel, const QString &text);
+    void SetStatusPanel(int panel, const QString &text) override;
     QAbstractButton *WineTypeButton();
-    QList<QIcon> WineTypeImages() const;
+    QList<QIcon> WineTypeImages() const override;
     QLabel *LabelImage();
     QWidget *LabelPlaceholder();
     void SetBottleTypes(const QStringList &types);
-    int CellarBookVisibleRows() const;
+    int CellarBookVisibleRows() const override;
 
     // --- State of the window ---------------------------------------------------------------
-    QWidget *RememberedPage = nullptr;
+    QWidget *m_rememberedPage = nullptr;
     bool ResultTreeClearing = false;
-    TStatusPanels *StatusBar1 = nullptr;
     TPageControl *PageControl = nullptr;
     QTreeWidget *TreeViewWeine = nullptr;
     QComboBox *CBAnsicht = nullptr;
-    QTimer ZitateTimer;
-    // The engine list of the web-search bar, as the last ApplySettings read it.
-    QList<QAction *> WebSearchItems() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    // Tells the update assistant that waits for the end that the program stays.
-    void AnswerEndRequests();
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     // Creation of the widgets, by area.
     void BuildMenus();
     // A Sort menu item: the view box shows its view, and the tree is built for it.

@@ -199,7 +199,17 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 QStringList TMainForm::ControlProblems() const
 {
-    return m_ui.Problems(this);
+    QStringList problems = m_ui.Problems(this);
+    // The window's own members for the controls it uses most are the table's.
+    const auto same = [&problems](const char *name, const QObject *member, const QObject *entry) {
+        if (member != entry)
+            problems << QStringLiteral("%1: the window's member is another object")
+                            .arg(QLatin1String(name));
+    };
+    same("PageControl", PageControl, m_ui.PageControl);
+    same("TreeViewWeine", TreeViewWeine, m_ui.TreeViewWeine);
+    same("CBAnsicht", CBAnsicht, m_ui.CBAnsicht);
+    return problems;
 }
 
 TMainForm::~TMainForm()
@@ -322,8 +332,8 @@ void TMainForm::FormShow()
         SetCatalogFilter(TCatalogFilter::OwnWines, QString::fromLatin1(CatalogMarker));
         dm->TAdressen.setFiltered(true);
     }
-    RememberedPage = m_ui.TSStamm;
-    PageControl->setActivePage(RememberedPage);
+    m_rememberedPage = m_ui.TSStamm;
+    PageControl->setActivePage(m_rememberedPage);
     if (Setup)
         CBAnsicht->setCurrentIndex(Setup->DefSortBy);
 
@@ -338,19 +348,9 @@ void TMainForm::FormShow()
         new TStockControls(this, *dm, saveWine);
         auto *tagControls = new TTagControls(this, *dm, saveWine, [this] { ShowTagIndicator(); });
         tagControls->RebuildTree = [this] { CBAnsichtChange(CBAnsicht); };
-        m_recordControls = new TRecordControls(this, *dm);
+        m_recordControls = new TRecordControls(this, *dm, this);
         new TLabelPicture(this, *dm);
-        auto *wineTree = m_wineTree = new TMainWineTree(*this, *dm);
-        // F3: the search dialog for wines moves the tree to the chosen hit.
-        wineTree->SearchDialog = [this, wineTree, dm] {
-            TSuchen_Dlg::Run(
-                this, SearchWines,
-                [wineTree](const TSearchHit &hit) {
-                    wineTree->Tree().SelectWineNode(hit.Name, int(hit.Id));
-                },
-                QLatin1Char('E'), dm);
-        };
-        wineTree->VintageFilter = [this](int year) { FilterVintageTable(year); };
+        m_wineTree = new TMainWineTree(*this, *dm);
         ReadViewOptions();
         FillDishRules();
         // Nothing is edited yet: the save command is off before the tree selects its first
@@ -883,4 +883,87 @@ void TMainForm::SetBottleTypes(const QStringList &types)
 int TMainForm::CellarBookVisibleRows() const
 {
     return m_ui.DBGKellerbuch->rowCount();
+}
+
+// --- What the result tree, the wine commands and the record pages reach ------------------------
+
+QWidget *TMainForm::ActivePage() const
+{
+    return PageControl ? PageControl->activePage() : nullptr;
+}
+
+void TMainForm::ShowPage(QWidget *page)
+{
+    // The page control's change handler runs on its change signal, also for the page shown
+    // already: moving between groups or wines refreshes it.
+    if (page && PageControl)
+        PageControl->showPage(page);
+}
+
+QStringList TMainForm::DishItems() const
+{
+    const dv::dbui::DBRadioGroup *dishes = m_ui.DBSpeisenMenu;
+    return dishes ? dishes->items() : QStringList();
+}
+
+void TMainForm::ShowSearchDialog()
+{
+    // F3: the search dialog for wines moves the tree to the chosen hit.
+    TDaMo *dm = DataModule();
+    auto *wineTree = m_wineTree;
+    if (!dm || !wineTree)
+        return;
+    TSuchen_Dlg::Run(
+        this, SearchWines,
+        [wineTree](const TSearchHit &hit) {
+            wineTree->Tree().SelectWineNode(hit.Name, int(hit.Id));
+        },
+        QLatin1Char('E'), dm);
+}
+
+void TMainForm::ChooseWineType(int type)
+{
+    // The items of the wine-type menu stand for the types 1 to 8 in order.
+    const QMenu *menu = m_ui.PopUpWeinTyp;
+    const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
+    if (type >= 1 && type <= items.size())
+        items[type - 1]->trigger();
+}
+
+void TMainForm::ClearLabelPicture()
+{
+    if (QLabel *picture = LabelImage()) {
+        picture->clear();
+        picture->setVisible(false);
+    }
+    if (QWidget *placeholder = LabelPlaceholder())
+        placeholder->setVisible(true);
+}
+
+void TMainForm::SetNameFieldLocked(bool locked)
+{
+    if (auto *name = qobject_cast<dv::dbui::DBEdit *>(m_ui.DBName))
+        name->setLinkReadOnly(locked);
+}
+
+void TMainForm::RunWebSearch()
+{
+    // Enter in the box searches what the box holds, as the bar's button does; the record
+    // menu's item would search the wine's name instead.
+    if (QToolButton *search = m_ui.SBWebSearch)
+        search->click();
+}
+
+void TMainForm::ShowReferencesItemOnce()
+{
+    if (QAction *item = m_ui.m_Datei_Referenzen)
+        item->setProperty("ShowOnce", true);
+}
+
+void TMainForm::RecordPageShown(QWidget *page)
+{
+    m_rememberedPage = page;
+    // A record page shows the wine's heading again, also after an information or statistics
+    // sheet hid it.
+    ShowRecordHeading();
 }

@@ -19,6 +19,9 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 
@@ -26,18 +29,21 @@ namespace
 class FocusToGrid : public QObject
 {
 public:
-    FocusToGrid(TMainForm *form) : QObject(form), m_form(form) {}
+    FocusToGrid(QObject *form, std::function<void()> toGrid)
+        : QObject(form), m_toGrid(std::move(toGrid))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn)
-            m_form->NoEnterForMemos();
+            m_toGrid();
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    TMainForm *m_form;
+    std::function<void()> m_toGrid;
 };
 
 } // namespace
@@ -54,7 +60,7 @@ void TMainForm::ConnectVintagePage()
                                     bool selected) {
         return DBGridJahreDrawColumnCell(painter, rect, row, column, selected);
     };
-    auto *focus = new FocusToGrid(this);
+    auto *focus = new FocusToGrid(this, [this] { NoEnterForMemos(); });
     for (QPlainTextEdit *memo : std::initializer_list<QPlainTextEdit *>{m_ui.Memo9, m_ui.Memo10,
                                                                         m_ui.Memo13, m_ui.DBMemo4})
         memo->installEventFilter(focus);

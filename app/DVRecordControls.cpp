@@ -51,8 +51,8 @@ bool isOneOf(const QObject *o, std::initializer_list<const QObject *> controls)
 
 } // namespace
 
-TRecordControls::TRecordControls(QWidget *form, TDaMo &daMo)
-    : QObject(form), m_form(form), m_ui(ControlsOf(form)), m_daMo(daMo)
+TRecordControls::TRecordControls(QWidget *form, TDaMo &daMo, TRecordWindow *window)
+    : QObject(form), m_form(form), m_window(window), m_ui(ControlsOf(form)), m_daMo(daMo)
 {
     setObjectName(QStringLiteral("RecordControls"));
     ShowDialog = [](QDialog &dialog) { return dialog.exec(); };
@@ -191,7 +191,6 @@ void PlaceCellarBookCover(const TMainControls &controls)
 void TRecordControls::PageControlChange()
 {
     TPageControl *pages = m_ui.PageControl;
-    auto *mainForm = qobject_cast<TMainForm *>(m_form);
     QWidget *active = pages ? pages->activePage() : nullptr;
     if (!active)
         return;
@@ -209,7 +208,7 @@ void TRecordControls::PageControlChange()
         qCWarning(lcRecord) << "vintage table:" << e.what();
     }
 
-    const int view = mainForm ? mainForm->CurrentView() : -1;
+    const int view = m_window ? m_window->CurrentView() : -1;
     if (active == m_ui.TSAdress) {
         // The address of the group's producer or merchant; a group of wines without one (or a
         // view of another kind) has no address to show, and none other is shown in its place.
@@ -264,12 +263,8 @@ void TRecordControls::PageControlChange()
     if (active == m_ui.TSKeller)
         PlaceCellarBookCover(m_ui);
 
-    if (pages->pageIndex(active) < RecordTabCount && mainForm) {
-        mainForm->RememberedPage = active;
-        // A record page shows the wine's heading again, also after an information or
-        // statistics sheet hid it.
-        mainForm->ShowRecordHeading();
-    }
+    if (pages->pageIndex(active) < RecordTabCount && m_window)
+        m_window->RecordPageShown(active);
 }
 
 // --- Look-ups and the Delete key --------------------------------------------------------------

@@ -13,7 +13,8 @@
 // - A dialog cancelled leaves the wine as it was, other unsaved changes included.
 //
 // TRecordControls works with the page's controls in the form's table of controls and is owned
-// by the form (created at its first showing, once the data module is bound).
+// by the form (created at its first showing, once the data module is bound); what else it needs
+// of the window it reaches through TRecordWindow.
 #pragma once
 
 #include "app/DVMainControls.h"
@@ -47,11 +48,27 @@ void PlaceCellarBookCover(const TMainControls &controls);
 // there is no wine to edit (the list is empty).
 bool EditWineIfNeeded(TDaMo &daMo);
 
+// What the record pages need of their window beyond its named controls.
+class TRecordWindow
+{
+public:
+    virtual ~TRecordWindow() = default;
+    // The view the result tree shows (SortView::Id), -1 for none.
+    virtual int CurrentView() const = 0;
+    // A record page (one with a tab) became the active one: the window remembers it for the
+    // next wine and shows the wine heading over it.
+    virtual void RecordPageShown(QWidget *page) = 0;
+    // The grape-variety dialog of the button beside the grape fields.
+    virtual void OpenGrapeDialog() = 0;
+};
+
 class TRecordControls : public QObject
 {
     Q_OBJECT
 public:
-    TRecordControls(QWidget *form, TDaMo &daMo);
+    // window: the main window the pages are on; none: no view, no remembered page, no grape
+    // dialog.
+    TRecordControls(QWidget *form, TDaMo &daMo, TRecordWindow *window = nullptr);
 
     // Shows a dialog modally and returns its result (QDialog::Accepted or Rejected). Tests put
     // a function here that fills the dialog's public fields instead of showing it.
@@ -105,6 +122,7 @@ private:
     int Run(QDialog &dialog);
 
     QWidget *m_form;
+    TRecordWindow *m_window;
     const TMainControls m_ui;
     TDaMo &m_daMo;
     // Controls of information sheets shown empty, with the source they show otherwise.

@@ -54,12 +54,11 @@ void TRecordControls::ConnectDialogs()
     };
     // The Edit menu's items for addresses, kinds and grapes are the window's own (they work
     // without the record pages as well); the buttons beside the fields run the same commands.
-    auto *form = qobject_cast<TMainForm *>(m_form);
     onClick(m_ui.Erzeuger_SBtn, [this] { OpenAddressDialog(1); });
     onClick(m_ui.Haendler_Btn, [this] { OpenAddressDialog(2); });
     onClick(m_ui.Weinarten_SBtn, [this] { OpenKindDialog(); });
-    if (form)
-        onClick(m_ui.Rebsorte_SBtn, [form] { form->OpenGrapeDialog(); });
+    if (TRecordWindow *window = m_window)
+        onClick(m_ui.Rebsorte_SBtn, [window] { window->OpenGrapeDialog(); });
     onClick(m_ui.TempBtn, [this] { OpenTemperatureDialog(); });
     onItem(m_ui.m_Bearb_Trinktemp, [this] { OpenTemperatureDialog(); });
     onClick(m_ui.Punkte20_Btn, [this] { OpenRatingDialog(20); });

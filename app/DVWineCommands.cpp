@@ -1,6 +1,5 @@
 #include "app/DVWineCommands.h"
 
-#include "app/DVMain.h"
 #include "app/DVSortViews.h"
 #include "core/CompanionLibs.h"
 #include "core/DVCurrency.h"
@@ -24,9 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -409,108 +406,18 @@ bool TWineCommands::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 
 // --- On the main window -----------------------------------------------------------------------
 
-class TMainWineTree::Window : public TWineWindow
-{
-public:
-    Window(TMainForm &form, TMainWineTree &owner) : m_form(form), m_owner(owner) {}
-
-    QWidget *Form() override { return &m_form; }
-    void SetStatusPanel(int panel, const QString &text) override
-    {
-        m_form.SetStatusPanel(panel, text);
-    }
-    void SetMenuState(TRecordState state) override { m_form.SetMenuState(state); }
-    void SetNavigationState(int position, int count) override
-    {
-        m_form.SetNavigationState(position, count);
-    }
-    void ShowWineHeading(bool heading, bool flag) override
-    {
-        m_form.ShowWineHeading(heading, flag);
-    }
-    QWidget *ActivePage() const override
-    {
-        return m_form.PageControl ? m_form.PageControl->activePage() : nullptr;
-    }
-    void ShowPage(QWidget *page) override
-    {
-        // The page control's change handler runs on its change signal, also for the page
-        // shown already: moving between groups or wines refreshes it.
-        if (page && m_form.PageControl)
-            m_form.PageControl->showPage(page);
-    }
-    QWidget *RememberedPage() const override { return m_form.RememberedPage; }
-    void SetRememberedPage(QWidget *page) override { m_form.RememberedPage = page; }
-    QStringList DishItems() const override
-    {
-        const dv::dbui::DBRadioGroup *dishes = m_form.Controls().DBSpeisenMenu;
-        return dishes ? dishes->items() : QStringList();
-    }
-    QList<QIcon> WineTypeImages() const override { return m_form.WineTypeImages(); }
-    void FilterVintageTable(int year) override
-    {
-        if (m_owner.VintageFilter)
-            m_owner.VintageFilter(year);
-    }
-    int CellarBookVisibleRows() const override { return m_form.CellarBookVisibleRows(); }
-    void ShowSearchDialog() override
-    {
-        if (m_owner.SearchDialog)
-            m_owner.SearchDialog();
-    }
-    void ChooseWineType(int type) override
-    {
-        // The items of the wine-type menu stand for the types 1 to 8 in order.
-        const QMenu *menu = m_form.Controls().PopUpWeinTyp;
-        const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
-        if (type >= 1 && type <= items.size())
-            items[type - 1]->trigger();
-    }
-    void ClearLabelPicture() override
-    {
-        if (QLabel *picture = m_form.LabelImage()) {
-            picture->clear();
-            picture->setVisible(false);
-        }
-        if (QWidget *placeholder = m_form.LabelPlaceholder())
-            placeholder->setVisible(true);
-    }
-    void SetNameFieldLocked(bool locked) override
-    {
-        if (auto *name = qobject_cast<dv::dbui::DBEdit *>(m_form.Controls().DBName))
-            name->setLinkReadOnly(locked);
-    }
-    void RunWebSearch() override
-    {
-        // Enter in the box searches what the box holds, as the bar's button does; the record
-        // menu's item would search the wine's name instead.
-        if (QToolButton *search = m_form.Controls().SBWebSearch)
-            search->click();
-    }
-    void ToggleTicker() override { m_form.ToggleTicker(); }
-    void ShowReferencesItemOnce() override
-    {
-        if (QAction *item = m_form.Controls().m_Datei_Referenzen)
-            item->setProperty("ShowOnce", true);
-    }
-
-private:
-    TMainForm &m_form;
-    TMainWineTree &m_owner;
-};
-
-TMainWineTree::TMainWineTree(TMainForm &form, TDaMo &damo)
-    : QObject(&form), m_window(std::make_unique<Window>(form, *this)),
-      m_tree(std::make_unique<TResultTree>(damo, *m_window)),
-      m_commands(std::make_unique<TWineCommands>(damo, *m_window, *m_tree))
+TMainWineTree::TMainWineTree(TWineWindow &window, TDaMo &damo)
+    : QObject(window.Form()), m_tree(std::make_unique<TResultTree>(damo, window)),
+      m_commands(std::make_unique<TWineCommands>(damo, window, *m_tree))
 {
     setObjectName(QStringLiteral("MainWineTree"));
     m_tree->Connect();
     m_commands->Connect();
     // The node of the wine being edited follows its name and vintage as they are typed.
-    if (QLineEdit *name = form.Controls().DBName)
+    const TMainControls ui = ControlsOf(window.Form());
+    if (QLineEdit *name = ui.DBName)
         connect(name, &QLineEdit::textChanged, this, [this] { m_commands->DBNameChange(); });
-    if (QComboBox *vintage = form.Controls().DBJahrgang)
+    if (QComboBox *vintage = ui.DBJahrgang)
         connect(vintage, &QComboBox::currentTextChanged, this,
                 [this] { m_commands->DBNameChange(); });
 }

@@ -73,13 +73,12 @@ private:
 // (first showing) and kept until the window closes. The window forwards its view-box handler
 // to Tree().CBAnsichtChange and Escape to Commands().FormKeyDown; the menu items, the tree, the
 // view box and the name and vintage fields are connected here.
-class TMainForm;
 class TMainWineTree : public QObject
 {
     Q_OBJECT
 public:
-    // A child of the form, which keeps it for its keys and view box.
-    TMainWineTree(TMainForm &form, TDaMo &damo);
+    // A child of the window's form, which keeps it for its keys and view box.
+    TMainWineTree(TWineWindow &window, TDaMo &damo);
     ~TMainWineTree() override;
     TMainWineTree(const TMainWineTree &) = delete;
     TMainWineTree &operator=(const TMainWineTree &) = delete;
@@ -87,14 +86,7 @@ public:
     TResultTree &Tree() { return *m_tree; }
     TWineCommands &Commands() { return *m_commands; }
 
-    // Set by the windows that provide them: the search dialog for wines, and the vintage
-    // table's filter for a year (0: none). Without them the command does nothing.
-    std::function<void()> SearchDialog;
-    std::function<void(int)> VintageFilter;
-
 private:
-    class Window;
-    std::unique_ptr<Window> m_window;
     std::unique_ptr<TResultTree> m_tree;
     std::unique_ptr<TWineCommands> m_commands;
 };

@@ -115,7 +115,7 @@ void BM_VintageTable(benchmark::State &state)
         w.form->findChild<QAction *>(QStringLiteral("m_KarteiAnsicht"))->trigger();
         if (!w.damo->QJahrTab.isActive())
             w.damo->QJahrTab.open();
-        w.form->FilterVintageTable(2000);
+        static_cast<TWineWindow &>(*w.form).FilterVintageTable(2000);
         countries->setCurrentIndex(countries->count() > 1 ? 1 : 0);
         countries->setCurrentIndex(0);
         QApplication::processEvents();

@@ -193,7 +193,7 @@ protected:
     // The view chosen in the view box with the keyboard, as a user picks it.
     void chooseView(int view)
     {
-        QComboBox *box = form->CBAnsicht;
+        QComboBox *box = form->Controls().CBAnsicht;
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Home);
         for (int i = 0; i < view; ++i)
@@ -201,15 +201,18 @@ protected:
         ASSERT_EQ(box->currentIndex(), view);
     }
     // The tree's node with this text, or none.
-    QTreeWidgetItem *node(const QString &text) const { return TreeNode(form->TreeViewWeine, text); }
+    QTreeWidgetItem *node(const QString &text) const
+    {
+        return TreeNode(form->Controls().TreeViewWeine, text);
+    }
     // A click on the tree's node with this text, which becomes the current one.
-    void clickNode(const QString &text) { ClickTreeNode(form->TreeViewWeine, text); }
+    void clickNode(const QString &text) { ClickTreeNode(form->Controls().TreeViewWeine, text); }
     void clickTab(int tab)
     {
-        QTabBar *tabs = form->PageControl->tabBar();
+        QTabBar *tabs = form->Controls().PageControl->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     }
-    QString page() const { return form->PageControl->activePage()->objectName(); }
+    QString page() const { return form->Controls().PageControl->activePage()->objectName(); }
     QString storedName(qint64 id)
     {
         dv::db::Query q(&damo->DbDV);

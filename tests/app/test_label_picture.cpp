@@ -284,7 +284,7 @@ TEST_F(LabelPictureTest, TheLabelsHintKeepsTheStatusBarOnOneLine)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const int barHeight = form->StatusBar1->height();
-    const int pagesHeight = form->PageControl->height();
+    const int pagesHeight = form->Controls().PageControl->height();
     const QString jpg = picture("etikett.jpg", "JPEG", 50, 20);
     shell.prompter->answers << MsgResult::No;
     import(jpg);
@@ -302,7 +302,7 @@ TEST_F(LabelPictureTest, TheLabelsHintKeepsTheStatusBarOnOneLine)
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(QLatin1Char('\n')) || shown.contains(QLatin1Char('\r')));
     EXPECT_EQ(form->StatusBar1->height(), barHeight);
-    EXPECT_EQ(form->PageControl->height(), pagesHeight);
+    EXPECT_EQ(form->Controls().PageControl->height(), pagesHeight);
 }
 
 // The question whether to delete the imported file, in the real box: Enter answers No and the

@@ -58,18 +58,18 @@ TEST_F(MainFormTest, MenuStateSwitchesToolbarAndTheViewCommands)
                         {TRecordState::Edit, "0000111100"},   {TRecordState::Browse, "1111011111"},
                         {TRecordState::Off, "0000000000"},    {TRecordState::Insert, "0000100000"}};
     for (const Row &row : rows) {
-        form->SetMenuState(row.state);
+        treeWindow().SetMenuState(row.state);
         QString got;
         for (const char *n : {"bd_neu", "bd_loeschen", "bd_suchen", "bd_drucken", "bd_speichern",
                               "bd_hilfe", "bd_lexikon", "bd_Update"})
             got += enabled(n) ? QLatin1Char('1') : QLatin1Char('0');
-        got += form->CBAnsicht->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        got += form->Controls().CBAnsicht->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         got += form->findChild<QAction *>(QStringLiteral("m_Fkt_QuickBook"))->isEnabled()
                    ? QLatin1Char('1')
                    : QLatin1Char('0');
         EXPECT_EQ(got, QString::fromLatin1(row.expected)) << "state " << int(row.state);
         EXPECT_EQ(form->findChild<QMenu *>(QStringLiteral("M_Sortieren"))->isEnabled(),
-                  form->CBAnsicht->isEnabled());
+                  form->Controls().CBAnsicht->isEnabled());
     }
 }
 
@@ -84,7 +84,7 @@ TEST_F(MainFormTest, NavigationStateFromPositionAndCount)
                         {0, 5, "0011"},  {2, 5, "1111"}, {4, 5, "1100"},  {7, 5, "1100"},
                         {-1, 5, "0011"}, {1, 2, "1100"}};
     for (const Row &row : rows) {
-        form->SetNavigationState(row.position, row.count);
+        treeWindow().SetNavigationState(row.position, row.count);
         QString got;
         for (const char *n : {"bd_erster", "bd_zurueck", "bd_vorwaerts", "bd_letzter"})
             got += enabled(n) ? QLatin1Char('1') : QLatin1Char('0');
@@ -125,7 +125,7 @@ TEST_F(MainFormTest, CaptionTableUnderALanguageThatShowsIdsPutsEachIdOnItsTarget
     EXPECT_EQ(caption("LTrinkttemp"), "13034 °C");
     EXPECT_EQ(caption("LLagerIn"), "13036:");
     EXPECT_EQ(caption("Label34"), "40104/40116");
-    EXPECT_EQ(form->CBAnsicht->itemText(3), "1015");
+    EXPECT_EQ(form->Controls().CBAnsicht->itemText(3), "1015");
     EXPECT_EQ(form->findChild<QPlainTextEdit *>(QStringLiteral("Memo13"))
                   ->toPlainText()
                   .split('\n')
@@ -141,7 +141,7 @@ TEST_F(MainFormTest, MnemonicsShowAsTheUserAlwaysSawThem)
     // A menu and a tab read the marks; a label without a buddy shows "&&" as "&" and drops
     // the single mark; a list item shows the text as it stands.
     EXPECT_EQ(form->findChild<QMenu *>(QStringLiteral("M_Datei"))->title(), "&Datei");
-    EXPECT_EQ(form->PageControl->tabBar()->tabText(0), "Stammdaten");
+    EXPECT_EQ(form->Controls().PageControl->tabBar()->tabText(0), "Stammdaten");
     SetCaption(form->findChild<QLabel *>(QStringLiteral("LName")), QStringLiteral("&Name && Co"));
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LName"))->text(), "Name & Co");
     EXPECT_EQ(dishes().value(7), "Scampi && Hummer");
@@ -262,9 +262,9 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
     auto press = [this](int key, bool shortcut) {
         DeliverShowingErrors([&] {
             if (shortcut)
-                QTest::keyClick(form->TreeViewWeine, Qt::Key(key));
+                QTest::keyClick(form->Controls().TreeViewWeine, Qt::Key(key));
             else
-                sendKey(form->TreeViewWeine, key);
+                sendKey(form->Controls().TreeViewWeine, key);
             return true;
         });
     };
@@ -294,7 +294,7 @@ TEST_F(MainFormTest, FunctionKeysRunTheMenuTwins)
         EXPECT_EQ(shell.prompter->messages[1].text, "Das Feld \"Name\" muss einen Wert haben.");
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
 
-        sendKey(form->TreeViewWeine, Qt::Key_Escape);
+        sendKey(form->Controls().TreeViewWeine, Qt::Key_Escape);
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
         EXPECT_EQ(damo->TWein.recordCount(), 2);
     }
@@ -310,11 +310,11 @@ TEST_F(MainFormTest, NextKeyMovesOneWine)
     auto current = [this] { return damo->TWein.field(QStringLiteral("W_Name"))->asString(); };
     form->findChild<QAction *>(QStringLiteral("m_Data_erster"))->trigger();
     ASSERT_EQ(current(), "Amarone");
-    QTest::keyClick(form->TreeViewWeine, Qt::Key_F6);
+    QTest::keyClick(form->Controls().TreeViewWeine, Qt::Key_F6);
     EXPECT_EQ(current(), "Barolo");
-    sendKey(form->TreeViewWeine, Qt::Key_F6);
+    sendKey(form->Controls().TreeViewWeine, Qt::Key_F6);
     EXPECT_EQ(current(), "Chianti");
-    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), "Chianti");
+    EXPECT_EQ(form->Controls().TreeViewWeine->currentItem()->text(0), "Chianti");
 }
 
 TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
@@ -324,8 +324,8 @@ TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
     show();
     damo->TWein.edit();
     damo->TWein.field(QStringLiteral("W_Name"))->setAsString(QStringLiteral("Barolo"));
-    form->SetMenuState(TRecordState::Edit);
-    sendKey(form->TreeViewWeine, Qt::Key_Escape);
+    treeWindow().SetMenuState(TRecordState::Edit);
+    sendKey(form->Controls().TreeViewWeine, Qt::Key_Escape);
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), "Amarone");
     EXPECT_FALSE(enabled("bd_speichern"));
@@ -334,7 +334,7 @@ TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
     // Ctrl+Alt+Shift+I shows the version, any other letter its key code.
     VersionRec.FileVersion = QStringLiteral("2.1.0.7");
     const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
-    sendKey(form->TreeViewWeine, Qt::Key_I, all);
+    sendKey(form->Controls().TreeViewWeine, Qt::Key_I, all);
     EXPECT_EQ(form->StatusBar1->panelText(0), "Version: 2.1.0.7");
     // The key codes the status bar reports are those the user always saw, not the toolkit's.
     const struct {
@@ -345,24 +345,26 @@ TEST_F(MainFormTest, EscapeCancelsTheEditedWineAndEnterMovesOnOutsideMemos)
                   {Qt::Key_F5, "Key 116 pushed!"},
                   {Qt::Key_Home, "Key 36 pushed!"}};
     for (const auto &h : hidden) {
-        sendKey(form->TreeViewWeine, h.key, all);
+        sendKey(form->Controls().TreeViewWeine, h.key, all);
         EXPECT_EQ(form->StatusBar1->panelText(0), h.shown);
     }
     // Without all three held the keys are ordinary ones.
     form->StatusBar1->setPanelText(0, QStringLiteral("-"));
-    sendKey(form->TreeViewWeine, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    sendKey(form->Controls().TreeViewWeine, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(form->StatusBar1->panelText(0), "-");
 
     // Enter moves on to the next control outside the memos and starts a new line in them.
     auto *name = form->findChild<QWidget *>(QStringLiteral("DBName"));
     auto *notes = form->findChild<QWidget *>(QStringLiteral("DBMemo1"));
     QApplication::setActiveWindow(form.get());
-    form->PageControl->setActivePage(form->findChild<QWidget *>(QStringLiteral("TSStamm")));
+    form->Controls().PageControl->setActivePage(
+        form->findChild<QWidget *>(QStringLiteral("TSStamm")));
     name->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), name);
     sendKey(name, Qt::Key_Return);
     EXPECT_NE(QApplication::focusWidget(), name);
-    form->PageControl->setActivePage(form->findChild<QWidget *>(QStringLiteral("TSNotizen")));
+    form->Controls().PageControl->setActivePage(
+        form->findChild<QWidget *>(QStringLiteral("TSNotizen")));
     notes->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), notes);
     sendKey(notes, Qt::Key_Return);
@@ -406,13 +408,14 @@ TEST_F(MainFormTest, SelectingAWineRunsThePageChangeEvenOnTheSamePage)
         addWine(QString::fromLatin1(name));
     show();
     int changes = 0;
-    QObject::connect(form->PageControl, &TPageControl::changed, [&] { ++changes; });
+    QObject::connect(form->Controls().PageControl, &TPageControl::changed, [&] { ++changes; });
     QWidget *record = form->findChild<QWidget *>(QStringLiteral("TSStamm"));
-    ASSERT_EQ(form->PageControl->activePage(), record);
+    ASSERT_EQ(form->Controls().PageControl->activePage(), record);
     for (int i : {1, 0}) {
         const int before = changes;
-        form->TreeViewWeine->setCurrentItem(form->TreeViewWeine->topLevelItem(i));
-        EXPECT_EQ(form->PageControl->activePage(), record);
+        form->Controls().TreeViewWeine->setCurrentItem(
+            form->Controls().TreeViewWeine->topLevelItem(i));
+        EXPECT_EQ(form->Controls().PageControl->activePage(), record);
         EXPECT_EQ(changes, before + 1);
     }
 }
@@ -430,7 +433,7 @@ TEST_F(MainFormTest, SaveIsOnOnlyWhileAWineIsChanged)
     form = std::make_unique<TMainForm>();
     form->SetDataModule(damo.get());
     QList<bool> onWhileSelecting;
-    QObject::connect(form->TreeViewWeine, &QTreeWidget::currentItemChanged, form.get(),
+    QObject::connect(form->Controls().TreeViewWeine, &QTreeWidget::currentItemChanged, form.get(),
                      [&] { onWhileSelecting << enabled("bd_speichern"); });
     form->show();
     form->ZitateTimer.stop();
@@ -438,16 +441,16 @@ TEST_F(MainFormTest, SaveIsOnOnlyWhileAWineIsChanged)
     EXPECT_FALSE(onWhileSelecting.contains(true));
     auto *save = form->findChild<QAction *>(QStringLiteral("m_Data_speichern"));
     auto saveOffered = [&] {
-        form->MenuDatensatzClick();
+        openAndCloseMenu("M_Datensatz");
         EXPECT_EQ(save->isEnabled(), enabled("bd_speichern"));
         return enabled("bd_speichern");
     };
     auto current = [this] { return damo->TWein.field(QStringLiteral("W_Name"))->asString(); };
-    QTreeWidget *tree = form->TreeViewWeine;
+    QTreeWidget *tree = form->Controls().TreeViewWeine;
     ASSERT_EQ(tree->topLevelItemCount(), 3);
 
     EXPECT_FALSE(saveOffered());
-    EXPECT_TRUE(form->CBAnsicht->isEnabled());
+    EXPECT_TRUE(form->Controls().CBAnsicht->isEnabled());
     for (int i : {1, 2, 0}) {
         tree->setCurrentItem(tree->topLevelItem(i));
         EXPECT_EQ(current(), tree->topLevelItem(i)->text(0));
@@ -457,13 +460,14 @@ TEST_F(MainFormTest, SaveIsOnOnlyWhileAWineIsChanged)
     EXPECT_TRUE(shell.prompter->messages.isEmpty());
 
     QApplication::setActiveWindow(form.get());
-    form->PageControl->setActivePage(form->findChild<QWidget *>(QStringLiteral("TSStamm")));
+    form->Controls().PageControl->setActivePage(
+        form->findChild<QWidget *>(QStringLiteral("TSStamm")));
     auto *name = form->findChild<QLineEdit *>(QStringLiteral("DBName"));
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("x"));
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Edit);
     EXPECT_TRUE(saveOffered());
-    EXPECT_FALSE(form->CBAnsicht->isEnabled());
+    EXPECT_FALSE(form->Controls().CBAnsicht->isEnabled());
 
     // Moving on asks once, saves the change and leaves the command off.
     shell.prompter->answers << MsgResult::Yes;
@@ -472,7 +476,7 @@ TEST_F(MainFormTest, SaveIsOnOnlyWhileAWineIsChanged)
     EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
     EXPECT_EQ(current(), "Barolo");
     EXPECT_FALSE(saveOffered());
-    EXPECT_TRUE(form->CBAnsicht->isEnabled());
+    EXPECT_TRUE(form->Controls().CBAnsicht->isEnabled());
     dv::db::Query stored(&damo->DbDV);
     stored.setSql(QStringLiteral("select W_Name from WWein order by W_Name"));
     stored.open();
@@ -490,8 +494,8 @@ TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
 {
     show();
     for (int i = 0; i < 200; ++i)
-        new QTreeWidgetItem(form->TreeViewWeine, QStringList(QString::number(i)));
-    auto *bar = form->TreeViewWeine->verticalScrollBar();
+        new QTreeWidgetItem(form->Controls().TreeViewWeine, QStringList(QString::number(i)));
+    auto *bar = form->Controls().TreeViewWeine->verticalScrollBar();
     QApplication::processEvents();
     ASSERT_GT(bar->maximum(), 0);
     for (bool swallow : {false, true}) {
@@ -499,7 +503,7 @@ TEST_F(MainFormTest, WheelSettingStopsEveryControlScrolling)
         bar->setValue(0);
         QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form->TreeViewWeine->viewport(), &wheel);
+        QApplication::sendEvent(form->Controls().TreeViewWeine->viewport(), &wheel);
         EXPECT_EQ(bar->value() == 0, swallow) << "setting " << swallow;
     }
 }
@@ -513,13 +517,13 @@ TEST_F(MainFormTest, PagesAndEditMenuAreAssembledInTheirOrder)
 {
     show();
     QStringList pages;
-    for (int i = 0; i < form->PageControl->pageCount(); ++i)
-        pages << form->PageControl->page(i)->objectName();
+    for (int i = 0; i < form->Controls().PageControl->pageCount(); ++i)
+        pages << form->Controls().PageControl->page(i)->objectName();
     EXPECT_EQ(pages, QStringList({"TSStamm", "TSLager", "TSBewertung", "TSNotizen", "TSKeller",
                                   "TSSpeise", "TSDetails", "TSAdress", "TSRegeln", "TSFlaggen",
                                   "TSKatalog", "TSLand", "TSJahrgang", "TSFlaschen", "TSLeer",
                                   "TSStatistik", "TSStatistik2", "TSVerbrauch"}));
-    EXPECT_EQ(form->PageControl->tabBar()->count(), 6);
+    EXPECT_EQ(form->Controls().PageControl->tabBar()->count(), 6);
 
     // The label items as a submenu before the last two items of Edit, the wine types last.
     const QList<QAction *> edit =

@@ -171,12 +171,12 @@ TEST_F(MainCommandsTest, SavedSettingsAreReadAgainAndApplied)
     ASSERT_TRUE(item("m_Datei_Reorganisieren")->isVisible());
 
     // Not saved: nothing is read again.
-    EXPECT_FALSE(form->m_Datei_EinstellungenClick());
+    chooseItem("m_Datei_Einstellungen");
     EXPECT_TRUE(setup->ShowDBService);
     EXPECT_TRUE(item("m_Datei_Reorganisieren")->isVisible());
 
     qputenv("DV_STUB_SAVED", "1");
-    EXPECT_TRUE(form->m_Datei_EinstellungenClick());
+    chooseItem("m_Datei_Einstellungen");
     EXPECT_FALSE(setup->ShowDBService);
     EXPECT_FALSE(item("m_Datei_Reorganisieren")->isVisible());
     EXPECT_TRUE(form->isVisible());
@@ -290,9 +290,12 @@ TEST_F(WebSearchWindowTest, EmptyBoxAsksForTheWineNameAndHistoryKeepsEachTermOnc
     addWine(QStringLiteral("Grüner Veltliner"));
     show();
     engines(2);
+    // The web-search bar shown from the View menu; its button searches what the box holds.
+    chooseItem("m_Ans_WebSuche");
+    ASSERT_TRUE(box()->isVisible());
     box()->setEditText(QString());
     shell.prompter->answers << MsgResult::No;
-    EXPECT_FALSE(form->SBWebSearchClick(true));
+    clickButton("SBWebSearch");
     ASSERT_EQ(shell.prompter->messages.size(), 1);
     EXPECT_EQ(shell.prompter->messages[0].text,
               QStringLiteral("Sie haben keinen Suchbegriff eingegeben! Möchten Sie nach "
@@ -300,11 +303,13 @@ TEST_F(WebSearchWindowTest, EmptyBoxAsksForTheWineNameAndHistoryKeepsEachTermOnc
     EXPECT_TRUE(opened().isEmpty());
 
     shell.prompter->answers << MsgResult::Yes;
-    EXPECT_TRUE(form->SBWebSearchClick(true));
+    clickButton("SBWebSearch");
+    EXPECT_EQ(opened().size(), 1);
     // The record menu's item searches the name without asking.
-    EXPECT_TRUE(form->SBWebSearchClick(false));
+    chooseItem("m_Data_Websuche");
+    EXPECT_EQ(opened().size(), 2);
     box()->setEditText(QStringLiteral("Rioja & Co #1 +"));
-    EXPECT_TRUE(form->SBWebSearchClick(true));
+    clickButton("SBWebSearch");
     EXPECT_EQ(opened(), (QStringList{
                             "https://finder0.example/?q=Gr%C3%BCner%20Veltliner",
                             "https://finder0.example/?q=Gr%C3%BCner%20Veltliner",
@@ -432,13 +437,16 @@ TEST_F(WebSearchWindowTest, EngineButtonAndAnEmptyEngineList)
     WebSearchEntries.clear();
     engine->setProperty("Tag", 3);
     box()->setEditText(QStringLiteral("Rioja"));
-    EXPECT_FALSE(form->SBWebSearchClick(true));
-    form->LMDSpeedButton1Click();
+    chooseItem("m_Ans_WebSuche");
+    ASSERT_TRUE(box()->isVisible());
+    clickButton("SBWebSearch");
+    EXPECT_TRUE(opened().isEmpty());
+    clickButton("LMDSpeedButton1");
     engines(1);
-    form->LMDSpeedButton1Click();
+    clickButton("LMDSpeedButton1");
     engines(3);
     engine->setProperty("Tag", 2);
-    form->LMDSpeedButton1Click();
+    clickButton("LMDSpeedButton1");
     EXPECT_EQ(opened(), (QStringList{"http://www.dorvane.example", "http://www.dorvane.example",
                                      "https://finder2.example"}));
 }
@@ -479,7 +487,7 @@ TEST_F(MainCommandsTest, ImportFromTheFileMenuRebuildsTheTreeAndACancelLeavesItA
     show();
     auto treeNames = [this] {
         QStringList names;
-        for (QTreeWidgetItemIterator it(form->TreeViewWeine); *it; ++it)
+        for (QTreeWidgetItemIterator it(form->Controls().TreeViewWeine); *it; ++it)
             names << (*it)->text(0);
         return names;
     };
@@ -524,7 +532,7 @@ TEST_F(MainCommandsTest, ImportIntoAnEmptyCellarOpensTheRecordPagesAndCommands)
     createModule();
     show();
     const auto recordControls = [this] {
-        QList<bool> states{form->PageControl->tabBar()->isTabEnabled(0),
+        QList<bool> states{form->Controls().PageControl->tabBar()->isTabEnabled(0),
                            form->findChild<QMenu *>(QStringLiteral("M_Sortieren"))->isEnabled(),
                            form->findChild<QMenu *>(QStringLiteral("M_Statistik"))->isEnabled(),
                            enabled("bd_suchen"), enabled("CBAnsicht")};
@@ -557,9 +565,9 @@ TEST_F(MainCommandsTest, ReferencesItemShowsOnlyAtTheNextOpeningAndAsksBeforeDel
     show();
     QAction *references = item("m_Datei_Referenzen");
     references->setProperty("ShowOnce", true);
-    form->M_DateiClick();
+    openAndCloseMenu("M_Datei");
     EXPECT_TRUE(references->isVisible());
-    form->M_DateiClick();
+    openAndCloseMenu("M_Datei");
     EXPECT_FALSE(references->isVisible());
 
     damo->DbDV.execute(
@@ -620,7 +628,7 @@ TEST_F(MainCommandsTest, ReorganiseAndReindexReopenTheTablesAlsoAfterAFailure)
         SCOPED_TRACE(pack ? "pack" : "reindex");
         shell.prompter->messages.clear();
         shell.prompter->answers << MsgResult::Yes;
-        form->RunMaintenance(pack);
+        chooseItem(pack ? "m_Datei_Reorganisieren" : "m_Datei_Indexdateien");
         EXPECT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
         EXPECT_EQ(form->StatusBar1->panelText(0),
                   pack ? QStringLiteral("Die Reorganisation der Datenbank ist beendet")
@@ -635,7 +643,7 @@ TEST_F(MainCommandsTest, ReorganiseAndReindexReopenTheTablesAlsoAfterAFailure)
     damo->TableNames.insert(3, QStringLiteral("WFehlt"));
     shell.prompter->messages.clear();
     shell.prompter->answers << MsgResult::Yes;
-    form->RunMaintenance(true);
+    chooseItem("m_Datei_Reorganisieren");
     ASSERT_EQ(shell.prompter->messages.size(), 2);
     EXPECT_EQ(shell.prompter->messages[1].icon, dv::shell::MsgIcon::Error);
     EXPECT_TRUE(damo->TWein.isActive());
@@ -646,7 +654,7 @@ TEST_F(MainCommandsTest, ReorganiseAndReindexReopenTheTablesAlsoAfterAFailure)
     // No: nothing happens.
     shell.prompter->messages.clear();
     shell.prompter->answers << MsgResult::No;
-    form->RunMaintenance(false);
+    chooseItem("m_Datei_Indexdateien");
     EXPECT_EQ(shell.prompter->messages.size(), 1);
 }
 
@@ -697,7 +705,7 @@ TEST_F(MainCommandsTest, ReorganiseRewritesTheDatabaseFileOnce)
     show();
     VacuumCounter vacuums(damo->DbDV.handle());
     shell.prompter->answers << MsgResult::Yes;
-    form->RunMaintenance(true);
+    chooseItem("m_Datei_Reorganisieren");
     EXPECT_EQ(vacuums.count(), 1) << "the twelve tables live in one file";
     EXPECT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
     EXPECT_EQ(damo->TWein.recordCount(), 30);
@@ -726,7 +734,7 @@ TEST_F(MainCommandsTest, DuplicateCopiesTheListedColumnsAndLeavesStockPricesAndD
     shell.prompter->messages.clear();
     show();
 
-    form->m_Bearb_DuplizierenClick();
+    chooseItem("m_Bearb_Duplizieren");
     ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
     auto value = [this](const char *f) {
         return damo->TWein.field(QString::fromLatin1(f))->value();
@@ -749,7 +757,7 @@ TEST_F(MainCommandsTest, DuplicateOfAWineWithoutTypeLeavesTheTypeUnset)
     createModule();
     addWine(QStringLiteral("Ohne Typ"));
     show();
-    form->m_Bearb_DuplizierenClick();
+    chooseItem("m_Bearb_Duplizieren");
     ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Ohne Typ"));
     const QVariant type = damo->TWein.field(QStringLiteral("W_Typ"))->value();

@@ -47,10 +47,8 @@ TEST_F(MainFormTest, EveryControlOfTheTableIsTheOneObjectOfItsNameAndType)
     EXPECT_TRUE(qobject_cast<dv::dbui::DBMemo *>(c.DBMemo1));
     EXPECT_TRUE(qobject_cast<QComboBox *>(c.cbWebSearch));
     EXPECT_TRUE(qobject_cast<QToolButton *>(c.Cuvora_Btn));
-    // The table is the window's: the fixed members name the same controls.
-    EXPECT_EQ(c.PageControl, form->PageControl);
-    EXPECT_EQ(c.TreeViewWeine, form->TreeViewWeine);
-    EXPECT_EQ(c.CBAnsicht, form->CBAnsicht);
+    // The table is the window's: its fixed members name the same controls (ControlProblems
+    // reports one that does not, above).
 }
 
 TEST_F(MainFormTest, ARenamedOrDoubledControlIsReported)
@@ -78,7 +76,7 @@ TEST_F(MainFormTest, ARenamedOrDoubledControlIsReported)
     twin->setObjectName(QStringLiteral("TreeViewWeine"));
     TMainControls mixed;
     mixed.Resolve(form.get());
-    EXPECT_EQ(mixed.TreeViewWeine, form->TreeViewWeine);
+    EXPECT_EQ(mixed.TreeViewWeine, form->Controls().TreeViewWeine);
     delete twin;
     EXPECT_TRUE(form->ControlProblems().isEmpty());
 }
@@ -95,7 +93,7 @@ TEST_F(MainFormTest, EverySortViewsPageIsAPageOfTheTable)
             continue;
         QWidget *page = SortViewPage(form->Controls(), view);
         ASSERT_TRUE(page);
-        EXPECT_GE(form->PageControl->pageIndex(page), 0);
+        EXPECT_GE(form->Controls().PageControl->pageIndex(page), 0);
         ++pages;
     }
     EXPECT_EQ(pages, SortViewCount - 1);

@@ -17,14 +17,14 @@ class MainErrorsTest : public MainEventLoopTest
 protected:
     QTreeWidgetItem *node(const QString &text) const
     {
-        for (QTreeWidgetItemIterator it(form->TreeViewWeine); *it; ++it)
+        for (QTreeWidgetItemIterator it(form->Controls().TreeViewWeine); *it; ++it)
             if ((*it)->text(0) == text)
                 return *it;
         return nullptr;
     }
     void clickTab(int tab)
     {
-        QTabBar *tabs = form->PageControl->tabBar();
+        QTabBar *tabs = form->Controls().PageControl->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     }
 };
@@ -60,7 +60,7 @@ TEST_F(MainErrorsTest, AValueOutOfRangeIsToldOnce)
         {"another page", [this](QLineEdit *) { clickTab(0); }},
         {"another wine",
          [this](QLineEdit *) {
-             QTreeWidget *tree = form->TreeViewWeine;
+             QTreeWidget *tree = form->Controls().TreeViewWeine;
              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                                tree->visualItemRect(node(QStringLiteral("Chianti"))).center());
          }},

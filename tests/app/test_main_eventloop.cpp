@@ -379,9 +379,9 @@ TEST_F(MainEventLoopTest, TheBottleSizeListOffersTheSizesOfTheSystemTexts)
     auto *sizes = form->findChild<QComboBox *>(QStringLiteral("DBFlasche"));
     const qint64 id = damo->TWein.field(QStringLiteral("W_WeinID"))->asInteger();
     ASSERT_EQ(RunInEventLoop([&] {
-                  QTabBar *tabs = form->PageControl->tabBar();
+                  QTabBar *tabs = form->Controls().PageControl->tabBar();
                   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-                  ASSERT_EQ(form->PageControl->activePage()->objectName(), "TSLager");
+                  ASSERT_EQ(form->Controls().PageControl->activePage()->objectName(), "TSLager");
                   sizes->setFocus();
                   QTest::keyClick(sizes, Qt::Key_Home);
                   shell.prompter->answers << MsgResult::Yes;
@@ -447,7 +447,7 @@ TEST_F(MainEventLoopTest, ErrorsNameTheFieldByItsCaption)
     // The field is left as the user leaves it: the focus moves on in the active window.
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTabBar *tabs = form->PageControl->tabBar();
+    QTabBar *tabs = form->Controls().PageControl->tabBar();
     for (const FieldCase &c : cases) {
         SCOPED_TRACE(c.edit);
         shell.prompter->messages.clear();
@@ -519,7 +519,7 @@ TEST_F(MainEventLoopTest, ARefusedValueKeepsTheFocusInItsFieldWithTheTextSelecte
         {2, "DBAlkohol", "W_Alkohol", "stark", "13", 13},
         {2, "DBOechsle", "W_Oechsle", "süß", "85", 85},
     };
-    QTabBar *tabs = form->PageControl->tabBar();
+    QTabBar *tabs = form->Controls().PageControl->tabBar();
     for (const FieldCase &c : cases) {
         SCOPED_TRACE(c.control);
         shell.prompter->messages.clear();
@@ -930,7 +930,7 @@ protected:
     {
         return form->findChild<QLabel *>(QString::fromLatin1(label))->text();
     }
-    QString sheet() const { return form->PageControl->activePage()->objectName(); }
+    QString sheet() const { return form->Controls().PageControl->activePage()->objectName(); }
     QString edit(const char *name) const
     {
         return form->findChild<QLineEdit *>(QString::fromLatin1(name))->text();

@@ -77,7 +77,7 @@ protected:
     // Every data control of the page shown can be brought into view.
     void expectControlsReachable()
     {
-        QWidget *page = form->PageControl->activePage();
+        QWidget *page = form->Controls().PageControl->activePage();
         auto *scroll = qobject_cast<QScrollArea *>(
             page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr);
         for (QWidget *w : page->findChildren<QWidget *>()) {
@@ -128,7 +128,7 @@ TEST_F(WindowFitTest, EveryPageTabAndBarFitsALaptopScreen)
     const auto group = [this](int view) {
         return [this, view] {
             chooseView(view);
-            QTreeWidget *tree = form->TreeViewWeine;
+            QTreeWidget *tree = form->Controls().TreeViewWeine;
             ASSERT_GT(tree->topLevelItemCount(), 0);
             clickNode(tree->topLevelItem(0)->text(0));
         };

@@ -15,7 +15,12 @@
 #include "platform/shell/ScriptedServices.h"
 #include "tests/support/TempRegistry.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +81,37 @@ protected:
         // its own and must not land in the middle of another test's dialogs.
         form->ZitateTimer.stop();
         return *form;
+    }
+
+    // The window as the result tree and the wine commands reach it.
+    TWineWindow &treeWindow() const { return *form; }
+
+    // A menu of the menu bar opened with a click on its title, as the user opens it (its
+    // items follow the window's state then), and closed again with Escape.
+    void openAndCloseMenu(const char *name)
+    {
+        auto *menu = form->findChild<QMenu *>(QString::fromLatin1(name));
+        ASSERT_TRUE(menu) << name;
+        QMenuBar *bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible()) << name;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_FALSE(menu->isVisible()) << name;
+    }
+    // An item of a menu chosen (the action behind the item triggered).
+    void chooseItem(const char *name)
+    {
+        auto *item = form->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_TRUE(item) << name;
+        item->trigger();
+    }
+    // A button of the window clicked.
+    void clickButton(const char *name)
+    {
+        auto *button = form->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     bool enabled(const char *name) const

@@ -165,7 +165,7 @@ TEST_F(KeyboardTest, NewPutsTheFocusIntoTheNameField)
         if (!empty)
             addWine(QStringLiteral("Riesling Kabinett"));
         showActive();
-        form->TreeViewWeine->setFocus();
+        form->Controls().TreeViewWeine->setFocus();
         ASSERT_EQ(RunInEventLoop([&] { press(Qt::Key_F2); }), BodyDone);
         ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
         EXPECT_EQ(focusedName(), QStringLiteral("DBName"));
@@ -211,7 +211,7 @@ TEST_F(KeyboardTest, TabGoesFromFieldToFieldOnTheRecordPages)
     for (const auto &p : pages) {
         SCOPED_TRACE(p.first);
         ASSERT_EQ(RunInEventLoop([&] { clickTab(p.tab); }), BodyDone);
-        QWidget *page = form->PageControl->activePage();
+        QWidget *page = form->Controls().PageControl->activePage();
         auto *first = find(p.first);
         ASSERT_TRUE(page->isAncestorOf(first));
         first->setFocus(Qt::MouseFocusReason);
@@ -324,13 +324,13 @@ TEST_F(KeyboardTest, EachSortShortcutShowsItsView)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.view);
-        form->TreeViewWeine->setFocus();
+        form->Controls().TreeViewWeine->setFocus();
         ASSERT_EQ(RunInEventLoop([&] {
                       QTest::keyClick(focused(), c.key, Qt::ControlModifier | Qt::AltModifier);
                   }),
                   BodyDone);
-        EXPECT_EQ(form->CBAnsicht->currentText(), QString::fromUtf8(c.view));
-        QTreeWidget *tree = form->TreeViewWeine;
+        EXPECT_EQ(form->Controls().CBAnsicht->currentText(), QString::fromUtf8(c.view));
+        QTreeWidget *tree = form->Controls().TreeViewWeine;
         ASSERT_GT(tree->topLevelItemCount(), 0);
         EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
         EXPECT_EQ(tree->rootIsDecorated(), QString::fromUtf8(c.view) != QStringLiteral("Name"));

@@ -243,7 +243,9 @@ TEST_F(MenuStatesTest, EveryItemFollowsWhatItCanDo)
         ASSERT_FALSE(damo->TWein.isEditing()) << shell.prompter->shownTexts().toStdString();
     }
     ASSERT_EQ(RunInEventLoop([&] { clickNode(QStringLiteral("Barolo")); }), BodyDone);
-    ASSERT_EQ(form->TreeViewWeine->indexOfTopLevelItem(form->TreeViewWeine->currentItem()), 0);
+    ASSERT_EQ(form->Controls().TreeViewWeine->indexOfTopLevelItem(
+                  form->Controls().TreeViewWeine->currentItem()),
+              0);
     check("ein Wein", &Item::wine);
 
     ASSERT_EQ(RunInEventLoop([&] {

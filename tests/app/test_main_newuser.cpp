@@ -152,7 +152,7 @@ TEST_F(NewUserTest, DetailGridAndVintageLegendShowTheirTextsWhole)
         << "the heading is cut";
 
     ASSERT_EQ(RunInEventLoop([&] { chooseView(5); }), BodyDone);
-    form->PageControl->setActivePage(find("TSJahrgang"));
+    form->Controls().PageControl->setActivePage(find("TSJahrgang"));
     auto *maturity = find<QPlainTextEdit>("Memo10");
     ASSERT_TRUE(maturity->isVisible());
     const QStringList lines = maturity->toPlainText().split(QLatin1Char('\n'));
@@ -192,7 +192,7 @@ TEST_F(NewUserTest, AnEmptyCellarAndItsFirstWine)
         EXPECT_EQ(on("bd_loeschen"), deleteAndSearch);
         EXPECT_EQ(on("bd_suchen"), deleteAndSearch);
         EXPECT_EQ(find<QMenu>("M_Sortieren")->isEnabled(), sort);
-        EXPECT_EQ(form->CBAnsicht->isEnabled(), sort);
+        EXPECT_EQ(form->Controls().CBAnsicht->isEnabled(), sort);
     };
     check("start", false, false);
     ASSERT_EQ(RunInEventLoop([&] { QTest::mouseClick(find("bd_neu"), Qt::LeftButton); }), BodyDone);
@@ -206,7 +206,7 @@ TEST_F(NewUserTest, AnEmptyCellarAndItsFirstWine)
     ASSERT_EQ(damo->TWein.state(), dv::db::DatasetState::Browse);
     check("cancelled", false, false);
     EXPECT_EQ(page(), QStringLiteral("TSStamm"));
-    EXPECT_EQ(form->PageControl->tabBar()->currentIndex(), 0);
+    EXPECT_EQ(form->Controls().PageControl->tabBar()->currentIndex(), 0);
 }
 
 TEST_F(NewUserTest, ARecordPageAfterAStatisticsPageShowsTheWinesHeading)
@@ -225,7 +225,9 @@ TEST_F(NewUserTest, ARecordPageAfterAStatisticsPageShowsTheWinesHeading)
         ASSERT_EQ(RunInEventLoop([&] { clickItem(openMenu("M_Statistik"), "m_Stat_Verbrauch"); }),
                   BodyDone);
         ASSERT_EQ(RunInEventLoop([&] { clickTab(tab); }), BodyDone);
-        EXPECT_EQ(form->PageControl->pageIndex(form->PageControl->activePage()), tab);
+        EXPECT_EQ(
+            form->Controls().PageControl->pageIndex(form->Controls().PageControl->activePage()),
+            tab);
         EXPECT_TRUE(heading->isVisible()) << tab;
         EXPECT_EQ(find<QLabel>("Label1000")->text(), QStringLiteral("Barolo"));
     }
@@ -284,7 +286,7 @@ TEST_F(NewUserTest, TextsLongerThanTheirFieldsAreToldAndStoredCut)
                                  "\"%2\" gespeichert.")
                       .arg(QString::fromUtf8(c.caption), QString::fromUtf8(c.kept)));
     }
-    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0),
+    EXPECT_EQ(form->Controls().TreeViewWeine->currentItem()->text(0),
               QStringLiteral("Riesling Spätlese trocken Kabine"));
 }
 

@@ -249,7 +249,7 @@ TEST_F(MainOptionsTest, VintageNumbersKeepAnExpandedTreeExpanded)
     wine(QStringLiteral("Chianti"), QStringLiteral("W_Jahrgang = 2020"));
     damo->TWein.refresh();
     show();
-    QTreeWidget *tree = form->TreeViewWeine;
+    QTreeWidget *tree = form->Controls().TreeViewWeine;
     ASSERT_EQ(RunInEventLoop([&] {
                   chooseView(5);
                   clickNode(QStringLiteral("2019"));
@@ -392,7 +392,7 @@ TEST_F(MainOptionsTest, TheLogoFoldsOnAClickAndADoubleClickShowsTheAboutBox)
     show();
     QWidget *logo = find("DVImage");
     QWidget *panel = find("DorvanePanel");
-    const int wide = form->CBAnsicht->width();
+    const int wide = form->Controls().CBAnsicht->width();
     const int pause = QApplication::doubleClickInterval() + 150;
     ASSERT_EQ(RunInEventLoop([&] {
                   QTest::mouseClick(logo, Qt::LeftButton);
@@ -400,14 +400,14 @@ TEST_F(MainOptionsTest, TheLogoFoldsOnAClickAndADoubleClickShowsTheAboutBox)
               }),
               BodyDone);
     EXPECT_FALSE(logo->isVisible());
-    EXPECT_GT(form->CBAnsicht->width(), wide) << "the view box takes the logo's room";
+    EXPECT_GT(form->Controls().CBAnsicht->width(), wide) << "the view box takes the logo's room";
     ASSERT_EQ(RunInEventLoop([&] {
                   QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(2, panel->height() / 2));
                   QTest::qWait(pause);
               }),
               BodyDone);
     EXPECT_TRUE(logo->isVisible());
-    EXPECT_EQ(form->CBAnsicht->width(), wide);
+    EXPECT_EQ(form->Controls().CBAnsicht->width(), wide);
 
     QString about;
     bool answered = false;
@@ -495,8 +495,8 @@ TEST_F(MainOptionsTest, TheSuggestionIsAWineReadyThisYear)
     const QString filter = damo->TWein.filter();
     ASSERT_EQ(RunInEventLoop([&] { QTest::keyClick(form.get(), Qt::Key_W, Qt::ControlModifier); }),
               BodyDone);
-    ASSERT_NE(form->TreeViewWeine->currentItem(), nullptr);
-    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), QStringLiteral("Barolo"));
+    ASSERT_NE(form->Controls().TreeViewWeine->currentItem(), nullptr);
+    EXPECT_EQ(form->Controls().TreeViewWeine->currentItem()->text(0), QStringLiteral("Barolo"));
     EXPECT_EQ(damo->TWein.field(QStringLiteral("W_Name"))->asString(), QStringLiteral("Barolo"));
     EXPECT_EQ(damo->TWein.filter(), filter) << "every wine stays reachable";
     EXPECT_TRUE(shell.prompter->messages.isEmpty());

@@ -70,7 +70,7 @@ TEST_F(MainDialogsTest, F3SearchesTheWinesAndAChosenHitSelectsItsNode)
             ->setEditText(QStringLiteral("BERGW"));
         d.SearchBtnClick();
         d.SelectBtnClick();
-        selected = form->TreeViewWeine->currentItem()->text(0);
+        selected = form->Controls().TreeViewWeine->currentItem()->text(0);
         stillOpen = d.isVisible();
         d.reject();
     });
@@ -83,11 +83,11 @@ TEST_F(MainDialogsTest, F3SearchesTheWinesAndAChosenHitSelectsItsNode)
 
 TEST_F(MainDialogsTest, CtrlRComposesTheWinesGrapesAndWritesThemByTheirIds)
 {
-    QTreeWidgetItemIterator it(form->TreeViewWeine);
+    QTreeWidgetItemIterator it(form->Controls().TreeViewWeine);
     while (*it && (*it)->text(0) != QLatin1String("Crianza"))
         ++it;
     ASSERT_TRUE(*it);
-    form->TreeViewWeine->setCurrentItem(*it);
+    form->Controls().TreeViewWeine->setCurrentItem(*it);
     ASSERT_EQ(currentWine(), QStringLiteral("Crianza"));
 
     // Cancel changes nothing.

@@ -71,7 +71,7 @@ protected:
 
     QTreeWidgetItem *wineNode(qint64 id) const
     {
-        for (QTreeWidgetItemIterator it(form->TreeViewWeine); *it; ++it)
+        for (QTreeWidgetItemIterator it(form->Controls().TreeViewWeine); *it; ++it)
             if (IsRecordNode(*it) && NodeData(*it)->RecordID == id)
                 return *it;
         return nullptr;
@@ -81,7 +81,7 @@ protected:
     {
         QTreeWidgetItem *item = wineNode(id);
         ASSERT_NE(item, nullptr) << "no node of wine " << id;
-        QTreeWidget *tree = form->TreeViewWeine;
+        QTreeWidget *tree = form->Controls().TreeViewWeine;
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           tree->visualItemRect(item).center());
@@ -92,7 +92,7 @@ protected:
     // names of its references, and the navigation buttons follow its place. The wine's id.
     qint64 checkShownWine()
     {
-        QTreeWidget *tree = form->TreeViewWeine;
+        QTreeWidget *tree = form->Controls().TreeViewWeine;
         QTreeWidgetItem *node = tree->currentItem();
         EXPECT_NE(node, nullptr) << "a node is selected";
         if (!node)
@@ -345,10 +345,10 @@ protected:
     // while a page without a tab shows.
     void checkHeadingDeleteAndTabs()
     {
-        QTreeWidgetItem *node = form->TreeViewWeine->currentItem();
+        QTreeWidgetItem *node = form->Controls().TreeViewWeine->currentItem();
         ASSERT_NE(node, nullptr);
         const bool wine = IsRecordNode(node);
-        TPageControl *pages = form->PageControl;
+        TPageControl *pages = form->Controls().PageControl;
         TPageTabs *tabs = pages->tabBar();
         const int shown = pages->pageIndex(pages->activePage());
         const bool recordPage = shown < tabs->count();
@@ -400,7 +400,7 @@ TEST_F(CommandSweepTest, AfterEachCommandThePagesShowTheSelectedWineAndAnEditLan
         EXPECT_TRUE(form->isVisible());
         ASSERT_FALSE(damo->TWein.isEditing());
 
-        QTreeWidget *tree = form->TreeViewWeine;
+        QTreeWidget *tree = form->Controls().TreeViewWeine;
         switch (c.after) {
         case Kept:
             EXPECT_EQ(tree->currentItem(), wineNode(selected));
@@ -453,13 +453,13 @@ TEST_F(CommandSweepTest, AfterEachCommandAGroupNodeShowsItsSheetWithoutAWineHead
         // The group of the country, as the user clicks it in the country view (coming from a
         // wine, so that the click selects it anew).
         ASSERT_EQ(RunInEventLoop([&] {
-                      if (form->CBAnsicht->currentIndex() != CountryView)
+                      if (form->Controls().CBAnsicht->currentIndex() != CountryView)
                           chooseView(CountryView);
                       clickWine(chianti);
                       clickNode(italy);
                   }),
                   BodyDone);
-        ASSERT_FALSE(IsRecordNode(form->TreeViewWeine->currentItem()));
+        ASSERT_FALSE(IsRecordNode(form->Controls().TreeViewWeine->currentItem()));
         ASSERT_EQ(page(), QStringLiteral("TSLand"));
         checkHeadingDeleteAndTabs();
 
@@ -469,7 +469,7 @@ TEST_F(CommandSweepTest, AfterEachCommandAGroupNodeShowsItsSheetWithoutAWineHead
         EXPECT_EQ(answered, c.opensAWindow);
         ASSERT_FALSE(damo->TWein.isEditing());
 
-        QTreeWidget *tree = form->TreeViewWeine;
+        QTreeWidget *tree = form->Controls().TreeViewWeine;
         QTreeWidgetItem *node = tree->currentItem();
         ASSERT_NE(node, nullptr);
         switch (c.after) {
@@ -490,7 +490,7 @@ TEST_F(CommandSweepTest, AfterEachCommandAGroupNodeShowsItsSheetWithoutAWineHead
             if (g.page) {
                 EXPECT_EQ(page(), QLatin1String(g.page));
             } else {
-                EXPECT_EQ(form->PageControl->activePage(), NodeData(node)->Sheet);
+                EXPECT_EQ(form->Controls().PageControl->activePage(), NodeData(node)->Sheet);
             }
         }
         checkHeadingDeleteAndTabs();

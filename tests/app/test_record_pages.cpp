@@ -290,16 +290,17 @@ TEST_F(RecordPagesTest, CurrencyPickChangesTheCurrencyAndLeavesThePriceAlone)
 
 TEST_F(RecordPagesTest, PageChangeOpensTheVintageTableOnlyOnItsPageAndRemembersRecordTabs)
 {
-    TPageControl *pages = form->PageControl;
+    TPageControl *pages = form->Controls().PageControl;
     pages->setActivePage(control("TSJahrgang"));
     EXPECT_TRUE(damo->QJahrTab.isActive());
-    EXPECT_EQ(form->RememberedPage, control("TSStamm")) << "an information sheet is not remembered";
+    EXPECT_EQ(treeWindow().RememberedPage(), control("TSStamm"))
+        << "an information sheet is not remembered";
     pages->setActivePage(control("TSLand"));
     EXPECT_FALSE(damo->QJahrTab.isActive());
     EXPECT_FALSE(control("DBL_GLand")->isHidden());
     pages->setActivePage(control("TSNotizen"));
     EXPECT_TRUE(control("DBL_GLand")->isHidden());
-    EXPECT_EQ(form->RememberedPage, control("TSNotizen"));
+    EXPECT_EQ(treeWindow().RememberedPage(), control("TSNotizen"));
 }
 
 // --- Dialogs ----------------------------------------------------------------------------------
@@ -462,7 +463,7 @@ TEST_F(RecordPagesTest, WineGuideEntryGoesIntoTheNotesAsTheUserAnswers)
 TEST_F(RecordPagesTest, DoubleClickOnTheNotesLooksUpTheWordWhileTheGuideIsThere)
 {
     store(QStringLiteral("W_Bem_Notizen = 'Würzgarten! trocken'"));
-    form->PageControl->setActivePage(control("TSNotizen"));
+    form->Controls().PageControl->setActivePage(control("TSNotizen"));
     auto *notes = control<QPlainTextEdit>("DBMemo1");
     const QPoint onFirstWord =
         notes->cursorRect(notes->document()->find(QStringLiteral("rz"))).center();

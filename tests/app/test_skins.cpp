@@ -102,7 +102,7 @@ protected:
 TEST_F(SkinWindowTest, ChosenSkinChangesItsPicturesIsStoredAndNeedsTheStyleSwitch)
 {
     show();
-    form->M_AnsichtClick();
+    emit form->findChild<QMenu *>(QStringLiteral("M_Ansicht"))->aboutToShow();
     auto *menu = form->findChild<QMenu *>(QStringLiteral("m_ansicht_btn"));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Rot"));
@@ -125,7 +125,7 @@ TEST_F(SkinWindowTest, ChosenSkinChangesItsPicturesIsStoredAndNeedsTheStyleSwitc
     // Skins switched off: the list is disabled and choosing one changes nothing.
     setup->ShowNewStyle = QStringLiteral("110100");
     WriteBmp(folder + QStringLiteral("Buttons/Rot/F2.bmp"), Qt::blue);
-    form->M_AnsichtClick();
+    emit form->findChild<QMenu *>(QStringLiteral("M_Ansicht"))->aboutToShow();
     EXPECT_FALSE(menu->isEnabled());
     menu->actions()[0]->trigger();
     form->ApplySettings();

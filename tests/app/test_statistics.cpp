@@ -105,7 +105,7 @@ protected:
         form->findChild<QAction *>(QString::fromLatin1(item))->trigger();
     }
 
-    QWidget *activePage() const { return form->PageControl->activePage(); }
+    QWidget *activePage() const { return form->Controls().PageControl->activePage(); }
 };
 
 TEST_F(StatisticsTest, StockOverviewShowsEveryFigure)
@@ -478,7 +478,7 @@ TEST_F(VintageTableTest, FiltersByYearAndCountry)
     EXPECT_EQ(filter()->itemText(2), QStringLiteral("Land d'Oc"));
 
     showVintagePage();
-    form->FilterVintageTable(1997);
+    treeWindow().FilterVintageTable(1997);
     // A region without a country has no "vorkommen" text.
     EXPECT_EQ(shownRegions(),
               (QStringList{QStringLiteral(" 1997"), QStringLiteral("Frankreich - Bordeaux 1997"),
@@ -486,11 +486,11 @@ TEST_F(VintageTableTest, FiltersByYearAndCountry)
                            QStringLiteral("Land d'Oc - Minervois 1997")}));
 
     // Choosing a country filters the tree's year (no node selected: every year but 0).
-    form->TreeViewWeine->setCurrentItem(nullptr);
+    form->Controls().TreeViewWeine->setCurrentItem(nullptr);
     filter()->setCurrentIndex(2);
     EXPECT_EQ(shownRegions(), (QStringList{QStringLiteral("Land d'Oc - Minervois 1997"),
                                            QStringLiteral("Land d'Oc - Minervois 2001")}));
-    form->FilterVintageTable(2001);
+    treeWindow().FilterVintageTable(2001);
     EXPECT_EQ(shownRegions(), (QStringList{QStringLiteral("Land d'Oc - Minervois 2001")}));
     filter()->setCurrentIndex(0);
     EXPECT_EQ(shownRegions().size(), 5);
@@ -515,7 +515,7 @@ TEST_F(VintageTableTest, YearCellsTakeTheirMaturityColour)
 {
     show();
     showVintagePage();
-    form->FilterVintageTable(1997);
+    treeWindow().FilterVintageTable(1997);
     auto *grid = form->findChild<dv::dbui::DBGrid *>(QStringLiteral("DBGridJahre"));
     ASSERT_TRUE(grid->onDrawColumnCell);
     const QRect rect(0, 0, 60, 20);

@@ -190,8 +190,10 @@ TEST_F(MainWindowStockTest, CellarBookPageDeletesAnEntryAndTheStockFollows)
 TEST_F(MainWindowStockTest, MovementSavesTheTypedWineThroughTheSaveCommand)
 {
     showOn(addCatalogWine(QStringLiteral("Alt")));
-    control<QAction>("m_Ans_NameSchutz")->setChecked(true);
-    form->SetNameFieldProtection(true);
+    // The name protection switched on in the View menu.
+    ASSERT_FALSE(control<QAction>("m_Ans_NameSchutz")->isChecked());
+    control<QAction>("m_Ans_NameSchutz")->trigger();
+    ASSERT_TRUE(control<QAction>("m_Ans_NameSchutz")->isChecked());
     control<QAction>("m_Data_neu")->trigger();
     auto *name = control<QLineEdit>("DBName");
     ASSERT_FALSE(name->isReadOnly());
@@ -204,7 +206,7 @@ TEST_F(MainWindowStockTest, MovementSavesTheTypedWineThroughTheSaveCommand)
     EXPECT_FALSE(dm->TWein.isEditing());
     EXPECT_EQ(count(QStringLiteral("select count(*) from WWein where W_Name = 'Zweigelt'")), 1);
     EXPECT_TRUE(name->isReadOnly());
-    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
+    EXPECT_EQ(form->Controls().TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
 }
 
 // The whole way through the window: a new wine typed and saved by its keys, six bottles stored
@@ -212,10 +214,10 @@ TEST_F(MainWindowStockTest, MovementSavesTheTypedWineThroughTheSaveCommand)
 TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
 {
     showOn(addCatalogWine(QStringLiteral("Alt")));
-    QTest::keyClick(form->TreeViewWeine, Qt::Key_F2);
+    QTest::keyClick(form->Controls().TreeViewWeine, Qt::Key_F2);
     QTest::keyClicks(control<QLineEdit>("DBName"), QStringLiteral("Zweigelt"));
     shell.prompter->answers << dv::shell::MsgResult::Yes;
-    QTest::keyClick(form->TreeViewWeine, Qt::Key_F10);
+    QTest::keyClick(form->Controls().TreeViewWeine, Qt::Key_F10);
     ASSERT_FALSE(dm->TWein.isEditing());
     showCellarBook();
 
@@ -236,7 +238,7 @@ TEST_F(MainWindowStockTest, NewWineStoredAndTakenOutThroughItsButtons)
         button->click();
     }
 
-    EXPECT_EQ(form->TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
+    EXPECT_EQ(form->Controls().TreeViewWeine->currentItem()->text(0), QStringLiteral("Zweigelt"));
     EXPECT_EQ(control<QLineEdit>("DBBestand")->text(), QStringLiteral("4"));
     EXPECT_EQ(count(QStringLiteral("select W_Bestand from WWein where W_Name = 'Zweigelt'")), 4);
     // date, quantity, stock before the movement, occasion
@@ -284,7 +286,7 @@ TEST_F(MainWindowStockTest, PanelIconsFollowTheWineWhenThePageComesUp)
     EXPECT_NE(out, in);
 
     // Another wine chosen while the record page shows: its newest entry stored bottles in.
-    form->PageControl->setActivePage(control("TSStamm"));
+    form->Controls().PageControl->setActivePage(control("TSStamm"));
     ASSERT_TRUE(dm->TWein.findKey({second}));
     showCellarBook();
     EXPECT_EQ(icon(0), in);

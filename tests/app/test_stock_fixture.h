@@ -213,7 +213,7 @@ protected:
         return form->findChild<T *>(QString::fromLatin1(name));
     }
 
-    void showCellarBook() { form->PageControl->setActivePage(control("TSKeller")); }
+    void showCellarBook() { form->Controls().PageControl->setActivePage(control("TSKeller")); }
 
     // Answers the entry dialog that the next command shows, once it is up.
     void answerEntryDialog(std::function<void(TKellerbuch_Dlg &)> answer)

@@ -56,7 +56,8 @@ protected:
         chooseWine(c);
         ASSERT_EQ(dm->TWein.field(QStringLiteral("W_WeinID"))->asInteger(), w.wine);
         clickTab(TSKellerTab());
-        ASSERT_EQ(form->PageControl->activePage()->objectName(), QStringLiteral("TSKeller"));
+        ASSERT_EQ(form->Controls().PageControl->activePage()->objectName(),
+                  QStringLiteral("TSKeller"));
         if (c.row >= 0) {
             // Newest first: the book's last row is in the first panel.
             auto *list = control<dv::dbui::DBPanelList>("DBGKellerbuch");
@@ -126,13 +127,13 @@ protected:
     // The case's wine chosen with a click on its node in the tree.
     void chooseWine(const StockRuleCase &c)
     {
-        ClickTreeNode(form->TreeViewWeine, StockRuleWineName(c));
+        ClickTreeNode(form->Controls().TreeViewWeine, StockRuleWineName(c));
     }
 
-    int TSKellerTab() const { return form->PageControl->pageIndex(control("TSKeller")); }
+    int TSKellerTab() const { return form->Controls().PageControl->pageIndex(control("TSKeller")); }
     void clickTab(int tab)
     {
-        QTabBar *tabs = form->PageControl->tabBar();
+        QTabBar *tabs = form->Controls().PageControl->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     }
 

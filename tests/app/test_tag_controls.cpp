@@ -186,7 +186,7 @@ TEST_F(MainWindowTagsTest, SequenceMadeBottlesTaggedAndOneTakenOutByItsCode)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WCuvora")).toInt(), 250);
 
     // Two bottles stored through the cellar-book page; the wine's save is confirmed.
-    form->PageControl->setActivePage(control("TSKeller"));
+    form->Controls().PageControl->setActivePage(control("TSKeller"));
     dv::test::AnswerModalWhenShown<TKellerbuch_Dlg>(form.get(), [](TKellerbuch_Dlg &d) {
         d.findChild<QSpinBox *>(QStringLiteral("SpinEdit1"))->setValue(2);
         d.OKBtnClick();

@@ -418,9 +418,9 @@ TEST_F(TreeTest, OnTheMainWindow)
         auto *made = form.findChild<TMainWineTree *>();
         ASSERT_NE(made, nullptr);
         auto &wineTree = *made;
-        form.CBAnsicht->setCurrentIndex(8);
-        wineTree.Tree().CBAnsichtChange(form.CBAnsicht);
-        QTreeWidget *t = form.TreeViewWeine;
+        form.Controls().CBAnsicht->setCurrentIndex(8);
+        wineTree.Tree().CBAnsichtChange(form.Controls().CBAnsicht);
+        QTreeWidget *t = form.Controls().TreeViewWeine;
         ASSERT_GE(t->topLevelItemCount(), 4);
         EXPECT_EQ(t->topLevelItem(1)->text(0), QStringLiteral("Deutschland"));
         t->setCurrentItem(t->topLevelItem(1)->child(2));
@@ -436,7 +436,7 @@ TEST_F(TreeTest, OnTheMainWindow)
         EXPECT_EQ(storedWines(), 10);
 
         form.findChild<QAction *>(QStringLiteral("m_Data_neu"))->trigger();
-        EXPECT_EQ(form.CBAnsicht->currentIndex(), 0);
+        EXPECT_EQ(form.Controls().CBAnsicht->currentIndex(), 0);
         EXPECT_EQ(NodeCount(t), 11);
         EXPECT_EQ(damo->TWein.state(), dv::db::DatasetState::Insert);
         // Typing the name renames the new node.
