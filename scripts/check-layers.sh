@@ -8,6 +8,10 @@
 #     QtSvgWidgets, QtOpenGLWidgets), neither directly nor through a header of the tree;
 #   - app/ includes no header of the statements (platform/db/Query.h): the window runs no SQL of
 #     its own, every statement lives in data/, where it is tested without a window.
+#   - only platform/db includes <sqlite3.h> (and its own platform/db/StatementHandle.h): the
+#     engine's statement keeps SQLite's handle to itself; the engine's statement header
+#     platform/db/Values.h is included only in platform/, data/ and the print library's data
+#     module (export/ExportDaMo.*).
 # Lists every offending line as file:line and fails when there is one.
 #   scripts/check-layers.sh [QT_HEADERS_DIR]   (default: qtpaths6 --query QT_INSTALL_HEADERS)
 set -euo pipefail
@@ -86,6 +90,13 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
         bad[count] = layer "/ includes nothing of " head "/"
       else if ((layer in noSql) && target == "platform/db/Query.h")
         bad[count] = "a statement in " layer "/: statements live in data/"
+      if (!(count in bad) && file !~ /^platform\/db\//) {
+        if (target == "sqlite3.h" || target == "platform/db/StatementHandle.h")
+          bad[count] = "SQLite outside the engine: only platform/db/ includes it"
+        else if (target == "platform/db/Values.h" && layer != "platform" && layer != "data" &&
+                 file !~ /^export\/ExportDaMo\.(cpp|h)$/)
+          bad[count] = "a statement in " layer "/: statements live in data/"
+      }
       if ((target !~ /\// && (target in widget)) || ((head in module) && target ~ /\//) ||
           (target in module))
         direct[count] = 1
