@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 namespace dv::data
 {
 
@@ -111,20 +109,13 @@ RowWriter::RowWriter(dv::db::Database &db, const QString &table, const QStringLi
         quoted << dv::db::quoteId(f->name);
         marks << QStringLiteral("?");
     }
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(dv::db::quoteId(def.name), quoted.join(QLatin1String(", ")),
-                                    marks.join(QLatin1String(", ")))
-                               .toUtf8();
-    const int rc =
-        sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &m_stmt, nullptr);
-    if (rc != SQLITE_OK)
-        db.raise(rc, QString::fromUtf8(sql));
+    m_statement = std::make_unique<dv::db::Statement>(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(dv::db::quoteId(def.name), quoted.join(QLatin1String(", ")),
+                     marks.join(QLatin1String(", "))));
 }
 
-RowWriter::~RowWriter()
-{
-    sqlite3_finalize(m_stmt);
-}
+RowWriter::~RowWriter() = default;
 
 qint64 RowWriter::write(const QVariantList &values)
 {
@@ -132,7 +123,7 @@ qint64 RowWriter::write(const QVariantList &values)
         fail(QStringLiteral("%1 values given for %2 fields.")
                  .arg(values.size())
                  .arg(m_fields.size()));
-    sqlite3_reset(m_stmt);
+    m_statement->reset();
     for (int i = 0; i < m_fields.size(); ++i) {
         const dv::db::FieldDef &f = m_fields[i];
         bool ok = true;
@@ -141,12 +132,10 @@ qint64 RowWriter::write(const QVariantList &values)
             throw EngineError(dv::db::InvalidValue,
                               QStringLiteral("%1 is not a valid value for field %2.")
                                   .arg(values[i].toString(), f.name));
-        dv::db::bindValue(m_stmt, i + 1, v);
+        m_statement->bind(i + 1, v);
     }
-    const int rc = sqlite3_step(m_stmt);
-    if (rc != SQLITE_DONE)
-        m_db.raise(rc);
-    return sqlite3_last_insert_rowid(m_db.handle());
+    m_statement->step();
+    return m_db.lastInsertRowid();
 }
 
 } // namespace dv::data

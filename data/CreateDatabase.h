@@ -10,8 +10,12 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
-struct sqlite3_stmt;
+namespace dv::db
+{
+class Statement;
+}
 
 namespace dv::data
 {
@@ -56,7 +60,7 @@ public:
 private:
     dv::db::Database &m_db;
     QList<dv::db::FieldDef> m_fields;
-    sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<dv::db::Statement> m_statement;
 };
 
 } // namespace dv::data

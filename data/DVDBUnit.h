@@ -47,8 +47,11 @@
 #include <memory>
 #include <optional>
 
-struct sqlite3_stmt;
 class TCuvoraBookkeeping;
+namespace dv::db
+{
+class Statement;
+}
 
 // What a posted cellar-book row stands for, for the bottle-tag bookkeeping.
 enum class TMovement {
@@ -416,7 +419,7 @@ struct TOwnBookingRow {
     qint64 Count = 0;
     const char *Date = nullptr;
     int DateSize = 0;
-    sqlite3_stmt *Statement = nullptr;
+    const dv::db::Statement *Statement = nullptr;
 };
 // Hands every cellar-book row of an own wine with a count other than 0 (withdrawalsOnly: below
 // 0) to visit, in one pass in the table's order; the rows that the statistics' statements count.

@@ -12,8 +12,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Values.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -303,9 +301,9 @@ qint64 MonthOf(dv::db::Database &db, const char *date, int size)
                (date[5] - '0') * 10 + (date[6] - '0');
     dv::db::Statement q(db, QStringLiteral("select cast(substr(?1, 1, 4) as integer) * 100 + "
                                            "cast(substr(?1, 6, 2) as integer)"));
-    sqlite3_bind_text(q.s, 1, date, size, SQLITE_TRANSIENT);
+    q.bindText(1, QByteArrayView(date, size));
     q.step();
-    return sqlite3_column_int64(q.s, 0);
+    return q.integer(0);
 }
 
 // Text a, b compared as SQL compares texts: byte by byte, the shorter first on a tie.
@@ -341,8 +339,8 @@ TConsumptionReading ReadConsumptionPage(dv::db::Database &db, int year, int mont
         }
         if (from.isValid() && b.Date && CompareText(b.Date, b.DateSize, fromText) >= 0 &&
             CompareText(b.Date, b.DateSize, toText) < 0)
-            inMonth.push_back({QByteArray(b.Date, b.DateSize), sqlite3_column_int64(b.Statement, 3),
-                               sqlite3_column_int64(b.Statement, 2), -b.Count});
+            inMonth.push_back({QByteArray(b.Date, b.DateSize), b.Statement->integer(3),
+                               b.Statement->integer(2), -b.Count});
     });
     if (!scanned) {
         r.Months = ReadConsumptionBySql(db);
@@ -363,15 +361,14 @@ TConsumptionReading ReadConsumptionPage(dv::db::Database &db, int year, int mont
                                               "k, wwein w where k.k_buchid = ?1 and "
                                               "w.w_weinid = ?2"));
     for (const Pending &p : inMonth) {
-        sqlite3_reset(wine.s);
-        sqlite3_bind_int64(wine.s, 1, p.BookId);
-        sqlite3_bind_int64(wine.s, 2, p.WineId);
+        wine.reset();
+        wine.bindInteger(1, p.BookId);
+        wine.bindInteger(2, p.WineId);
         if (!wine.step())
             continue;
-        r.MonthWithdrawals.append(
-            {dv::db::columnValue(wine.s, 0, dv::db::FieldType::Date, false).toDate(), p.Bottles,
-             dv::db::columnText(wine.s, 1, dv::db::FieldType::Alpha),
-             dv::db::columnText(wine.s, 2, dv::db::FieldType::Short)});
+        r.MonthWithdrawals.append({wine.value(0, dv::db::FieldType::Date).toDate(), p.Bottles,
+                                   wine.asText(1, dv::db::FieldType::Alpha),
+                                   wine.asText(2, dv::db::FieldType::Short)});
     }
     return r;
 }

@@ -4,6 +4,7 @@
 #include "core/TextFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Values.h"
 #include "platform/shell/Services.h"
 
 #include <QDateTime>
@@ -11,8 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
-
-#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDbChk, "dorvane.data.dbcheck")
 
@@ -78,19 +77,17 @@ IndexState CheckIndexes(Database &db, const TableDef &def)
         if (!rowKey)
             ++expected;
     }
-    sqlite3_stmt *stmt = nullptr;
     int present = 0;
-    if (sqlite3_prepare_v2(
-            db.handle(),
-            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-            "AND lower(tbl_name) = lower(?1)",
-            -1, &stmt, nullptr) == SQLITE_OK) {
-        const QByteArray name = def.name.toUtf8();
-        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) == SQLITE_ROW)
-            present = sqlite3_column_int(stmt, 0);
+    try {
+        dv::db::Statement count(
+            db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS "
+                               "NOT NULL AND lower(tbl_name) = lower(?1)"));
+        count.bindText(1, def.name.toUtf8());
+        if (count.step())
+            present = int(count.integer(0));
+    } catch (const dv::db::EngineError &) {
+        // A catalogue that cannot be read counts as one without indexes.
     }
-    sqlite3_finalize(stmt);
     return present < expected ? IndexState::OutOfDate : IndexState::Fine;
 }
 

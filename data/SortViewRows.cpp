@@ -14,8 +14,6 @@
 
 #include <QHash>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -74,7 +72,9 @@ struct ViewColumns {
     bool orderByName;
 };
 
+using dv::db::ColumnType;
 using dv::db::FieldType;
+using dv::db::Statement;
 const std::array<ViewColumns, SortViewCount> kViewColumns = {{
     {"null", FieldType::Alpha, nullptr, "", 0, false, false},
     // A blank subscription flag counts as "no", so that the stock groups of wines with a
@@ -210,38 +210,38 @@ public:
     explicit DistinctTexts(FieldType type) : m_type(type) {}
 
     // The index of the column's text in the statement's current row.
-    int IndexAt(sqlite3_stmt *s, int column)
+    int IndexAt(const Statement &s, int column)
     {
-        switch (sqlite3_column_type(s, column)) {
-        case SQLITE_TEXT:
+        switch (s.type(column)) {
+        case ColumnType::Text:
             if (m_type == FieldType::Alpha) {
-                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
-                const int size = sqlite3_column_bytes(s, column);
-                if (const auto it = m_byText.constFind(QByteArray::fromRawData(bytes, size));
+                const QByteArrayView text = s.textBytes(column);
+                if (const auto it =
+                        m_byText.constFind(QByteArray::fromRawData(text.data(), text.size()));
                     it != m_byText.cend())
                     return *it;
-                const int index = Add(QString::fromUtf8(bytes, size));
-                m_byText.insert(QByteArray(bytes, size), index);
+                const int index = Add(QString::fromUtf8(text));
+                m_byText.insert(text.toByteArray(), index);
                 return index;
             }
             break;
-        case SQLITE_INTEGER:
-            return IndexOfWhole(s, column, sqlite3_column_int64(s, column));
-        case SQLITE_NULL:
+        case ColumnType::Integer:
+            return IndexOfWhole(s, column, s.integer(column));
+        case ColumnType::Null:
             if (m_null < 0)
                 m_null = Add(QString());
             return m_null;
         default:
             break;
         }
-        return Add(dv::db::columnText(s, column, m_type));
+        return Add(s.asText(column, m_type));
     }
     // The same for a column known to hold the whole number.
-    int IndexOfWhole(sqlite3_stmt *s, int column, qint64 number)
+    int IndexOfWhole(const Statement &s, int column, qint64 number)
     {
         if (const int known = m_byNumber.value(number); known >= 0)
             return known;
-        const int index = Add(dv::db::columnText(s, column, m_type));
+        const int index = Add(s.asText(column, m_type));
         m_byNumber.insert(number, index);
         return index;
     }
@@ -274,24 +274,24 @@ public:
             return;
         dv::db::Statement statement(db, QString::fromLatin1(sql));
         while (statement.step()) {
-            if (sqlite3_column_type(statement.s, 0) != SQLITE_INTEGER)
+            if (statement.type(0) != ColumnType::Integer)
                 continue;
-            m_index.insert(sqlite3_column_int64(statement.s, 0), int(m_names.size()));
-            m_names.push_back(dv::db::columnText(statement.s, 1, FieldType::Alpha));
+            m_index.insert(statement.integer(0), int(m_names.size()));
+            m_names.push_back(statement.asText(1, FieldType::Alpha));
             if (comparable)
-                m_values.push_back(dv::db::readRow(0, statement.s, 1, 1, std::vector<bool>{false}));
+                m_values.push_back(statement.row(1, 1));
         }
     }
 
     // The index of the name for the id in a column of the statement's current row, or of the
     // id as a stored cell; -1 for none.
-    int IndexAt(sqlite3_stmt *s, int column) const
+    int IndexAt(const Statement &s, int column) const
     {
-        switch (sqlite3_column_type(s, column)) {
-        case SQLITE_INTEGER:
-            return m_index.value(sqlite3_column_int64(s, column));
-        case SQLITE_FLOAT:
-            return IndexOfNumber(sqlite3_column_double(s, column));
+        switch (s.type(column)) {
+        case ColumnType::Integer:
+            return m_index.value(s.integer(column));
+        case ColumnType::Real:
+            return IndexOfNumber(s.real(column));
         default:
             return -1;
         }
@@ -343,29 +343,28 @@ public:
     DistinctOrders(int first, int count) : m_first(first), m_count(count) {}
 
     // The index of the order columns' values in the statement's current row.
-    int IndexAt(sqlite3_stmt *s)
+    int IndexAt(const Statement &s)
     {
         // One whole number, the most common order, is found by its value.
-        if (m_count == 1 && sqlite3_column_type(s, m_first) == SQLITE_INTEGER)
-            return IndexOfWhole(s, sqlite3_column_int64(s, m_first));
+        if (m_count == 1 && s.type(m_first) == ColumnType::Integer)
+            return IndexOfWhole(s, s.integer(m_first));
         // Otherwise the values as their storage class and bytes: a key that equal values share.
         m_key.clear();
         for (int column = m_first; column < m_first + m_count; ++column) {
-            const int type = sqlite3_column_type(s, column);
+            const ColumnType type = s.type(column);
             m_key.append(char(type));
-            if (type == SQLITE_INTEGER) {
-                const qint64 number = sqlite3_column_int64(s, column);
+            if (type == ColumnType::Integer) {
+                const qint64 number = s.integer(column);
                 m_key.append(reinterpret_cast<const char *>(&number), sizeof number);
-            } else if (type == SQLITE_FLOAT) {
-                const double number = sqlite3_column_double(s, column);
+            } else if (type == ColumnType::Real) {
+                const double number = s.real(column);
                 m_key.append(reinterpret_cast<const char *>(&number), sizeof number);
-            } else if (type != SQLITE_NULL) {
-                const void *bytes = type == SQLITE_TEXT
-                                        ? static_cast<const void *>(sqlite3_column_text(s, column))
-                                        : sqlite3_column_blob(s, column);
-                const qint32 size = sqlite3_column_bytes(s, column);
+            } else if (type != ColumnType::Null) {
+                const QByteArrayView bytes =
+                    type == ColumnType::Text ? s.textBytes(column) : s.blob(column);
+                const qint32 size = qint32(bytes.size());
                 m_key.append(reinterpret_cast<const char *>(&size), sizeof size);
-                m_key.append(static_cast<const char *>(bytes), size);
+                m_key.append(bytes.data(), size);
             }
         }
         if (const auto it = m_index.constFind(m_key); it != m_index.cend())
@@ -376,7 +375,7 @@ public:
     }
 
     // The same for a single order column known to hold the whole number.
-    int IndexOfWhole(sqlite3_stmt *s, qint64 number)
+    int IndexOfWhole(const Statement &s, qint64 number)
     {
         if (const int known = m_byNumber.value(number); known >= 0)
             return known;
@@ -418,10 +417,9 @@ public:
     }
 
 private:
-    int Add(sqlite3_stmt *s)
+    int Add(const Statement &s)
     {
-        m_values.push_back(
-            dv::db::readRow(0, s, m_first, m_count, std::vector<bool>(size_t(m_count), false)));
+        m_values.push_back(s.row(m_first, m_count));
         return int(m_values.size() - 1);
     }
 
@@ -477,86 +475,104 @@ struct WineRows {
                                 // two names equal)
 };
 
-// Reads the wines of a view straight from its statement, leaving out finished wines unless
-// they are shown, and puts them in the view's order: first by the view's order columns as
-// SQLite orders them, then by name in the engine's international collation (the order the user
-// sees names in everywhere), vintage, and the order in which they were entered. Sorting here,
-// with every distinct name folded once, is many times faster than letting the statement sort
-// the wide wine rows and call the collation for each comparison.
-WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool finishedShown)
+// The distinct values of one reading of a view, which its rows point into: the names, the
+// group texts (or the names of the looked-up records), the menu texts, the vintages and the
+// values of the order columns.
+struct ViewValues {
+    ViewValues(const dv::db::Database &db, const ViewColumns &vc)
+        : lookup(db, vc.lookup, vc.orderByName), orders(ColOrder, vc.orderCount),
+          keyTexts(vc.keyType)
+    {
+    }
+    NameLookup lookup;
+    DistinctOrders orders;
+    DistinctTexts names{FieldType::Alpha};
+    DistinctTexts keyTexts;
+    DistinctTexts menuTexts{FieldType::Alpha};
+    DistinctTexts vintages{FieldType::Integer};
+};
+
+// Reads the wines of a view straight from its statement (SortViewStatement), leaving out
+// finished wines unless they are shown, in the statement's order; their texts and order values
+// go to values.
+std::vector<WineRow> ReadViewRows(Statement &s, int view, bool vintageText, bool finishedShown,
+                                  ViewValues &values)
 {
     const ViewColumns &vc = kViewColumns[size_t(view)];
-    dv::db::Statement statement(db, SortViewStatement(view));
-    sqlite3_stmt *s = statement.s;
-    dv::db::bindValue(s, sqlite3_bind_parameter_index(s, ":Katalog"),
-                      QString::fromLatin1(CatalogMarker));
-    NameLookup lookup(db, vc.lookup, vc.orderByName);
-    DistinctOrders orders(ColOrder, vc.orderCount);
-    DistinctTexts names(FieldType::Alpha), keyTexts(vc.keyType), menuTexts(FieldType::Alpha),
-        vintages(FieldType::Integer);
-
     // Where the group column is the order column, as in most views, its value is read once.
     const bool keyOrders =
         vc.orderCount == 1 && std::strcmp(vc.key, vc.order) == 0 && view != SortView::PurchasePrice;
 
-    WineRows read;
-    std::vector<WineRow> &rows = read.rows;
-    while (statement.step()) {
-        const bool hidden = dv::db::columnBoolean(s, ColHidden);
+    std::vector<WineRow> rows;
+    while (s.step()) {
+        const bool hidden = s.asBoolean(ColHidden);
         if (hidden && !finishedShown)
             continue;
         // Filled where it stays: a row is large, moving it costs more than filling it.
         WineRow &r = rows.emplace_back();
         // The key of the table: always a whole number.
-        r.id = int(sqlite3_column_int64(s, ColId));
-        r.type = dv::db::columnInteger(s, ColType);
-        r.name = names.IndexAt(s, ColName);
-        const int vintageType = sqlite3_column_type(s, ColVintage);
-        r.hasVintage = vintageType != SQLITE_NULL;
-        r.vintage = vintageType == SQLITE_INTEGER ? sqlite3_column_int64(s, ColVintage)
-                    : r.hasVintage                ? dv::db::columnInteger(s, ColVintage)
-                                                  : 0;
+        r.id = int(s.integer(ColId));
+        r.type = s.asInteger(ColType);
+        r.name = values.names.IndexAt(s, ColName);
+        const ColumnType vintageType = s.type(ColVintage);
+        r.hasVintage = vintageType != ColumnType::Null;
+        r.vintage = vintageType == ColumnType::Integer ? s.integer(ColVintage)
+                    : r.hasVintage                     ? s.asInteger(ColVintage)
+                                                       : 0;
         // The vintage's text only where the leaves show it.
         if (vintageText)
-            r.vintageText = vintageType == SQLITE_INTEGER
-                                ? vintages.IndexOfWhole(s, ColVintage, r.vintage)
-                                : vintages.IndexAt(s, ColVintage);
+            r.vintageText = vintageType == ColumnType::Integer
+                                ? values.vintages.IndexOfWhole(s, ColVintage, r.vintage)
+                                : values.vintages.IndexAt(s, ColVintage);
         r.hidden = hidden;
-        r.subscribed = dv::db::columnBoolean(s, ColSubscription);
+        r.subscribed = s.asBoolean(ColSubscription);
         if (view == SortView::Name) {
-            r.stock = dv::db::columnInteger(s, ColStock);
-            r.minimum = dv::db::columnInteger(s, ColMinimum);
+            r.stock = s.asInteger(ColStock);
+            r.minimum = s.asInteger(ColMinimum);
         }
-        if (keyOrders && sqlite3_column_type(s, ColKey) == SQLITE_INTEGER) {
-            const qint64 number = sqlite3_column_int64(s, ColKey);
-            r.key =
-                vc.lookup ? lookup.IndexOfWhole(number) : keyTexts.IndexOfWhole(s, ColKey, number);
-            r.order = orders.IndexOfWhole(s, number);
+        if (keyOrders && s.type(ColKey) == ColumnType::Integer) {
+            const qint64 number = s.integer(ColKey);
+            r.key = vc.lookup ? values.lookup.IndexOfWhole(number)
+                              : values.keyTexts.IndexOfWhole(s, ColKey, number);
+            r.order = values.orders.IndexOfWhole(s, number);
             continue;
         }
         // The price view groups by the number alone; its text would only be formatted away.
         if (view == SortView::PurchasePrice)
-            r.keyFloat = dv::db::columnFloat(s, ColKey);
+            r.keyFloat = s.asFloat(ColKey);
         else if (vc.lookup)
-            r.key = lookup.IndexAt(s, ColKey);
+            r.key = values.lookup.IndexAt(s, ColKey);
         else
-            r.key = keyTexts.IndexAt(s, ColKey);
+            r.key = values.keyTexts.IndexAt(s, ColKey);
         if (view == SortView::Dishes)
-            r.menuText = menuTexts.IndexAt(s, ColMenuText);
-        r.order = orders.IndexAt(s);
+            r.menuText = values.menuTexts.IndexAt(s, ColMenuText);
+        r.order = values.orders.IndexAt(s);
     }
-    read.names = std::move(names.Texts());
-    read.nameRanks = CollationRanks(read.names);
+    return rows;
+}
 
-    // The order as places, so that the sort compares numbers side by side in memory. Names
-    // the collation holds equal (they differ in case alone) stand in code order; the same
-    // name of one vintage in the order the wines were entered.
-    const std::vector<int> orderRanks =
-        vc.orderByName ? orders.RanksByName(lookup) : orders.Ranks(vc.firstDescending);
-    read.keys = vc.lookup ? lookup.TakeNames() : std::move(keyTexts.Texts());
-    read.vintages = std::move(vintages.Texts());
-    read.menus = std::move(menuTexts.Texts());
-    const std::vector<int> codeRanks = CodeRanksWithinPlaces(read.names, read.nameRanks);
+// Takes the distinct texts of a reading into read, with the names' places in the collation's
+// order, and gives the places of the distinct order values in the view's order.
+std::vector<int> TakeValues(ViewValues &values, const ViewColumns &vc, WineRows &read)
+{
+    read.names = std::move(values.names.Texts());
+    read.nameRanks = CollationRanks(read.names);
+    // Before the lookup hands its names over.
+    std::vector<int> orderRanks = vc.orderByName ? values.orders.RanksByName(values.lookup)
+                                                 : values.orders.Ranks(vc.firstDescending);
+    read.keys = vc.lookup ? values.lookup.TakeNames() : std::move(values.keyTexts.Texts());
+    read.vintages = std::move(values.vintages.Texts());
+    read.menus = std::move(values.menuTexts.Texts());
+    return orderRanks;
+}
+
+// Puts the rows in the view's order: first by the places of their order values (orderRanks),
+// then by the names' places in the collation, vintage, the names' code order among names the
+// collation holds equal (codeRanks), and id. The order as places, so that the sort compares
+// numbers side by side in memory.
+void SortRows(WineRows &read, const std::vector<int> &orderRanks, const std::vector<int> &codeRanks)
+{
+    std::vector<WineRow> &rows = read.rows;
     struct SortKey {
         qint64 vintage;
         int name, code, id;
@@ -576,8 +592,8 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
             return id < o.id;
         }
     };
-    // First by the place of the order columns' values: the rows are dealt out to their places
-    // (a counting sort), and only the rows of one place are sorted by the rest of the key.
+    // The rows are dealt out to the places of their order values (a counting sort), and only
+    // the rows of one place are sorted by the rest of the key.
     const int places =
         orderRanks.empty() ? 0 : *std::max_element(orderRanks.begin(), orderRanks.end()) + 1;
     std::vector<quint32> starts(size_t(places) + 1, 0);
@@ -606,6 +622,25 @@ WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool f
     for (const SortKey &k : keys)
         ordered.push_back(rows[k.row]);
     rows = std::move(ordered);
+}
+
+// The wines of a view in its order: first by the view's order columns as SQLite orders them,
+// then by name in the engine's international collation (the order the user sees names in
+// everywhere), vintage, and the order in which they were entered. Sorting here, with every
+// distinct name folded once, is many times faster than letting the statement sort the wide
+// wine rows and call the collation for each comparison. Names the collation holds equal (they
+// differ in case alone) stand in code order; the same name of one vintage in the order the
+// wines were entered.
+WineRows ReadRows(const dv::db::Database &db, int view, bool vintageText, bool finishedShown)
+{
+    const ViewColumns &vc = kViewColumns[size_t(view)];
+    Statement statement(db, SortViewStatement(view));
+    statement.bind(":Katalog", QString::fromLatin1(CatalogMarker));
+    ViewValues values(db, vc);
+    WineRows read;
+    read.rows = ReadViewRows(statement, view, vintageText, finishedShown, values);
+    const std::vector<int> orderRanks = TakeValues(values, vc, read);
+    SortRows(read, orderRanks, CodeRanksWithinPlaces(read.names, read.nameRanks));
     return read;
 }
 

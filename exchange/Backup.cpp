@@ -6,7 +6,6 @@
 #include "core/TextFormat.h"
 #include "data/DVDBUnit.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/shell/Services.h"
 #include "platform/zip/ZipWriter.h"
 
@@ -19,7 +18,6 @@
 
 #include <cstdio>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcBackup, "dorvane.exchange.backup")
@@ -29,26 +27,6 @@ namespace
 
 // Room kept free beside the copy, for the file system's own needs.
 constexpr qint64 SpaceMargin = 1024 * 1024;
-
-// A consistent copy of the open database, through SQLite's backup interface: what other
-// connections write meanwhile is either wholly in it or not at all.
-void CopyDatabase(dv::db::Database &db, const QString &file)
-{
-    sqlite3 *target = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &target,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", db.handle(), "main");
-        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
-        if (backup)
-            sqlite3_backup_finish(backup);
-        if (rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    sqlite3_close_v2(target);
-    if (rc != SQLITE_OK)
-        throw dv::db::EngineError(dv::db::EngineFailure, QStringLiteral("copy failed"));
-}
 
 QString Megabytes(qint64 bytes)
 {
@@ -210,11 +188,7 @@ TBackupResult TDatabaseBackup::Run()
 
     qint64 size = 0;
     try {
-        dv::db::Query q(&m_daMo.DbDV);
-        q.setSql(QStringLiteral(
-            "select page_count * page_size from pragma_page_count(), pragma_page_size()"));
-        q.open();
-        size = q.field(0)->asInteger();
+        size = m_daMo.DbDV.pagesSize();
     } catch (const std::exception &e) {
         qCWarning(lcBackup) << "size of the database unknown:" << e.what();
     }
@@ -252,7 +226,9 @@ TBackupResult TDatabaseBackup::Copy(const QString &finalPath, bool replace)
     m_daMo.OpenTables(false);
     try {
         m_daMo.DbDV.open();
-        CopyDatabase(m_daMo.DbDV, part.path());
+        // A consistent copy: what other connections write meanwhile is either wholly in it or
+        // not at all.
+        m_daMo.DbDV.copyTo(part.path());
         if (Zip) {
             if (OnStatus)
                 OnStatus(FormatText(LangText(90030, "Komprimiere \"%s\" => \"%s\" ..."),

@@ -6,12 +6,14 @@
 #     dialogs, exchange; ui beside data; the libraries and update over platform, core and data);
 #   - core/ and data/ include no header of a widget module (QtWidgets, QtPrintSupport, QtCharts,
 #     QtSvgWidgets, QtOpenGLWidgets), neither directly nor through a header of the tree;
-#   - no file includes the header of the statements (platform/db/Query.h), names their type or
-#     sets their text (setSql, addSql, execSql: a header such as data/DVDBUnit.h brings the type
-#     in) but the engine's own (platform/), the data module's (data/) and the print library's
-#     data module (export/ExportDaMo.*): statements live there, where they are tested without a
-#     window; windows, the import, the handheld export and the other libraries reach the
-#     database through them.
+#   - no file includes the headers of the statements (platform/db/Query.h, the engine's statement
+#     platform/db/Values.h), names their type or sets their text (setSql, addSql, execSql: a
+#     header such as data/DVDBUnit.h brings the type in) but the engine's own (platform/), the
+#     data module's (data/) and the print library's data module (export/ExportDaMo.*):
+#     statements live there, where they are tested without a window; windows, the import, the
+#     handheld export and the other libraries reach the database through them;
+#   - only platform/db includes <sqlite3.h> (and its own platform/db/StatementHandle.h): the
+#     engine's statement keeps SQLite's handle to itself.
 # Lists every offending line as file:line and fails when there is one.
 #   scripts/check-layers.sh [QT_HEADERS_DIR]   (default: qtpaths6 --query QT_INSTALL_HEADERS)
 set -euo pipefail
@@ -44,12 +46,9 @@ declare -A allowed=(
 )
 widgetFree="core data"
 widgetModules="QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets"
-# The header of the statements and where it may be included: a folder (ending in "/") or a file.
-statementHeader="platform/db/Query.h"
+# The headers of the statements and where they may be included: a folder (ending in "/") or a file.
+statementHeader="platform/db/Query.h platform/db/Values.h"
 statementHomes="platform/ data/ export/ExportDaMo.h export/ExportDaMo.cpp"
-# TEMPORARY, until the backup's statements have moved to platform/db (work running beside this
-# change): remove this file from the list then.
-statementHomes+=" exchange/Backup.cpp"
 
 rules=$(for f in "${!allowed[@]}"; do echo "$f ${allowed[$f]}"; done)
 # The headers of the widget modules, less those that QtCore or QtGui have as well (Qt keeps
@@ -89,6 +88,8 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
       for (i = 1; i <= n; i++) module[w[i]] = 1
       n = split(widgetFree, w, " ")
       for (i = 1; i <= n; i++) free[w[i]] = 1
+      n = split(statementHeader, w, " ")
+      for (i = 1; i <= n; i++) statementHeaders[w[i]] = 1
       n = split(statementForeign, w, "\n")
       for (i = 1; i <= n; i++) noSql[w[i]] = 1
       sqlRule = "a statement outside data/: statements live in data/ (the print library" \
@@ -109,8 +110,12 @@ grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${files[@]}" /dev/
         bad[count] = "a relative path that leaves the folder"
       else if ((head in folder) && !((layer SUBSEP head) in ok))
         bad[count] = layer "/ includes nothing of " head "/"
-      else if ((file in noSql) && target == statementHeader)
+      else if ((file in noSql) && (target in statementHeaders))
         bad[count] = sqlRule
+      if (!(count in bad) && file !~ /^platform\/db\//) {
+        if (target == "sqlite3.h" || target == "platform/db/StatementHandle.h")
+          bad[count] = "SQLite outside the engine: only platform/db/ includes it"
+      }
       if ((target !~ /\// && (target in widget)) || ((head in module) && target ~ /\//) ||
           (target in module))
         direct[count] = 1

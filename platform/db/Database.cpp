@@ -2,7 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
-#include "platform/db/Values.h"
+#include "platform/db/StatementHandle.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -591,8 +591,8 @@ void Database::checkPassword(bool)
             QStringLiteral(
                 "SELECT key, value FROM dv_meta WHERE key IN ('password_salt', 'password_hash')"));
         while (s.step()) {
-            const QByteArray v(static_cast<const char *>(sqlite3_column_blob(s.s, 1)),
-                               sqlite3_column_bytes(s.s, 1));
+            const QByteArray v(static_cast<const char *>(sqlite3_column_blob(handleOf(s), 1)),
+                               sqlite3_column_bytes(handleOf(s), 1));
             (s.text(0) == QLatin1String("password_salt") ? salt : hash) = v;
         }
     }
@@ -606,8 +606,8 @@ void Database::checkPassword(bool)
             c = char(QRandomGenerator::system()->bounded(256));
         Statement s(*this, QStringLiteral("INSERT OR REPLACE INTO dv_meta(key, value) VALUES "
                                           "('password_salt', ?1), ('password_hash', ?2)"));
-        bindValue(s.s, 1, salt);
-        bindValue(s.s, 2, digest(salt));
+        bindValue(handleOf(s), 1, salt);
+        bindValue(handleOf(s), 2, digest(salt));
         s.step();
         return;
     }
@@ -625,7 +625,7 @@ void Database::stampLineage()
     // file keep it. A file that cannot be written goes without one.
     {
         Statement read(*this, QStringLiteral("PRAGMA user_version"));
-        if (!read.step() || sqlite3_column_int64(read.s, 0) != 0)
+        if (!read.step() || sqlite3_column_int64(handleOf(read), 0) != 0)
             return;
     }
     const int stamp = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
@@ -743,7 +743,7 @@ bool Database::hasTable(const QString &table) const
 {
     ensureOpen();
     Statement s(*this, QStringLiteral("SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(s.s, 1, stripExtension(table));
+    bindValue(handleOf(s), 1, stripExtension(table));
     return s.step();
 }
 
@@ -754,7 +754,7 @@ QString Database::canonicalName(const QString &table) const
         return bare;
     Statement s(*this,
                 QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(s.s, 1, bare);
+    bindValue(handleOf(s), 1, bare);
     return s.step() ? s.text(0) : bare;
 }
 
@@ -763,7 +763,7 @@ TableDef Database::tableDef(const QString &table) const
     ensureOpen();
     Statement s(
         *this, QStringLiteral("SELECT definition FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(s.s, 1, stripExtension(table));
+    bindValue(handleOf(s), 1, stripExtension(table));
     if (!s.step())
         throw tableNotFound(stripExtension(table));
     return fromJson(s.text(0).toUtf8());
@@ -775,7 +775,7 @@ QString Database::existingTable(const QString &table) const
     const QString bare = stripExtension(table);
     Statement s(*this,
                 QStringLiteral("SELECT name FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(s.s, 1, bare);
+    bindValue(handleOf(s), 1, bare);
     if (!s.step())
         throw tableNotFound(bare);
     return s.text(0);
@@ -792,7 +792,7 @@ Database::ExclusiveTable Database::takeExclusive(const QString &table) const
 void Database::forgetCatalogue(const QString &name)
 {
     Statement del(*this, QStringLiteral("DELETE FROM dv_catalogue WHERE lower(name) = lower(?1)"));
-    bindValue(del.s, 1, name);
+    bindValue(handleOf(del), 1, name);
     del.step();
 }
 
@@ -801,8 +801,9 @@ void Database::storeCatalogue(const TableDef &def)
     forgetCatalogue(def.name);
     Statement s(*this,
                 QStringLiteral("INSERT INTO dv_catalogue(name, definition) VALUES (?1, ?2)"));
-    bindValue(s.s, 1, def.name);
-    bindValue(s.s, 2, QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact)));
+    bindValue(handleOf(s), 1, def.name);
+    bindValue(handleOf(s), 2,
+              QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact)));
     s.step();
 }
 
@@ -920,9 +921,9 @@ void Database::restructure(const TableDef &def)
     {
         Statement s(
             *this, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name) = lower(?1)"));
-        bindValue(s.s, 1, old.name);
+        bindValue(handleOf(s), 1, old.name);
         if (s.step())
-            sequence = sqlite3_column_int64(s.s, 0);
+            sequence = sqlite3_column_int64(handleOf(s), 0);
     }
     const QString tmp = QStringLiteral("dv_restructure_old");
     execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteId(tmp)));
@@ -930,7 +931,7 @@ void Database::restructure(const TableDef &def)
         QStringList indexes;
         Statement s(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                           "lower(tbl_name) = lower(?1) AND sql IS NOT NULL"));
-        bindValue(s.s, 1, old.name);
+        bindValue(handleOf(s), 1, old.name);
         while (s.step())
             indexes << s.text(0);
         for (const QString &i : indexes)
@@ -965,14 +966,15 @@ void Database::restructure(const TableDef &def)
                                    .arg(quoteId(def.name), newCols.join(QLatin1String(", ")),
                                         marks.join(QLatin1String(", "))));
         while (read.step()) {
-            sqlite3_reset(write.s);
-            sqlite3_bind_int64(write.s, 1, sqlite3_column_int64(read.s, 0));
+            sqlite3_reset(handleOf(write));
+            sqlite3_bind_int64(handleOf(write), 1, sqlite3_column_int64(handleOf(read), 0));
             for (int i = 0; i < def.fields.size(); ++i) {
                 const FieldDef &nf = def.fields[i];
                 QVariant v;
                 if (source[i] >= 0) {
                     const FieldDef &of = old.fields[source[i]];
-                    const QVariant raw = columnValue(read.s, source[i] + 1, of.type, of.bytes);
+                    const QVariant raw =
+                        columnValue(handleOf(read), source[i] + 1, of.type, of.bytes);
                     bool ok = true;
                     v = toFieldValue(raw, nf.type, nf.size, nf.bytes, ok);
                 } else if (nf.defaultValue.isValid()) {
@@ -980,10 +982,10 @@ void Database::restructure(const TableDef &def)
                     v = toFieldValue(nf.defaultValue, nf.type, nf.size, nf.bytes, ok);
                 }
                 if (nf.type == FieldType::AutoInc && !v.isValid() && i == autoIncField(def))
-                    v = QVariant(qint64(sqlite3_column_int64(read.s, 0)));
-                bindValue(write.s, i + 2, v);
+                    v = QVariant(qint64(sqlite3_column_int64(handleOf(read), 0)));
+                bindValue(handleOf(write), i + 2, v);
             }
-            if (sqlite3_step(write.s) != SQLITE_DONE)
+            if (sqlite3_step(handleOf(write)) != SQLITE_DONE)
                 raise(sqlite3_errcode(m_db), def.name);
         }
     }
@@ -991,14 +993,14 @@ void Database::restructure(const TableDef &def)
     if (autoIncField(def) >= 0) {
         Statement seq(
             *this, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"));
-        bindValue(seq.s, 1, def.name);
-        bindValue(seq.s, 2, sequence);
+        bindValue(handleOf(seq), 1, def.name);
+        bindValue(handleOf(seq), 2, sequence);
         seq.step();
         if (sqlite3_changes(m_db) == 0 && sequence > 0) {
             Statement ins(*this,
                           QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)"));
-            bindValue(ins.s, 1, def.name);
-            bindValue(ins.s, 2, sequence);
+            bindValue(handleOf(ins), 1, def.name);
+            bindValue(handleOf(ins), 2, sequence);
             ins.step();
         }
     }
@@ -1073,7 +1075,7 @@ Database::RestructureLoss Database::restructureLoss(const TableDef &def) const
         for (int i = 0; i < int(changes.size()); ++i) {
             const FieldDef &of = *changes[size_t(i)].from;
             const FieldDef &nf = *changes[size_t(i)].to;
-            const QVariant raw = columnValue(read.s, i, of.type, of.bytes);
+            const QVariant raw = columnValue(handleOf(read), i, of.type, of.bytes);
             if (!raw.isValid())
                 continue;
             bool ok = true;
@@ -1119,6 +1121,19 @@ void Database::copyTo(const QString &file) const
                           QStringLiteral("The copy %1 cannot be written: %2").arg(native, msg),
                           {native}, reasonOf(rc));
     }
+}
+
+qint64 Database::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+qint64 Database::pagesSize() const
+{
+    ensureOpen();
+    Statement size(*this, QStringLiteral("select page_count * page_size from pragma_page_count(), "
+                                         "pragma_page_size()"));
+    return size.step() ? size.asInteger(0) : 0;
 }
 
 void Database::pack(const QString &table)

@@ -143,6 +143,11 @@ public:
     // Writes a consistent copy of the whole database to `file`, a new file (EngineFailure when
     // it exists or cannot be written).
     void copyTo(const QString &file) const;
+    // The rowid of the row the connection inserted last.
+    qint64 lastInsertRowid() const;
+    // The bytes the database's pages take: what a copy of it needs on disk. Throws the engine
+    // error when it cannot be read.
+    qint64 pagesSize() const;
     // Rewrites the table without free space (VACUUM of the file). Needs exclusive use.
     void pack(const QString &table);
     // The same for several tables at once: every one is held exclusively, and the file, which
@@ -167,6 +172,12 @@ public:
     // writes.
     quint64 transactionSerial() const { return m_serial; }
     sqlite3 *handle() const { return m_db; }
+    // Makes the SQL function name(id, key) known to the connection (once; later calls do
+    // nothing): 1 when id is among the whole numbers that idsSql gives with key bound as ?1,
+    // 0 when not, null for a null id (a text or real id compared as a number), as
+    // "id in (<idsSql>)" decides, only faster where it runs for every row of a large table. The
+    // connection keeps the ids of a key of text while the database does not change.
+    void addIdSetFunction(const char *name, const QString &idsSql) const;
 
     // Canonical table name: without ".DB", in the catalogue's spelling when the table exists.
     QString canonicalName(const QString &table) const;

@@ -4,7 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Filter.h"
-#include "platform/db/Values.h"
+#include "platform/db/StatementHandle.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "platform/db/Field.h"
 
 #include "platform/db/Dataset.h"
-#include "platform/db/Values.h"
+#include "platform/db/StatementHandle.h"
 
 #include <QLocale>
 

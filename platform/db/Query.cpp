@@ -1,7 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Database.h"
-#include "platform/db/Values.h"
+#include "platform/db/StatementHandle.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "platform/db/Table.h"
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Values.h"
+#include "platform/db/StatementHandle.h"
 
 #include <sqlite3.h>
 
@@ -196,10 +196,10 @@ void Table::loadRows()
         const QVariant v =
             c >= 0 ? toFieldValue(m_linkValues[i], columns()[size_t(c)].type, 0, false, ok)
                    : m_linkValues[i];
-        bindValue(st.s, i + 1, v);
+        bindValue(handleOf(st), i + 1, v);
     }
     while (st.step())
-        addRow(makeRow(sqlite3_column_int64(st.s, 0), st.s, 1));
+        addRow(makeRow(sqlite3_column_int64(handleOf(st), 0), handleOf(st), 1));
 }
 
 std::unique_ptr<Row> Table::fetchRow(qint64 rowid) const
@@ -244,10 +244,10 @@ QVariant Table::readOnDemand(qint64 rowid, int column) const
     const ColumnInfo &ci = columns()[size_t(column)];
     Statement st(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
                                   .arg(quoteId(ci.name), quoteId(m_def.name)));
-    sqlite3_bind_int64(st.s, 1, rowid);
+    sqlite3_bind_int64(handleOf(st), 1, rowid);
     if (!st.step())
         return {};
-    return columnValue(st.s, 0, ci.type, ci.bytes);
+    return columnValue(handleOf(st), 0, ci.type, ci.bytes);
 }
 
 qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values,
@@ -277,7 +277,7 @@ qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values,
         }
         Statement st(*m_database, sql);
         for (size_t i = 0; i < which.size(); ++i)
-            bindValue(st.s, int(i) + 1, values[which[i]]);
+            bindValue(handleOf(st), int(i) + 1, values[which[i]]);
         st.step();
         rowid = sqlite3_last_insert_rowid(m_database->handle());
     } else if (!names.isEmpty()) {
@@ -288,8 +288,8 @@ qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values,
                                       .arg(quoteId(m_def.name), sets.join(QLatin1String(", ")))
                                       .arg(which.size() + 1));
         for (size_t i = 0; i < which.size(); ++i)
-            bindValue(st.s, int(i) + 1, values[which[i]]);
-        sqlite3_bind_int64(st.s, int(which.size()) + 1, rowid);
+            bindValue(handleOf(st), int(i) + 1, values[which[i]]);
+        sqlite3_bind_int64(handleOf(st), int(which.size()) + 1, rowid);
         st.step();
     }
     if (m_autoIncColumn >= 0)
@@ -301,7 +301,7 @@ void Table::removeRow(qint64 rowid)
 {
     Statement st(*m_database,
                  QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteId(m_def.name)));
-    sqlite3_bind_int64(st.s, 1, rowid);
+    sqlite3_bind_int64(handleOf(st), 1, rowid);
     st.step();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/Database.h"
+#include "platform/db/StatementHandle.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,25 +17,29 @@
 namespace dv::db
 {
 
+static_assert(int(ColumnType::Integer) == SQLITE_INTEGER && int(ColumnType::Real) == SQLITE_FLOAT &&
+              int(ColumnType::Text) == SQLITE_TEXT && int(ColumnType::Blob) == SQLITE_BLOB &&
+              int(ColumnType::Null) == SQLITE_NULL);
+
 Statement::Statement(const Database &db, const QString &sql) : db(db)
 {
     const QByteArray u = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &s, nullptr);
+    const int rc = sqlite3_prepare_v2(db.handle(), u.constData(), int(u.size()), &m_s, nullptr);
     if (rc != SQLITE_OK) {
-        sqlite3_finalize(s);
-        s = nullptr;
+        sqlite3_finalize(m_s);
+        m_s = nullptr;
         db.raise(sqlite3_extended_errcode(db.handle()), sql);
     }
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(s);
+    sqlite3_finalize(m_s);
 }
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(s);
+    const int rc = sqlite3_step(m_s);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
@@ -42,10 +47,98 @@ bool Statement::step()
     return false;
 }
 
+void Statement::reset()
+{
+    sqlite3_reset(m_s);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_s);
+}
+
+ColumnType Statement::type(int column) const
+{
+    return ColumnType(sqlite3_column_type(m_s, column));
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_s, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_s, column);
+}
+
+QByteArrayView Statement::textBytes(int column) const
+{
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_s, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_s, column));
+}
+
+QByteArrayView Statement::blob(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_s, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_s, column));
+}
+
 QString Statement::text(int column) const
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
-                             sqlite3_column_bytes(s, column));
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_s, column)),
+                             sqlite3_column_bytes(m_s, column));
+}
+
+qint64 Statement::asInteger(int column) const
+{
+    return columnInteger(m_s, column);
+}
+
+bool Statement::asBoolean(int column) const
+{
+    return columnBoolean(m_s, column);
+}
+
+double Statement::asFloat(int column) const
+{
+    return columnFloat(m_s, column);
+}
+
+QString Statement::asText(int column, FieldType type) const
+{
+    return columnText(m_s, column, type);
+}
+
+QVariant Statement::value(int column, FieldType type, bool bytes) const
+{
+    return columnValue(m_s, column, type, bytes);
+}
+
+std::unique_ptr<Row> Statement::row(int first, int count) const
+{
+    return readRow(0, m_s, first, count, std::vector<bool>(size_t(count), false));
+}
+
+int Statement::parameterIndex(const char *name) const
+{
+    return sqlite3_bind_parameter_index(m_s, name);
+}
+
+bool Statement::bind(int index, const QVariant &value)
+{
+    return bindValue(m_s, index, value) == SQLITE_OK;
+}
+
+bool Statement::bindInteger(int index, qint64 value)
+{
+    return sqlite3_bind_int64(m_s, index, value) == SQLITE_OK;
+}
+
+bool Statement::bindText(int index, QByteArrayView utf8)
+{
+    return sqlite3_bind_text(m_s, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 namespace

@@ -1,10 +1,13 @@
-// Inside the engine: rows held in memory, and the conversion of values between the fields'
-// types, SQLite's storage classes and bound parameters.
+// The engine's statement (the one header of the engine through which data/ runs SQL of its own
+// and reads the rows straight), rows held in memory, and the conversion of values between the
+// fields' types, SQLite's storage classes and bound parameters. SQLite's own handles stay
+// inside the engine (StatementHandle.h).
 #pragma once
 
 #include "platform/db/TableDef.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -18,18 +21,60 @@ namespace dv::db
 {
 
 class Database;
+struct Row;
+
+// The storage class of a value in a statement's result row.
+enum class ColumnType { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
 
 // A prepared statement of a connection, finalized by the destructor. Preparing or stepping
-// failures throw the connection's engine error.
-struct Statement {
+// failures throw the connection's engine error. The column reads give the value of the current
+// row: integer(), real() and the bytes as SQLite converts a value of another storage class; the
+// as...() reads as a field of the type gives them.
+// Bytes handed out stay valid until the next step, reset or read of the same column.
+class Statement
+{
+public:
     Statement(const Database &db, const QString &sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
     bool step(); // true while a row is ready
+    // Back to before the first row; bound values stay.
+    void reset();
+
+    int columnCount() const;
+    ColumnType type(int column) const;
+    bool isNull(int column) const { return type(column) == ColumnType::Null; }
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QByteArrayView textBytes(int column) const; // UTF-8
+    QByteArrayView blob(int column) const;
     QString text(int column) const;
+    // Null as 0, false or an empty text; a value in the storage class of the field as it is,
+    // any other through the field's conversion.
+    qint64 asInteger(int column) const;
+    bool asBoolean(int column) const;
+    double asFloat(int column) const;
+    QString asText(int column, FieldType type) const;
+    // A typed value of the field's type (see Field::value()).
+    QVariant value(int column, FieldType type, bool bytes = false) const;
+    // Columns [first, first + count) of the current row as a Row (see readRow()).
+    std::unique_ptr<Row> row(int first, int count) const;
+
+    // Parameters count from 1; 0 for a name the statement does not hold (binding to 0 fails).
+    int parameterIndex(const char *name) const;
+    // Binds a typed value (dates as ISO text, bool as 1/0); false when the statement holds no
+    // such parameter or cannot take the value.
+    bool bind(int index, const QVariant &value);
+    bool bind(const char *name, const QVariant &value) { return bind(parameterIndex(name), value); }
+    bool bindInteger(int index, qint64 value);
+    bool bindText(int index, QByteArrayView utf8);
+
     const Database &db;
-    sqlite3_stmt *s = nullptr;
+
+private:
+    friend struct StatementAccess; // the engine's own code reaches the handle
+    sqlite3_stmt *m_s = nullptr;
 };
 
 enum CellType : quint8 { CellNull, CellInt, CellReal, CellText, CellBlob, CellDeferred };
@@ -71,23 +116,8 @@ struct Row {
     static void operator delete(void *p, std::size_t extra);
 };
 
-// Reads columns [first, first + count) of the current result row into a new Row. Columns
-// listed as deferred were selected as "(column IS NOT NULL)" and become CellDeferred or
-// CellNull.
-std::unique_ptr<Row> readRow(qint64 rowid, sqlite3_stmt *stmt, int first, int count,
-                             const std::vector<bool> &deferred);
-
 // A stored cell as a typed value of the field's type (see Field::value()).
 QVariant cellValue(const Row &row, int column, FieldType type, bool bytes);
-// A value straight from SQLite (column of a statement) as a typed value.
-QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type, bool bytes);
-// Values of a statement's current row as a field of the type gives them (null as 0, false or
-// an empty text). A value in the storage class of its column is taken as it is; any other goes
-// through the field's conversion.
-qint64 columnInteger(sqlite3_stmt *stmt, int column);
-bool columnBoolean(sqlite3_stmt *stmt, int column);
-double columnFloat(sqlite3_stmt *stmt, int column);
-QString columnText(sqlite3_stmt *stmt, int column, FieldType type);
 
 // Compares two cells as SQLite orders them (null first, numbers, text, blobs); text with the
 // international collation when caseInsensitive.
@@ -99,9 +129,6 @@ int compareCellValue(const Row &row, int column, const QVariant &value, bool cas
 // from text (German comma or point), logical values from true/false texts, dates from ISO or
 // German texts. ok is false (and the result null) when the value cannot be taken.
 QVariant toFieldValue(const QVariant &in, FieldType type, int size, bool bytes, bool &ok);
-
-// Binds a typed value to a statement parameter (dates as ISO text, bool as 1/0).
-int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
 // The storage class SQLite declares for a field type.
 const char *sqlType(FieldType type, bool bytes);

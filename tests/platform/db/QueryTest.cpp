@@ -3,8 +3,6 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Values.h"
 
-#include <sqlite3.h>
-
 #include <limits>
 
 using namespace dv::db;
@@ -243,9 +241,9 @@ TEST_F(DbTest, ValuesOfEveryKindAndSizeComeBackUnchanged)
     // kept.
     Statement raw(db, QStringLiteral("SELECT ?1, ?2, ?3, ?4, ?5, 0.5, 'x', x'00', NULL"));
     for (int i = 0; i < 5; ++i)
-        sqlite3_bind_int64(raw.s, i + 1, values[i + 2].toLongLong());
+        raw.bindInteger(i + 1, values[i + 2].toLongLong());
     ASSERT_TRUE(raw.step());
-    const std::unique_ptr<Row> row = readRow(0, raw.s, 0, 9, std::vector<bool>(9, false));
+    const std::unique_ptr<Row> row = raw.row(0, 9);
     const CellType kinds[] = {CellInt,  CellInt,  CellInt,  CellInt, CellInt,
                               CellReal, CellText, CellBlob, CellNull};
     for (int i = 0; i < 9; ++i) {
