@@ -457,4 +457,41 @@ QString columnText(sqlite3_stmt *s, int column, FieldType type)
     return Field::defaultText(type, v);
 }
 
+// The storage classes a column of the type mostly holds are read here directly: the functions
+// above may be interposed in a shared build, so the compiler would not inline them into these
+// reads, which large result sets (the result tree) run per row and column.
+qint64 Statement::asInteger(int column) const
+{
+    switch (sqlite3_column_type(m_s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_s, column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return columnInteger(m_s, column);
+    }
+}
+
+bool Statement::asBoolean(int column) const
+{
+    switch (sqlite3_column_type(m_s, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(m_s, column) != 0;
+    case SQLITE_NULL:
+        return false;
+    default:
+        return columnBoolean(m_s, column);
+    }
+}
+
+double Statement::asFloat(int column) const
+{
+    return columnFloat(m_s, column);
+}
+
+QString Statement::asText(int column, FieldType type) const
+{
+    return columnText(m_s, column, type);
+}
+
 } // namespace dv::db

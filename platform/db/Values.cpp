@@ -90,25 +90,9 @@ QString Statement::text(int column) const
                              sqlite3_column_bytes(m_s, column));
 }
 
-qint64 Statement::asInteger(int column) const
-{
-    return columnInteger(m_s, column);
-}
-
-bool Statement::asBoolean(int column) const
-{
-    return columnBoolean(m_s, column);
-}
-
-double Statement::asFloat(int column) const
-{
-    return columnFloat(m_s, column);
-}
-
-QString Statement::asText(int column, FieldType type) const
-{
-    return columnText(m_s, column, type);
-}
+// asInteger(), asBoolean(), asFloat() and asText() are in Field.cpp beside the conversions
+// they run, so that those inline into the reads of large result sets (the result tree reads a
+// column per wine and view).
 
 QVariant Statement::value(int column, FieldType type, bool bytes) const
 {
