@@ -422,7 +422,7 @@ bool TDaMo::Book(const TBooking &entry)
     return RunBooking([&] { WriteBooking(entry); });
 }
 
-void TDaMo::WriteBooking(const TBooking &entry)
+void TDaMo::PostEntry(const TBooking &entry)
 {
     const auto f = [this](const char *name) { return TKeller.field(QString::fromLatin1(name)); };
     if (entry.Movement == TMovement::Correction) {
@@ -452,14 +452,32 @@ void TDaMo::WriteBooking(const TBooking &entry)
         }
     }
     PostBooking(entry.Movement);
+}
 
+void TDaMo::WriteBooking(const TBooking &entry)
+{
+    PostEntry(entry);
     const TWineStock stock = TWineStock::OfBook(DbDV, entry.WineId);
     const dv::db::ControlsDisabled held(TWein);
     EditWine(TWein, entry.WineId);
     stock.WriteTo(TWein);
-    if (entry.NewPurchase && !f("K_Preis")->isNull())
+    if (entry.NewPurchase && !TKeller.field(QStringLiteral("K_Preis"))->isNull())
         TWein.field(QStringLiteral("W_Preis_Kauf"))->setAsFloat(*entry.NewPurchase);
     TWein.post();
+}
+
+void TDaMo::WriteBookingOfPostedWine(const TBooking &entry)
+{
+    const QString key = QStringLiteral("W_WeinID");
+    if (TWein.isEditing() || TWein.isEmpty() || TWein.field(key)->asInteger() != entry.WineId)
+        throw EngineError(dv::db::RecordNotFound,
+                          QStringLiteral("wine %1 not posted just now").arg(entry.WineId));
+    const QDateTime posted = TWein.field(QStringLiteral("W_Datum_G"))->asDateTime();
+    PostEntry(entry);
+    TWineStock::OfBook(DbDV, entry.WineId).Store(DbDV, entry.WineId, posted);
+    // The row just posted stands in the cellar book's cursor already; only the wine's row is
+    // behind its cursor.
+    TWein.refreshRow(entry.WineId);
 }
 
 bool TDaMo::EntryDeletable(qint64 entryId)

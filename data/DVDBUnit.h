@@ -24,8 +24,8 @@
 //     if (!DaMo->Book(entry))
 //         return;   // the user refused the save: nothing was booked
 //
-// A caller that holds a transaction of its own writes the entry inside it with WriteBooking
-// (the import's first booking still writes its row and predicts the figures itself).
+// A caller that holds a transaction of its own writes the entry inside it with WriteBooking, or,
+// for a wine it posted just now (the import's new wine), with WriteBookingOfPostedWine.
 #pragma once
 
 #include "core/HSCrypt.h"
@@ -171,6 +171,13 @@ public:
     // on it, in edit or not) takes the stock rule's figures of the cellar book as stored now
     // and its new purchase price, and is posted.
     void WriteBooking(const TBooking &entry);
+    // The writing steps for a new row of a wine the caller posted just now inside its
+    // transaction, the wine's cursor still on it (the import's new wine), so that the wine is
+    // posted once: the row is appended and posted with its bottle tags, the stock rule's figures
+    // of the cellar book as stored now are stored into the wine's row by a statement, under the
+    // change stamp its post gave it, and the wine's row in TWein is read again. NewPurchase is
+    // not taken. RecordNotFound when the cursor is not on that wine, or is editing.
+    void WriteBookingOfPostedWine(const TBooking &entry);
     // Whether the cellar-book row entryId of the current wine may be deleted: not a store-in
     // whose bottles were taken out since, for the stock would fall below zero.
     bool EntryDeletable(qint64 entryId);
@@ -317,6 +324,9 @@ private:
     void WinesChangedBehind(const QString &field, qint64 id);
     // The tag operation of a posted cellar-book row.
     void BookingPosted(TMovement movement);
+    // Appends the new row of the entry (or edits the row EntryId of a correction), writes its
+    // fields and posts it with its bottle tags: the row of WriteBooking.
+    void PostEntry(const TBooking &entry);
 
     // Set while a save of the wine runs that the user agreed to before (ConfirmWineSave).
     bool m_wineSaveConfirmed = false;

@@ -32,14 +32,6 @@ TWineStock TWineStock::OfBook(dv::db::Database &db, qint64 wineId)
     return stock;
 }
 
-void TWineStock::Add(int quantity, const QDate &date, bool storeIn)
-{
-    ++Rows;
-    Bottles += quantity;
-    if (storeIn && date.isValid() && (!LastStored.isValid() || date > LastStored))
-        LastStored = date;
-}
-
 std::optional<bool> TWineStock::Finished() const
 {
     if (!Setup || !Setup->DefSetEmty)

@@ -37,9 +37,6 @@ struct TWineStock {
 
     // The figures of the wine's cellar book as the connection reads it now.
     static TWineStock OfBook(dv::db::Database &db, qint64 wineId);
-    // The figures with one more row, before it is written: `quantity` bottles on `date`, a
-    // store-in (status "E") or not.
-    void Add(int quantity, const QDate &date, bool storeIn);
 
     // Whether the wine is finished by the rule; nothing when the rule leaves the flag alone.
     std::optional<bool> Finished() const;

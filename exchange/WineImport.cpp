@@ -501,6 +501,27 @@ TImportCounts TWineImport::Run(const QList<TImportRecord> &records)
     return stored;
 }
 
+namespace
+{
+
+// The booking into the cellar, today, of the bottles the new cellar book of the wine starts with
+// (the wine had `before`).
+TBooking FirstStock(qint64 wineId, int stock, const TWineStock &before, const TImportRecord &rec)
+{
+    const QDate today = dv::shell::clockService().today();
+    TBooking entry;
+    entry.Movement = TMovement::StoreIn;
+    entry.WineId = wineId;
+    entry.Stock = int(before.Bottles);
+    entry.Date = today;
+    entry.Occasion = TWineImport::BookingTitle() + QStringLiteral(": ") + FormatDate(today);
+    entry.Quantity = stock;
+    entry.Price = rec.Number[icPrice];
+    return entry;
+}
+
+} // namespace
+
 bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
 {
     m_rowAddresses.clear();
@@ -508,19 +529,22 @@ bool TWineImport::ImportRow(int index, const TImportRecord &rec, qint64 wineId)
     try {
         m_daMo.RunBooking(
             [&] {
-                RowWine row = OpenRowWine(wineId);
+                const RowWine row = OpenRowWine(wineId);
                 updated = row.updated;
+                WriteRowWine(index, rec, row);
                 // A wine without a cellar book has its stock booked from the sheet: the wine
-                // takes the figures of its cellar book with that booking, as after any booking.
+                // takes the figures of its cellar book once the booking is written, as after
+                // any booking, and is posted once. A new wine needs its key before the booking:
+                // it is posted first, and the figures are stored into its row afterwards.
                 const int stock = int(rec.Number[icStock]);
-                const bool books = stock > 0 && row.book.Rows == 0;
-                const qint64 stockBefore = row.book.Bottles;
-                const QDate today = dv::shell::clockService().today();
-                if (books)
-                    row.book.Add(stock, today, true);
-                const qint64 id = WriteRowWine(index, rec, row, books);
-                if (books)
-                    BookFirstStock(id, stock, stockBefore, rec.Number[icPrice], today);
+                if (stock <= 0 || row.book.Rows != 0) {
+                    m_daMo.TWein.post();
+                } else if (row.updated) {
+                    m_daMo.WriteBooking(FirstStock(row.wineId, stock, row.book, rec));
+                } else {
+                    const qint64 id = m_daMo.TWein.post();
+                    m_daMo.WriteBookingOfPostedWine(FirstStock(id, stock, row.book, rec));
+                }
             },
             // An imported row is stored as read; it asks no save question of its own.
             false);
@@ -554,8 +578,7 @@ TWineImport::RowWine TWineImport::OpenRowWine(qint64 wineId)
     return row;
 }
 
-qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowWine &row,
-                                 bool books)
+void TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowWine &row)
 {
     Table &wine = m_daMo.TWein;
     const QDateTime now = dv::shell::clockService().now();
@@ -579,12 +602,7 @@ qint64 TWineImport::WriteRowWine(int index, const TImportRecord &rec, const RowW
     const QString old = row.updated ? notes->asString() : QString();
     notes->setAsString(old.isEmpty() ? CommaText(log)
                                      : old + QStringLiteral("\n\n") + CommaText(log));
-    if (books)
-        row.book.WriteTo(wine);
-    else
-        row.book.WriteStockTo(wine);
-    const qint64 posted = wine.post();
-    return row.updated ? row.wineId : posted;
+    row.book.WriteStockTo(wine);
 }
 
 void TWineImport::LogValue(QStringList &log, int col, const QString &value) const
@@ -671,20 +689,4 @@ void TWineImport::WriteColumn(TImportColumn col, const TImportRecord &rec, bool 
     case Kind::Stock:
         break;
     }
-}
-
-void TWineImport::BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price,
-                                 const QDate &today)
-{
-    Table &book = m_daMo.TKeller;
-    book.append();
-    F(book, "W_WeinID")->setAsInteger(wineId);
-    F(book, "K_Status")->setAsString(QStringLiteral("E"));
-    F(book, "K_Datum")->setValue(today);
-    F(book, "K_Anlass")->setAsString(BookingTitle() + QStringLiteral(": ") + FormatDate(today));
-    F(book, "K_Anzahl")->setAsInteger(stock);
-    F(book, "K_Bestand")->setAsInteger(bottles);
-    F(book, "K_Waehrung")->setAsInteger(m_fields.currency->asInteger());
-    F(book, "K_Preis")->setAsFloat(price);
-    m_daMo.PostBooking(TMovement::StoreIn);
 }

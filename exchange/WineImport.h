@@ -181,20 +181,17 @@ private:
     struct RowWine {
         bool updated = false; // a wine of the cellar, in edit; otherwise a new wine, appended
         qint64 wineId = 0;    // of the wine of the cellar
-        TWineStock book;      // the figures of its cellar book (with the row's booking)
+        TWineStock book;      // the figures of its cellar book before the row
     };
     // Puts the wine table into edit on the wine of the cellar, or appends a new wine.
     RowWine OpenRowWine(qint64 wineId);
-    // Writes the row's values and its log into the wine and posts it; the wine's W_WeinID. Its
-    // stock is that of its cellar book; when the row `books` its first booking, the wine takes
-    // all the figures of the stock rule with that booking.
-    qint64 WriteRowWine(int index, const TImportRecord &rec, const RowWine &row, bool books);
+    // Writes the row's values and its log into the wine, and the stock of its cellar book
+    // before the row; the caller posts it.
+    void WriteRowWine(int index, const TImportRecord &rec, const RowWine &row);
     // Writes one column's value into the wine and logs it.
     void WriteColumn(TImportColumn col, const TImportRecord &rec, bool updated, qint64 oldCountry,
                      QStringList &log);
     void LogValue(QStringList &log, int col, const QString &value) const;
-    // The booking into the cellar of the bottles a new cellar book starts with, on `today`.
-    void BookFirstStock(qint64 wineId, int stock, qint64 bottles, double price, const QDate &today);
     qint64 FindOrCreateAddress(const QString &name, const QString &kind);
     void LoadAddresses();
     void ForgetAddresses(const QList<Address> &added);

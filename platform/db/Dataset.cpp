@@ -1009,6 +1009,19 @@ bool Dataset::refreshRow(Bookmark bookmark)
     requireActive(*this);
     if (isEditing() || bookmark == 0)
         return false;
+    // The row under the cursor (a row just posted and then stored behind the cursor) usually
+    // keeps its place in the order: it takes it as an edit's post does, without a walk over
+    // every row.
+    if (m_cur >= 0 && size_t(m_cur) < m_view.size() && m_view[size_t(m_cur)]->rowid == bookmark) {
+        const bool eof = m_eof, bof = m_bof;
+        std::unique_ptr<Row> fresh = fetchRow(bookmark);
+        if (replaceInPlace(fresh)) {
+            m_eof = eof;
+            m_bof = bof;
+            notifyDataChanged();
+            return true;
+        }
+    }
     const auto held = std::find_if(m_rows.begin(), m_rows.end(),
                                    [bookmark](const auto &r) { return r->rowid == bookmark; });
     if (held == m_rows.end())

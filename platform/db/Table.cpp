@@ -158,6 +158,7 @@ void Table::doClose()
 {
     sqlite3_finalize(m_fetch);
     m_fetch = nullptr;
+    finalizeWrites();
     m_lock.release();
 }
 
@@ -253,18 +254,55 @@ QVariant Table::readOnDemand(qint64 rowid, int column) const
 qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values,
                        const std::vector<bool> &changed, qint64 rowid)
 {
-    QStringList names;
+    // The columns the statement writes; with the kind of write they name its text.
+    std::vector<bool> shape(columns().size() + 1, false);
+    shape.back() = inserting;
     std::vector<size_t> which;
     for (size_t c = 0; c < columns().size(); ++c) {
         if (int(c) == m_autoIncColumn || columns()[c].type == FieldType::AutoInc)
             continue;
         if (!changed[c])
             continue;
-        names << quoteId(columns()[c].name);
+        shape[c] = true;
         which.push_back(c);
     }
-    if (inserting) {
-        QString sql;
+    if (!inserting && which.empty()) {
+        if (m_autoIncColumn >= 0)
+            m_lastKey = rowid;
+        return rowid;
+    }
+    sqlite3_stmt *st = writeStatement(shape, which);
+    for (size_t i = 0; i < which.size(); ++i)
+        bindValue(st, int(i) + 1, values[which[i]]);
+    if (!inserting)
+        sqlite3_bind_int64(st, int(which.size()) + 1, rowid);
+    const int rc = sqlite3_step(st);
+    const int code = sqlite3_extended_errcode(m_database->handle());
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        m_database->raise(code);
+    if (inserting)
+        rowid = sqlite3_last_insert_rowid(m_database->handle());
+    if (m_autoIncColumn >= 0)
+        m_lastKey = rowid;
+    return rowid;
+}
+
+sqlite3_stmt *Table::writeStatement(const std::vector<bool> &shape,
+                                    const std::vector<size_t> &which)
+{
+    // A cursor posts the same few shapes of row again and again (an import posts thousands):
+    // each statement is prepared once per open. The table's structure cannot change while it
+    // is open (its lock), and the statements go with the fetch statement when it closes.
+    const auto held = m_writes.find(shape);
+    if (held != m_writes.end())
+        return held->second;
+    QStringList names;
+    for (const size_t c : which)
+        names << quoteId(columns()[c].name);
+    QString sql;
+    if (shape.back()) {
         if (names.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteId(m_def.name));
         } else {
@@ -275,26 +313,35 @@ qint64 Table::writeRow(bool inserting, const std::vector<QVariant> &values,
                       .arg(quoteId(m_def.name), names.join(QLatin1String(", ")),
                            marks.join(QLatin1String(", ")));
         }
-        Statement st(*m_database, sql);
-        for (size_t i = 0; i < which.size(); ++i)
-            bindValue(handleOf(st), int(i) + 1, values[which[i]]);
-        st.step();
-        rowid = sqlite3_last_insert_rowid(m_database->handle());
-    } else if (!names.isEmpty()) {
+    } else {
         QStringList sets;
         for (int i = 0; i < names.size(); ++i)
             sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-        Statement st(*m_database, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                      .arg(quoteId(m_def.name), sets.join(QLatin1String(", ")))
-                                      .arg(which.size() + 1));
-        for (size_t i = 0; i < which.size(); ++i)
-            bindValue(handleOf(st), int(i) + 1, values[which[i]]);
-        sqlite3_bind_int64(handleOf(st), int(which.size()) + 1, rowid);
-        st.step();
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                  .arg(quoteId(m_def.name), sets.join(QLatin1String(", ")))
+                  .arg(which.size() + 1);
     }
-    if (m_autoIncColumn >= 0)
-        m_lastKey = rowid;
-    return rowid;
+    // Rows of very many shapes (a sheet's empty cells leave columns unwritten) keep only the
+    // latest ones.
+    if (m_writes.size() >= MaxWriteStatements)
+        finalizeWrites();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const int rc = sqlite3_prepare_v3(m_database->handle(), utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        m_database->raise(sqlite3_extended_errcode(m_database->handle()), sql);
+    }
+    m_writes.emplace(shape, st);
+    return st;
+}
+
+void Table::finalizeWrites()
+{
+    for (const auto &w : m_writes)
+        sqlite3_finalize(w.second);
+    m_writes.clear();
 }
 
 void Table::removeRow(qint64 rowid)

@@ -30,6 +30,9 @@
 
 #include <QStringList>
 
+#include <map>
+#include <vector>
+
 struct sqlite3_stmt;
 
 namespace dv::db
@@ -94,6 +97,9 @@ private:
     std::vector<Row *>::iterator seek(const QVariantList &values, int &parts);
     void reloadToFirst();
     QVariantList masterValues() const;
+    // The prepared insert (shape's last entry set) or update of the columns `which`.
+    sqlite3_stmt *writeStatement(const std::vector<bool> &shape, const std::vector<size_t> &which);
+    void finalizeWrites();
 
     QString m_tableName;
     QString m_indexName;
@@ -113,6 +119,8 @@ private:
     int m_autoIncColumn = -1;
     qint64 m_lastKey = 0;
     mutable sqlite3_stmt *m_fetch = nullptr; // reads a posted row back
+    static constexpr size_t MaxWriteStatements = 32;
+    std::map<std::vector<bool>, sqlite3_stmt *> m_writes; // by the columns written, then insert
 };
 
 } // namespace dv::db

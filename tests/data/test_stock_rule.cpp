@@ -32,8 +32,7 @@ protected:
 } // namespace
 
 // The rule over each case's cellar book after its change: written into the wine being edited
-// (the wine's post then stamps it), or stored by a statement with the stamp given. A booking
-// counted in before it is written gives the figures the written one gives.
+// (the wine's post then stamps it), or stored by a statement with the stamp given.
 TEST_F(StockRuleTest, TheRuleGivesEachCellarBookItsFigures)
 {
     struct Run {
@@ -65,17 +64,6 @@ TEST_F(StockRuleTest, TheRuleGivesEachCellarBookItsFigures)
         TWineStock::OfBook(dm.DbDV, r.stored).Store(dm.DbDV, r.stored, StockNow.addDays(1));
         EXPECT_EQ(StoredWineStock(db, r.stored), c.after);
         EXPECT_EQ(StoredChangeStamp(db, r.stored), StockNow.addDays(1));
-
-        if (c.change == StockChange::StoreIn || c.change == StockChange::TakeOut) {
-            TWineStock counted;
-            for (const BookRow &b : c.book)
-                counted.Add(b.quantity, b.date, b.quantity > 0);
-            const int quantity = c.change == StockChange::StoreIn ? c.quantity : -c.quantity;
-            counted.Add(quantity, c.date, quantity > 0);
-            EXPECT_EQ(counted.Rows, edited.Rows);
-            EXPECT_EQ(counted.Bottles, edited.Bottles);
-            EXPECT_EQ(counted.LastStored, edited.LastStored);
-        }
     }
     // A wine that is not there is not written behind anyone's back.
     EXPECT_THROW(TWineStock().Store(dm.DbDV, 999999, StockNow), dv::db::EngineError);

@@ -291,6 +291,62 @@ TEST_F(CursorTest, FailedPostKeepsTheRowInEditing)
     EXPECT_EQ(column(tags, "T_Code"), (QStringList{"AB001", "AB002"}));
 }
 
+// Each post writes just the columns it changed, in whatever mix the posts before it wrote
+// theirs: inserts of every mix of five columns, then updates of other mixes of the same rows.
+TEST_F(CursorTest, PostsOfEveryMixOfColumnsStoreTheirOwnValues)
+{
+    openWines();
+    const auto set = [this](const char *field) { return wines.field(QString::fromLatin1(field)); };
+    QStringList expected;
+    for (int i = 0; i < 32; ++i) {
+        const QString name = QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0'));
+        wines.append();
+        set("W_Name")->setAsString(name);
+        if (i & 1)
+            set("W_Jahr")->setAsInteger(1900 + i);
+        if (i & 2)
+            set("W_Preis")->setAsFloat(i + 0.5);
+        if (i & 4)
+            set("W_Hidden")->setAsBoolean(true);
+        if (i & 8)
+            set("W_Datum")->setValue(QDate(2000, 1, 1).addDays(i));
+        if (i & 16)
+            set("W_Notiz")->setAsString(QStringLiteral("M%1").arg(i));
+        wines.post();
+    }
+    int i = 0;
+    for (wines.first(); !wines.eof(); wines.next(), ++i) {
+        wines.edit();
+        const int year = i % 3 == 0 ? 2000 + i : (i & 1 ? 1900 + i : 0);
+        if (i % 3 == 0)
+            set("W_Jahr")->setAsInteger(year);
+        if (i % 5 == 0)
+            set("W_Notiz")->setAsString(QStringLiteral("U%1").arg(i));
+        if (i % 7 == 0)
+            set("W_Hidden")->setAsBoolean(false);
+        wines.post();
+        expected << QStringLiteral("N%1 %2 %3 %4 %5 %6")
+                        .arg(i, 2, 10, QLatin1Char('0'))
+                        .arg(year ? QString::number(year) : QStringLiteral("-"))
+                        .arg(i & 2 ? QString::number(i + 0.5) : QStringLiteral("-"))
+                        .arg(i % 7 == 0 ? QStringLiteral("0")
+                                        : (i & 4 ? QStringLiteral("1") : QStringLiteral("-")))
+                        .arg(i & 8 ? QDate(2000, 1, 1).addDays(i).toString(Qt::ISODate)
+                                   : QStringLiteral("-"))
+                        .arg(i % 5 == 0
+                                 ? QStringLiteral("U%1").arg(i)
+                                 : (i & 16 ? QStringLiteral("M%1").arg(i) : QStringLiteral("-")));
+    }
+    EXPECT_EQ(i, 32);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT group_concat(W_Name || ' ' || ifnull(W_Jahr, '-') || ' ' || "
+                              "ifnull(W_Preis, '-') || ' ' || ifnull(W_Hidden, '-') || ' ' || "
+                              "ifnull(W_Datum, '-') || ' ' || ifnull(W_Notiz, '-'), '|') "
+                              "FROM (SELECT * FROM TWine ORDER BY W_Name)"))
+            .toString(),
+        expected.join(QLatin1Char('|')));
+}
+
 TEST_F(CursorTest, TextIsCutToTheFieldSizeAndBlankTextStoredAsNull)
 {
     openWines();
@@ -421,6 +477,27 @@ TEST_F(CursorTest, RefreshRowReadsOneChangedRowAndKeepsTheCursor)
     set(b, "D", false);
     EXPECT_TRUE(wines.refreshRow(b));
     EXPECT_EQ(name(), QStringLiteral("D"));
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "D", "Z"}));
+    // The current row keeping its place in the order, or moving and taking the cursor along.
+    ASSERT_TRUE(wines.gotoBookmark(b));
+    set(b, "E", false);
+    EXPECT_TRUE(wines.refreshRow(b));
+    EXPECT_EQ(name(), QStringLiteral("E"));
+    EXPECT_EQ(wines.recNo(), 2);
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "E", "Z"}));
+    ASSERT_TRUE(wines.gotoBookmark(b));
+    set(b, "ZZ", false);
+    EXPECT_TRUE(wines.refreshRow(b));
+    EXPECT_EQ(name(), QStringLiteral("ZZ"));
+    EXPECT_EQ(wines.recNo(), 3);
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "Z", "ZZ"}));
+    ASSERT_TRUE(wines.gotoBookmark(b));
+    set(b, "D", false);
+    EXPECT_TRUE(wines.refreshRow(b));
+    EXPECT_EQ(name(), QStringLiteral("D"));
+    EXPECT_EQ(wines.recNo(), 2);
+    EXPECT_EQ(column(wines, "W_Name"), (QStringList{"C", "D", "Z"}));
+    ASSERT_TRUE(wines.gotoBookmark(b));
 
     // A row that no longer passes the filter leaves the view; one that was never read is no
     // business of this cursor.
