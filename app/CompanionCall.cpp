@@ -69,7 +69,6 @@ bool CallLibrary(QWidget *owner, const char *file, const char *entry,
         std::optional<dv::shell::BusyCursor> hourglass;
         if (options.hourglass)
             hourglass.emplace();
-        // Declared inside the frame: the library is unloaded before the window comes back.
         dv::shell::LibraryLoad load = dv::shell::libraries().load(ProgDir + name);
         loaded = load.library != nullptr;
         void *symbol = load.library ? load.library->resolve(entry) : nullptr;

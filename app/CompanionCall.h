@@ -5,7 +5,8 @@
 //      the hourglass is shown while the library loads (not for the settings dialog);
 //   2. the library is loaded by absolute path from the program folder and its entry looked up;
 //   3. whatever happened — entry called, library or entry missing, an error thrown — the
-//      library is unloaded, the cursor restored and the window shown again.
+//      cursor is restored and the window shown again. The library itself stays loaded for the
+//      rest of the run (platform/shell/QtServices.cpp says why).
 //
 // A missing library or entry point is told with 90018 "Funktion oder DLL %s nicht gefunden!"
 // (unless the caller asks for silence) and never crashes; no error of a library ends the program.

@@ -235,6 +235,8 @@ private:
     void CheckWineGuideAvailable();
     void ApplicationHint(const QString &hint);
     void WebSearchMenuClick(QAction *item);
+    // The engine button's caption when a search has no engine to use.
+    static QString NoEngineCaption();
     // An item of the wine-type menu: the type 1 to 8.
     void m_WeinTypeClick(int type);
     // The status bar's indicator imCuvora: automatic bottle tags on or off.
@@ -442,6 +444,7 @@ private:
     // A click on the logo waits for the double-click time: a double-click shows the about box
     // instead.
     QTimer m_logoClick;
+    bool m_logoDoubleClicked = false;
     QTimer m_tickerTimer;
     int m_tickerLine = 0;
     QPointer<QWidget> m_tickerPopup;

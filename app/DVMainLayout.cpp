@@ -23,6 +23,8 @@
 #include <QSplitter>
 #include <QTreeWidget>
 
+#include <utility>
+
 // What the layouts do not do by themselves. The notes end 10 pixels above the address field
 // and the cellar book shows as many entries as fit: both are their pages' layouts.
 void TMainForm::FormResize()
@@ -157,9 +159,12 @@ bool TMainForm::WindowMouseEvent(QWidget *watched, QEvent *event)
     if (watched == m_ui.DVImage || watched == m_ui.DorvanePanel) {
         if (doubleClick) {
             m_logoClick.stop();
+            // The release that ends the double-click is no click of its own.
+            m_logoDoubleClicked = true;
             // The help menu's about box, with its web address and credits: a box whose credits
             // button showed an empty area would be a dead end.
             QTimer::singleShot(0, this, [this] { m_Hilfe_InfoClick(); });
+        } else if (std::exchange(m_logoDoubleClicked, false)) {
         } else if (click) {
             m_logoClick.start();
         }

@@ -504,9 +504,10 @@ void TMainForm::ApplySettings()
         }
 
         auto *engine = m_ui.LMDSpeedButton1;
-        const QString site = Language ? Language->Website : QString();
-        const qsizetype dot = site.indexOf(QLatin1Char('.'));
-        engine->setText(dot >= 0 ? site.mid(dot + 1) : QString());
+        // The button names the engine a search uses; without one it says so.
+        engine->setText(NoEngineCaption());
+        engine->setFont(m_ui.SBWebSearch->font());
+        engine->setPalette(m_ui.SBWebSearch->palette());
         // The engine menu is emptied first: without stored engines it must not keep items that
         // point past the (now shorter) engine list.
         auto *search = m_ui.PopUpWebSearch;
@@ -525,6 +526,11 @@ void TMainForm::ApplySettings()
     }
 }
 
+QString TMainForm::NoEngineCaption()
+{
+    return LangText(90242, "Keine Suchmaschine");
+}
+
 QList<QAction *> TMainForm::WebSearchItems() const
 {
     return m_ui.PopUpWebSearch->actions();
@@ -541,7 +547,9 @@ void TMainForm::WebSearchMenuClick(QAction *item)
     auto *engine = m_ui.LMDSpeedButton1;
     auto *search = m_ui.SBWebSearch;
     engine->setProperty("Tag", index);
-    engine->setText(EscapeMnemonic(rec.Name));
+    // The window's empty entry is no engine: a search with it says so, and so does the button.
+    const bool none = rec.Name.isEmpty() && rec.QueryURL.trimmed().isEmpty();
+    engine->setText(none ? NoEngineCaption() : EscapeMnemonic(rec.Name));
     if (rec.FontName.isEmpty()) {
         engine->setFont(search->font());
         engine->setPalette(search->palette());

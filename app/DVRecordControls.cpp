@@ -256,6 +256,12 @@ void TRecordControls::PageControlChange()
             grid->setDataSource(DetailSheet.DataSource);
             if (!DetailSheet.TextField.isEmpty())
                 grid->setColumns({{DetailSheet.TextField, DetailSheet.Caption}});
+            // The list's cursor may still stand where an earlier look-up left it: a group
+            // without a region (grape, kind) highlights none.
+            if (!found) {
+                grid->selectionModel()->clearCurrentIndex();
+                grid->clearSelection();
+            }
             grid->viewport()->update();
         }
     }

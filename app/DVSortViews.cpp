@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -324,21 +325,26 @@ TResultTree::NodeKey TResultTree::KeyOf(QTreeWidgetItem *node)
     return key;
 }
 
+QTreeWidgetItem *TResultTree::NodeOf(const NodeKey &key)
+{
+    QTreeWidget *tree = Tree();
+    if (!tree || !key.valid)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const TNodeData *d = NodeData(*it);
+        if (key.group ? IsGroupNode(*it) && (*it)->text(0) == key.text
+                      : !IsGroupNode(*it) && d && d->RecordID == key.recordId)
+            return *it;
+    }
+    return nullptr;
+}
+
 void TResultTree::Reselect(const NodeKey &key)
 {
     QTreeWidget *tree = Tree();
     if (!tree)
         return;
-    QTreeWidgetItem *found = nullptr;
-    if (key.valid) {
-        QTreeWidgetItemIterator it(tree);
-        for (; *it && !found; ++it) {
-            const TNodeData *d = NodeData(*it);
-            if (key.group ? IsGroupNode(*it) && (*it)->text(0) == key.text
-                          : !IsGroupNode(*it) && d && d->RecordID == key.recordId)
-                found = *it;
-        }
-    }
+    QTreeWidgetItem *found = NodeOf(key);
     if (!found)
         found = FirstNode(tree);
     if (found)
@@ -412,6 +418,18 @@ void TResultTree::CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *
     }
     if (generation != m_generation) {
         Reselect(key);
+        // A click that asked for the save is still being handled by the tree, with the rows as
+        // they lay before the rebuild: it may move the highlight to the row now under the
+        // mouse, or drop it. Once it is done, the node of the wine shown is current and
+        // highlighted again.
+        const NodeKey shown = KeyOf(Tree()->currentItem());
+        QTimer::singleShot(0, this, [this, shown, rebuilt = m_generation] {
+            QTreeWidget *tree = Tree();
+            QTreeWidgetItem *node = rebuilt == m_generation ? NodeOf(shown) : nullptr;
+            if (node && (tree->currentItem() != node ||
+                         tree->selectedItems() != QList<QTreeWidgetItem *>{node}))
+                SelectNode(tree, node);
+        });
         return;
     }
     // Still the node the user chose: the save showed it already, unless it refused.

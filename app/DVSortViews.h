@@ -152,6 +152,8 @@ private:
     };
     static NodeKey KeyOf(QTreeWidgetItem *node);
     void Reselect(const NodeKey &key);
+    // The node of that key in the tree as it is now; nullptr when there is none.
+    QTreeWidgetItem *NodeOf(const NodeKey &key);
     void CurrentItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void Rebuild(int view);
     void ResortTree();

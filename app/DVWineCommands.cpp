@@ -322,6 +322,12 @@ void TWineCommands::bd_loeschenClick()
     m_tree.TreeView.DeleteSelected();
     if (wines.recordCount() == 0)
         m_window.SetNavigationState(1, 0);
+    // The node that took the deleted one's place is shown as a move to it shows it: the
+    // status bar's position and count of the renumbered tree, its wine on the pages.
+    if (tree->currentItem())
+        m_tree.ReturnToSelectedNode();
+    else
+        m_window.SetStatusPanel(1, QStringLiteral("0/0"));
 }
 
 // --- Addresses --------------------------------------------------------------------------------

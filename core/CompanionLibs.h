@@ -1,7 +1,7 @@
 // The binary interface between the main program and its companion libraries.
 //
 // Each library is a shared object lib<Name>.so in the program folder, loaded by absolute path
-// (dv::shell::libraries()) when the user asks for it and unloaded right after the call. Its
+// (dv::shell::libraries()) when the user asks for it first, and kept loaded from then on. Its
 // one entry point is an extern "C" function looked up by the name below. Records cross as the
 // plain C structs of core/DVTypes.h; texts cross as NUL-terminated UTF-8. An entry point runs
 // modally and returns when its window closes.

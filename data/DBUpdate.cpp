@@ -576,8 +576,9 @@ void RunDBUpdate(TDBUpdate &update, const TDBCheckerStart &start)
 {
     update.Start = start;
     // Without a database there is nothing to check or convert, and no log to write: the data
-    // module tells the user, and the folder stays as it was.
-    if (Database::exists(DBPath))
+    // module tells the user, and the folder stays as it was. So with another program's
+    // database under the cellar's name.
+    if (Database::exists(DBPath) && !Database::isForeign(DBPath))
         update.DVDBChecker->Check();
     // A password the user typed for the tables holds for the rest of the run.
     SetSessionTablePassword(update.DVDBChecker->Password);

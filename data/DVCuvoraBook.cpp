@@ -270,10 +270,8 @@ QStringList TCuvoraBook::SequencePrefixes() const
     return prefixes;
 }
 
-bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTime &created,
-                                 QString *clash)
+QString TCuvoraBook::SequenceClash(const QString &prefix, int start) const
 {
-    m_changed = 0;
     const QString code = TagPrefix(prefix);
     dv::db::Query q(&m_db);
     // A code of the range, or one whose barcode (its digits) equals one of the range's; the
@@ -287,14 +285,21 @@ bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTi
     q.setParam(QStringLiteral("firstDigits"), TagCode(code, start).mid(1));
     q.setParam(QStringLiteral("lastDigits"), TagCode(code, start + TagSequenceLength - 1).mid(1));
     q.open();
-    if (!q.isEmpty()) {
+    return q.isEmpty() ? QString() : TagSequenceStart(q.field(0)->asString());
+}
+
+bool TCuvoraBook::CreateSequence(const QString &prefix, int start, const QDateTime &created,
+                                 QString *clash)
+{
+    m_changed = 0;
+    const QString code = TagPrefix(prefix);
+    if (const QString inTheWay = SequenceClash(code, start); !inTheWay.isEmpty()) {
         if (clash)
-            *clash = TagSequenceStart(q.field(0)->asString());
+            *clash = inTheWay;
         return false;
     }
-    q.close();
-
     dv::db::Transaction tx(m_db);
+    dv::db::Query q(&m_db);
     q.setSql(QStringLiteral("insert into WCuvora (V_TagCode, V_Consumed, V_Locked, V_Startup, "
                             "V_DCreate) values (:code, 0, 0, :startup, :created)"));
     q.clearParams();

@@ -111,6 +111,9 @@ public:
     // the range's own sequence before another prefix's.
     bool CreateSequence(const QString &prefix, int start, const QDateTime &created,
                         QString *clash = nullptr);
+    // The start code of the sequence that CreateSequence(prefix, start) would clash with, or
+    // an empty text when the range is free.
+    QString SequenceClash(const QString &prefix, int start) const;
 
     struct SequenceRemoval {
         int deleted = 0;          // tags deleted, the start tag included when it went

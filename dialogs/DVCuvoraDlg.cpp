@@ -97,6 +97,20 @@ void TCuvora_Dlg::SBCreateClick()
     if (!IsTagPrefix(prefix))
         return;
     const QString start = ComboBox2->currentText();
+    // A range that is taken is told before anything is asked, and the dialog stays open for
+    // another start.
+    const auto toldClash = [&](const QString &clash) {
+        const QString asked = TagCode(prefix, start.toInt());
+        const QString which =
+            clash == asked ? FormatText(SameText, clash) : FormatText(ClashText, asked, clash);
+        dv::shell::messageDlg(FormatText(ErrorText, clash) + QStringLiteral("\r\n") + which,
+                              dv::shell::MsgIcon::Error, dv::shell::kOk);
+        ComboBox1->setFocus();
+    };
+    if (const QString clash = m_book.SequenceClash(prefix, start.toInt()); !clash.isEmpty()) {
+        toldClash(clash);
+        return;
+    }
     if (dv::shell::messageDlg(FormatText(ConfirmText, prefix + start),
                               dv::shell::MsgIcon::Confirmation,
                               dv::shell::kOkCancel | dv::shell::MsgButton::Help,
@@ -109,11 +123,8 @@ void TCuvora_Dlg::SBCreateClick()
             m_book.CreateSequence(prefix, start.toInt(), dv::shell::clockService().now(), &clash);
     }
     if (!Created) {
-        const QString asked = TagCode(prefix, start.toInt());
-        const QString which =
-            clash == asked ? FormatText(SameText, clash) : FormatText(ClashText, asked, clash);
-        dv::shell::messageDlg(FormatText(ErrorText, clash) + QStringLiteral("\r\n") + which,
-                              dv::shell::MsgIcon::Error, dv::shell::kOk);
+        toldClash(clash);
+        return;
     }
     accept();
 }

@@ -138,7 +138,7 @@ TBackupResult TDatabaseBackup::Run()
     const TBackupResult::Outcome failed = Zip ? TBackupResult::ZipFailed : TBackupResult::Failed;
 
     // The plain copy into the database folder would take the place of the open database
-    // itself, under the feet of the connection and beside its write-ahead log.
+    // itself, under the feet of the connection and beside its journal.
     if (SameFile(finalPath, m_daMo.DbDV.filePath())) {
         result.Result = TBackupResult::Refused;
         result.Reason = FormatText(

@@ -16,6 +16,11 @@ bool isElapsed(K k)
     return k == K::ElapsedHours || k == K::ElapsedMinutes || k == K::ElapsedSeconds;
 }
 
+bool isSecond(K k)
+{
+    return k == K::Second || k == K::Second2 || k == K::ElapsedSeconds;
+}
+
 bool isDigit(K k)
 {
     return k == K::DigitOptional || k == K::DigitZero || k == K::DigitBlank;
@@ -94,6 +99,18 @@ private:
             digit(K::DigitBlank);
             break;
         case '.':
+            // Tenths, hundredths or thousandths of a second (mm:ss.0): part of the time, not
+            // a number's decimals.
+            if (!sec.tokens.isEmpty() && isSecond(sec.tokens.last().kind) && i + 1 < s.size() &&
+                s[i + 1] == QLatin1Char('0')) {
+                qsizetype n = 1;
+                while (i + 1 + n < s.size() && s[i + 1 + n] == QLatin1Char('0'))
+                    ++n;
+                addDate(K::SecondFraction);
+                sec.tokens.last().text = QString(n, QLatin1Char('0'));
+                i += 1 + n;
+                return;
+            }
             sec.decimalPoint = true;
             add(K::DecimalPoint);
             sec.decimalPos = int(sec.tokens.size()) - 1;

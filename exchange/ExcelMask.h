@@ -49,6 +49,7 @@ enum class TMaskTokenKind {
     ElapsedSeconds,
     AmPm, // the marker's own spelling is kept in the token's text: AM/PM, am/pm, A/P, a/p ...
     NumberStart,
+    SecondFraction, // the zeros after the seconds' decimal point (ss.0, ss.00), kept in the text
 };
 
 struct TMaskToken {

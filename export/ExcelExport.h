@@ -66,7 +66,8 @@ public:
     int RecordCount() const;
 
     // Writes the workbook. Throws the writer's or the engine's error after discarding the file,
-    // and dv::UserError (text 41718) when the version's sheet has too few rows for the wines.
+    // and dv::UserError (text 41718, or 41724 when no version's sheet is large enough) when the
+    // version's sheet has too few rows for the wines.
     void Write(const QString &fileName, dv::xlsw::TXLSVersion version);
 
     QList<TExFormat> ExportColumns;

@@ -260,7 +260,20 @@ bool TMainForm::WaitForMainProgramEnd(const QString &atom)
     connect(&pollTimer, &QTimer::timeout, &box, poll);
     pollTimer.start();
     QTimer::singleShot(MainProgramEndWaitMs, &box, [&box] { box.done(Stays); });
-    return box.exec() == Ended;
+    // The main program's questions come to the front now: nothing of the assistant may stand
+    // over them. The box shows without taking the activation and is not kept on top, and once
+    // it is up the assistant steps back behind the other windows.
+    box.setAttribute(Qt::WA_ShowWithoutActivating);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    QTimer::singleShot(0, &box, [this, &box] {
+        box.lower();
+        lower();
+    });
+    const bool ended = box.exec() == Ended;
+    // What the assistant says next is seen in front again.
+    raise();
+    activateWindow();
+    return ended;
 }
 
 bool TMainForm::AskMainProgramToEnd()
@@ -300,6 +313,7 @@ void TMainForm::aDownloadSelectedExecute()
     PageControl->setCurrentWidget(TSHtml);
     const QStringList allowedFolders{ProgramFolder, DBPath};
     bool ended = false;
+    QStringList installed;
     for (qsizetype i = 0; i < m_entries.size() && !CancelRequested; ++i) {
         if (!m_entries[i].Info.Needed)
             continue;
@@ -307,6 +321,8 @@ void TMainForm::aDownloadSelectedExecute()
             ended = true;
             break;
         }
+        if (!m_entries[i].Info.Needed)
+            installed.append(m_entries[i].Name);
     }
     m_installing = false;
     if (ended)
@@ -332,6 +348,14 @@ void TMainForm::aDownloadSelectedExecute()
     // A new check shows what is still needed.
     aCheckForUpdates->setEnabled(true);
     CheckListBoxClick(CheckListBox->currentRow());
+    // The right pane tells the outcome in words; a click on a line shows its readme again.
+    QString result = hint;
+    if (!installed.isEmpty())
+        result.prepend(
+            FormatText(Text(43095, "Installiert: %s."), installed.join(QStringLiteral(", "))) +
+            QStringLiteral("\n"));
+    PageControl->setCurrentWidget(TSHelp);
+    RichEdit1->setPlainText(result);
 }
 
 QString TMainForm::Refusal(const QString &entry, const QString &why) const

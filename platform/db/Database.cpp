@@ -228,8 +228,9 @@ QString sqliteIndexName(const QString &table, const IndexDef &idx)
 // apply it. Every write transaction journals page 1 before the file is touched (its change
 // counter goes up by one; dirty pages are never spilled before the commit), so the journal's
 // copy of page 1 tells which file it belongs to: the same lineage stamp (the header's user
-// version, a random number the file gets once) and the same change counter, or the counter one
-// higher when the commit had begun to write the file.
+// version, a random number the file gets once and every copy the program writes of it gets
+// anew) and the same change counter, or the counter one higher when the commit had begun to
+// write the file.
 
 quint32 bigEndian32(const char *p)
 {
@@ -327,6 +328,13 @@ bool journalBelongs(const QByteArray &j, const QByteArray &header)
         return false;
     const quint32 counterBefore = bigEndian32(before.constData() + ChangeCounterAt);
     return counter == counterBefore || counter == counterBefore + 1;
+}
+
+// The statement that gives a file a new random lineage stamp.
+QByteArray freshLineageSql()
+{
+    const int stamp = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
+    return QByteArrayLiteral("PRAGMA user_version = ") + QByteArray::number(stamp);
 }
 
 // Removes the side files beside the database file of the connection `db` (open, nothing read
@@ -489,6 +497,29 @@ bool Database::exists(const QString &folder)
     return file.isFile() && file.size() > 0;
 }
 
+bool Database::isForeign(const QString &folder)
+{
+    if (!exists(folder))
+        return false;
+    // Read only, with nothing beside the file touched: a file SQLite cannot read (damaged, not
+    // a database, a journal it would have to apply first) is for the open to judge.
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(FileName)));
+    bool foreign = false;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                               "name = 'dv_catalogue'",
+                               -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            foreign = sqlite3_column_int(s, 0) == 0;
+        sqlite3_finalize(s);
+    }
+    sqlite3_close_v2(db);
+    return foreign;
+}
+
 bool Database::holdsTable(const QString &folder, const QString &table)
 {
     if (!exists(folder))
@@ -523,7 +554,9 @@ void Database::open(OpenMode mode)
     if (m_db)
         return;
     const bool existed = exists(m_folder);
-    if (!existed && mode == OpenExisting)
+    // Another program's database under our file name is no cellar: it is neither read nor
+    // written, and nothing is put beside it.
+    if ((!existed && mode == OpenExisting) || isForeign(m_folder))
         throw EngineError(
             DatabaseNotFound,
             QStringLiteral("No database in folder %1.").arg(QDir::toNativeSeparators(m_folder)),
@@ -621,16 +654,15 @@ void Database::checkPassword(bool)
 
 void Database::stampLineage()
 {
-    // The stamp a left-over journal is matched with (removeForeignSideFiles); copies of the
-    // file keep it. A file that cannot be written goes without one.
+    // The stamp a left-over journal is matched with (removeForeignSideFiles); the copies the
+    // program writes get one of their own (copyTo), copies made by hand keep it. A file that
+    // cannot be written goes without one.
     {
         Statement read(*this, QStringLiteral("PRAGMA user_version"));
         if (!read.step() || sqlite3_column_int64(handleOf(read), 0) != 0)
             return;
     }
-    const int stamp = int(QRandomGenerator::system()->bounded(1, std::numeric_limits<int>::max()));
-    sqlite3_exec(m_db, QStringLiteral("PRAGMA user_version = %1").arg(stamp).toUtf8().constData(),
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, freshLineageSql().constData(), nullptr, nullptr, nullptr);
 }
 
 void Database::afterCommit(std::function<void()> action)
@@ -1109,6 +1141,10 @@ void Database::copyTo(const QString &file) const
             sqlite3_backup_finish(backup);
             if (rc == SQLITE_DONE)
                 rc = SQLITE_OK;
+            // The copy gets a lineage stamp of its own: a journal left by a killed commit on one
+            // copy that was put back must never be taken for one of another copy's.
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(target, freshLineageSql().constData(), nullptr, nullptr, nullptr);
         } else {
             rc = sqlite3_errcode(target);
         }

@@ -101,7 +101,8 @@ public:
     void setPassword(const QString &password) { m_password = password; }
 
     // Opens the connection. OpenExisting fails with DatabaseNotFound when the folder has no
-    // database file; a wrong password fails with InsufficientRights. Opening twice is a no-op.
+    // database file, either mode when the file is another program's (isForeign); a wrong
+    // password fails with InsufficientRights. Opening twice is a no-op.
     void open(OpenMode mode = OpenExisting);
     // Closes every dataset of this connection, then the connection.
     void close();
@@ -115,6 +116,9 @@ public:
     // Probes that never create a file. An empty file (0 bytes) is no database.
     static bool exists(const QString &folder);
     static bool holdsTable(const QString &folder, const QString &table);
+    // The file is a database that the engine can read but that holds no catalogue of ours:
+    // another program's. open() refuses it with DatabaseNotFound.
+    static bool isForeign(const QString &folder);
 
     // Catalogue.
     QStringList tableNames() const;

@@ -243,13 +243,19 @@ bool QtProcessStarter::startDetached(const QString &program, const QStringList &
 
 namespace
 {
+// A library stays in memory once loaded, also after its last handle is gone. What it leaves
+// behind cannot all be copied at the boundary: Qt's own caches (fonts, meta types, style data)
+// keep texts and objects that point into the library's memory, and the program reads them long
+// after the call, e.g. the font name of a web-search engine added in the settings.
 class QtLoadedLibrary : public LoadedLibrary
 {
 public:
-    explicit QtLoadedLibrary(const QString &path) : m_lib(path) {}
+    explicit QtLoadedLibrary(const QString &path) : m_lib(path)
+    {
+        m_lib.setLoadHints(QLibrary::PreventUnloadHint);
+    }
     bool load() { return m_lib.load(); }
     QString errorString() const { return m_lib.errorString(); }
-    ~QtLoadedLibrary() override { m_lib.unload(); }
     void *resolve(const char *symbol) override
     {
         return reinterpret_cast<void *>(m_lib.resolve(symbol));
@@ -283,8 +289,9 @@ LibraryLoad QtLibraryLoader::load(const QString &absolutePath)
 
 QtHelpService::~QtHelpService()
 {
-    // A library's copy of this service goes when the library is unloaded: its window must go
-    // first. After the application object is gone there is nothing left to delete it with.
+    // A library's copy of this service goes with the library's statics at the end of the run:
+    // its window must go first. After the application object is gone there is nothing left to
+    // delete it with.
     if (m_window && QCoreApplication::instance())
         delete m_window.data();
 }

@@ -37,7 +37,8 @@ public:
                                const QString &workingFolder) = 0;
 };
 
-// A loaded companion library; unloaded when destroyed.
+// A loaded companion library. Its code stays loaded for the rest of the run (a second load
+// finds it again); the handle only gives access to its entry points.
 class LoadedLibrary
 {
 public:

@@ -19,8 +19,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -28,6 +30,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <dlfcn.h>
 
 #include <functional>
 #include <optional>
@@ -449,6 +454,141 @@ TEST_F(WebSearchWindowTest, EngineButtonAndAnEmptyEngineList)
     clickButton("LMDSpeedButton1");
     EXPECT_EQ(opened(), (QStringList{"http://www.dorvane.example", "http://www.dorvane.example",
                                      "https://finder2.example"}));
+}
+
+// The engine button names what a search will use: on a new user's settings no engine, and
+// the engine itself once one is set up.
+TEST_F(WebSearchWindowTest, TheEngineButtonNamesTheEngineASearchUses)
+{
+    createModule();
+    addWine(QStringLiteral("Rioja"));
+    show();
+    language->Website = QStringLiteral("www.dorvane.example");
+    auto *engine = form->findChild<QToolButton *>(QStringLiteral("LMDSpeedButton1"));
+    const QString noEngine = QStringLiteral(
+        "Es ist keine Suchmaschine eingerichtet. Bitte legen Sie unter Datei → Einstellungen → "
+        "Web-Suche eine an.");
+    const struct {
+        const char *settings;
+        std::function<void()> arrange;
+        QString caption;
+        QString told; // by a search; empty: it opened the engine's address
+    } cases[] = {
+        {"a new user: no engine", [] { WebSearchEntries.clear(); }, "Keine Suchmaschine", noEngine},
+        {"the window's empty first entry", [] { WebSearchEntries.assign(1, TWebSearchRec{}); },
+         "Keine Suchmaschine", noEngine},
+        {"two engines for the language",
+         [this] {
+             engines(2);
+             for (TWebSearchRec &rec : WebSearchEntries)
+                 rec.LangCode = language->Filter;
+         },
+         "Finder 0",
+         {}},
+    };
+    chooseItem("m_Ans_WebSuche");
+    ASSERT_TRUE(box()->isVisible());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settings);
+        // As the settings dialog stores them, and the window reads them again.
+        c.arrange();
+        int count = 0;
+        LoadSaveWebSearch(count, 1);
+        form->ApplySettings();
+        EXPECT_EQ(engine->text(), c.caption);
+        shell.prompter->messages.clear();
+        shell.opener->opened.clear();
+        box()->setEditText(QStringLiteral("Rioja"));
+        clickButton("SBWebSearch");
+        EXPECT_EQ(shell.prompter->shownTexts(), c.told);
+        EXPECT_EQ(opened().isEmpty(), !c.told.isEmpty());
+    }
+}
+
+// The real settings library: an engine added with "+" and saved with OK, then the library's
+// handle gone, the web-search bar shown and a search made. Everything the library left in the
+// program's memory (the new engine's font name in Qt's font cache among it) is still there.
+TEST_F(WebSearchWindowTest, AnEngineAddedInTheRealSettingsLibraryServesTheBarAfterTheCall)
+{
+    createModule();
+    addWine(QStringLiteral("Rioja"));
+    show();
+    realLibraries();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR) + QLatin1String(dv::companion::SetupLibrary),
+                            folder + QLatin1String(dv::companion::SetupLibrary)));
+    WebSearchEntries.clear();
+    // The library reads the settings from the registry: a new user's, on this database.
+    setup->PathDBData = folder;
+    ASSERT_TRUE(setup->SaveToRegistry());
+    bool answered = false;
+    dv::test::AnswerModalWhenShown<QDialog>(form.get(), [&](QDialog &dialog) {
+        answered = true;
+        auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        tree->setCurrentItem(
+            tree->findItems(QStringLiteral("Web-Suche"), Qt::MatchExactly | Qt::MatchRecursive)
+                .value(0));
+        QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("SPNeu")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    });
+    chooseItem("m_Datei_Einstellungen");
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(WebSearchEntries.size(), 1u);
+    const QString added = WebSearchEntries.front().Name;
+    EXPECT_FALSE(added.isEmpty());
+
+    chooseItem("m_Ans_WebSuche");
+    ASSERT_TRUE(box()->isVisible());
+    auto *engine = form->findChild<QToolButton *>(QStringLiteral("LMDSpeedButton1"));
+    EXPECT_EQ(engine->text(), added);
+    // Fonts of the engine's family measured and drawn anew, as the bar and other windows do.
+    QWidget other;
+    auto *layout = new QVBoxLayout(&other);
+    for (const QString &text : {added, QStringLiteral("Rioja"), QStringLiteral("Suchen")}) {
+        auto *button = new QToolButton(&other);
+        QFont font = button->font();
+        font.setFamily(WebSearchEntries.front().FontName);
+        button->setFont(font);
+        button->setText(text);
+        layout->addWidget(button);
+    }
+    other.show();
+    EXPECT_FALSE(other.grab().isNull());
+    EXPECT_GT(engine->sizeHint().width(), 0);
+    EXPECT_FALSE(form->grab().isNull());
+
+    // The new engine has no search address yet: the search says so.
+    box()->setEditText(QStringLiteral("Rioja"));
+    clickButton("SBWebSearch");
+    EXPECT_EQ(shell.prompter->shownTexts(),
+              QStringLiteral("Die Suchmaschine \"%1\" hat keine gültige Suchadresse. Bitte prüfen "
+                             "Sie sie unter Datei → Einstellungen → Web-Suche.")
+                  .arg(added));
+}
+
+// Every companion library stays in memory once the program has called it, also after its
+// handle is gone: what it left behind in Qt's caches points into it.
+TEST(CompanionLibraries, StayLoadedAfterTheirHandleIsGone)
+{
+    for (const char *file : {dv::companion::SetupLibrary, dv::companion::ExportLibrary,
+                             dv::companion::PalmLibrary, dv::companion::AbcLibrary}) {
+        SCOPED_TRACE(file);
+        const QString path = QStringLiteral(DV_PROGDIR) + QLatin1String(file);
+        void *entry = nullptr;
+        {
+            dv::shell::LibraryLoad load = dv::shell::QtLibraryLoader().load(path);
+            ASSERT_TRUE(load.library) << load.error.toStdString();
+            for (const char *name :
+                 {dv::companion::ShowKonfigDLLName, dv::companion::ShowExportDLLName,
+                  dv::companion::ShowPalmExportDLGName, dv::companion::ShowAbcDLLName})
+                if (!entry)
+                    entry = load.library->resolve(name);
+            ASSERT_NE(entry, nullptr);
+        }
+        Dl_info info{};
+        ASSERT_NE(dladdr(entry, &info), 0) << "the library's code is gone";
+        EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName(),
+                  QLatin1String(file));
+    }
 }
 
 // --- Backup and import -----------------------------------------------------------------------

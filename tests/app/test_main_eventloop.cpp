@@ -971,6 +971,14 @@ TEST_F(InformationPagesTest, EachGroupShowsTheRecordOfItsNode)
         EXPECT_EQ(sheet(), QLatin1String(c.sheet));
         const QString text = c.control == address ? edit(c.control) : shown(c.control);
         EXPECT_EQ(text, QString::fromUtf8(c.expected));
+        if (c.control == detail) {
+            // The list beside the text highlights the group's own row, or none.
+            auto *grid = find<dv::dbui::DBGrid>("DBGW_Detail");
+            QStringList highlighted;
+            for (const QModelIndex &row : grid->selectionModel()->selectedRows())
+                highlighted << grid->model().index(row.row(), 0).data().toString();
+            EXPECT_EQ(highlighted.join(QLatin1Char('|')), QString::fromUtf8(c.expected));
+        }
     }
 }
 

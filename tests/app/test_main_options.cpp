@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
@@ -419,7 +420,18 @@ TEST_F(MainOptionsTest, TheLogoFoldsOnAClickAndADoubleClickShowsTheAboutBox)
                           QTest::keyClick(&window, Qt::Key_Escape);
                       },
                       &answered);
-                  QTest::mouseDClick(logo, Qt::LeftButton);
+                  // As the window system delivers a double-click: press and release, then the
+                  // second press as a double-click, and its release.
+                  const QPoint at = logo->rect().center();
+                  const QPoint global = logo->mapToGlobal(at);
+                  for (const QEvent::Type type :
+                       {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                      const bool down = type != QEvent::MouseButtonRelease;
+                      QMouseEvent e(type, at, global, Qt::LeftButton,
+                                    down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                      QApplication::sendEvent(logo, &e);
+                  }
                   QTest::qWait(pause);
               }),
               BodyDone);

@@ -16,6 +16,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempRegistry.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -380,16 +382,32 @@ QMap<QString, QByteArray> folderState(const QString &folder)
 // the start says so and ends, and the folder is as it was, byte for byte.
 TEST_F(StartupTest, AStartWithoutAUsableDatabaseLeavesItsFolderAsItWas)
 {
+    enum Holds { Nothing, EmptyFile, ForeignDatabase };
     const struct {
         const char *folderHolds;
-        bool emptyFile;
-    } cases[] = {{"nothing", false}, {"an empty Dorvane.db", true}};
+        Holds holds;
+    } cases[] = {{"nothing", Nothing},
+                 {"an empty Dorvane.db", EmptyFile},
+                 {"another program's database named Dorvane.db", ForeignDatabase}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folderHolds);
         QTemporaryDir data;
-        if (c.emptyFile) {
-            QFile empty(data.filePath(QStringLiteral("Dorvane.db")));
+        const QByteArray file = QFile::encodeName(data.filePath(QStringLiteral("Dorvane.db")));
+        if (c.holds == EmptyFile) {
+            QFile empty(QFile::decodeName(file));
             ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        } else if (c.holds == ForeignDatabase) {
+            // A table of its own with 100 rows, written as another program would.
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "create table notes (id integer primary key, text text);"
+                                   "with recursive n(i) as (select 1 union all select i + 1 "
+                                   "from n where i < 100) insert into notes (text) select "
+                                   "'Notiz ' || i from n;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
         }
         RegString(true, "Setup", "PathDBData", data.path());
         const QMap<QString, QByteArray> before = folderState(data.path());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QTest>
 
 using dv::shell::MsgResult;
 using dv::test::TreeTest;
@@ -144,6 +145,12 @@ TEST_F(TreeTest, DeleteAsksAndTakesTheCellarBookAlong)
         EXPECT_EQ(storedWines(), c.winesLeft);
         EXPECT_EQ(RecordNodeCount(window.tree), c.winesLeft);
         EXPECT_EQ(node(QString::fromUtf8(c.wine)) != nullptr, c.answer == MsgResult::No);
+        // The status bar shows the position of the node now selected, among the wines left.
+        QTreeWidgetItem *current = window.tree->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(window.panels.value(1),
+                  QStringLiteral("%1/%2").arg(NodeData(current)->RunningNo).arg(c.winesLeft));
+        EXPECT_EQ(currentWine(), current->text(0));
     }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from WKeller")).toInt(), 0);
     EXPECT_EQ(dump(), "abendrot#1N Äbtissin#2N Abtsberg#3M Bergwein#4N Dornfelder#5F Eiswein#6S "
@@ -225,6 +232,37 @@ TEST_F(TreeTest, RebuildDuringSelectionChangeReselectsByWine)
     EXPECT_EQ(current->text(0), QStringLiteral("Bergwein"));
     EXPECT_EQ(current->parent()->text(0), QStringLiteral("- ohne -"));
     EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+}
+
+// A click on a wine whose save rebuilds the tree: after the rebuild the highlight, the current
+// node and the wine shown are the wine clicked, whatever row came under the mouse.
+TEST_F(TreeTest, AClickWhoseSaveRebuildsTheTreeHighlightsTheWineShown)
+{
+    open(3);
+    window.tree->resize(320, 600);
+    window.tree->expandAll();
+    window.tree->show();
+    select(QStringLiteral("Crianza"));
+    damo->TWein.edit();
+    damo->TWein.field(QStringLiteral("W_LandID"))
+        ->setValue(damo->TLand.field(QStringLiteral("L_LandID"))->value());
+    damo->TWein.field(QStringLiteral("W_GebietID"))->clear();
+    const int generation = tree->Generation();
+    QTreeWidgetItem *clicked = node(QStringLiteral("Bergwein"));
+    const QPoint at = window.tree->visualItemRect(clicked).center();
+    ASSERT_FALSE(window.tree->visualItemRect(clicked).isEmpty());
+    shell.prompter->answers << MsgResult::Yes;
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(0);
+    ASSERT_NE(tree->Generation(), generation);
+    window.tree->expandAll();
+    const QTreeWidgetItem *under = window.tree->itemAt(at);
+    ASSERT_TRUE(under && under->text(0) != QStringLiteral("Bergwein")) << "the rows moved";
+    QTreeWidgetItem *current = window.tree->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("Bergwein"));
+    EXPECT_EQ(currentWine(), QStringLiteral("Bergwein"));
+    EXPECT_EQ(window.tree->selectedItems(), QList<QTreeWidgetItem *>{current});
 }
 
 // A save that fails (a required field left empty) keeps the record in edit and the selection

@@ -169,15 +169,30 @@ TEST_F(CuvoraFormTest, ANewSequenceIs250FreeTagsWithOneCreationTime)
         {"b0001", "Die Sequenz \"B0001250\" hätte dieselben Barcodes wie die vorhandene Sequenz "
                   "\"K0001250\": ein Barcode enthält nur die Ziffern des Codes."},
     };
+    // The clash is told before the question, and the dialog stays open for another start.
     for (const auto &c : refused) {
         SCOPED_TRACE(c.prefix);
         shell.prompter->messages.clear();
-        newSequence(*f, QString::fromLatin1(c.prefix), 1);
-        ASSERT_EQ(shell.prompter->messages.size(), 2);
-        EXPECT_EQ(shell.prompter->messages[1].text,
+        bool openAfterCreate = false;
+        f->ShowSequenceDialog = [&](TCuvora_Dlg &d) {
+            QTimer::singleShot(0, &d, [&] {
+                d.findChild<QComboBox *>(QStringLiteral("ComboBox1"))
+                    ->setEditText(QString::fromLatin1(c.prefix));
+                d.findChild<QComboBox *>(QStringLiteral("ComboBox2"))->setCurrentIndex(1);
+                QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("SBCreate")),
+                                  Qt::LeftButton);
+                openAfterCreate = d.isVisible();
+                d.reject();
+            });
+            d.exec();
+        };
+        item(*f, "m_Seq_New")->trigger();
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text,
                   QStringLiteral("Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!\r\n") +
                       QString::fromUtf8(c.named));
-        EXPECT_EQ(shell.prompter->messages[1].icon, MsgIcon::Error);
+        EXPECT_EQ(shell.prompter->messages[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(openAfterCreate);
         EXPECT_EQ(count(QStringLiteral("1")), 250);
     }
     // Another range of the prefix is another sequence.
@@ -306,8 +321,9 @@ TEST_F(CuvoraFormTest, TheSequenceDialogTellsWhatAPrefixIsAndWhichSequenceIsInTh
         SCOPED_TRACE(c.typed);
         shell.prompter->messages.clear();
         run(QString::fromLatin1(c.typed), [](TCuvora_Dlg &) {});
-        ASSERT_EQ(shell.prompter->messages.size(), 2) << shell.prompter->shownTexts().toStdString();
-        EXPECT_EQ(shell.prompter->messages[1].text,
+        // Told at once, without the question first.
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text,
                   QStringLiteral("Indexfehler: Diese Cuvorá Tag Sequenz gibt es bereits!\r\n") +
                       QString::fromUtf8(c.named));
         EXPECT_EQ(count(QStringLiteral("1")), 250);

@@ -33,6 +33,9 @@ TEST(ExcelMask, DateAndTimeFormats)
         {"#,##0", false},
         {"0%", false},
         {"General", false},
+        {"mm:ss.0", true}, // tenths of a second belong to the time
+        {"[ss].00", true},
+        {"h:mm:ss.000", true},
         {"0.0 h", false},     // the first number-like token is a digit
         {"\"day\" 0", false}, // quoted text
         {"\\d\\a\\y", false}, // escaped letters
@@ -90,6 +93,7 @@ TEST(ExcelMask, DateLetterRuns)
         {"yy yyyy", {K::Year2, K::Literal, K::Year4}},
         {"h:mm", {K::Hour, K::Literal, K::Minute2}},     // m after an hour is a minute
         {"mm:ss", {K::Minute2, K::Literal, K::Second2}}, // m before seconds is a minute
+        {"mm:ss.0", {K::Minute2, K::Literal, K::Second2, K::SecondFraction}},
         {"hh:mm a/p", {K::Hour2_12, K::Literal, K::Minute2, K::Literal, K::AmPm}},
         {"[h]:mm", {K::ElapsedHours, K::Literal, K::Minute2}},
     };

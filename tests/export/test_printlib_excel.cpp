@@ -288,4 +288,71 @@ TEST_F(ExcelExportTest, FolderIsMadeAndAFailedWriteLeavesNoFileAndTheNextRunWork
     EXPECT_EQ(cells.value({0, 55}).value.toString(), QStringLiteral("W_Zucker"));
 }
 
+// A cellar too large for the chosen version's sheet: the advice names a version that holds it,
+// or says that neither does; no file is written.
+TEST_F(ExcelExportTest, ACellarTooLargeForTheSheetIsToldWhatHoldsIt)
+{
+    int wines = 0;
+    {
+        dv::db::Database db;
+        db.setFolder(dbDir);
+        db.setPassword(TablePassword());
+        db.open(dv::db::Database::OpenExisting);
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral("select count(*) from wwein"));
+        q.open();
+        wines = int(q.field(0)->asInteger());
+    }
+    const auto grow = [&](int total) {
+        dv::db::Database db;
+        db.setFolder(dbDir);
+        db.setPassword(TablePassword());
+        db.open(dv::db::Database::OpenExisting);
+        dv::db::Query q(&db);
+        q.setSql(QStringLiteral("with recursive n(i) as (select :from union all select i + 1 "
+                                "from n where i < :to) insert into wwein (w_weinid, w_name) "
+                                "select 100000 + i, 'Wein ' || i from n"));
+        q.setParam(QStringLiteral("from"), wines + 1);
+        q.setParam(QStringLiteral("to"), total);
+        q.execSql();
+        wines = total;
+    };
+    // The export leaves out a wine of the small cellar: one more than the limit over it.
+    const QString choose97 = QStringLiteral("Wählen Sie den Export nach Excel 97/2000.");
+    const QString tooLarge = QStringLiteral("Er ist für beide Excel-Versionen zu groß.");
+    const struct {
+        int wines;
+        int version;
+        QString told;
+        QString notTold;
+    } cases[] = {{16385, 1,
+                  QStringLiteral("Eine Exceldatei dieser Version fasst höchstens 16383 "
+                                 "Weine, Ihr Weinkeller hat 16384. ") +
+                      choose97,
+                  tooLarge},
+                 {65537, 1,
+                  QStringLiteral("Eine Exceldatei fasst höchstens 65535 Weine, Ihr Weinkeller "
+                                 "hat 65536: ") +
+                      tooLarge,
+                  choose97},
+                 {65537, 2,
+                  QStringLiteral("Eine Exceldatei fasst höchstens 65535 Weine, Ihr Weinkeller "
+                                 "hat 65536: ") +
+                      tooLarge,
+                  choose97}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wines);
+        SCOPED_TRACE(c.version);
+        if (c.wines > wines)
+            grow(c.wines);
+        shell.prompter->messages.clear();
+        auto form = open(c.version);
+        ok(*form);
+        const QString told = shell.prompter->shownTexts();
+        EXPECT_TRUE(told.contains(c.told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(c.notTold)) << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+}
+
 } // namespace

@@ -134,6 +134,12 @@ TEST_F(UpdateInstall, DigestOverHttpInstallsAndRecordsTheVersion)
     EXPECT_TRUE(form->aCheckForUpdates->isEnabled());
     EXPECT_EQ(form->findChild<QListWidget *>(QStringLiteral("CheckListBox"))->toolTip(),
               QStringLiteral("Ihr System ist aktuell!"));
+    // The right pane says so in words.
+    auto *pane = form->findChild<QTextEdit *>(QStringLiteral("RichEdit1"));
+    form->show();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->toPlainText(),
+              QStringLiteral("Installiert: Regionen.\nIhr System ist aktuell!"));
     // No temporary file is left behind.
     EXPECT_TRUE(QDir(form->TempDir).entryList({QStringLiteral("Talvern*")}, QDir::Files).isEmpty());
 }
@@ -720,10 +726,16 @@ TEST_F(MainProgramPeer, TheUserMayGiveUpWaiting)
     startPeer("silent");
     shell.prompter->answers << MsgResult::Ok;
     QString waitText;
+    bool showsWithoutActivating = false, keptOnTop = true, tookActivation = true;
     QObject answerer;
-    dv::test::AnswerModalWhenShown<QDialog>(&answerer, [&waitText](QDialog &box) {
+    dv::test::AnswerModalWhenShown<QDialog>(&answerer, [&](QDialog &box) {
         for (QLabel *label : box.findChildren<QLabel *>())
             waitText += label->text();
+        // While the main program asks, nothing of the assistant stands over its questions.
+        showsWithoutActivating = box.testAttribute(Qt::WA_ShowWithoutActivating);
+        keptOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint) ||
+                    box.parentWidget()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        tookActivation = QApplication::activeWindow() == &box;
         box.grab().save(QStringLiteral("/tmp/dvupdate-wait.png"));
         QAbstractButton *giveUp = nullptr;
         for (QAbstractButton *b : box.findChildren<QAbstractButton *>())
@@ -735,6 +747,9 @@ TEST_F(MainProgramPeer, TheUserMayGiveUpWaiting)
     auto form = install();
     EXPECT_EQ(waitText, QStringLiteral("Dorvane 2000 wird beendet. Bitte beantworten Sie die "
                                        "Fragen des Programms."));
+    EXPECT_TRUE(showsWithoutActivating);
+    EXPECT_FALSE(keptOnTop);
+    EXPECT_FALSE(tookActivation);
     ASSERT_EQ(shell.prompter->messages.size(), 2) << messages().toStdString();
     EXPECT_EQ(shell.prompter->messages[1].text, stillRunning());
     EXPECT_EQ(peerLines(), QByteArrayList{"message"});

@@ -332,6 +332,62 @@ TEST(SideFiles, ABackupCopiedBackAfterAKilledProgramIsTheBackupAndNothingNewer)
     }
 }
 
+// Two copies put back one after the other, the first with a commit killed on it: the journal
+// that commit left is never applied to the second copy. Copies the program writes each get an
+// identity of their own; before a copy made by hand goes back, the help has the user delete a
+// Dorvane.db-journal beside the database.
+TEST(SideFiles, AJournalLeftOnOneCopyIsNotAppliedToTheNextCopyPutBack)
+{
+    const QStringList first = {QStringLiteral("Riesling"), QStringLiteral("Silvaner")};
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "copies made by hand, one commit apart" : "backups of the program");
+        // Backups: three bookings after the first; copies by hand: one.
+        const QStringList added =
+            byHand ? QStringList{QStringLiteral("Dornfelder")}
+                   : QStringList{QStringLiteral("Dornfelder"), QStringLiteral("Lemberger"),
+                                 QStringLiteral("Trollinger")};
+        const QStringList second = first + added;
+        QTemporaryDir dir, copies;
+        const QString older = copies.filePath(QStringLiteral("older.db"));
+        const QString newer = copies.filePath(QStringLiteral("newer.db"));
+        {
+            Program program(dir.path());
+            ASSERT_TRUE(program.send(QStringLiteral("create")));
+            for (const QString &name : first)
+                ASSERT_TRUE(program.send(QStringLiteral("add ") + name));
+            if (byHand) {
+                ASSERT_TRUE(QFile::copy(databaseFile(dir), older));
+            } else {
+                ASSERT_TRUE(program.send(QStringLiteral("backup ") + older));
+            }
+            for (const QString &name : added)
+                ASSERT_TRUE(program.send(QStringLiteral("add ") + name));
+            if (byHand) {
+                ASSERT_TRUE(QFile::copy(databaseFile(dir), newer));
+            } else {
+                ASSERT_TRUE(program.send(QStringLiteral("backup ") + newer));
+            }
+            program.kill();
+        }
+        // The older copy back, and the program killed while its first commit writes the file.
+        ASSERT_TRUE(copyOver(older, databaseFile(dir)));
+        {
+            Program program(dir.path());
+            EXPECT_FALSE(program.send(QStringLiteral("commit-killed Umbenannt")));
+            program.kill();
+        }
+        ASSERT_TRUE(QFileInfo::exists(databaseFile(dir) + QStringLiteral("-journal")));
+        if (byHand) {
+            ASSERT_TRUE(QFile::remove(databaseFile(dir) + QStringLiteral("-journal")));
+        }
+        // Then the newer copy back.
+        ASSERT_TRUE(copyOver(newer, databaseFile(dir)));
+        EXPECT_EQ(winesOf(dir.path()), second);
+        EXPECT_EQ(winesOf(dir.path()), second);
+        EXPECT_FALSE(QFileInfo::exists(databaseFile(dir) + QStringLiteral("-journal")));
+    }
+}
+
 TEST(SideFiles, AnEmptyFileIsNoDatabase)
 {
     QTemporaryDir dir;
