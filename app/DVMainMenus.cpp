@@ -287,6 +287,9 @@ QFrame *TMainForm::BuildToolbar(QWidget *parent)
         b->setToolTip(QStringLiteral("%1 (F%2)").arg(StripMnemonic(b->text())).arg(i + 1));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
+        // Speed buttons: clicked or reached by their function keys, never a Tab stop (a
+        // focused raised button would stay drawn as pressed).
+        b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
     }
     row->addStretch(0);

@@ -248,17 +248,28 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
         } catch (const EngineError &e) {
             if (e.code() == dv::db::EngineFailure) {
                 qCWarning(lcDaMo).noquote() << "database unreadable:" << e.message();
+                // An older version's log that damaged the file, and the file could not be put
+                // back: the copy of both is named, and nothing is said to be unchanged.
+                const bool changed = e.args().size() > 1;
                 dv::shell::messageDlg(
-                    FormatText(Translate(90142,
-                                         "Die Datenbank \"%s\" kann nicht geöffnet werden:\r\n"
-                                         "%s\r\nAn der Datei wurde nichts geändert."),
-                               QDir::toNativeSeparators(DbDV.filePath()), dv::ErrorText(e)),
+                    changed
+                        ? FormatText(Translate(90149, "Die Datenbank \"%s\" ist nach dem "
+                                                      "Abgleich mit dem Protokoll einer "
+                                                      "älteren Programmversion beschädigt.\r\n"
+                                                      "Datenbank und Protokoll, wie sie vorher "
+                                                      "waren, liegen im Ordner \"%s\"."),
+                                     e.args().at(0), e.args().at(1))
+                        : FormatText(Translate(90142, "Die Datenbank \"%s\" kann nicht "
+                                                      "geöffnet werden:\r\n%s\r\nAn der "
+                                                      "Datei wurde nichts geändert."),
+                                     QDir::toNativeSeparators(DbDV.filePath()), dv::ErrorText(e)),
                     dv::shell::MsgIcon::Error, dv::shell::kOk);
                 return false;
             }
             // Other refusals (a wrong password, a locked file) are told when the tables open.
         }
     }
+    ShowOldLogOutcomes();
     if (!dv::db::Database::holdsTable(dbPath, QStringLiteral("WWein")) ||
         !dv::db::Database::holdsTable(dbPath, QStringLiteral("WSystem"))) {
         DbDV.close();
@@ -298,6 +309,31 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
     CountryMap = FillLookup(QStringLiteral("l_name"), QStringLiteral("l_ISO3"),
                             QStringLiteral("wland"), false);
     return true;
+}
+
+void TDaMo::ShowOldLogOutcomes()
+{
+    for (const dv::db::OldLogOutcome &o : dv::db::Database::takeOldLogOutcomes()) {
+        if (o.refused)
+            dv::shell::messageDlg(
+                FormatText(Translate(90148, "Das Protokoll einer älteren Programmversion neben "
+                                            "der Datenbank \"%s\" gehörte nicht zu ihr: Mit ihm "
+                                            "war die Datei beschädigt. Die Datenbank ist wieder "
+                                            "wie vor dem Abgleich, ohne das Protokoll.\r\n"
+                                            "Datenbank und Protokoll, wie sie vorher waren, "
+                                            "liegen im Ordner \"%s\"."),
+                           o.file, o.keptIn),
+                dv::shell::MsgIcon::Warning, dv::shell::kOk);
+        else
+            dv::shell::messageDlg(
+                FormatText(Translate(90147, "Die Datenbank \"%s\" wurde mit dem Protokoll einer "
+                                            "älteren Programmversion abgeglichen. Datenbank und "
+                                            "Protokoll, wie sie vorher waren, liegen im Ordner "
+                                            "\"%s\"; Sie können ihn löschen, wenn Ihr Keller "
+                                            "vollständig ist."),
+                           o.file, o.keptIn),
+                dv::shell::MsgIcon::Information, dv::shell::kOk);
+    }
 }
 
 std::unique_ptr<TDaMo> CreateDataModule(const std::function<void()> &terminate,

@@ -116,6 +116,9 @@ public:
     // 90142: damaged, the reason, nothing changed), no database in the folder (message 90047),
     // or the connection or the system table could not be opened (message 41706).
     bool DaMoCreate(const QString &dbPath);
+    // Tells what the opening did with a log an older version left beside the database: where
+    // the state before it is kept, and whether the log was left out because it damaged the file.
+    void ShowOldLogOutcomes();
 
     // Connects and opens (true) or closes and disconnects (false) the ten tables of the main
     // window. A table that cannot be opened shows message 41706 and sets DatabaseFailed; the

@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/OldLog.h"
 #include "platform/db/StatementHandle.h"
 
 #include <QCryptographicHash>
@@ -565,6 +566,9 @@ void Database::open(OpenMode mode)
         throw EngineError(EngineFailure,
                           QStringLiteral("Folder %1 cannot be created.").arg(m_folder),
                           {QDir::toNativeSeparators(m_folder)}, EngineReason::CannotOpen);
+    // An older version's log is applied at the first read below: what it would change is kept
+    // first (platform/db/OldLog.h).
+    const QString keptIn = existed ? oldlog::keepBeforeApplying(filePath()) : QString();
     const QByteArray path = QFile::encodeName(filePath());
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(
@@ -578,6 +582,7 @@ void Database::open(OpenMode mode)
                           {QDir::toNativeSeparators(filePath())}, reasonOf(rc));
     }
     m_db = db;
+    bool logJudged = keptIn.isEmpty();
     try {
         sqlite3_extended_result_codes(db, 1);
         removeForeignSideFiles(db, filePath());
@@ -592,6 +597,19 @@ void Database::open(OpenMode mode)
             sqlite3_create_function_v2(db, name, 1, flags, reinterpret_cast<void *>(intptr_t(kind)),
                                        textFunction, nullptr, nullptr, nullptr);
         execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (!logJudged) {
+            // The older version's log is in the file now: the file must be whole with it.
+            Statement check(*this, QStringLiteral("PRAGMA quick_check(1)"));
+            if (!check.step() || check.text(0) != QLatin1String("ok"))
+                throw EngineError(EngineFailure,
+                                  QStringLiteral("Database %1 is damaged after applying the log "
+                                                 "of an older version.")
+                                      .arg(filePath()),
+                                  {QDir::toNativeSeparators(filePath())}, EngineReason::Damaged);
+            logJudged = true;
+            oldlog::record(
+                {QDir::toNativeSeparators(filePath()), QDir::toNativeSeparators(keptIn), false});
+        }
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
         // A transaction writes the file only when it commits, after page 1 is in the journal:
         // what tells a left-over journal's file (removeForeignSideFiles).
@@ -611,8 +629,29 @@ void Database::open(OpenMode mode)
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        // The file failed with the older version's log: it goes back to what it was without
+        // the log, which is then left out; the copy beside it holds both as they were.
+        if (!logJudged) {
+            if (!oldlog::putBack(filePath(), keptIn))
+                throw EngineError(
+                    EngineFailure,
+                    QStringLiteral("Database %1 is damaged after applying the log of an older "
+                                   "version and cannot be put back from %2.")
+                        .arg(filePath(), keptIn),
+                    {QDir::toNativeSeparators(filePath()), QDir::toNativeSeparators(keptIn)},
+                    EngineReason::Damaged);
+            oldlog::record(
+                {QDir::toNativeSeparators(filePath()), QDir::toNativeSeparators(keptIn), true});
+            open(mode);
+            return;
+        }
         throw;
     }
+}
+
+QList<OldLogOutcome> Database::takeOldLogOutcomes()
+{
+    return oldlog::take();
 }
 
 void Database::checkPassword(bool)

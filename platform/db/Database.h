@@ -39,6 +39,7 @@
 #pragma once
 
 #include "platform/db/Error.h"
+#include "platform/db/OldLog.h"
 #include "platform/db/TableDef.h"
 
 #include <QList>
@@ -104,6 +105,9 @@ public:
     // database file, either mode when the file is another program's (isForeign); a wrong
     // password fails with InsufficientRights. Opening twice is a no-op.
     void open(OpenMode mode = OpenExisting);
+    // What openings of this process did with a log that an older version of the program left
+    // beside the file (platform/db/OldLog.h), since the last call.
+    static QList<OldLogOutcome> takeOldLogOutcomes();
     // Closes every dataset of this connection, then the connection.
     void close();
     bool isOpen() const { return m_db != nullptr; }

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace
@@ -239,6 +240,36 @@ TEST_F(KeyboardTest, TabGoesFromFieldToFieldOnTheRecordPages)
             EXPECT_EQ(visited, p.order);
         }
         QTest::keyClick(form.get(), Qt::Key_Escape);
+    }
+}
+
+// Tab on from the last field of "Stammdaten" never lands on a toolbar button: the buttons are
+// clicked or reached by their function keys, and none stays drawn as pressed.
+TEST_F(KeyboardTest, TabOnFromTheLastFieldPassesTheToolbarBy)
+{
+    createModule();
+    addWine(QStringLiteral("Barolo"));
+    showActive();
+    ASSERT_EQ(RunInEventLoop([&] { clickTab(0); }), BodyDone);
+    QWidget *toolbar = find("ButtonPanel");
+    find("DBMemo5")->setFocus(Qt::MouseFocusReason);
+    QStringList reached;
+    ASSERT_EQ(RunInEventLoop([&] {
+                  for (int i = 0; i < 6; ++i) {
+                      press(Qt::Key_Tab);
+                      if (QWidget *w = QApplication::focusWidget())
+                          reached << w->objectName();
+                      if (QWidget *w = QApplication::focusWidget(); w && toolbar->isAncestorOf(w))
+                          break;
+                  }
+              }),
+              BodyDone);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(toolbar->isAncestorOf(focus)) << reached.join(QLatin1Char(',')).toStdString();
+    for (const QToolButton *button : toolbar->findChildren<QToolButton *>()) {
+        EXPECT_FALSE(button->isDown()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->hasFocus()) << button->objectName().toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using dv::test::DaMoTest;
@@ -209,6 +210,74 @@ TEST_F(DaMoTest, DamagedDatabaseFileIsReportedAndLeftAlone)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(8192, 'x'));
     EXPECT_EQ(QDir(damaged.path()).entryList(QDir::Files), QStringList({"Dorvane.db"}));
+}
+
+// A cellar of an older version, put beside the log that version kept: with its own log the
+// start takes the log in and says where the state before it is kept; with another database's
+// log the file fails its check, is put back without the log, and the start says so truthfully.
+TEST_F(DaMoTest, AnOlderVersionsLogIsTakenInOrLeftOutAndTheCopyIsNamed)
+{
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "its own log" : "another database's log");
+        QTemporaryDir old, work;
+        const QString name = QString::fromLatin1(dv::db::Database::FileName);
+        const QString file = old.filePath(name);
+        ASSERT_TRUE(QFile::copy(folder + name, work.filePath(name)));
+        {
+            // The older version kept a write-ahead log: its file is in that format.
+            dv::db::Database version;
+            version.setFolder(work.path());
+            version.setPassword(TablePassword());
+            version.open();
+            version.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        }
+        ASSERT_TRUE(QFile::copy(work.filePath(name), file));
+        QTemporaryDir stranger;
+        {
+            // Killed with a change in its log alone: the log as the version left it.
+            dv::db::Database version;
+            version.setFolder(own ? work.path() : stranger.path());
+            version.setPassword(TablePassword());
+            version.open(dv::db::Database::CreateIfMissing);
+            version.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            version.execute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            if (own) {
+                version.execute(QStringLiteral("insert into WWein (W_Name) values ('Spätlese')"));
+            } else {
+                version.execute(QStringLiteral("create table notes (id integer primary key, "
+                                               "text text)"));
+                version.execute(QStringLiteral(
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+                    "2000) insert into notes (text) select 'Notiz ' || i from n"));
+            }
+            const QString from = QDir(version.folder()).filePath(name);
+            for (const char *side : {"-wal", "-shm"})
+                ASSERT_TRUE(QFile::copy(from + QLatin1String(side), file + QLatin1String(side)));
+        }
+        shell.prompter->messages.clear();
+        TDaMo module;
+        ASSERT_TRUE(module.DaMoCreate(old.path() + QLatin1Char('/')));
+        const QStringList kept =
+            QDir(old.path()).entryList({QStringLiteral("Dorvane.db vor Protokoll *")}, QDir::Dirs);
+        ASSERT_EQ(kept.size(), 1);
+        const QString keptIn = QDir::toNativeSeparators(old.filePath(kept[0]));
+        ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+        EXPECT_EQ(shell.prompter->messages[0].text,
+                  own ? QStringLiteral("Die Datenbank \"%1\" wurde mit dem Protokoll einer älteren "
+                                       "Programmversion abgeglichen. Datenbank und Protokoll, wie "
+                                       "sie vorher waren, liegen im Ordner \"%2\"; Sie können ihn "
+                                       "löschen, wenn Ihr Keller vollständig ist.")
+                            .arg(file, keptIn)
+                      : QStringLiteral("Das Protokoll einer älteren Programmversion neben der "
+                                       "Datenbank \"%1\" gehörte nicht zu ihr: Mit ihm war die "
+                                       "Datei beschädigt. Die Datenbank ist wieder wie vor dem "
+                                       "Abgleich, ohne das Protokoll.\r\nDatenbank und Protokoll, "
+                                       "wie sie vorher waren, liegen im Ordner \"%2\".")
+                            .arg(file, keptIn));
+        EXPECT_EQ(module.TWein.locate({QStringLiteral("W_Name")}, {QStringLiteral("Spätlese")}),
+                  own);
+        EXPECT_TRUE(QFileInfo::exists(QDir(keptIn).filePath(QStringLiteral("Dorvane.db-wal"))));
+    }
 }
 
 TEST_F(DaMoTest, SystemTableInUseEndsTheStartWithMessage41706)

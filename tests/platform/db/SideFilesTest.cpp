@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -385,6 +386,131 @@ TEST(SideFiles, AJournalLeftOnOneCopyIsNotAppliedToTheNextCopyPutBack)
         EXPECT_EQ(winesOf(dir.path()), second);
         EXPECT_EQ(winesOf(dir.path()), second);
         EXPECT_FALSE(QFileInfo::exists(databaseFile(dir) + QStringLiteral("-journal")));
+    }
+}
+
+namespace
+{
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The connection of an older version of the program: in the write-ahead format it kept, with
+// the log never written back into the file.
+struct OldVersion {
+    explicit OldVersion(const QString &folder)
+    {
+        db.setFolder(folder);
+        db.setPassword(QStringLiteral("secret"));
+        db.open(Database::CreateIfMissing);
+        db.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        db.execute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    }
+    Database db;
+};
+
+// A cellar of an older version in `folder`: the wine table with `wines` wines, all of them in
+// the file (the log written back and gone); the cellar book's table made first when asked, so
+// that the file's pages lie otherwise.
+void oldVersionCellar(const QString &folder, int wines, bool bookFirst = false)
+{
+    OldVersion old(folder);
+    if (bookFirst)
+        old.db.createTable(bookDef());
+    old.db.createTable(wineDef());
+    old.db.execute(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where "
+                       "i < %1) insert into TWine (W_Name, W_Katalog) select 'Wein ' || i, "
+                       "'Dorvane' from n")
+            .arg(wines));
+    old.db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// The older version killed with `sql` committed to its log only: the log (and its index) as
+// they are while the version holds them, copied beside the file in `into`.
+void killedWithLog(const QString &folder, const QString &sql, const QString &into)
+{
+    OldVersion old(folder);
+    old.db.execute(sql);
+    const QString file = QDir(folder).filePath(QStringLiteral("Dorvane.db"));
+    const QString target = QDir(into).filePath(QStringLiteral("Dorvane.db"));
+    for (const char *side : {"-wal", "-shm"}) {
+        QFile::remove(target + QLatin1String(side));
+        EXPECT_TRUE(QFile::copy(file + QLatin1String(side), target + QLatin1String(side)));
+    }
+}
+
+QStringList keptFolders(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("Dorvane.db vor Protokoll *")}, QDir::Dirs);
+}
+
+} // namespace
+
+// A file of an older version with its own log: the log is applied and the state before it is
+// kept beside the file. With another state's log (a backup put back beside it) the file fails
+// its check: it is put back as it was, without the log, and the copy keeps both.
+TEST(SideFiles, AnOlderVersionsLogIsAppliedOnlyAfterTheFileIsKeptAndOnlyWhenItFits)
+{
+    {
+        SCOPED_TRACE("its own log");
+        QTemporaryDir dir, work;
+        oldVersionCellar(work.path(), 3);
+        ASSERT_TRUE(QFile::copy(databaseFile(work), databaseFile(dir)));
+        const QByteArray before = bytesOf(databaseFile(dir));
+        killedWithLog(work.path(),
+                      QStringLiteral("insert into TWine (W_Name, W_Katalog) values ('Neuer Wein', "
+                                     "'Dorvane')"),
+                      dir.path());
+        const QByteArray log = bytesOf(databaseFile(dir) + QStringLiteral("-wal"));
+        ASSERT_GT(log.size(), 32);
+        EXPECT_EQ(winesOf(dir.path()), (QStringList{"Wein 1", "Wein 2", "Wein 3", "Neuer Wein"}));
+        const QList<OldLogOutcome> outcomes = Database::takeOldLogOutcomes();
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_FALSE(outcomes[0].refused);
+        const QStringList kept = keptFolders(dir.path());
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(outcomes[0].keptIn, QDir::toNativeSeparators(dir.filePath(kept[0])));
+        const QDir copy(dir.filePath(kept[0]));
+        EXPECT_EQ(bytesOf(copy.filePath(QStringLiteral("Dorvane.db"))), before);
+        EXPECT_EQ(bytesOf(copy.filePath(QStringLiteral("Dorvane.db-wal"))), log);
+        EXPECT_FALSE(QFileInfo::exists(databaseFile(dir) + QStringLiteral("-wal")));
+        // Nothing more the next time.
+        EXPECT_EQ(winesOf(dir.path()).size(), 4);
+        EXPECT_TRUE(Database::takeOldLogOutcomes().isEmpty());
+        EXPECT_EQ(keptFolders(dir.path()).size(), 1);
+    }
+    {
+        SCOPED_TRACE("another state's log");
+        QTemporaryDir dir, other;
+        // The file put back: a large cellar. The log: of a small one, after many changes.
+        oldVersionCellar(dir.path(), 3000);
+        oldVersionCellar(other.path(), 200, true);
+        QStringList wines;
+        for (int i = 1; i <= 3000; ++i)
+            wines << QStringLiteral("Wein %1").arg(i);
+        const QByteArray before = bytesOf(databaseFile(dir));
+        killedWithLog(other.path(),
+                      QStringLiteral("begin; delete from TWine where W_ID % 3 = 0; update TWine "
+                                     "set W_Notiz = 'Notiz ' || W_ID; insert into TWine (W_Name, "
+                                     "W_Katalog) select 'Neu ' || W_ID, 'Dorvane' from TWine; "
+                                     "commit"),
+                      dir.path());
+        const QByteArray log = bytesOf(databaseFile(dir) + QStringLiteral("-wal"));
+        ASSERT_GT(log.size(), 32);
+        EXPECT_EQ(winesOf(dir.path()), wines);
+        const QList<OldLogOutcome> outcomes = Database::takeOldLogOutcomes();
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_TRUE(outcomes[0].refused);
+        const QStringList kept = keptFolders(dir.path());
+        ASSERT_EQ(kept.size(), 1);
+        const QDir copy(dir.filePath(kept[0]));
+        EXPECT_EQ(bytesOf(copy.filePath(QStringLiteral("Dorvane.db"))), before);
+        EXPECT_EQ(bytesOf(copy.filePath(QStringLiteral("Dorvane.db-wal"))), log);
+        EXPECT_FALSE(QFileInfo::exists(databaseFile(dir) + QStringLiteral("-wal")));
     }
 }
 
