@@ -80,6 +80,10 @@ constexpr ReasonText kReasonTexts[] = {
     {db::EngineReason::Busy, 90137, "Ein anderes Programm sperrt die Datenbank gerade."},
     {db::EngineReason::OutOfMemory, 90138, "Nicht genügend Arbeitsspeicher."},
     {db::EngineReason::TooBig, 90139, "Ein Wert ist zu groß für die Datenbank."},
+    {db::EngineReason::FolderReadOnly, 90144,
+     "In das Datenbank-Verzeichnis kann das Programm nicht schreiben (schreibgeschützt oder ohne "
+     "Schreibrecht). Es braucht dort Schreibrechte für die Sperren der Tabellen und für jede "
+     "Änderung."},
     {db::EngineReason::Other, 90140, "Die Ursache ist unbekannt."},
 };
 

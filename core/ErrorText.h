@@ -21,7 +21,7 @@
 //                    (table, field, value, folder); 90151 to 90171 the same without names
 //   90122            something was thrown that is no exception at all
 //   90130 to 90140   the reason of a failure of the storage layer (damaged, disk full, ...),
-//                    appended to the text of the code
+//   and 90144        appended to the text of the code
 //   90141            the settings (registry) store cannot be read or written
 #pragma once
 

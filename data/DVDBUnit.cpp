@@ -270,6 +270,13 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
         }
     }
     ShowOldLogOutcomes();
+    // A file that can only be read is said once, now, and not only at the first refused save.
+    if (DbDV.isOpen() && DbDV.isReadOnly())
+        dv::shell::messageDlg(
+            FormatText(Translate(90150, "Die Datenbank \"%s\" ist schreibgeschützt: Sie können "
+                                        "Ihren Keller ansehen, aber keine Änderung speichern."),
+                       QDir::toNativeSeparators(DbDV.filePath())),
+            dv::shell::MsgIcon::Warning, dv::shell::kOk);
     if (!dv::db::Database::holdsTable(dbPath, QStringLiteral("WWein")) ||
         !dv::db::Database::holdsTable(dbPath, QStringLiteral("WSystem"))) {
         DbDV.close();
@@ -314,25 +321,22 @@ bool TDaMo::DaMoCreate(const QString &dbPathIn)
 void TDaMo::ShowOldLogOutcomes()
 {
     for (const dv::db::OldLogOutcome &o : dv::db::Database::takeOldLogOutcomes()) {
-        if (o.refused)
-            dv::shell::messageDlg(
-                FormatText(Translate(90148, "Das Protokoll einer älteren Programmversion neben "
-                                            "der Datenbank \"%s\" gehörte nicht zu ihr: Mit ihm "
-                                            "war die Datei beschädigt. Die Datenbank ist wieder "
-                                            "wie vor dem Abgleich, ohne das Protokoll.\r\n"
-                                            "Datenbank und Protokoll, wie sie vorher waren, "
-                                            "liegen im Ordner \"%s\"."),
-                           o.file, o.keptIn),
-                dv::shell::MsgIcon::Warning, dv::shell::kOk);
-        else
-            dv::shell::messageDlg(
-                FormatText(Translate(90147, "Die Datenbank \"%s\" wurde mit dem Protokoll einer "
-                                            "älteren Programmversion abgeglichen. Datenbank und "
-                                            "Protokoll, wie sie vorher waren, liegen im Ordner "
-                                            "\"%s\"; Sie können ihn löschen, wenn Ihr Keller "
-                                            "vollständig ist."),
-                           o.file, o.keptIn),
-                dv::shell::MsgIcon::Information, dv::shell::kOk);
+        const QString text =
+            o.refused ? Translate(90148, "Das Protokoll einer älteren Programmversion neben der "
+                                         "Datenbank \"%s\" gehörte nicht zu ihr: Mit ihm war "
+                                         "die Datei beschädigt. Die Datenbank ist wieder wie vor "
+                                         "dem Abgleich, ohne das Protokoll.\r\nDatenbank und "
+                                         "Protokoll, wie sie vorher waren, liegen im Ordner "
+                                         "\"%s\".")
+                      : Translate(90147, "Die Datenbank \"%s\" wurde mit dem Protokoll einer "
+                                         "älteren Programmversion abgeglichen. Datenbank und "
+                                         "Protokoll, wie sie vorher waren, liegen im Ordner "
+                                         "\"%s\"; Sie können ihn löschen, wenn Ihr Keller "
+                                         "vollständig ist.");
+        dv::shell::messageDlg(FormatText(text, o.file, o.keptIn),
+                              o.refused ? dv::shell::MsgIcon::Warning
+                                        : dv::shell::MsgIcon::Information,
+                              dv::shell::kOk);
     }
 }
 

@@ -395,13 +395,16 @@ TableLock::TableLock(const QString &folder, const QString &table, Mode mode)
 {
     const QByteArray path = QFile::encodeName(lockFilePath(folder, table));
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
-        throw EngineError(TableInUse,
-                          QStringLiteral("Lock file of table %1 cannot be opened.").arg(table),
-                          {table},
-                          errno == EACCES || errno == EPERM ? EngineReason::NoPermission
-                          : errno == EROFS                  ? EngineReason::ReadOnly
-                                                            : EngineReason::CannotOpen);
+    // A lock file that cannot be made is no table in use: the folder refuses writing.
+    if (m_fd < 0) {
+        const int error = errno;
+        const bool refused = error == EACCES || error == EPERM || error == EROFS;
+        throw EngineError(refused ? EngineFailure : TableInUse,
+                          QStringLiteral("Lock file of table %1 cannot be made in %2: %3")
+                              .arg(table, folder, QString::fromLocal8Bit(std::strerror(error))),
+                          {refused ? QDir::toNativeSeparators(folder) : table},
+                          refused ? EngineReason::FolderReadOnly : EngineReason::CannotOpen);
+    }
     if (::flock(m_fd, (mode == Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -498,48 +501,50 @@ bool Database::exists(const QString &folder)
     return file.isFile() && file.size() > 0;
 }
 
-bool Database::isForeign(const QString &folder)
+namespace
 {
-    if (!exists(folder))
-        return false;
-    // Read only, with nothing beside the file touched: a file SQLite cannot read (damaged, not
-    // a database, a journal it would have to apply first) is for the open to judge.
-    sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(FileName)));
-    bool foreign = false;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                               "name = 'dv_catalogue'",
-                               -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            foreign = sqlite3_column_int(s, 0) == 0;
-        sqlite3_finalize(s);
-    }
-    sqlite3_close_v2(db);
-    return foreign;
-}
 
-bool Database::holdsTable(const QString &folder, const QString &table)
+// The first column of the first row that `sql` (with the text `bound` as ?1, when given) finds
+// in the database file of `folder`, read only; nullopt when the file cannot be read or the
+// statement finds nothing.
+std::optional<qint64> peek(const QString &folder, const char *sql, const QString &bound = {})
 {
-    if (!exists(folder))
-        return false;
+    if (!Database::exists(folder))
+        return std::nullopt;
     sqlite3 *db = nullptr;
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QLatin1String(FileName)));
-    bool found = false;
+    const QByteArray path =
+        QFile::encodeName(QDir(folder).filePath(QLatin1String(Database::FileName)));
+    std::optional<qint64> value;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)", -1,
-                               &s, nullptr) == SQLITE_OK) {
-            const QByteArray n = stripExtension(table).toUtf8();
-            sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            found = sqlite3_step(s) == SQLITE_ROW;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+            const QByteArray text = bound.toUtf8();
+            if (!bound.isNull())
+                sqlite3_bind_text(s, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                value = sqlite3_column_int64(s, 0);
         }
         sqlite3_finalize(s);
     }
     sqlite3_close_v2(db);
-    return found;
+    return value;
+}
+
+} // namespace
+
+bool Database::isForeign(const QString &folder)
+{
+    // Read only, with nothing beside the file touched: a file SQLite cannot read (damaged, not
+    // a database, a journal it would have to apply first) is for the open to judge.
+    return peek(folder, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                        "'dv_catalogue'") == 0;
+}
+
+bool Database::holdsTable(const QString &folder, const QString &table)
+{
+    return peek(folder, "SELECT 1 FROM dv_catalogue WHERE lower(name) = lower(?1)",
+                stripExtension(table))
+        .has_value();
 }
 
 QString Database::stripExtension(const QString &table)
@@ -647,6 +652,11 @@ void Database::open(OpenMode mode)
         }
         throw;
     }
+}
+
+bool Database::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 QList<OldLogOutcome> Database::takeOldLogOutcomes()

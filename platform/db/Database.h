@@ -111,6 +111,9 @@ public:
     // Closes every dataset of this connection, then the connection.
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // The file could be opened for reading only (its permissions, an immutable file, a
+    // read-only medium): every write will be refused.
+    bool isReadOnly() const;
 
     // The start test of the engine: the library initialised, at least the version the engine
     // needs, a database opened in memory with the collations and functions the connections

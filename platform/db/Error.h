@@ -53,7 +53,8 @@ enum class EngineReason {
     NoPermission, // the system refuses access
     Busy,         // another connection holds a lock
     OutOfMemory,
-    TooBig, // a value or row beyond the engine's limits
+    TooBig,         // a value or row beyond the engine's limits
+    FolderReadOnly, // nothing can be written into the database's folder (its lock files)
     Other,
 };
 

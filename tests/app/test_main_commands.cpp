@@ -61,7 +61,14 @@ protected:
     // the name of the library they stand for.
     void install(const char *stub, const char *name)
     {
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(stub), folder + QLatin1String(name)));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(stub), ProgDir + QLatin1String(name)));
+    }
+    // A library once loaded stays loaded for the run: another stand-in under the same name
+    // goes into a program folder of its own.
+    void newProgramFolder(const QString &name)
+    {
+        ProgDir = folder + name + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(ProgDir));
     }
     QString logged() const
     {
@@ -115,7 +122,7 @@ TEST_F(MainCommandsTest, LibraryCallsWithEntryWithoutEntryAndWithoutLibrary)
     for (Variant variant : {WithEntries, WithoutEntries, Missing}) {
         for (const LibraryCase &c : kLibraryCases) {
             SCOPED_TRACE(std::string(c.item) + " variant " + std::to_string(int(variant)));
-            QFile::remove(folder + QLatin1String(c.file));
+            newProgramFolder(QStringLiteral("%1-%2").arg(int(variant)).arg(c.item));
             QFile::remove(log);
             if (variant == WithEntries)
                 install(DV_STUB_WITH_ENTRIES, c.file);
@@ -129,9 +136,11 @@ TEST_F(MainCommandsTest, LibraryCallsWithEntryWithoutEntryAndWithoutLibrary)
             EXPECT_TRUE(form->isVisible()) << "the window is shown again";
             if (variant == WithEntries) {
                 const QString line = logged();
-                const QString expected = QString::fromUtf8(c.logged)
-                                             .replace(QLatin1String("%1"), folder)
-                                             .replace(QLatin1String("%W"), QString::number(wineId));
+                const QString expected =
+                    QString::fromUtf8(c.logged)
+                        .replace(QLatin1String("work=%1"), QLatin1String("work=") + ProgDir)
+                        .replace(QLatin1String("%1"), folder)
+                        .replace(QLatin1String("%W"), QString::number(wineId));
                 EXPECT_TRUE(line.contains(expected)) << line.toStdString();
                 EXPECT_TRUE(line.contains(QStringLiteral("visible=0"))) << "hidden during the call";
                 EXPECT_TRUE(shell.prompter->messages.isEmpty())
@@ -234,12 +243,12 @@ TEST_F(MainCommandsTest, QuotationsTellWhyTheirLibraryCouldNotBeCalled)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.told);
-        QFile::remove(folder + QStringLiteral("libDVZitate.so"));
+        newProgramFolder(QString::fromUtf8(c.told).left(12));
         QFile::remove(log);
         if (c.stub) {
             install(c.stub, "libDVZitate.so");
         } else {
-            QFile text(folder + QStringLiteral("libDVZitate.so"));
+            QFile text(ProgDir + QStringLiteral("libDVZitate.so"));
             ASSERT_TRUE(text.open(QIODevice::WriteOnly));
             text.write("Zitate folgen.\n");
         }

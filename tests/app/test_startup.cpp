@@ -15,6 +15,7 @@
 #include "tests/app/test_eventloop_driver.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempRegistry.h"
+#include "tests/support/Unwritable.h"
 
 #include <sqlite3.h>
 
@@ -378,6 +379,20 @@ QMap<QString, QByteArray> folderState(const QString &folder)
     return state;
 }
 
+// The start with the real structure check and data module, over the folder the registry names,
+// and no message loop.
+void startWithTheRealCheckAndDataModule(const QString &exeFile)
+{
+    TStartupSeams seams;
+    seams.createSplash = [](const QString &) { return std::make_unique<QWidget>(); };
+    seams.createDataModule = []() -> std::unique_ptr<QObject> {
+        return CreateDataModule(TerminateApplication);
+    };
+    seams.runMessageLoop = [] { return 0; };
+    TStartup startup(std::move(seams));
+    startup.Run({}, exeFile);
+}
+
 // The real structure check and data module on a database folder without a usable database:
 // the start says so and ends, and the folder is as it was, byte for byte.
 TEST_F(StartupTest, AStartWithoutAUsableDatabaseLeavesItsFolderAsItWas)
@@ -414,16 +429,7 @@ TEST_F(StartupTest, AStartWithoutAUsableDatabaseLeavesItsFolderAsItWas)
         ResetApplicationTermination();
         shell.prompter->messages.clear();
 
-        TStartupSeams seams;
-        seams.createSplash = [](const QString &) { return std::make_unique<QWidget>(); };
-        seams.createDataModule = []() -> std::unique_ptr<QObject> {
-            return CreateDataModule(TerminateApplication);
-        };
-        seams.runMessageLoop = [] { return 0; };
-        {
-            TStartup startup(std::move(seams));
-            startup.Run({}, exeFile);
-        }
+        startWithTheRealCheckAndDataModule(exeFile);
         EXPECT_TRUE(ApplicationTerminating());
         ASSERT_EQ(shell.prompter->messages.size(), 1);
         EXPECT_EQ(
@@ -431,6 +437,31 @@ TEST_F(StartupTest, AStartWithoutAUsableDatabaseLeavesItsFolderAsItWas)
             QStringLiteral("Datenbanken im Verzeichnis %1/ nicht gefunden!").arg(data.path()));
         EXPECT_EQ(folderState(data.path()), before);
     }
+}
+
+// A data folder into which nothing can be written: the start says so, once, in those words (not
+// that a table is in use), ends, and leaves the folder as it was.
+TEST_F(StartupTest, AReadOnlyDataFolderIsSaidAsSuchAndEndsTheStart)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(dv::data::createDatabase(data.path(), TablePassword(), [](dv::db::Database &db) {
+        dv::data::ensureSystemRow(db, QStringLiteral("DE"));
+    }));
+    RegString(true, "Setup", "PathDBData", data.path());
+    const QMap<QString, QByteArray> before = folderState(data.path());
+    dv::test::Unwritable locked(data.path());
+    ASSERT_TRUE(locked.ok()) << "the file system cannot make a folder unwritable";
+    ResetApplicationTermination();
+    shell.prompter->messages.clear();
+    startWithTheRealCheckAndDataModule(exeFile);
+    EXPECT_TRUE(ApplicationTerminating());
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+    const QString told = shell.prompter->messages.front().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("In das Datenbank-Verzeichnis kann das Programm "
+                                             "nicht schreiben")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("benutzt"))) << told.toStdString();
+    EXPECT_EQ(folderState(data.path()), before);
 }
 
 TEST_F(StartupTest, ErrorOfTheCheckIsShownAndEndsTheProgram)

@@ -7,6 +7,7 @@
 #include "data/WineStock.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "tests/support/Unwritable.h"
 
 #include <QDir>
 #include <QFile>
@@ -278,6 +279,23 @@ TEST_F(DaMoTest, AnOlderVersionsLogIsTakenInOrLeftOutAndTheCopyIsNamed)
                   own);
         EXPECT_TRUE(QFileInfo::exists(QDir(keptIn).filePath(QStringLiteral("Dorvane.db-wal"))));
     }
+}
+
+// A database file that can only be read is said once at the start, and the start goes on.
+TEST_F(DaMoTest, AReadOnlyDatabaseIsSaidOnceAtTheStart)
+{
+    const QString file = folder + QString::fromLatin1(dv::db::Database::FileName);
+    db.close();
+    dv::test::Unwritable locked(file);
+    ASSERT_TRUE(locked.ok()) << "the file system cannot make a file unwritable";
+    TDaMo &module = createModule();
+    ASSERT_EQ(shell.prompter->messages.size(), 1) << shell.prompter->shownTexts().toStdString();
+    EXPECT_EQ(shell.prompter->messages[0].text,
+              QStringLiteral("Die Datenbank \"%1\" ist schreibgeschützt: Sie können Ihren Keller "
+                             "ansehen, aber keine Änderung speichern.")
+                  .arg(QDir::toNativeSeparators(QDir::cleanPath(file))));
+    EXPECT_EQ(shell.prompter->messages[0].icon, dv::shell::MsgIcon::Warning);
+    EXPECT_TRUE(module.TWein.isActive());
 }
 
 TEST_F(DaMoTest, SystemTableInUseEndsTheStartWithMessage41706)
