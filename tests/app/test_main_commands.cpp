@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -572,6 +573,63 @@ TEST_F(WebSearchWindowTest, AnEngineAddedInTheRealSettingsLibraryServesTheBarAft
               QStringLiteral("Die Suchmaschine \"%1\" hat keine gültige Suchadresse. Bitte prüfen "
                              "Sie sie unter Datei → Einstellungen → Web-Suche.")
                   .arg(added));
+}
+
+// Each other companion library called for real from its menu item, its window closed as the
+// user closes it; afterwards the main window and buttons in other fonts are drawn again. (That
+// each library stays loaded after the call is checked below.)
+TEST_F(WebSearchWindowTest, TheWindowIsDrawnAfterEachRealLibraryCall)
+{
+    createModule();
+    addWine(QStringLiteral("Rioja"));
+    show();
+    realLibraries();
+    DBPath = folder;
+    const struct {
+        const char *item;
+        const char *file;
+    } calls[] = {{"m_Datei_Druckassistent", dv::companion::ExportLibrary},
+                 {"m_ExcelEx97", dv::companion::ExportLibrary},
+                 {"m_PalmEx", dv::companion::PalmLibrary},
+                 {"m_Fkt_Weinkunde", dv::companion::AbcLibrary}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.item);
+        const QString file = ProgDir + QLatin1String(c.file);
+        if (!QFileInfo::exists(file)) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(DV_PROGDIR) + QLatin1String(c.file), file));
+        }
+        // Every window the library opens is closed with Escape as soon as it is up.
+        QStringList closed;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&closed] {
+            if (QWidget *w = QApplication::activeModalWidget(); w && w->isVisible()) {
+                closed << w->objectName();
+                QTest::keyClick(w, Qt::Key_Escape);
+            }
+        });
+        closer.start();
+        shell.prompter->messages.clear();
+        QAction *a = item(c.item);
+        a->setEnabled(true);
+        a->trigger();
+        closer.stop();
+        EXPECT_FALSE(closed.isEmpty()) << "the library's window came up";
+        EXPECT_TRUE(shell.prompter->messages.isEmpty())
+            << shell.prompter->shownTexts().toStdString();
+        EXPECT_TRUE(form->isVisible());
+        QWidget other;
+        auto *layout = new QVBoxLayout(&other);
+        for (const char *family : {"DejaVu Serif", "Arial", "Noto Sans Mono"}) {
+            auto *button = new QToolButton(&other);
+            button->setFont(QFont(QString::fromLatin1(family)));
+            button->setText(QString::fromLatin1(c.item));
+            layout->addWidget(button);
+        }
+        other.show();
+        EXPECT_FALSE(other.grab().isNull());
+        EXPECT_FALSE(form->grab().isNull());
+    }
 }
 
 // Every companion library stays in memory once the program has called it, also after its
