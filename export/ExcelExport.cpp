@@ -230,11 +230,13 @@ void TExcelExport::Write(const QString &fileName, TXLSVersion version)
 {
     if (!m_wines || !m_wines->isActive())
         Open();
-    // Sheets before 97/2000 end at row 16384; row 0 holds the heading.
-    const int maxWines = version == TXLSVersion::xls97 ? 65535 : 16383;
+    // Sheets before 97/2000 end at row 16384, those of 97/2000 at 65536; row 0 holds the
+    // heading.
+    constexpr int MaxWines97 = 65535;
+    const int maxWines = version == TXLSVersion::xls97 ? MaxWines97 : 16383;
     if (RecordCount() > maxWines) {
         // The advice names a version that holds the cellar; there is none above 97/2000.
-        if (version != TXLSVersion::xls97 && RecordCount() <= 65535)
+        if (RecordCount() <= MaxWines97)
             throw dv::UserError(FormatText(
                 Text(41718, "Eine Exceldatei dieser Version fasst höchstens %d Weine, Ihr "
                             "Weinkeller hat %d. Wählen Sie den Export nach Excel 97/2000."),
@@ -242,7 +244,7 @@ void TExcelExport::Write(const QString &fileName, TXLSVersion version)
         throw dv::UserError(FormatText(
             Text(41724, "Eine Exceldatei fasst höchstens %d Weine, Ihr Weinkeller hat %d: Er ist "
                         "für beide Excel-Versionen zu groß."),
-            65535, RecordCount()));
+            MaxWines97, RecordCount()));
     }
     try {
         m_writer.SetXLSVersion(version);

@@ -356,18 +356,15 @@ TEST(SideFiles, AJournalLeftOnOneCopyIsNotAppliedToTheNextCopyPutBack)
             ASSERT_TRUE(program.send(QStringLiteral("create")));
             for (const QString &name : first)
                 ASSERT_TRUE(program.send(QStringLiteral("add ") + name));
-            if (byHand) {
-                ASSERT_TRUE(QFile::copy(databaseFile(dir), older));
-            } else {
-                ASSERT_TRUE(program.send(QStringLiteral("backup ") + older));
-            }
+            // A copy by hand of the lone file, or the program's backup.
+            const auto copyTo = [&](const QString &copy) {
+                return byHand ? QFile::copy(databaseFile(dir), copy)
+                              : program.send(QStringLiteral("backup ") + copy);
+            };
+            ASSERT_TRUE(copyTo(older));
             for (const QString &name : added)
                 ASSERT_TRUE(program.send(QStringLiteral("add ") + name));
-            if (byHand) {
-                ASSERT_TRUE(QFile::copy(databaseFile(dir), newer));
-            } else {
-                ASSERT_TRUE(program.send(QStringLiteral("backup ") + newer));
-            }
+            ASSERT_TRUE(copyTo(newer));
             program.kill();
         }
         // The older copy back, and the program killed while its first commit writes the file.
